@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -41,8 +42,10 @@ private:
 };
 
 struct ParseOptions {
-    // Stored text refuses a key met twice in one object ("duplicate field");
-    // requests keep the later value.
+    // By default a key met twice in one object keeps the later value (requests,
+    // and free objects inside stored records). Set, a repeated key fails with
+    // "duplicate field `k`" positioned past the key and the blanks after it, as
+    // the record readers do; for whole stored values that must refuse it.
     bool deny_duplicate_keys = false;
 };
 
@@ -70,5 +73,24 @@ void write_compact_sorted(std::string& out, const Value& value);
 // members in the value's own (sorted) order; depth is the indent level of the
 // value itself.
 void write_pretty_value(std::string& out, const Value& value, int depth = 0);
+
+// Found-value description of a string: the text in double quotes with `"` and
+// `\` escaped, LF, CR and TAB as \n \r \t and other control characters as
+// \u{1b}.
+std::string describe_string(std::string_view text);
+
+// The reading messages.
+std::string invalid_type_message(std::string_view found, std::string_view expected);
+std::string invalid_value_message(std::string_view found, std::string_view expected);
+std::string invalid_length_message(std::size_t length, std::string_view expected);
+std::string missing_field_message(std::string_view field);
+std::string duplicate_field_message(std::string_view field);
+// "unknown variant `v`, expected `a`" / "`a` or `b`" / "one of `a`, `b`, `c`".
+std::string unknown_variant_message(std::string_view variant, const std::string_view* names,
+                                    std::size_t count);
+
+// Appends an integer in decimal.
+void write_integer(std::string& out, std::int64_t value);
+void write_integer(std::string& out, std::uint64_t value);
 
 }  // namespace vx::json

@@ -1,0 +1,394 @@
+#include "json/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace vx::json {
+
+DecodeError::DecodeError(std::string message) : message_(std::move(message)), full_(message_) {}
+
+DecodeError::DecodeError(std::string message, std::size_t line, std::size_t column)
+    : message_(std::move(message)), has_position_(true), line_(line), column_(column) {
+    full_ = message_ + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+// Lays out the shortest round-trip digits: plain notation while the point
+// stands within 16 digits of the start and at most four zeros follow it,
+// scientific otherwise.
+void format_real(std::string& out, double value, bool exponent_plus) {
+    if (!std::isfinite(value)) {
+        out += std::isnan(value) ? "NaN" : (value < 0 ? "-inf" : "inf");
+        return;
+    }
+    if (std::signbit(value)) out.push_back('-');
+    value = std::fabs(value);
+    if (value == 0.0) {
+        out += "0.0";
+        return;
+    }
+    char buf[64];
+    auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    char digits[32];
+    int n = 0;
+    const char* p = buf;
+    digits[n++] = *p++;
+    if (*p == '.') {
+        ++p;
+        while (*p != 'e')
+            digits[n++] = *p++;
+    }
+    ++p;  // 'e'
+    bool negative_exp = *p == '-';
+    ++p;
+    int exp10 = 0;
+    std::from_chars(p, result.ptr, exp10);
+    if (negative_exp) exp10 = -exp10;
+
+    const int kk = exp10 + 1;  // position of the point
+    const int k = kk - n;      // exponent of the last digit
+    if (k >= 0 && kk <= 16) {
+        out.append(digits, static_cast<std::size_t>(n));
+        out.append(static_cast<std::size_t>(k), '0');
+        out += ".0";
+    } else if (kk > 0 && kk <= 16) {
+        out.append(digits, static_cast<std::size_t>(kk));
+        out.push_back('.');
+        out.append(digits + kk, static_cast<std::size_t>(n - kk));
+    } else if (kk > -5 && kk <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-kk), '0');
+        out.append(digits, static_cast<std::size_t>(n));
+    } else {
+        out.push_back(digits[0]);
+        if (n > 1) {
+            out.push_back('.');
+            out.append(digits + 1, static_cast<std::size_t>(n - 1));
+        }
+        out.push_back('e');
+        int e = kk - 1;
+        if (e < 0) {
+            out.push_back('-');
+            e = -e;
+        } else if (exponent_plus) {
+            out.push_back('+');
+        }
+        out += std::to_string(e);
+    }
+}
+
+void write_pretty_indent(std::string& out, int depth) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+}  // namespace
+
+void write_real(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    format_real(out, value, true);
+}
+
+std::string describe_real(double value) {
+    std::string out;
+    format_real(out, value, false);
+    return out;
+}
+
+void write_integer(std::string& out, std::int64_t value) {
+    char buf[24];
+    auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
+void write_integer(std::string& out, std::uint64_t value) {
+    char buf[24];
+    auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
+void write_string(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + 2);
+    out.push_back('"');
+    std::size_t run = 0;  // start of the bytes not yet copied
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += "\\u00";
+            out.push_back(hex_digits[c >> 4]);
+            out.push_back(hex_digits[c & 0xF]);
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    out.push_back('"');
+}
+
+std::string describe_string(std::string_view text) {
+    std::string out = "string \"";
+    out.reserve(text.size() + 10);
+    auto escape_code = [&out](unsigned code) {
+        out += "\\u{";
+        char buf[8];
+        auto result = std::to_chars(buf, buf + sizeof buf, code, 16);
+        out.append(buf, result.ptr);
+        out.push_back('}');
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            continue;
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '\n':
+            out += "\\n";
+            continue;
+        case '\r':
+            out += "\\r";
+            continue;
+        case '\t':
+            out += "\\t";
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            escape_code(c);
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // The C1 controls U+0080..U+009F are control characters too.
+            escape_code(static_cast<unsigned char>(text[i + 1]));
+            ++i;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::string describe_found(const Value& value) {
+    switch (value.type()) {
+    case Value::value_t::null:
+        return "null";
+    case Value::value_t::boolean:
+        return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Value::value_t::number_unsigned:
+        return "integer `" + std::to_string(value.get<Value::number_unsigned_t>()) + "`";
+    case Value::value_t::number_integer:
+        return "integer `" + std::to_string(value.get<Value::number_integer_t>()) + "`";
+    case Value::value_t::number_float:
+        return "floating point `" + describe_real(value.get<Value::number_float_t>()) + "`";
+    case Value::value_t::string:
+        return describe_string(value.get_ref<const Value::string_t&>());
+    case Value::value_t::array:
+        return "sequence";
+    case Value::value_t::object:
+        return "map";
+    case Value::value_t::binary:
+    case Value::value_t::discarded:
+        break;
+    }
+    return "map";
+}
+
+std::string invalid_type_message(std::string_view found, std::string_view expected) {
+    std::string out = "invalid type: ";
+    out += found;
+    out += ", expected ";
+    out += expected;
+    return out;
+}
+
+std::string invalid_value_message(std::string_view found, std::string_view expected) {
+    std::string out = "invalid value: ";
+    out += found;
+    out += ", expected ";
+    out += expected;
+    return out;
+}
+
+std::string invalid_length_message(std::size_t length, std::string_view expected) {
+    std::string out = "invalid length " + std::to_string(length) + ", expected ";
+    out += expected;
+    return out;
+}
+
+std::string missing_field_message(std::string_view field) {
+    std::string out = "missing field `";
+    out += field;
+    out += '`';
+    return out;
+}
+
+std::string duplicate_field_message(std::string_view field) {
+    std::string out = "duplicate field `";
+    out += field;
+    out += '`';
+    return out;
+}
+
+std::string unknown_variant_message(std::string_view variant, const std::string_view* names,
+                                    std::size_t count) {
+    std::string out = "unknown variant `";
+    out += variant;
+    if (count == 0) {
+        out += "`, there are no variants";
+        return out;
+    }
+    out += "`, expected ";
+    if (count == 1) {
+        out += '`';
+        out += names[0];
+        out += '`';
+    } else if (count == 2) {
+        out += '`';
+        out += names[0];
+        out += "` or `";
+        out += names[1];
+        out += '`';
+    } else {
+        out += "one of ";
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) out += ", ";
+            out += '`';
+            out += names[i];
+            out += '`';
+        }
+    }
+    return out;
+}
+
+void write_compact_sorted(std::string& out, const Value& value) {
+    switch (value.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+    case Value::value_t::binary:
+        out += "null";
+        return;
+    case Value::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        return;
+    case Value::value_t::number_unsigned:
+        write_integer(out, static_cast<std::uint64_t>(value.get<Value::number_unsigned_t>()));
+        return;
+    case Value::value_t::number_integer:
+        write_integer(out, static_cast<std::int64_t>(value.get<Value::number_integer_t>()));
+        return;
+    case Value::value_t::number_float:
+        write_real(out, value.get<Value::number_float_t>());
+        return;
+    case Value::value_t::string:
+        write_string(out, value.get_ref<const Value::string_t&>());
+        return;
+    case Value::value_t::array: {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& item : value.get_ref<const Value::array_t&>()) {
+            if (!first) out.push_back(',');
+            first = false;
+            write_compact_sorted(out, item);
+        }
+        out.push_back(']');
+        return;
+    }
+    case Value::value_t::object: {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, item] : value.get_ref<const Value::object_t&>()) {
+            if (!first) out.push_back(',');
+            first = false;
+            write_string(out, key);
+            out.push_back(':');
+            write_compact_sorted(out, item);
+        }
+        out.push_back('}');
+        return;
+    }
+    }
+}
+
+std::string write_compact_sorted(const Value& value) {
+    std::string out;
+    write_compact_sorted(out, value);
+    return out;
+}
+
+void write_pretty_value(std::string& out, const Value& value, int depth) {
+    if (value.is_array()) {
+        const auto& items = value.get_ref<const Value::array_t&>();
+        if (items.empty()) {
+            out += "[]";
+            return;
+        }
+        out.push_back('[');
+        bool first = true;
+        for (const auto& item : items) {
+            out += first ? "\n" : ",\n";
+            first = false;
+            write_pretty_indent(out, depth + 1);
+            write_pretty_value(out, item, depth + 1);
+        }
+        out.push_back('\n');
+        write_pretty_indent(out, depth);
+        out.push_back(']');
+        return;
+    }
+    if (value.is_object()) {
+        const auto& members = value.get_ref<const Value::object_t&>();
+        if (members.empty()) {
+            out += "{}";
+            return;
+        }
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, item] : members) {
+            out += first ? "\n" : ",\n";
+            first = false;
+            write_pretty_indent(out, depth + 1);
+            write_string(out, key);
+            out += ": ";
+            write_pretty_value(out, item, depth + 1);
+        }
+        out.push_back('\n');
+        write_pretty_indent(out, depth);
+        out.push_back('}');
+        return;
+    }
+    write_compact_sorted(out, value);
+}
+
+}  // namespace vx::json

@@ -1,0 +1,108 @@
+// The cursor over JSON text shared by the generic parse and the record text
+// path: blanks, tokens, the nesting budget, the scanner's messages and the two
+// ways an error is positioned (at the bytes consumed, or on the byte peeked).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "json/json.h"
+
+namespace vx::json {
+
+// A number as the scanner classifies it: digits alone are unsigned, "-" and
+// digits are signed, everything else (fraction, exponent, -0, beyond 64 bits)
+// is real.
+struct Number {
+    enum class Kind { Unsigned, Signed, Real };
+    Kind kind = Kind::Unsigned;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double d = 0.0;
+};
+
+std::string describe_number(const Number& number);
+void set_number(Value& out, const Number& number);
+
+class TextReader {
+public:
+    static constexpr int depth_budget = 128;
+
+    explicit TextReader(std::string_view text) noexcept : text_(text) {}
+
+    std::string_view text() const noexcept { return text_; }
+    std::size_t index() const noexcept { return index_; }
+    bool at_end() const noexcept { return index_ >= text_.size(); }
+
+    // The next byte, or -1 at the end of the text.
+    int peek() const noexcept {
+        return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1;
+    }
+    // Skips space, tab, LF and CR, then peeks.
+    int peek_blank() noexcept {
+        while (index_ < text_.size()) {
+            char c = text_[index_];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+            ++index_;
+        }
+        return peek();
+    }
+    void eat() noexcept { ++index_; }
+
+    // Errors positioned at the bytes consumed so far, or on the peeked byte
+    // (which then counts as read).
+    DecodeError error_here(std::string message) const;
+    DecodeError error_peek(std::string message) const;
+    [[noreturn]] void fail(std::string message) const;
+    [[noreturn]] void fail_peek(std::string message) const;
+
+    // The nesting budget: spent before an array or object's bracket is taken.
+    void enter() {
+        if (--remaining_depth_ == 0) fail_peek("recursion limit exceeded");
+    }
+    void leave() noexcept { ++remaining_depth_; }
+
+    // Tokens. The leading byte of a literal, the "-" of a number and the
+    // opening quote of a string are consumed by the caller.
+    void parse_ident(std::string_view rest);
+    Number parse_number(bool negative);
+    // The decoded text; it lives until the next string is parsed.
+    std::string_view parse_string();
+
+    // Separators of arrays and objects; `first` tracks the first member.
+    bool has_next_element(bool& first);
+    bool has_next_key(bool& first);
+    void parse_object_colon();
+    // After the last element of a fixed-length array: its closing bracket.
+    void end_fixed_seq();
+
+    // Checks one value of any depth without building it and without spending
+    // the nesting budget.
+    void skip_value();
+    // One value of any kind; deny_duplicates refuses a repeated key.
+    void parse_value(Value& out, bool deny_duplicates = false);
+    // Only blanks may follow the value.
+    void end();
+
+    // For a value of the wrong kind: reads the token found to name it and
+    // fails with "invalid type: {found}, expected {expected}".
+    [[noreturn]] void fail_invalid_type(std::string_view expected);
+
+private:
+    template <bool Decode>
+    void scan_string();
+    void parse_escape();
+    void skip_escape();
+    std::uint16_t decode_hex();
+    void skip_number();
+
+    std::string_view text_;
+    std::size_t index_ = 0;
+    int remaining_depth_ = depth_budget;
+    std::string scratch_;
+    std::string_view last_string_;
+};
+
+}  // namespace vx::json
