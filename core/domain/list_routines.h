@@ -60,7 +60,8 @@ std::size_t count_primary_entries(const EntityList& entities) {
 template <class Process, class EntityList>
 std::vector<std::string> find_listed_id_next(const Process& process, const EntityList& entities) {
     std::unordered_set<std::string_view> names;
-    for (const auto& entity : entities) names.insert(entity.name);
+    for (const auto& entity : entities)
+        names.insert(entity.name);
     std::vector<std::string> out;
     for (const auto* list : {&process.inputs, &process.outputs}) {
         for (const auto& entry : *list) {
@@ -75,7 +76,8 @@ template <class DeliverableList>
 std::vector<std::string> collect_item_refs(const DeliverableList& deliverables) {
     std::vector<std::string> out;
     out.reserve(deliverables.size());
-    for (const auto& deliverable : deliverables) out.push_back(deliverable.title);
+    for (const auto& deliverable : deliverables)
+        out.push_back(deliverable.title);
     return out;
 }
 

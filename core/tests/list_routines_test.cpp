@@ -39,8 +39,7 @@ TEST(ListRoutines, InternalConnectionsNeedBothEnds) {
 }
 
 TEST(ListRoutines, PrimaryKeyIsCaseSensitive) {
-    const std::vector<Entity> entities{
-        {"A", {{"primary"}, {"primary"}}}, {"B", {{"Primary"}}}, {"C", {}}};
+    const std::vector<Entity> entities{{"A", {{"primary"}, {"primary"}}}, {"B", {{"Primary"}}}, {"C", {}}};
     EXPECT_EQ(vx::count_primary_entries(entities), 1u);
 }
 
@@ -61,15 +60,11 @@ TEST(ListRoutines, VersionParts) {
         std::vector<std::uint64_t> parts;
     };
     const Case cases[] = {
-        {"1.x.3", {1, 0, 3}},
-        {"2..5", {2, 0, 5}},
-        {"+4", {4}},
-        {"", {0}},
-        {"1.18446744073709551616", {1, 0}},
-        {"-1.2", {0, 2}},
-        {"1.2.", {1, 2, 0}},
+        {"1.x.3", {1, 0, 3}}, {"2..5", {2, 0, 5}}, {"+4", {4}}, {"", {0}}, {"1.18446744073709551616", {1, 0}},
+        {"-1.2", {0, 2}},     {"1.2.", {1, 2, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(vx::split_text_next(c.text), c.parts) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(vx::split_text_next(c.text), c.parts) << c.text;
 }
 
 }  // namespace
