@@ -198,9 +198,9 @@ struct Codec<Content> {
 // Reads a record from set-aside members: the object made of them, in the order
 // they were set aside.
 template <class R>
-void read_record_members(const std::vector<ContentMember>& members, R& out) {
+void read_record_members(std::vector<ContentMember> members, R& out) {
     Content object = Content::map();
-    object.members = members;
+    object.members = std::move(members);
     ContentSource source(object);
     Codec<R>::read(source, out);
 }

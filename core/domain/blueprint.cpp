@@ -1,0 +1,307 @@
+#include "domain/blueprint.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "domain/pseudocode.h"
+
+namespace vx {
+
+bool is_blank_text(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t index = 0;
+    while (index < length) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        // A malformed sequence is no white space, so such a text is not blank.
+        if (c < 0 || !u_isUWhiteSpace(c)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+using TextSet = std::unordered_set<std::string_view>;
+
+ValidationIssue node_issue(ValidationIssue issue, const Node& node) {
+    issue.node_id = node.id;
+    return issue;
+}
+
+ValidationIssue connection_issue(ValidationIssue issue, const Connection& connection) {
+    issue.connection_id = connection.id;
+    return issue;
+}
+
+// One key per (source, target, kind); the length prefix keeps ids that hold
+// any bytes apart.
+std::string connection_triple(const Connection& connection) {
+    std::string key = std::to_string(connection.source.size());
+    key += ':';
+    key += connection.source;
+    key += connection.target;
+    key += static_cast<char>('0' + static_cast<int>(connection.kind));
+    return key;
+}
+
+}  // namespace
+
+ValidationReport validate_blueprint(const std::vector<Node>& nodes,
+                                    const std::vector<Connection>& connections) {
+    ValidationReport report;
+    auto& errors = report.errors;
+    auto& warnings = report.warnings;
+
+    TextSet node_ids;
+    for (const auto& node : nodes) {
+        if (!node_ids.insert(node.id).second) {
+            errors.push_back(node_issue(
+                blueprint_error_issue("duplicate_node_id", "Duplicate node id: " + node.id), node));
+        }
+        if (is_blank_text(node.name)) {
+            errors.push_back(
+                node_issue(blueprint_error_issue("empty_node_name", "The node has no name"), node));
+        }
+    }
+
+    TextSet connection_ids;
+    std::unordered_set<std::string> triples;
+    TextSet connected;
+    std::unordered_map<std::string_view, std::vector<const Connection*>> flow_branches;
+    for (const auto& connection : connections) {
+        if (!connection_ids.insert(connection.id).second) {
+            errors.push_back(connection_issue(
+                blueprint_error_issue("duplicate_connection_id", "Duplicate connection id: " + connection.id),
+                connection));
+        }
+        if (connection.source == connection.target) {
+            errors.push_back(connection_issue(
+                blueprint_error_issue("self_connection", "A connection cannot point to the same node"),
+                connection));
+        }
+        if (node_ids.count(connection.source) == 0 || node_ids.count(connection.target) == 0) {
+            errors.push_back(connection_issue(
+                blueprint_error_issue("dangling_connection", "The connection references a missing node"),
+                connection));
+        }
+        if (!triples.insert(connection_triple(connection)).second) {
+            warnings.push_back(connection_issue(
+                blueprint_warning_issue("duplicate_connection",
+                                        "A connection with the same source, target and kind already exists"),
+                connection));
+        }
+        connected.insert(connection.source);
+        connected.insert(connection.target);
+        if (connection.kind == ConnectionKind::Flow) flow_branches[connection.source].push_back(&connection);
+    }
+
+    // A later node with a repeated id replaces an earlier one's entry.
+    std::unordered_map<std::string_view, std::string_view> parent_of;
+    for (const auto& node : nodes) {
+        if (node.parent_id) parent_of[node.id] = *node.parent_id;
+    }
+    TextSet with_children;
+    for (const auto& node : nodes) {
+        if (!node.parent_id) continue;
+        const std::string& parent = *node.parent_id;
+        with_children.insert(parent);
+        if (parent == node.id) {
+            errors.push_back(
+                node_issue(blueprint_error_issue("invalid_parent", "A node cannot be its own parent"), node));
+        } else if (node_ids.count(parent) == 0) {
+            errors.push_back(node_issue(
+                blueprint_error_issue("invalid_parent", "Parent '" + parent + "' does not exist"), node));
+        }
+    }
+
+    if (!parent_of.empty()) {
+        for (const auto& node : nodes) {
+            // The visited set grows at every step, so the walk ends.
+            TextSet visited{node.id};
+            std::string_view current = node.id;
+            for (;;) {
+                auto entry = parent_of.find(current);
+                if (entry == parent_of.end()) break;
+                if (!visited.insert(entry->second).second) {
+                    errors.push_back(node_issue(
+                        blueprint_error_issue("parent_cycle", "Cycle in the containment hierarchy"), node));
+                    break;
+                }
+                current = entry->second;
+            }
+        }
+    }
+
+    for (const auto& node : nodes) {
+        if (node.kind == NodeKind::Decision) {
+            static const std::vector<const Connection*> none;
+            auto found = flow_branches.find(node.id);
+            const auto& branches = found == flow_branches.end() ? none : found->second;
+            if (branches.size() < 2) {
+                warnings.push_back(node_issue(
+                    blueprint_warning_issue("decision_missing_branches",
+                                            "A decision should have at least two outgoing flow branches"),
+                    node));
+            }
+            for (const Connection* branch : branches) {
+                if (!branch->label || is_blank_text(*branch->label)) {
+                    warnings.push_back(connection_issue(
+                        blueprint_warning_issue("decision_branch_unlabeled",
+                                                "A decision branch should be labeled (for example Yes/No)"),
+                        *branch));
+                }
+            }
+        }
+        if (connected.count(node.id) == 0 && with_children.count(node.id) == 0) {
+            warnings.push_back(node_issue(
+                blueprint_warning_issue("isolated_node", "The node has no connections or children"), node));
+        }
+    }
+
+    TextSet node_names;
+    for (const auto& node : nodes)
+        node_names.insert(node.name);
+    std::vector<std::string> called;
+    for (const auto& node : nodes) {
+        if (!node.spec) continue;
+        called.clear();
+        collect_called_processes(node.spec->content.pseudocode.statements, called);
+        for (const auto& name : called) {
+            if (node_ids.count(name) != 0 || node_names.count(name) != 0) continue;
+            warnings.push_back(
+                node_issue(blueprint_warning_issue("call_unknown_target",
+                                                   "CALL to '" + name + "' does not match any node"),
+                           node));
+        }
+    }
+    return report;
+}
+
+Blueprint read_blueprint_value(const json::Value& value) {
+    return json::from_value<Blueprint>(value);
+}
+
+Blueprint read_blueprint_text(json::TextReader& reader) {
+    Blueprint blueprint;
+    json::read_text(reader, blueprint);
+    return blueprint;
+}
+
+Blueprint read_blueprint_snapshot(std::string_view text) {
+    return json::from_text<Blueprint>(text);
+}
+
+Document read_blueprint_document_value(const json::Value& value) {
+    return json::from_value<Document>(value);
+}
+
+json::Value blueprint_to_value(const Blueprint& blueprint) {
+    return json::to_value(blueprint);
+}
+
+json::Value blueprint_reply_to_value(Blueprint blueprint) {
+    return blueprint_to_value(blueprint);
+}
+
+std::string write_blueprint_document(const Blueprint& blueprint) {
+    std::string out;
+    out.reserve(128);
+    json::write_compact(out, blueprint);
+    return out;
+}
+
+Node read_node_value(const json::Value& value) {
+    return json::from_value<Node>(value);
+}
+
+std::vector<Node> read_node_text(json::TextReader& reader) {
+    std::vector<Node> nodes;
+    json::read_text(reader, nodes);
+    return nodes;
+}
+
+NodeKind read_node_kind(const json::Value& value) {
+    return json::from_value<NodeKind>(value);
+}
+
+Position read_position_value(const json::Value& value) {
+    return json::from_value<Position>(value);
+}
+
+Position read_position_text(json::TextReader& reader) {
+    Position position;
+    json::read_text(reader, position);
+    return position;
+}
+
+json::Value node_to_value(const Node& node) {
+    return json::to_value(node);
+}
+
+json::Value node_kind_to_value(NodeKind kind) {
+    return json::to_value(kind);
+}
+
+void position_to_value(json::Value& node, const Position& position) {
+    node["position"] = json::to_value(position);
+}
+
+Connection read_connection_value(const json::Value& value) {
+    return json::from_value<Connection>(value);
+}
+
+ConnectionKind read_connection_kind(const json::Value& value) {
+    return json::from_value<ConnectionKind>(value);
+}
+
+std::vector<Connection> read_connection_text(json::TextReader& reader) {
+    std::vector<Connection> connections;
+    json::read_text(reader, connections);
+    return connections;
+}
+
+ConnectionKind read_connection_kind_text(json::TextReader& reader) {
+    ConnectionKind kind = ConnectionKind::Flow;
+    json::read_text(reader, kind);
+    return kind;
+}
+
+json::Value connection_to_value(const Connection& connection) {
+    return json::to_value(connection);
+}
+
+json::Value connection_kind_to_value(ConnectionKind kind) {
+    return json::to_value(kind);
+}
+
+void severity_to_value(json::Value& issue, IssueSeverity severity) {
+    issue["severity"] = severity_text(severity);
+}
+
+json::Value issue_list_to_value(const std::vector<ValidationIssue>& issues) {
+    json::Value out = json::Value::array();
+    for (const auto& issue : issues) {
+        json::Value item = json::Value::object();
+        item["code"] = issue.code;
+        item["message"] = issue.message;
+        severity_to_value(item, issue.severity);
+        item["node_id"] = issue.node_id ? json::Value(*issue.node_id) : json::Value(nullptr);
+        item["connection_id"] =
+            issue.connection_id ? json::Value(*issue.connection_id) : json::Value(nullptr);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+json::Value validation_report_to_value(ValidationReport report) {
+    json::Value out = json::Value::object();
+    out["errors"] = issue_list_to_value(report.errors);
+    out["warnings"] = issue_list_to_value(report.warnings);
+    return out;
+}
+
+}  // namespace vx
