@@ -1,0 +1,171 @@
+#include "domain/spec_ops.h"
+
+#include <utility>
+
+#include "domain/ops.h"
+#include "domain/pseudocode.h"
+#include "domain/storage_blueprints.h"
+#include "domain/storage_projects.h"
+
+namespace vx {
+
+namespace {
+
+Node* find_node(Blueprint& blueprint, std::string_view node_id) {
+    for (Node& node : blueprint.nodes) {
+        if (node.id == node_id) return &node;
+    }
+    return nullptr;
+}
+
+CoreError node_not_found(std::string_view node_id) {
+    return CoreError::not_found("Node not found: " + std::string(node_id));
+}
+
+}  // namespace
+
+json::Value save_node_spec_revision(Storage& storage, const Blueprint& blueprint, std::string_view summary) {
+    // Name and description left out so that the stored ones stay.
+    Document document;
+    document.nodes = blueprint.nodes;
+    document.connections = blueprint.connections;
+    document.metadata = blueprint.metadata;
+    return blueprint_reply_to_value(
+        std::move(save_blueprint_revision(storage, blueprint.id, document, summary, false).blueprint));
+}
+
+json::Value propose_component_spec(Storage& storage, std::string_view blueprint_id, std::string_view node_id,
+                                   std::string_view summary, SpecProposal proposal) {
+    Blueprint blueprint = load_blueprint(storage, blueprint_id);
+    Node* node = find_node(blueprint, node_id);
+    if (node == nullptr) throw node_not_found(node_id);
+    if (!node->spec) node->spec.emplace();
+    node->spec->proposal = std::move(proposal);
+    return save_node_spec_revision(storage, blueprint, summary);
+}
+
+json::Value resolve_spec_proposal(Storage& storage, std::string_view blueprint_id, std::string_view node_id,
+                                  bool approve) {
+    Blueprint blueprint = load_blueprint(storage, blueprint_id);
+    Node* node = find_node(blueprint, node_id);
+    if (node == nullptr) throw node_not_found(node_id);
+    if (!node->spec) throw CoreError::not_found("The node has no specification");
+    ComponentSpec& spec = *node->spec;
+    if (!spec.proposal) throw CoreError::not_found("No hay propuesta pendiente");
+    SpecProposal proposal = std::move(*spec.proposal);
+    spec.proposal.reset();
+    if (approve) {
+        spec.content = std::move(proposal.content);
+        spec.status = SpecStatus::Accepted;
+    }
+    return save_node_spec_revision(storage, blueprint, approve ? "Propuesta aprobada" : "Propuesta rechazada");
+}
+
+json::Value build_component_context(Storage& storage, std::string_view blueprint_id, std::string_view node_id) {
+    Blueprint blueprint = load_blueprint(storage, blueprint_id);
+    const Node* node = find_node(blueprint, node_id);
+    if (node == nullptr) throw CoreError::not_found("Nodo no encontrado: " + std::string(node_id));
+    const ComponentSpec spec = node->spec ? *node->spec : ComponentSpec{};
+    const StatementList& statements = spec.content.pseudocode.statements;
+
+    const std::string pseudocode_text = render_pseudocode(statements, "en");
+    std::vector<std::string> called;
+    collect_called_processes(statements, called);
+
+    json::Value dependencies = json::Value::array();
+    json::Value dependents = json::Value::array();
+    for (const Connection& connection : blueprint.connections) {
+        if (connection.source == node->id) {
+            dependencies.push_back(json::Value{{"kind", connection_kind_to_value(connection.kind)},
+                                               {"node_id", connection.target},
+                                               {"via", "conexion"}});
+        }
+    }
+    for (const std::string& name : called) {
+        for (const Node& each : blueprint.nodes) {
+            if (each.id == name || each.name == name) {
+                dependencies.push_back(json::Value{{"node_id", each.id}, {"via", "llamar"}});
+                break;
+            }
+        }
+    }
+    for (const Connection& connection : blueprint.connections) {
+        if (connection.target == node->id) {
+            dependents.push_back(json::Value{{"kind", connection_kind_to_value(connection.kind)},
+                                             {"node_id", connection.source}});
+        }
+    }
+
+    const Project project = load_project(storage, blueprint.project_id);
+
+    json::Value reply = json::Value::object();
+    reply["node"] = json::Value{{"description", node->description},
+                                {"id", node->id},
+                                {"kind", node_kind_to_value(node->kind)},
+                                {"name", node->name}};
+    reply["spec"] = spec_content_to_value(spec.content);
+    reply["status"] = spec_status_to_value(spec.status);
+    reply["proposal"] = spec_proposal_to_value(spec.proposal);
+    reply["pseudocode_text"] = pseudocode_text;
+    reply["interfaces"] = json::Value{{"inputs", data_ports_to_value(spec.content.inputs)},
+                                      {"outputs", data_ports_to_value(spec.content.outputs)}};
+    reply["dependencies"] = std::move(dependencies);
+    reply["dependents"] = std::move(dependents);
+    reply["global"] = json::Value{{"architecture", blueprint.metadata},
+                                  {"blueprint_id", blueprint.id},
+                                  {"blueprint_name", blueprint.name},
+                                  {"project_id", project.id},
+                                  {"project_name", project.name}};
+    return reply;
+}
+
+// ---- ops ----
+
+json::Value op_component_propose(Storage& storage, const json::Value& payload) {
+    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
+    const std::string node_id = read_required_string(payload, "node_id");
+    const auto found = payload.find("proposal");
+    if (found == payload.end()) throw missing_spec_proposal_error();
+    // A proposal that is not an object has none of the members below.
+    const json::Value& given = *found;
+    const auto member = [&](const char* key) -> const json::Value* {
+        if (!given.is_object()) return nullptr;
+        const auto it = given.find(key);
+        return it == given.end() ? nullptr : &*it;
+    };
+
+    SpecProposal proposal;
+    const json::Value* author = member("author");
+    proposal.author = author != nullptr && author->is_string() ? author->get<std::string>() : "agente";
+    const json::Value* rationale = member("rationale");
+    proposal.rationale = rationale != nullptr && rationale->is_string() ? rationale->get<std::string>() : "";
+    const json::Value* content = member("content");
+    try {
+        proposal.content = read_spec_content_value(content != nullptr ? *content : json::Value::object());
+    } catch (const json::DecodeError& error) {
+        throw invalid_content_error(error.what());
+    }
+    proposal.created_at = now_millis();
+    const std::string summary = "Proposal from " + proposal.author;
+    return propose_component_spec(storage, blueprint_id, node_id, summary, std::move(proposal));
+}
+
+json::Value op_component_approve_proposal(Storage& storage, const json::Value& payload) {
+    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
+    const std::string node_id = read_required_string(payload, "node_id");
+    return resolve_spec_proposal(storage, blueprint_id, node_id, true);
+}
+
+json::Value op_component_reject_proposal(Storage& storage, const json::Value& payload) {
+    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
+    const std::string node_id = read_required_string(payload, "node_id");
+    return resolve_spec_proposal(storage, blueprint_id, node_id, false);
+}
+
+json::Value op_component_context(Storage& storage, const json::Value& payload) {
+    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
+    const std::string node_id = read_required_string(payload, "node_id");
+    return build_component_context(storage, blueprint_id, node_id);
+}
+
+}  // namespace vx

@@ -1,0 +1,117 @@
+// The six exports. Nothing thrown inside the core crosses this file: op
+// failures are replies, call failures are null plus the thread's last error,
+// and any other fault while a request runs is the fixed internal reply.
+#include "vermilux_ffi.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "domain/lib.h"
+#include "ffi/handle.h"
+#include "ffi/utf8.h"
+
+namespace {
+
+// Fixed text so that a fault needs no JSON writer to be answered.
+constexpr std::string_view kFaultReply =
+    "{\"ok\":false,\"error\":{\"code\":\"internal\",\"message\":\"panic en el n\u00facleo\"}}";
+static_assert(kFaultReply.size() == 72);
+
+thread_local std::string last_error;
+
+void set_last_error(std::string_view message) noexcept {
+    try {
+        // The text is handed out NUL-terminated, so an inner NUL would cut it.
+        last_error.assign(message.find('\0') == std::string_view::npos ? message : std::string_view("error"));
+    } catch (...) {
+        last_error.clear();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t vermilux_abi_version(void) {
+    return 1;
+}
+
+CoreHandle* vermilux_open(const char* db_path) {
+    if (db_path == nullptr) {
+        set_last_error("db_path nulo");
+        return nullptr;
+    }
+    const std::string_view path(db_path);
+    if (!vx::is_valid_utf8(path)) {
+        set_last_error("db_path no es UTF-8 válido");
+        return nullptr;
+    }
+    try {
+        return new CoreHandle(vx::open_storage(path));
+    } catch (const vx::CoreError& error) {
+        set_last_error(vx::core_error_display(error));
+    } catch (const std::exception& error) {
+        set_last_error(error.what());
+    } catch (...) {
+        set_last_error("panic en el n\u00facleo");
+    }
+    return nullptr;
+}
+
+char* vermilux_execute(CoreHandle* handle, const char* request_json) {
+    if (handle == nullptr) {
+        set_last_error("handle nulo");
+        return nullptr;
+    }
+    if (request_json == nullptr) {
+        set_last_error("request nulo");
+        return nullptr;
+    }
+    const std::string_view request(request_json);
+    if (!vx::is_valid_utf8(request)) {
+        set_last_error("request no es UTF-8 válido");
+        return nullptr;
+    }
+
+    std::string reply;
+    std::string_view text;
+    try {
+        reply = vx::execute_request(*handle, request);
+        text = reply;
+    } catch (...) {
+        // The lock and any open transaction were released on the way out.
+        text = kFaultReply;
+    }
+
+    if (text.find('\0') != std::string_view::npos) {
+        set_last_error("respuesta no convertible a CString");
+        return nullptr;
+    }
+    auto* buffer = static_cast<char*>(std::malloc(text.size() + 1));
+    if (buffer == nullptr) {
+        set_last_error(std::strerror(ENOMEM));
+        return nullptr;
+    }
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return buffer;
+}
+
+void vermilux_string_free(char* reply) {
+    std::free(reply);
+}
+
+void vermilux_close(CoreHandle* handle) {
+    delete handle;
+}
+
+const char* vermilux_last_error(void) {
+    return last_error.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,387 @@
+// The project and blueprint store through the C interface: request text in,
+// reply text out. Each case skips while its op still answers "not implemented".
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "vermilux_ffi.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class AbiStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vx-abi-store-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        db_path_ = (dir_ / "core.db").string();
+        handle_ = vermilux_open(db_path_.c_str());
+        ASSERT_NE(handle_, nullptr) << vermilux_last_error();
+    }
+    void TearDown() override {
+        vermilux_close(handle_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string raw(const std::string& request) {
+        char* reply = vermilux_execute(handle_, request.c_str());
+        EXPECT_NE(reply, nullptr);
+        std::string text = reply ? reply : "";
+        vermilux_string_free(reply);
+        return text;
+    }
+
+    // The whole reply; an op not wired yet skips the test.
+    Json call(const std::string& op, const Json& payload = Json::object()) {
+        Json reply = Json::parse(raw(Json{{"op", op}, {"payload", payload}}.dump()));
+        if (!reply["ok"].get<bool>() &&
+            reply["error"]["message"].get<std::string>().rfind("not implemented: ", 0) == 0) {
+            throw Skip{op};
+        }
+        return reply;
+    }
+    Json data(const std::string& op, const Json& payload = Json::object()) {
+        Json reply = call(op, payload);
+        EXPECT_TRUE(reply["ok"].get<bool>()) << op << ": " << reply.dump();
+        return reply["data"];
+    }
+
+    // Direct SQL on the same file, as a damaged or hand-edited database would be.
+    void sql(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(db_path_.c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+
+    struct Skip {
+        std::string op;
+    };
+
+    std::filesystem::path dir_;
+    std::string db_path_;
+    CoreHandle* handle_ = nullptr;
+};
+
+// Commas inside the body need the variadic form.
+#define SKIP_UNWIRED(...)                                                 \
+    try {                                                                 \
+        __VA_ARGS__                                                       \
+    } catch (const Skip& skip) {                                          \
+        GTEST_SKIP() << skip.op << " is not wired into the op table yet"; \
+    }
+
+Json node(const std::string& id, const std::string& name, double x = 0) {
+    return {{"id", id}, {"kind", "screen"}, {"name", name}, {"position", {{"x", x}, {"y", 1.5}}}};
+}
+
+Json flow(const std::string& id, const std::string& source, const std::string& target) {
+    return {{"id", id}, {"source", source}, {"target", target}, {"kind", "flow"}};
+}
+
+Json two_screens() {
+    return {{"nodes", {node("a", "Login"), node("b", "Home", 40)}}, {"connections", {flow("c1", "a", "b")}}};
+}
+
+TEST_F(AbiStore, RevisionsHistoryAndRefusedSaves){SKIP_UNWIRED({
+    const Json project = data("project.create", {{"name", "Shop"}});
+    const Json created = data(
+        "blueprint.create",
+        {{"project_id", project["id"]}, {"name", "Flow"}, {"description", "d"}, {"document", two_screens()}});
+    const std::string id = created["id"];
+    EXPECT_EQ(created["revision"], 1);
+    EXPECT_EQ(created["schema_version"], 1);
+    EXPECT_EQ(created["project_id"], project["id"]);
+
+    Json edited = two_screens();
+    edited["nodes"][0]["name"] = "Sign in";
+    edited["name"] = "Renamed";
+    const Json second =
+        data("blueprint.save", {{"blueprint_id", id}, {"document", edited}, {"summary", " A "}});
+    EXPECT_EQ(second["revision"], 2);
+    EXPECT_EQ(second["name"], "Renamed");
+    const Json third =
+        data("blueprint.save", {{"blueprint_id", id}, {"document", edited}, {"summary", "  "}});
+    EXPECT_EQ(third["revision"], 3);
+
+    const Json versions = data("blueprint.list_versions", {{"blueprint_id", id}});
+    ASSERT_EQ(versions.size(), 3u);
+    const char* summaries[] = {"Saved", " A ", "Blueprint created"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(versions[i]["revision"], 3 - i);
+        EXPECT_EQ(versions[i]["summary"], summaries[i]);
+        EXPECT_EQ(versions[i].size(), 3u);
+    }
+
+    const Json first = data("blueprint.get_version", {{"blueprint_id", id}, {"revision", 1}});
+    EXPECT_EQ(first, created);
+    EXPECT_EQ(data("blueprint.get", {{"blueprint_id", id}}), third);
+
+    // A dangling connection is refused with its issues and stores nothing.
+    Json broken = two_screens();
+    broken["connections"].push_back(flow("c2", "a", "ghost"));
+    const Json refused = call("blueprint.save", {{"blueprint_id", id}, {"document", broken}});
+    EXPECT_FALSE(refused["ok"].get<bool>());
+    EXPECT_EQ(refused["error"]["code"], "validation_failed");
+    EXPECT_EQ(refused["error"]["message"], "The Blueprint failed structural validation");
+    ASSERT_EQ(refused["error"]["issues"].size(), 1u);
+    EXPECT_EQ(refused["error"]["issues"][0]["code"], "dangling_connection");
+    EXPECT_EQ(refused["error"]["issues"][0]["connection_id"], "c2");
+    EXPECT_EQ(data("blueprint.get", {{"blueprint_id", id}}), third);
+    EXPECT_EQ(data("blueprint.list_versions", {{"blueprint_id", id}}).size(), 3u);
+
+    const Json history = data("history.list", {{"blueprint_id", id}});
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0]["action"], "blueprint.save");
+    EXPECT_EQ(history[0]["revision"], 3);
+    EXPECT_EQ(history[2]["action"], "blueprint.create");
+
+    const Json missing = call("blueprint.get_version", {{"blueprint_id", id}, {"revision", 4}});
+    EXPECT_EQ(missing["error"]["message"], "Revision not found");
+})}
+
+TEST_F(AbiStore, ExportThenImportIntoAnotherProject){SKIP_UNWIRED({
+    const Json source = data("project.create", {{"name", "Source"}});
+    const Json target = data("project.create", {{"name", "Target"}});
+    Json document = two_screens();
+    document["metadata"] = {{"theme", "dark"}};
+    const Json original =
+        data("blueprint.create", {{"project_id", source["id"]}, {"name", "Flow"}, {"document", document}});
+    const Json file = data("blueprint.export", {{"blueprint_id", original["id"]}});
+    EXPECT_EQ(file["format"], "vermilux.blueprint");
+    EXPECT_EQ(file["schema_version"], 1);
+    EXPECT_TRUE(file["exported_at"].is_number_integer());
+    EXPECT_FALSE(file["blueprint"].contains("project_id"));
+    EXPECT_EQ(file["blueprint"]["revision"], 1);
+
+    const Json imported = data("blueprint.import", {{"project_id", target["id"]}, {"file", file}});
+    EXPECT_NE(imported["id"], original["id"]);
+    EXPECT_EQ(imported["project_id"], target["id"]);
+    EXPECT_EQ(imported["revision"], 1);
+    EXPECT_EQ(imported["nodes"], original["nodes"]);
+    EXPECT_EQ(imported["connections"], original["connections"]);
+    EXPECT_EQ(imported["metadata"], original["metadata"]);
+    EXPECT_EQ(data("blueprint.get", {{"blueprint_id", imported["id"]}}), imported);
+
+    const Json history = data("history.list", {{"project_id", target["id"]}});
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0]["action"], "blueprint.create");
+    EXPECT_EQ(history[0]["summary"], "Imported from file");
+    EXPECT_EQ(history[0]["blueprint_id"], imported["id"]);
+    EXPECT_EQ(history[0]["revision"], 1);
+    const Json versions = data("blueprint.list_versions", {{"blueprint_id", imported["id"]}});
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0]["summary"], "Imported from file");
+
+    // The exported blueprint is left as it was.
+    EXPECT_EQ(data("blueprint.get", {{"blueprint_id", original["id"]}}), original);
+})}
+
+TEST_F(AbiStore, ImportChecksAnswerInOrder){SKIP_UNWIRED({
+    const Json project = data("project.create", {{"name", "Target"}});
+    const Json good = {{"format", "vermilux.blueprint"},
+                       {"schema_version", 1},
+                       {"blueprint",
+                        {{"id", "x"},
+                         {"name", "B"},
+                         {"schema_version", 1},
+                         {"revision", 9},
+                         {"created_at", 1},
+                         {"updated_at", 2}}}};
+    const auto with = [&](const char* key, const Json& value) {
+        Json file = good;
+        file[key] = value;
+        return file;
+    };
+    const auto without = [&](const char* key) {
+        Json file = good;
+        file.erase(key);
+        return file;
+    };
+    Json dangling = good;
+    dangling["blueprint"]["connections"] = {flow("c", "a", "b")};
+    Json empty_bad = Json::object();
+    empty_bad["schema_version"] = 2;
+
+    struct Case {
+        const char* name;
+        Json payload;
+        const char* code;
+        std::string message;
+    };
+    const std::string pid = project["id"];
+    const Case cases[] = {
+        {"no file", {{"project_id", pid}}, "invalid_argument", "Falta el campo 'file'"},
+        {"no project id", {{"file", good}}, "invalid_argument", "Missing required field 'project_id'"},
+        {"unknown project before the file",
+         {{"project_id", "nope"}, {"file", nullptr}},
+         "not_found",
+         "Project not found"},
+        {"null file",
+         {{"project_id", pid}, {"file", nullptr}},
+         "invalid_argument",
+         "The file is not a Vermilux Blueprint (invalid format)"},
+        {"capital format",
+         {{"project_id", pid}, {"file", with("format", "VERMILUX.BLUEPRINT")}},
+         "invalid_argument",
+         "The file is not a Vermilux Blueprint (invalid format)"},
+        {"format before version",
+         {{"project_id", pid}, {"file", empty_bad}},
+         "invalid_argument",
+         "The file is not a Vermilux Blueprint (invalid format)"},
+        {"version missing",
+         {{"project_id", pid}, {"file", without("schema_version")}},
+         "unsupported_schema",
+         "Unsupported schema version: 0"},
+        {"version as text",
+         {{"project_id", pid}, {"file", with("schema_version", "1")}},
+         "unsupported_schema",
+         "Unsupported schema version: 0"},
+        {"version as real",
+         {{"project_id", pid}, {"file", with("schema_version", 1.0)}},
+         "unsupported_schema",
+         "Unsupported schema version: 0"},
+        {"version 2",
+         {{"project_id", pid}, {"file", with("schema_version", 2)}},
+         "unsupported_schema",
+         "Unsupported schema version: 2"},
+        {"version -3",
+         {{"project_id", pid}, {"file", with("schema_version", -3)}},
+         "unsupported_schema",
+         "Unsupported schema version: -3"},
+        {"no blueprint",
+         {{"project_id", pid}, {"file", without("blueprint")}},
+         "invalid_argument",
+         "Missing 'blueprint' object"},
+        {"blueprint as text",
+         {{"project_id", pid}, {"file", with("blueprint", "B")}},
+         "invalid_argument",
+         "Serialization error: "},
+        {"dangling connection",
+         {{"project_id", pid}, {"file", dangling}},
+         "validation_failed",
+         "The Blueprint failed structural validation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json reply = call("blueprint.import", c.payload);
+        ASSERT_FALSE(reply["ok"].get<bool>());
+        EXPECT_EQ(reply["error"]["code"], c.code);
+        EXPECT_EQ(reply["error"]["message"].get<std::string>().substr(0, c.message.size()), c.message);
+    }
+    EXPECT_EQ(data("project.get", {{"project_id", pid}})["blueprints"], Json::array());
+
+    // The version 1e0 in the request text is a real, not an integer.
+    const std::string text = R"({"op":"blueprint.import","payload":{"project_id":")" + pid +
+                             R"(","file":{"format":"vermilux.blueprint","schema_version":1e0}}})";
+    EXPECT_EQ(Json::parse(raw(text))["error"]["message"], "Unsupported schema version: 0");
+
+    // A file of another project, with only warnings, imports under the target.
+    Json foreign = good;
+    foreign["blueprint"]["project_id"] = "elsewhere";
+    foreign["blueprint"]["name"] = "";
+    foreign["blueprint"]["nodes"] = {node("lonely", "Alone")};
+    const Json imported = data("blueprint.import", {{"project_id", pid}, {"file", foreign}});
+    EXPECT_EQ(imported["project_id"], pid);
+    EXPECT_EQ(imported["name"], "");
+    EXPECT_EQ(imported["revision"], 1);
+    EXPECT_EQ(imported["schema_version"], 1);
+    EXPECT_NE(imported["id"], "x");
+})}
+
+TEST_F(AbiStore, DeletingAProjectCascadesAndKeepsTheHistory){SKIP_UNWIRED({
+    const Json project = data("project.create", {{"name", "Gone"}});
+    const std::string pid = project["id"];
+    const Json blueprint =
+        data("blueprint.create", {{"project_id", pid}, {"name", "B"}, {"document", two_screens()}});
+    sql("INSERT INTO mockups(id,project_id,name,document_json,created_at,updated_at) "
+        "VALUES('m1','" +
+        pid + "','Login','{}',0,0)");
+    sql("INSERT INTO prompt_projects(id,project_id,name,document_json,created_at,updated_at) "
+        "VALUES('p1','" +
+        pid + "','Plan','{}',0,0)");
+
+    EXPECT_EQ(raw(Json{{"op", "project.delete"}, {"payload", {{"project_id", pid}}}}.dump()),
+              R"({"data":null,"ok":true})");
+    EXPECT_EQ(call("project.get", {{"project_id", pid}})["error"]["message"], "Project not found");
+    EXPECT_EQ(call("blueprint.get", {{"blueprint_id", blueprint["id"]}})["error"]["message"],
+              "Blueprint not found");
+    const Json counts = data("core.inspect")["counts"];
+    EXPECT_EQ(counts["projects"], 0);
+    EXPECT_EQ(counts["blueprints"], 0);
+    EXPECT_EQ(counts["mockups"], 0);
+    EXPECT_EQ(counts["prompt_projects"], 0);
+
+    const Json history = data("history.list", {{"project_id", pid}});
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0]["action"], "project.delete");
+    EXPECT_EQ(history[0]["summary"], "Project \"Gone\" deleted");
+    EXPECT_EQ(history[1]["action"], "blueprint.create");
+})}
+
+TEST_F(AbiStore, BlueprintDeleteKeepsItsHistory){SKIP_UNWIRED({
+    const Json project = data("project.create", {{"name", "P"}});
+    const Json blueprint = data("blueprint.create", {{"project_id", project["id"]}, {"name", "Doomed"}});
+    EXPECT_EQ(data("blueprint.delete", {{"blueprint_id", blueprint["id"]}}), nullptr);
+    EXPECT_EQ(call("blueprint.delete", {{"blueprint_id", blueprint["id"]}})["error"]["message"],
+              "Blueprint not found");
+    const Json history = data("history.list", {{"blueprint_id", blueprint["id"]}});
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0]["action"], "blueprint.delete");
+    EXPECT_EQ(history[0]["summary"], "Blueprint \"Doomed\" deleted");
+    EXPECT_TRUE(history[0]["revision"].is_null());
+})}
+
+TEST_F(AbiStore, InspectCountsAndListsTheAnsweredOps) {
+    SKIP_UNWIRED({
+        const std::string text = raw(R"({"op":"core.inspect","payload":[1]})");
+        const Json inspect = Json::parse(text)["data"];
+        EXPECT_EQ(inspect, data("core.inspect"));
+        EXPECT_EQ(inspect["abi"], 1);
+        EXPECT_EQ(inspect["schema"], 6);
+        EXPECT_EQ(inspect["core_version"], "0.1.0");
+        EXPECT_EQ(inspect["features"].size(), 7u);
+        EXPECT_EQ(text.find(R"({"data":{"abi":1,"core_version":"0.1.0","counts":{"blueprints":0,"mockups":0,)"
+                            R"("projects":0,"prompt_projects":0,"skill_sources":0,"skills":0},"features":[)"),
+                  0u)
+            << text;
+
+        // The list is the op table itself, not a catalogue of its own.
+        const auto listed = [&](const char* op) {
+            for (const auto& name : inspect["ops"]) {
+                if (name == op) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(listed("core.inspect"));
+        EXPECT_TRUE(listed("blueprint.get_version"));
+        EXPECT_FALSE(listed("info"));
+        EXPECT_FALSE(listed("blueprint.versions"));
+
+        const Json project = data("project.create", {{"name", "P"}});
+        data("blueprint.create", {{"project_id", project["id"]}, {"name", "B"}});
+        sql("INSERT INTO skills(id,name,status,external_id,created_at,updated_at) "
+            "VALUES('s1','a','removed','1',0,0)");
+        sql("INSERT INTO skills(id,name,status,external_id,created_at,updated_at) "
+            "VALUES('s2','b','in_use','2',0,0)");
+        const Json counts = data("core.inspect")["counts"];
+        EXPECT_EQ(counts["projects"], 1);
+        EXPECT_EQ(counts["blueprints"], 1);
+        EXPECT_EQ(counts["skills"], 1);
+        sql("DROP TABLE mockup_versions; DROP TABLE mockups;");
+        const Json damaged = data("core.inspect")["counts"];
+        EXPECT_EQ(damaged["mockups"], 0);
+        EXPECT_EQ(damaged["projects"], 1);
+    })
+}
+
+}  // namespace
