@@ -147,19 +147,7 @@ json::Value autofix_plan_to_value(const AutofixPlan& plan) {
 }
 
 json::Value op_blueprint_autofix_plan(Storage&, const json::Value& payload) {
-    const json::Value* member = nullptr;
-    if (payload.is_object()) {
-        const auto found = payload.find("document");
-        if (found != payload.end()) member = &*found;
-    }
-    if (member == nullptr) throw CoreError::invalid_argument("Falta el campo 'document'");
-    Document document;
-    try {
-        document = read_blueprint_document_value(*member);
-    } catch (const json::DecodeError& error) {
-        throw invalid_document_error(error.what());
-    }
-    return autofix_plan_to_value(plan_blueprint_autofix(document));
+    return autofix_plan_to_value(plan_blueprint_autofix(read_blueprint_document_param(payload)));
 }
 
 }  // namespace vx

@@ -258,9 +258,9 @@ Blueprint apply_changeset(Storage& storage, std::string_view blueprint_id, const
     document.nodes = std::move(changed.nodes);
     document.connections = std::move(changed.connections);
     document.metadata = std::move(changed.metadata);
-    return std::move(
-        save_blueprint_revision(storage, changed.id, document, changeset_summary(summary, changeset), true)
-            .blueprint);
+    return std::move(save_blueprint_revision(storage, changed.id, std::move(document),
+                                             changeset_summary(summary, changeset), true)
+                         .blueprint);
 }
 
 json::Value preview_changeset(Storage& storage, std::string_view blueprint_id, const ChangeSet& changeset) {

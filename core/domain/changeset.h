@@ -54,7 +54,9 @@ void apply_changes_for_store(Blueprint& blueprint, const ChangeSet& changeset);
 std::string changeset_summary(std::string_view summary, const ChangeSet& changeset);
 
 // Stores a changed blueprint as its next revision whatever validation says,
-// inside the caller's transaction; returns it as saved.
+// inside the caller's transaction (a function-set approval writes the revision,
+// the proposal status and its entry as one); returns it as saved. Writes what
+// the forced save_blueprint_revision writes.
 Blueprint write_forced_revision(Storage& storage, Blueprint blueprint, std::string_view summary);
 
 // The forced save of a change set as a new revision, in one transaction.

@@ -81,7 +81,8 @@ SimValue SimValue::text(std::string value) {
 SimValue SimValue::list(List items) {
     auto payload = std::make_shared<Payload>();
     payload->depth = 1;
-    for (const SimValue& item : items) payload->add_item(item);
+    for (const SimValue& item : items)
+        payload->add_item(item);
     payload->list = std::move(items);
     SimValue out;
     out.kind_ = Kind::List;
@@ -103,14 +104,28 @@ SimValue SimValue::object(Object members) {
     return out;
 }
 
-const std::string& SimValue::as_text() const { return payload_->text; }
-const SimValue::List& SimValue::as_list() const { return payload_->list; }
-const SimValue::Object& SimValue::as_object() const { return payload_->object; }
+const std::string& SimValue::as_text() const {
+    return payload_->text;
+}
+const SimValue::List& SimValue::as_list() const {
+    return payload_->list;
+}
+const SimValue::Object& SimValue::as_object() const {
+    return payload_->object;
+}
 
-std::size_t SimValue::text_chars() const noexcept { return payload_ ? payload_->chars : 0; }
-std::size_t SimValue::element_count() const noexcept { return payload_ ? payload_->elements : 0; }
-std::size_t SimValue::text_bytes() const noexcept { return payload_ ? payload_->bytes : 0; }
-std::size_t SimValue::nesting() const noexcept { return payload_ ? payload_->depth : 0; }
+std::size_t SimValue::text_chars() const noexcept {
+    return payload_ ? payload_->chars : 0;
+}
+std::size_t SimValue::element_count() const noexcept {
+    return payload_ ? payload_->elements : 0;
+}
+std::size_t SimValue::text_bytes() const noexcept {
+    return payload_ ? payload_->bytes : 0;
+}
+std::size_t SimValue::nesting() const noexcept {
+    return payload_ ? payload_->depth : 0;
+}
 
 void SimValue::push_back(SimValue item) {
     if (kind_ != Kind::List) return;
@@ -128,40 +143,48 @@ namespace {
 
 bool is_empty_container(const SimValue& value) {
     switch (value.kind()) {
-        case SimValue::Kind::Text: return value.as_text().empty();
-        case SimValue::Kind::List: return value.as_list().empty();
-        case SimValue::Kind::Object: return value.as_object().empty();
-        default: return false;
+    case SimValue::Kind::Text:
+        return value.as_text().empty();
+    case SimValue::Kind::List:
+        return value.as_list().empty();
+    case SimValue::Kind::Object:
+        return value.as_object().empty();
+    default:
+        return false;
     }
 }
 
 bool strictly_equal(const SimValue& a, const SimValue& b) {
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
-        case SimValue::Kind::Null: return true;
-        case SimValue::Kind::Bool: return a.as_bool() == b.as_bool();
-        case SimValue::Kind::Number: return a.as_number() == b.as_number();
-        case SimValue::Kind::Text: return a.as_text() == b.as_text();
-        case SimValue::Kind::List: {
-            const auto& left = a.as_list();
-            const auto& right = b.as_list();
-            if (left.size() != right.size()) return false;
-            for (std::size_t i = 0; i < left.size(); ++i) {
-                if (!strictly_equal(left[i], right[i])) return false;
-            }
-            return true;
+    case SimValue::Kind::Null:
+        return true;
+    case SimValue::Kind::Bool:
+        return a.as_bool() == b.as_bool();
+    case SimValue::Kind::Number:
+        return a.as_number() == b.as_number();
+    case SimValue::Kind::Text:
+        return a.as_text() == b.as_text();
+    case SimValue::Kind::List: {
+        const auto& left = a.as_list();
+        const auto& right = b.as_list();
+        if (left.size() != right.size()) return false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (!strictly_equal(left[i], right[i])) return false;
         }
-        case SimValue::Kind::Object: {
-            const auto& left = a.as_object();
-            const auto& right = b.as_object();
-            if (left.size() != right.size()) return false;
-            for (std::size_t i = 0; i < left.size(); ++i) {
-                if (left[i].first != right[i].first || !strictly_equal(left[i].second, right[i].second)) {
-                    return false;
-                }
+        return true;
+    }
+    case SimValue::Kind::Object: {
+        const auto& left = a.as_object();
+        const auto& right = b.as_object();
+        if (left.size() != right.size()) return false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (left[i].first != right[i].first || !strictly_equal(left[i].second, right[i].second)) {
+                return false;
             }
-            return true;
         }
+        return true;
+    }
     }
     return false;
 }
@@ -178,41 +201,50 @@ public:
     void write(const SimValue& value) {
         if (full()) return;
         switch (value.kind()) {
-            case SimValue::Kind::Null: put("vacío"); break;
-            case SimValue::Kind::Bool: put(value.as_bool() ? "verdadero" : "falso"); break;
-            case SimValue::Kind::Number: put(number_to_text(value.as_number())); break;
-            case SimValue::Kind::Text: put(value.as_text()); break;
-            case SimValue::Kind::List: {
-                put("[");
-                bool first = true;
-                for (const SimValue& item : value.as_list()) {
-                    if (full()) return;
-                    if (!first) put(", ");
-                    first = false;
-                    write(item);
-                }
-                put("]");
-                break;
+        case SimValue::Kind::Null:
+            put("vacío");
+            break;
+        case SimValue::Kind::Bool:
+            put(value.as_bool() ? "verdadero" : "falso");
+            break;
+        case SimValue::Kind::Number:
+            put(number_to_text(value.as_number()));
+            break;
+        case SimValue::Kind::Text:
+            put(value.as_text());
+            break;
+        case SimValue::Kind::List: {
+            put("[");
+            bool first = true;
+            for (const SimValue& item : value.as_list()) {
+                if (full()) return;
+                if (!first) put(", ");
+                first = false;
+                write(item);
             }
-            case SimValue::Kind::Object: {
-                std::vector<const SimValue::Member*> members;
-                members.reserve(value.as_object().size());
-                for (const auto& member : value.as_object()) members.push_back(&member);
-                std::stable_sort(members.begin(), members.end(),
-                                 [](const auto* a, const auto* b) { return a->first < b->first; });
-                put("{");
-                bool first = true;
-                for (const auto* member : members) {
-                    if (full()) return;
-                    if (!first) put(", ");
-                    first = false;
-                    put(member->first);
-                    put(": ");
-                    write(member->second);
-                }
-                put("}");
-                break;
+            put("]");
+            break;
+        }
+        case SimValue::Kind::Object: {
+            std::vector<const SimValue::Member*> members;
+            members.reserve(value.as_object().size());
+            for (const auto& member : value.as_object())
+                members.push_back(&member);
+            std::stable_sort(members.begin(), members.end(),
+                             [](const auto* a, const auto* b) { return a->first < b->first; });
+            put("{");
+            bool first = true;
+            for (const auto* member : members) {
+                if (full()) return;
+                if (!first) put(", ");
+                first = false;
+                put(member->first);
+                put(": ");
+                write(member->second);
             }
+            put("}");
+            break;
+        }
         }
     }
 
@@ -236,10 +268,14 @@ bool values_equal(const SimValue& a, const SimValue& b) {
 
 bool value_truth(const SimValue& value) {
     switch (value.kind()) {
-        case SimValue::Kind::Null: return false;
-        case SimValue::Kind::Bool: return value.as_bool();
-        case SimValue::Kind::Number: return value.as_number() != 0.0;
-        default: return !is_empty_container(value);
+    case SimValue::Kind::Null:
+        return false;
+    case SimValue::Kind::Bool:
+        return value.as_bool();
+    case SimValue::Kind::Number:
+        return value.as_number() != 0.0;
+    default:
+        return !is_empty_container(value);
     }
 }
 
@@ -272,7 +308,8 @@ std::string value_to_text(const SimValue& value, std::size_t limit) {
 std::string cut_text(std::string text, std::size_t limit) {
     if (text.size() <= limit) return text;
     std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
     text.resize(end);
     text += "…";
     return text;
@@ -283,47 +320,58 @@ std::string cut_text(std::string text, std::size_t limit) {
 
 SimValue value_from_json(const json::Value& value) {
     switch (value.type()) {
-        case json::Value::value_t::boolean: return SimValue::boolean(value.get<bool>());
-        case json::Value::value_t::number_unsigned:
-            return SimValue::number(static_cast<double>(value.get<std::uint64_t>()));
-        case json::Value::value_t::number_integer:
-            return SimValue::number(static_cast<double>(value.get<std::int64_t>()));
-        case json::Value::value_t::number_float: return SimValue::number(value.get<double>());
-        case json::Value::value_t::string: return SimValue::text(value.get<std::string>());
-        case json::Value::value_t::array: {
-            SimValue::List items;
-            items.reserve(value.size());
-            for (const auto& item : value) items.push_back(value_from_json(item));
-            return SimValue::list(std::move(items));
-        }
-        case json::Value::value_t::object: {
-            SimValue::Object members;
-            members.reserve(value.size());
-            for (const auto& [key, item] : value.items()) members.emplace_back(key, value_from_json(item));
-            return SimValue::object(std::move(members));
-        }
-        default: return SimValue();
+    case json::Value::value_t::boolean:
+        return SimValue::boolean(value.get<bool>());
+    case json::Value::value_t::number_unsigned:
+        return SimValue::number(static_cast<double>(value.get<std::uint64_t>()));
+    case json::Value::value_t::number_integer:
+        return SimValue::number(static_cast<double>(value.get<std::int64_t>()));
+    case json::Value::value_t::number_float:
+        return SimValue::number(value.get<double>());
+    case json::Value::value_t::string:
+        return SimValue::text(value.get<std::string>());
+    case json::Value::value_t::array: {
+        SimValue::List items;
+        items.reserve(value.size());
+        for (const auto& item : value)
+            items.push_back(value_from_json(item));
+        return SimValue::list(std::move(items));
+    }
+    case json::Value::value_t::object: {
+        SimValue::Object members;
+        members.reserve(value.size());
+        for (const auto& [key, item] : value.items())
+            members.emplace_back(key, value_from_json(item));
+        return SimValue::object(std::move(members));
+    }
+    default:
+        return SimValue();
     }
 }
 
 json::Value value_to_json(const SimValue& value) {
     switch (value.kind()) {
-        case SimValue::Kind::Null: return nullptr;
-        case SimValue::Kind::Bool: return value.as_bool();
-        case SimValue::Kind::Number:
-            if (!std::isfinite(value.as_number())) return nullptr;
-            return json::Value(value.as_number());
-        case SimValue::Kind::Text: return value.as_text();
-        case SimValue::Kind::List: {
-            json::Value out = json::Value::array();
-            for (const SimValue& item : value.as_list()) out.push_back(value_to_json(item));
-            return out;
-        }
-        case SimValue::Kind::Object: {
-            json::Value out = json::Value::object();
-            for (const auto& [key, item] : value.as_object()) out[key] = value_to_json(item);
-            return out;
-        }
+    case SimValue::Kind::Null:
+        return nullptr;
+    case SimValue::Kind::Bool:
+        return value.as_bool();
+    case SimValue::Kind::Number:
+        if (!std::isfinite(value.as_number())) return nullptr;
+        return json::Value(value.as_number());
+    case SimValue::Kind::Text:
+        return value.as_text();
+    case SimValue::Kind::List: {
+        json::Value out = json::Value::array();
+        for (const SimValue& item : value.as_list())
+            out.push_back(value_to_json(item));
+        return out;
+    }
+    case SimValue::Kind::Object: {
+        json::Value out = json::Value::object();
+        for (const auto& [key, item] : value.as_object())
+            out[key] = value_to_json(item);
+        return out;
+    }
     }
     return nullptr;
 }
@@ -331,7 +379,9 @@ json::Value value_to_json(const SimValue& value) {
 // ---------------------------------------------------------------------------
 // Unicode helpers
 
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
+bool is_white_space(char32_t c) {
+    return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
 
 bool is_word_char(char32_t c) {
     if (c == U'_') return true;
@@ -407,7 +457,8 @@ std::string trim_leading_white_space(std::string_view text) {
 }
 
 std::string to_upper_full(std::string_view text) {
-    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         std::string out(text);
         for (char& c : out) {
@@ -415,7 +466,8 @@ std::string to_upper_full(std::string_view text) {
         }
         return out;
     }
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    auto unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toUpper(icu::Locale::getRoot());
     std::string out;
     unicode.toUTF8String(out);
@@ -423,7 +475,8 @@ std::string to_upper_full(std::string_view text) {
 }
 
 std::string to_lower_full(std::string_view text) {
-    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         std::string out(text);
         for (char& c : out) {
@@ -431,7 +484,8 @@ std::string to_lower_full(std::string_view text) {
         }
         return out;
     }
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    auto unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());
     std::string out;
     unicode.toUTF8String(out);
@@ -443,7 +497,9 @@ std::string to_lower_full(std::string_view text) {
 
 namespace {
 
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool is_ascii_digit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
 
 // A word in the standard decimal notation: digits with an optional fraction and
 // an optional exponent, at least one digit in the mantissa; or inf, infinity, nan.
@@ -455,10 +511,12 @@ std::optional<double> read_number_word(std::string_view word) {
     std::size_t i = 0;
     std::size_t int_digits = 0;
     std::size_t frac_digits = 0;
-    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i, ++int_digits;
+    while (i < word.size() && word[i] >= '0' && word[i] <= '9')
+        ++i, ++int_digits;
     if (i < word.size() && word[i] == '.') {
         ++i;
-        while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i, ++frac_digits;
+        while (i < word.size() && word[i] >= '0' && word[i] <= '9')
+            ++i, ++frac_digits;
     }
     if (int_digits + frac_digits == 0) return std::nullopt;
     std::size_t mantissa_end = i;
@@ -527,8 +585,8 @@ private:
     };
 
     [[noreturn]] static void too_deep() {
-        throw ExpressionError("expresión demasiado anidada (más de " + std::to_string(max_expression_nesting) +
-                              " niveles)");
+        throw ExpressionError("expresión demasiado anidada (más de " +
+                              std::to_string(max_expression_nesting) + " niveles)");
     }
 
     [[noreturn, gnu::noinline]] void malformed() const {
@@ -556,7 +614,8 @@ private:
     }
 
     void skip_blanks() {
-        while (pos_ < chars_.size() && is_white_space(chars_[pos_])) ++pos_;
+        while (pos_ < chars_.size() && is_white_space(chars_[pos_]))
+            ++pos_;
     }
 
     bool starts_with_lowered(std::string_view ascii) const {
@@ -597,7 +656,8 @@ private:
     // The stored form of the comparison operator that follows, consumed.
     const char* match_comparison() {
         static constexpr std::pair<std::string_view, const char*> operators[] = {
-            {"<=", "<="}, {">=", ">="}, {"<>", "!="}, {"!=", "!="}, {"==", "="}, {"=", "="}, {"<", "<"}, {">", ">"},
+            {"<=", "<="}, {">=", ">="}, {"<>", "!="}, {"!=", "!="},
+            {"==", "="},  {"=", "="},   {"<", "<"},   {">", ">"},
         };
         for (const auto& [symbol, stored] : operators) {
             if (match_symbol(symbol)) return stored;
@@ -632,7 +692,8 @@ private:
     Node parse_sum() {
         Node left = parse_product();
         while (char c = match_char("+-")) {
-            left = binary(Expression::Kind::Arithmetic, std::string_view(&c, 1), std::move(left), parse_product());
+            left = binary(Expression::Kind::Arithmetic, std::string_view(&c, 1), std::move(left),
+                          parse_product());
         }
         return left;
     }
@@ -640,7 +701,8 @@ private:
     Node parse_product() {
         Node left = parse_unary();
         while (char c = match_char("*/%")) {
-            left = binary(Expression::Kind::Arithmetic, std::string_view(&c, 1), std::move(left), parse_unary());
+            left =
+                binary(Expression::Kind::Arithmetic, std::string_view(&c, 1), std::move(left), parse_unary());
         }
         return left;
     }
@@ -673,7 +735,8 @@ private:
             char32_t quote = chars_[pos_];
             std::size_t close = chars_.find(quote, pos_ + 1);
             if (close == std::u32string::npos) throw ExpressionError("cadena sin cerrar");
-            e.value = SimValue::text(u32_to_utf8(std::u32string_view(chars_).substr(pos_ + 1, close - pos_ - 1)));
+            e.value =
+                SimValue::text(u32_to_utf8(std::u32string_view(chars_).substr(pos_ + 1, close - pos_ - 1)));
             pos_ = close + 1;
             return node;
         }
@@ -681,7 +744,8 @@ private:
         std::size_t start = pos_;
         while (pos_ < chars_.size()) {
             char32_t c = chars_[pos_];
-            if (is_word_char(c) || (c == U'.' && pos_ + 1 < chars_.size() && is_ascii_digit(chars_[pos_ + 1]))) {
+            if (is_word_char(c) ||
+                (c == U'.' && pos_ + 1 < chars_.size() && is_ascii_digit(chars_[pos_ + 1]))) {
                 ++pos_;
             } else {
                 break;
@@ -740,7 +804,9 @@ private:
 // ---------------------------------------------------------------------------
 // Evaluation
 
-std::string shown(const SimValue& value) { return value_to_text(value, message_value_limit); }
+std::string shown(const SimValue& value) {
+    return value_to_text(value, message_value_limit);
+}
 
 SimValue evaluate(const Expression& e, const Variables& variables, const DataStores& data);
 
@@ -769,15 +835,18 @@ SimValue arithmetic(const std::string& op, const SimValue& left, const SimValue&
         double a = left.as_number();
         double b = right.as_number();
         switch (op[0]) {
-            case '+': return SimValue::number(a + b);
-            case '-': return SimValue::number(a - b);
-            case '*': return SimValue::number(a * b);
-            case '/':
-                if (b == 0.0) throw ExpressionError("división por cero");
-                return SimValue::number(a / b);
-            default:
-                if (b == 0.0) throw ExpressionError("módulo por cero");
-                return SimValue::number(std::fmod(a, b));
+        case '+':
+            return SimValue::number(a + b);
+        case '-':
+            return SimValue::number(a - b);
+        case '*':
+            return SimValue::number(a * b);
+        case '/':
+            if (b == 0.0) throw ExpressionError("división por cero");
+            return SimValue::number(a / b);
+        default:
+            if (b == 0.0) throw ExpressionError("módulo por cero");
+            return SimValue::number(std::fmod(a, b));
         }
     }
     if (op == "+" && left.kind() == SimValue::Kind::Text && right.kind() == SimValue::Kind::Text) {
@@ -795,11 +864,16 @@ SimValue call_builtin(const std::string& name, const std::vector<SimValue>& argu
         if (arguments.empty()) throw ExpressionError("len() no aplica a este valor");
         const SimValue& value = arguments.front();
         switch (value.kind()) {
-            case SimValue::Kind::Text: return SimValue::number(static_cast<double>(value.text_chars()));
-            case SimValue::Kind::List: return SimValue::number(static_cast<double>(value.as_list().size()));
-            case SimValue::Kind::Object: return SimValue::number(static_cast<double>(value.as_object().size()));
-            case SimValue::Kind::Null: return SimValue::number(0);
-            default: throw ExpressionError("len() no aplica a este valor");
+        case SimValue::Kind::Text:
+            return SimValue::number(static_cast<double>(value.text_chars()));
+        case SimValue::Kind::List:
+            return SimValue::number(static_cast<double>(value.as_list().size()));
+        case SimValue::Kind::Object:
+            return SimValue::number(static_cast<double>(value.as_object().size()));
+        case SimValue::Kind::Null:
+            return SimValue::number(0);
+        default:
+            throw ExpressionError("len() no aplica a este valor");
         }
     }
     if (name == "sum") {
@@ -821,8 +895,8 @@ SimValue call_builtin(const std::string& name, const std::vector<SimValue>& argu
         const SimValue& needle = arguments[1];
         if (haystack.kind() == SimValue::Kind::Text) {
             if (needle.kind() != SimValue::Kind::Text) return SimValue::boolean(false);
-            return SimValue::boolean(to_lower_full(haystack.as_text()).find(to_lower_full(needle.as_text())) !=
-                                     std::string::npos);
+            return SimValue::boolean(
+                to_lower_full(haystack.as_text()).find(to_lower_full(needle.as_text())) != std::string::npos);
         }
         if (haystack.kind() == SimValue::Kind::List) {
             for (const SimValue& item : haystack.as_list()) {
@@ -836,52 +910,57 @@ SimValue call_builtin(const std::string& name, const std::vector<SimValue>& argu
 
 SimValue evaluate(const Expression& e, const Variables& variables, const DataStores& data) {
     switch (e.kind) {
-        case Expression::Kind::Literal: return e.value;
-        case Expression::Kind::Variable: {
-            if (auto found = variables.find(e.name); found != variables.end()) return found->second;
-            if (auto found = data.find(e.name); found != data.end()) return found->second;
-            return SimValue();
+    case Expression::Kind::Literal:
+        return e.value;
+    case Expression::Kind::Variable: {
+        if (auto found = variables.find(e.name); found != variables.end()) return found->second;
+        if (auto found = data.find(e.name); found != data.end()) return found->second;
+        return SimValue();
+    }
+    case Expression::Kind::Not:
+        return SimValue::boolean(!value_truth(evaluate(e.operands[0], variables, data)));
+    case Expression::Kind::Negate: {
+        SimValue operand = evaluate(e.operands[0], variables, data);
+        if (operand.kind() != SimValue::Kind::Number) {
+            throw ExpressionError("no se puede negar " + shown(operand));
         }
-        case Expression::Kind::Not:
-            return SimValue::boolean(!value_truth(evaluate(e.operands[0], variables, data)));
-        case Expression::Kind::Negate: {
-            SimValue operand = evaluate(e.operands[0], variables, data);
-            if (operand.kind() != SimValue::Kind::Number) {
-                throw ExpressionError("no se puede negar " + shown(operand));
-            }
-            return SimValue::number(-operand.as_number());
-        }
-        case Expression::Kind::And:
-            if (!value_truth(evaluate(e.operands[0], variables, data))) return SimValue::boolean(false);
-            return SimValue::boolean(value_truth(evaluate(e.operands[1], variables, data)));
-        case Expression::Kind::Or:
-            if (value_truth(evaluate(e.operands[0], variables, data))) return SimValue::boolean(true);
-            return SimValue::boolean(value_truth(evaluate(e.operands[1], variables, data)));
-        case Expression::Kind::Compare: {
-            SimValue left = evaluate(e.operands[0], variables, data);
-            SimValue right = evaluate(e.operands[1], variables, data);
-            return compare(e.op, left, right);
-        }
-        case Expression::Kind::Arithmetic: {
-            SimValue left = evaluate(e.operands[0], variables, data);
-            SimValue right = evaluate(e.operands[1], variables, data);
-            return arithmetic(e.op, left, right);
-        }
-        case Expression::Kind::Call: {
-            std::vector<SimValue> arguments;
-            arguments.reserve(e.operands.size());
-            for (const Expression& argument : e.operands) arguments.push_back(evaluate(argument, variables, data));
-            return call_builtin(e.name, arguments);
-        }
+        return SimValue::number(-operand.as_number());
+    }
+    case Expression::Kind::And:
+        if (!value_truth(evaluate(e.operands[0], variables, data))) return SimValue::boolean(false);
+        return SimValue::boolean(value_truth(evaluate(e.operands[1], variables, data)));
+    case Expression::Kind::Or:
+        if (value_truth(evaluate(e.operands[0], variables, data))) return SimValue::boolean(true);
+        return SimValue::boolean(value_truth(evaluate(e.operands[1], variables, data)));
+    case Expression::Kind::Compare: {
+        SimValue left = evaluate(e.operands[0], variables, data);
+        SimValue right = evaluate(e.operands[1], variables, data);
+        return compare(e.op, left, right);
+    }
+    case Expression::Kind::Arithmetic: {
+        SimValue left = evaluate(e.operands[0], variables, data);
+        SimValue right = evaluate(e.operands[1], variables, data);
+        return arithmetic(e.op, left, right);
+    }
+    case Expression::Kind::Call: {
+        std::vector<SimValue> arguments;
+        arguments.reserve(e.operands.size());
+        for (const Expression& argument : e.operands)
+            arguments.push_back(evaluate(argument, variables, data));
+        return call_builtin(e.name, arguments);
+    }
     }
     return SimValue();
 }
 
 }  // namespace
 
-Expression parse_expression(std::string_view text) { return ExpressionParser(text).parse(); }
+Expression parse_expression(std::string_view text) {
+    return ExpressionParser(text).parse();
+}
 
-SimValue evaluate_expression(const Expression& expression, const Variables& variables, const DataStores& data) {
+SimValue evaluate_expression(const Expression& expression, const Variables& variables,
+                             const DataStores& data) {
     return evaluate(expression, variables, data);
 }
 

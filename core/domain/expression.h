@@ -98,9 +98,9 @@ public:
 struct Expression {
     enum class Kind { Literal, Variable, Not, Negate, And, Or, Compare, Arithmetic, Call };
     Kind kind = Kind::Literal;
-    SimValue value;                   // Literal
-    std::string name;                 // Variable as written; Call lower-cased
-    std::string op;                   // Compare: = != < <= > >=; Arithmetic: + - * / %
+    SimValue value;                    // Literal
+    std::string name;                  // Variable as written; Call lower-cased
+    std::string op;                    // Compare: = != < <= > >=; Arithmetic: + - * / %
     std::vector<Expression> operands;  // operand, left and right, or call arguments
 };
 

@@ -1,5 +1,19 @@
 #include "domain/ops.h"
 
+#include "domain/autofix.h"
+#include "domain/blueprint.h"
+#include "domain/changeset.h"
+#include "domain/demo.h"
+#include "domain/functionset.h"
+#include "domain/inspect.h"
+#include "domain/pseudocode.h"
+#include "domain/pseudocode_parser.h"
+#include "domain/runtime.h"
+#include "domain/spec_ops.h"
+#include "domain/storage_blueprints.h"
+#include "domain/storage_functionsets.h"
+#include "domain/storage_projects.h"
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -172,6 +186,15 @@ CoreError invalid_proposal_error(std::string_view description) {
 CoreError invalid_document_error(std::string_view description) {
     return invalid("invalid document: ", description);
 }
+Document read_blueprint_document_param(const Value& payload) {
+    const Value* document = find_member(payload, "document");
+    if (document == nullptr) throw CoreError::invalid_argument("Falta el campo 'document'");
+    try {
+        return read_blueprint_document_value(*document);
+    } catch (const json::DecodeError& error) {
+        throw invalid_document_error(error.what());
+    }
+}
 CoreError missing_changeset_error() {
     return CoreError::invalid_argument("Missing 'changeset'");
 }
@@ -321,44 +344,12 @@ Value op_history_list(Storage& storage, const Value& payload) {
 }
 
 // ---- blueprint ----
-Value op_blueprint_apply_changeset(Storage&, const Value&) {
-    throw not_implemented("blueprint.apply_changeset");
-}
-Value op_blueprint_autofix_plan(Storage&, const Value&) {
-    throw not_implemented("blueprint.autofix_plan");
-}
-Value op_blueprint_create(Storage&, const Value&) {
-    throw not_implemented("blueprint.create");
-}
-Value op_blueprint_delete(Storage&, const Value&) {
-    throw not_implemented("blueprint.delete");
-}
-Value op_blueprint_export(Storage&, const Value&) {
-    throw not_implemented("blueprint.export");
-}
-Value op_blueprint_get(Storage&, const Value&) {
-    throw not_implemented("blueprint.get");
-}
-Value op_blueprint_get_version(Storage&, const Value&) {
-    throw not_implemented("blueprint.get_version");
-}
-Value op_blueprint_import(Storage&, const Value&) {
-    throw not_implemented("blueprint.import");
-}
-Value op_blueprint_list_versions(Storage&, const Value&) {
-    throw not_implemented("blueprint.list_versions");
-}
-Value op_blueprint_save(Storage&, const Value&) {
-    throw not_implemented("blueprint.save");
-}
-Value op_blueprint_validate(Storage&, const Value&) {
-    throw not_implemented("blueprint.validate");
+Value op_blueprint_validate(Storage&, const Value& payload) {
+    const Document document = read_blueprint_document_param(payload);
+    return validation_report_to_value(validate_blueprint(document.nodes, document.connections));
 }
 
 // ---- changeset ----
-Value op_changeset_preview(Storage&, const Value&) {
-    throw not_implemented("changeset.preview");
-}
 
 // ---- collection ----
 Value op_collection_add_skill(Storage&, const Value&) {
@@ -381,60 +372,12 @@ Value op_collection_update(Storage&, const Value&) {
 }
 
 // ---- component ----
-Value op_component_approve_proposal(Storage&, const Value&) {
-    throw not_implemented("component.approve_proposal");
-}
-Value op_component_context(Storage&, const Value&) {
-    throw not_implemented("component.context");
-}
-Value op_component_propose(Storage&, const Value&) {
-    throw not_implemented("component.propose");
-}
-Value op_component_reject_proposal(Storage&, const Value&) {
-    throw not_implemented("component.reject_proposal");
-}
 
 // ---- core ----
-Value op_core_inspect(Storage&, const Value&) {
-    throw not_implemented("core.inspect");
-}
 
 // ---- demo ----
-Value op_demo_seed(Storage&, const Value&) {
-    throw not_implemented("demo.seed");
-}
 
 // ---- functionset ----
-Value op_functionset_approve_proposal(Storage&, const Value&) {
-    throw not_implemented("functionset.approve_proposal");
-}
-Value op_functionset_context(Storage&, const Value&) {
-    throw not_implemented("functionset.context");
-}
-Value op_functionset_create(Storage&, const Value&) {
-    throw not_implemented("functionset.create");
-}
-Value op_functionset_delete(Storage&, const Value&) {
-    throw not_implemented("functionset.delete");
-}
-Value op_functionset_get(Storage&, const Value&) {
-    throw not_implemented("functionset.get");
-}
-Value op_functionset_list(Storage&, const Value&) {
-    throw not_implemented("functionset.list");
-}
-Value op_functionset_list_proposals(Storage&, const Value&) {
-    throw not_implemented("functionset.list_proposals");
-}
-Value op_functionset_propose(Storage&, const Value&) {
-    throw not_implemented("functionset.propose");
-}
-Value op_functionset_reject_proposal(Storage&, const Value&) {
-    throw not_implemented("functionset.reject_proposal");
-}
-Value op_functionset_update(Storage&, const Value&) {
-    throw not_implemented("functionset.update");
-}
 
 // ---- mockup ----
 Value op_mockup_create(Storage&, const Value&) {
@@ -466,21 +409,6 @@ Value op_mockup_versions(Storage&, const Value&) {
 }
 
 // ---- project ----
-Value op_project_create(Storage&, const Value&) {
-    throw not_implemented("project.create");
-}
-Value op_project_delete(Storage&, const Value&) {
-    throw not_implemented("project.delete");
-}
-Value op_project_get(Storage&, const Value&) {
-    throw not_implemented("project.get");
-}
-Value op_project_list(Storage&, const Value&) {
-    throw not_implemented("project.list");
-}
-Value op_project_update(Storage&, const Value&) {
-    throw not_implemented("project.update");
-}
 
 // ---- promptproject ----
 Value op_promptproject_apply_proposal(Storage&, const Value&) {
@@ -545,15 +473,9 @@ Value op_promptproject_versions(Storage&, const Value&) {
 }
 
 // ---- pseudocode ----
-Value op_pseudocode_parse(Storage&, const Value&) {
-    throw not_implemented("pseudocode.parse");
-}
-Value op_pseudocode_render(Storage&, const Value&) {
-    throw not_implemented("pseudocode.render");
-}
-Value op_pseudocode_simulate(Storage&, const Value&) {
-    throw not_implemented("pseudocode.simulate");
-}
+Value op_pseudocode_parse(Storage&, const Value& payload) { return pseudocode_parse_op(payload); }
+Value op_pseudocode_render(Storage&, const Value& payload) { return pseudocode_render_op(payload); }
+Value op_pseudocode_simulate(Storage&, const Value& payload) { return pseudocode_simulate_op(payload); }
 
 // ---- skill ----
 Value op_skill_activity(Storage&, const Value&) {

@@ -60,6 +60,10 @@ std::string find_object_member(const Value& object, std::string_view key);
 // As read_string_list, over a value or over an object's members.
 std::vector<std::string> read_string_list_value(const Value& value, std::string_view key);
 std::vector<std::string> read_string_list_object(const Value::object_t& members, std::string_view key);
+// The blueprint document of the member "document": "Falta el campo 'document'"
+// when it is missing, "invalid document: {}" when it does not read.
+struct Document;
+Document read_blueprint_document_param(const Value& payload);
 
 // ---- error makers shared by the ops ----
 

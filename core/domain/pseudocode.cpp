@@ -1,20 +1,21 @@
 #include "domain/pseudocode.h"
 
 #include "domain/lib.h"
+#include "domain/ops.h"
 
 namespace vx {
 
 const KeywordSet spanish_keywords = {
-    "PROCESO",   "FIN PROCESO", "RECIBIR",  "DESDE",        "DEFINIR",  "ASIGNAR", "CONSULTAR", "POR",
-    "GUARDAR",   "SI",          "ENTONCES", "SINO",         "FIN SI",   "PARA CADA", "FIN PARA CADA",
-    "MIENTRAS",  "FIN MIENTRAS", "LLAMAR",  "DEVOLVER",     "GENERAR ERROR", "código", "FINALIZAR", "EN",
-    "EN",
+    "PROCESO",   "FIN PROCESO",   "RECIBIR",       "DESDE",     "DEFINIR",      "ASIGNAR",
+    "CONSULTAR", "POR",           "GUARDAR",       "SI",        "ENTONCES",     "SINO",
+    "FIN SI",    "PARA CADA",     "FIN PARA CADA", "MIENTRAS",  "FIN MIENTRAS", "LLAMAR",
+    "DEVOLVER",  "GENERAR ERROR", "código",        "FINALIZAR", "EN",           "EN",
 };
 
 const KeywordSet english_keywords = {
-    "PROCESS", "END PROCESS", "RECEIVE", "FROM",     "DEFINE", "SET",    "QUERY",        "BY",
-    "SAVE",    "IF",          "THEN",    "ELSE",     "END IF", "FOR EACH", "END FOR EACH", "WHILE",
-    "END WHILE", "CALL",      "RETURN",  "RAISE ERROR", "code", "FINISH", "INTO",        "IN",
+    "PROCESS",   "END PROCESS", "RECEIVE", "FROM",        "DEFINE", "SET",      "QUERY",        "BY",
+    "SAVE",      "IF",          "THEN",    "ELSE",        "END IF", "FOR EACH", "END FOR EACH", "WHILE",
+    "END WHILE", "CALL",        "RETURN",  "RAISE ERROR", "code",   "FINISH",   "INTO",         "IN",
 };
 
 namespace {
@@ -60,7 +61,8 @@ public:
     Renderer(std::string& out, const KeywordSet& keywords) : out_(out), k_(keywords) {}
 
     void list(const StatementList& statements, std::size_t depth) {
-        for (const Statement& statement : statements) one(statement, depth);
+        for (const Statement& statement : statements)
+            one(statement, depth);
     }
 
 private:
@@ -80,165 +82,167 @@ private:
 
     void one(const Statement& statement, std::size_t depth) {
         switch (statement.op()) {
-            case StatementOp::Proceso: {
-                const auto& s = std::get<Proceso>(statement.node);
-                begin(depth);
-                word(k_process);
+        case StatementOp::Proceso: {
+            const auto& s = std::get<Proceso>(statement.node);
+            begin(depth);
+            word(k_process);
+            out_ += ' ';
+            out_ += s.name;
+            if (!s.params.empty()) out_ += "(" + joined(s.params) + ")";
+            end();
+            list(s.body, depth + 1);
+            line(depth, k_[k_end_process]);
+            break;
+        }
+        case StatementOp::Recibir: {
+            const auto& s = std::get<Recibir>(statement.node);
+            begin(depth);
+            word(k_receive);
+            out_ += ' ';
+            out_ += s.variable;
+            if (s.source) {
+                spaced(k_from);
+                out_ += *s.source;
+            }
+            end();
+            break;
+        }
+        case StatementOp::Definir: {
+            const auto& s = std::get<Definir>(statement.node);
+            begin(depth);
+            word(k_define);
+            out_ += ' ';
+            out_ += s.variable;
+            if (s.data_type) out_ += " : " + *s.data_type;
+            if (s.value) out_ += " = " + *s.value;
+            end();
+            break;
+        }
+        case StatementOp::Asignar: {
+            const auto& s = std::get<Asignar>(statement.node);
+            begin(depth);
+            word(k_set);
+            out_ += ' ';
+            out_ += s.variable;
+            out_ += " = ";
+            out_ += s.expression;
+            end();
+            break;
+        }
+        case StatementOp::Consultar: {
+            const auto& s = std::get<Consultar>(statement.node);
+            begin(depth);
+            word(k_query);
+            out_ += ' ';
+            out_ += s.target;
+            spaced(k_by);
+            out_ += s.query;
+            if (s.into) {
+                spaced(k_into);
+                out_ += *s.into;
+            }
+            end();
+            break;
+        }
+        case StatementOp::Guardar: {
+            const auto& s = std::get<Guardar>(statement.node);
+            begin(depth);
+            word(k_save);
+            out_ += ' ';
+            if (s.value) {
+                out_ += *s.value;
+                spaced(k_into);
+            }
+            out_ += s.target;
+            end();
+            break;
+        }
+        case StatementOp::Si: {
+            const auto& s = std::get<Si>(statement.node);
+            begin(depth);
+            word(k_if);
+            out_ += ' ';
+            out_ += s.condition;
+            out_ += ' ';
+            word(k_then);
+            end();
+            list(s.then_body, depth + 1);
+            if (!s.else_body.empty()) {
+                line(depth, k_[k_else]);
+                list(s.else_body, depth + 1);
+            }
+            line(depth, k_[k_end_if]);
+            break;
+        }
+        case StatementOp::ParaCada: {
+            const auto& s = std::get<ParaCada>(statement.node);
+            begin(depth);
+            word(k_for_each);
+            out_ += ' ';
+            out_ += s.variable;
+            spaced(k_in);
+            out_ += s.collection;
+            end();
+            list(s.body, depth + 1);
+            line(depth, k_[k_end_for_each]);
+            break;
+        }
+        case StatementOp::Mientras: {
+            const auto& s = std::get<Mientras>(statement.node);
+            begin(depth);
+            word(k_while);
+            out_ += ' ';
+            out_ += s.condition;
+            end();
+            list(s.body, depth + 1);
+            line(depth, k_[k_end_while]);
+            break;
+        }
+        case StatementOp::Llamar: {
+            const auto& s = std::get<Llamar>(statement.node);
+            begin(depth);
+            word(k_call);
+            out_ += ' ';
+            out_ += s.process;
+            if (!s.args.empty()) out_ += "(" + joined(s.args) + ")";
+            if (s.into) {
+                spaced(k_into);
+                out_ += *s.into;
+            }
+            end();
+            break;
+        }
+        case StatementOp::Devolver: {
+            const auto& s = std::get<Devolver>(statement.node);
+            begin(depth);
+            word(k_return);
+            if (s.value) {
                 out_ += ' ';
-                out_ += s.name;
-                if (!s.params.empty()) out_ += "(" + joined(s.params) + ")";
-                end();
-                list(s.body, depth + 1);
-                line(depth, k_[k_end_process]);
-                break;
+                out_ += *s.value;
             }
-            case StatementOp::Recibir: {
-                const auto& s = std::get<Recibir>(statement.node);
-                begin(depth);
-                word(k_receive);
+            end();
+            break;
+        }
+        case StatementOp::GenerarError: {
+            const auto& s = std::get<GenerarError>(statement.node);
+            begin(depth);
+            word(k_raise_error);
+            out_ += " \"";
+            out_ += s.message;
+            out_ += '"';
+            if (s.code) {
+                out_ += " (";
+                word(k_code);
                 out_ += ' ';
-                out_ += s.variable;
-                if (s.source) {
-                    spaced(k_from);
-                    out_ += *s.source;
-                }
-                end();
-                break;
+                out_ += *s.code;
+                out_ += ')';
             }
-            case StatementOp::Definir: {
-                const auto& s = std::get<Definir>(statement.node);
-                begin(depth);
-                word(k_define);
-                out_ += ' ';
-                out_ += s.variable;
-                if (s.data_type) out_ += " : " + *s.data_type;
-                if (s.value) out_ += " = " + *s.value;
-                end();
-                break;
-            }
-            case StatementOp::Asignar: {
-                const auto& s = std::get<Asignar>(statement.node);
-                begin(depth);
-                word(k_set);
-                out_ += ' ';
-                out_ += s.variable;
-                out_ += " = ";
-                out_ += s.expression;
-                end();
-                break;
-            }
-            case StatementOp::Consultar: {
-                const auto& s = std::get<Consultar>(statement.node);
-                begin(depth);
-                word(k_query);
-                out_ += ' ';
-                out_ += s.target;
-                spaced(k_by);
-                out_ += s.query;
-                if (s.into) {
-                    spaced(k_into);
-                    out_ += *s.into;
-                }
-                end();
-                break;
-            }
-            case StatementOp::Guardar: {
-                const auto& s = std::get<Guardar>(statement.node);
-                begin(depth);
-                word(k_save);
-                out_ += ' ';
-                if (s.value) {
-                    out_ += *s.value;
-                    spaced(k_into);
-                }
-                out_ += s.target;
-                end();
-                break;
-            }
-            case StatementOp::Si: {
-                const auto& s = std::get<Si>(statement.node);
-                begin(depth);
-                word(k_if);
-                out_ += ' ';
-                out_ += s.condition;
-                out_ += ' ';
-                word(k_then);
-                end();
-                list(s.then_body, depth + 1);
-                if (!s.else_body.empty()) {
-                    line(depth, k_[k_else]);
-                    list(s.else_body, depth + 1);
-                }
-                line(depth, k_[k_end_if]);
-                break;
-            }
-            case StatementOp::ParaCada: {
-                const auto& s = std::get<ParaCada>(statement.node);
-                begin(depth);
-                word(k_for_each);
-                out_ += ' ';
-                out_ += s.variable;
-                spaced(k_in);
-                out_ += s.collection;
-                end();
-                list(s.body, depth + 1);
-                line(depth, k_[k_end_for_each]);
-                break;
-            }
-            case StatementOp::Mientras: {
-                const auto& s = std::get<Mientras>(statement.node);
-                begin(depth);
-                word(k_while);
-                out_ += ' ';
-                out_ += s.condition;
-                end();
-                list(s.body, depth + 1);
-                line(depth, k_[k_end_while]);
-                break;
-            }
-            case StatementOp::Llamar: {
-                const auto& s = std::get<Llamar>(statement.node);
-                begin(depth);
-                word(k_call);
-                out_ += ' ';
-                out_ += s.process;
-                if (!s.args.empty()) out_ += "(" + joined(s.args) + ")";
-                if (s.into) {
-                    spaced(k_into);
-                    out_ += *s.into;
-                }
-                end();
-                break;
-            }
-            case StatementOp::Devolver: {
-                const auto& s = std::get<Devolver>(statement.node);
-                begin(depth);
-                word(k_return);
-                if (s.value) {
-                    out_ += ' ';
-                    out_ += *s.value;
-                }
-                end();
-                break;
-            }
-            case StatementOp::GenerarError: {
-                const auto& s = std::get<GenerarError>(statement.node);
-                begin(depth);
-                word(k_raise_error);
-                out_ += " \"";
-                out_ += s.message;
-                out_ += '"';
-                if (s.code) {
-                    out_ += " (";
-                    word(k_code);
-                    out_ += ' ';
-                    out_ += *s.code;
-                    out_ += ')';
-                }
-                end();
-                break;
-            }
-            case StatementOp::Finalizar: line(depth, k_[k_finish]); break;
+            end();
+            break;
+        }
+        case StatementOp::Finalizar:
+            line(depth, k_[k_finish]);
+            break;
         }
     }
 
@@ -249,17 +253,26 @@ private:
 void walk_calls(const StatementList& statements, std::vector<std::string>& names) {
     for (const Statement& statement : statements) {
         switch (statement.op()) {
-            case StatementOp::Proceso: walk_calls(std::get<Proceso>(statement.node).body, names); break;
-            case StatementOp::Si: {
-                const auto& s = std::get<Si>(statement.node);
-                walk_calls(s.then_body, names);
-                walk_calls(s.else_body, names);
-                break;
-            }
-            case StatementOp::ParaCada: walk_calls(std::get<ParaCada>(statement.node).body, names); break;
-            case StatementOp::Mientras: walk_calls(std::get<Mientras>(statement.node).body, names); break;
-            case StatementOp::Llamar: names.push_back(std::get<Llamar>(statement.node).process); break;
-            default: break;
+        case StatementOp::Proceso:
+            walk_calls(std::get<Proceso>(statement.node).body, names);
+            break;
+        case StatementOp::Si: {
+            const auto& s = std::get<Si>(statement.node);
+            walk_calls(s.then_body, names);
+            walk_calls(s.else_body, names);
+            break;
+        }
+        case StatementOp::ParaCada:
+            walk_calls(std::get<ParaCada>(statement.node).body, names);
+            break;
+        case StatementOp::Mientras:
+            walk_calls(std::get<Mientras>(statement.node).body, names);
+            break;
+        case StatementOp::Llamar:
+            names.push_back(std::get<Llamar>(statement.node).process);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -285,6 +298,27 @@ std::string render_pseudocode(const StatementList& statements, std::string_view 
 
 void collect_called_processes(const StatementList& statements, std::vector<std::string>& names) {
     walk_calls(statements, names);
+}
+
+json::Value pseudocode_render_op(const json::Value& payload) {
+    const bool is_object = payload.is_object();
+    auto program_member = is_object ? payload.find("program") : payload.end();
+    Program program;
+    try {
+        program = read_statement_list_value(
+            is_object && program_member != payload.end() ? *program_member : json::Value::object());
+    } catch (const json::DecodeError& error) {
+        throw invalid_program_error(error.what());
+    }
+    std::string locale = "en";
+    if (is_object) {
+        if (auto member = payload.find("locale"); member != payload.end() && member->is_string()) {
+            locale = member->get<std::string>();
+        }
+    }
+    json::Value reply = json::Value::object();
+    reply["text"] = render_pseudocode(program.statements, locale);
+    return reply;
 }
 
 }  // namespace vx

@@ -9,6 +9,7 @@
 
 #include "domain/expression.h"
 #include "domain/lib.h"
+#include "domain/ops.h"
 
 namespace vx {
 
@@ -19,8 +20,8 @@ constexpr std::string_view unknown_instruction_tail =
     "DEVOLVER, ERROR, FIN)";
 
 constexpr std::array<std::string_view, 18> reserved_words = {
-    "ACTUALIZAR", "APLICACIÓN", "ASINCRONICO", "ASINCRÓNICO", "CONFIRMAR", "CREAR",
-    "ELIMINAR",   "EMITIR",     "ENTIDAD",     "ESCUCHAR",    "EVENTO",    "INICIAR",
+    "ACTUALIZAR", "APLICACIÓN", "ASINCRONICO", "ASINCRÓNICO", "CONFIRMAR",   "CREAR",
+    "ELIMINAR",   "EMITIR",     "ENTIDAD",     "ESCUCHAR",    "EVENTO",      "INICIAR",
     "INTERFAZ",   "PERMISO",    "REVERTIR",    "ROL",         "TRANSACCION", "TRANSACCIÓN",
 };
 
@@ -28,20 +29,28 @@ enum class BlockKind { Si, Para, Mientras, Proceso };
 
 std::string_view block_name(BlockKind kind) {
     switch (kind) {
-        case BlockKind::Si: return "SI";
-        case BlockKind::Para: return "PARA";
-        case BlockKind::Mientras: return "MIENTRAS";
-        case BlockKind::Proceso: return "PROCESO";
+    case BlockKind::Si:
+        return "SI";
+    case BlockKind::Para:
+        return "PARA";
+    case BlockKind::Mientras:
+        return "MIENTRAS";
+    case BlockKind::Proceso:
+        return "PROCESO";
     }
     return "";
 }
 
 std::string_view block_closer(BlockKind kind) {
     switch (kind) {
-        case BlockKind::Si: return "FIN SI";
-        case BlockKind::Para: return "FIN PARA";
-        case BlockKind::Mientras: return "FIN MIENTRAS";
-        case BlockKind::Proceso: return "FIN PROCESO";
+    case BlockKind::Si:
+        return "FIN SI";
+    case BlockKind::Para:
+        return "FIN PARA";
+    case BlockKind::Mientras:
+        return "FIN MIENTRAS";
+    case BlockKind::Proceso:
+        return "FIN PROCESO";
     }
     return "";
 }
@@ -72,8 +81,8 @@ Closer closing_word(std::string_view word) {
 // Text helpers
 
 struct Word {
-    std::string upper;       // upper-cased
-    std::size_t chars = 0;   // characters of the word as written
+    std::string upper;      // upper-cased
+    std::size_t chars = 0;  // characters of the word as written
 };
 
 Word first_word(std::string_view line) {
@@ -105,11 +114,14 @@ std::string rest_after(std::string_view line, std::size_t chars) {
     return trim_leading_white_space(line.substr(static_cast<std::size_t>(offset)));
 }
 
-bool same_any_case(UChar32 a, UChar32 b) { return a == b || u_toupper(a) == u_toupper(b); }
+bool same_any_case(UChar32 a, UChar32 b) {
+    return a == b || u_toupper(a) == u_toupper(b);
+}
 
 // Byte spans [first, second) of every place where `needle` stands in `text`,
 // letter case ignored.
-std::vector<std::pair<std::size_t, std::size_t>> matches_any_case(std::string_view text, std::string_view needle) {
+std::vector<std::pair<std::size_t, std::size_t>> matches_any_case(std::string_view text,
+                                                                  std::string_view needle) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
     const auto* t = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto* n = reinterpret_cast<const std::uint8_t*>(needle.data());
@@ -165,8 +177,8 @@ std::vector<std::string> split_trimmed_list(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         std::size_t comma = text.find(',', start);
-        std::string piece = trim_white_space(text.substr(start, comma == std::string_view::npos ? text.size() - start
-                                                                                               : comma - start));
+        std::string piece = trim_white_space(
+            text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start));
         if (!piece.empty()) out.push_back(std::move(piece));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -175,13 +187,16 @@ std::vector<std::string> split_trimmed_list(std::string_view text) {
 }
 
 std::string without_closing_parens(std::string_view text) {
-    while (!text.empty() && text.back() == ')') text.remove_suffix(1);
+    while (!text.empty() && text.back() == ')')
+        text.remove_suffix(1);
     return std::string(text);
 }
 
 std::string without_quotes(std::string_view text) {
-    while (!text.empty() && text.front() == '"') text.remove_prefix(1);
-    while (!text.empty() && text.back() == '"') text.remove_suffix(1);
+    while (!text.empty() && text.front() == '"')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == '"')
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -197,7 +212,8 @@ std::optional<Split> split_at(std::string_view text, std::initializer_list<std::
     for (std::string_view separator : separators) {
         std::size_t at = last ? text.rfind(separator) : text.find(separator);
         if (at != std::string_view::npos) {
-            return Split{trim_white_space(text.substr(0, at)), trim_white_space(text.substr(at + separator.size()))};
+            return Split{trim_white_space(text.substr(0, at)),
+                         trim_white_space(text.substr(at + separator.size()))};
         }
     }
     return std::nullopt;
@@ -233,7 +249,8 @@ class LineParser {
 public:
     ParseOutcome finish() && {
         for (auto block = stack_.rbegin(); block != stack_.rend(); ++block) {
-            errors_.push_back({"«" + std::string(block_name(block->kind)) + "» abierto aquí nunca se cierra (falta " +
+            errors_.push_back({"«" + std::string(block_name(block->kind)) +
+                                   "» abierto aquí nunca se cierra (falta " +
                                    std::string(block_closer(block->kind)) + ")",
                                block->line});
         }
@@ -275,9 +292,10 @@ public:
         if (w == "PARA" && upper_line.starts_with("PARA CADA")) return para_cada(rest_after(line, 9));
         if (w == "FOR" && upper_line.starts_with("FOR EACH")) return para_cada(rest_after(line, 8));
         if (std::find(reserved_words.begin(), reserved_words.end(), w) != reserved_words.end()) {
-            return fail("«" + w +
-                        "» no está soportada en VBC-PS 1 (prevista para VBC 1.2); reescribe con las instrucciones "
-                        "actuales o déjala como decisión pendiente del brief");
+            return fail(
+                "«" + w +
+                "» no está soportada en VBC-PS 1 (prevista para VBC 1.2); reescribe con las instrucciones "
+                "actuales o déjala como decisión pendiente del brief");
         }
         fail("instrucción desconocida «" + w + "»" + std::string(unknown_instruction_tail));
     }
@@ -300,7 +318,8 @@ private:
         if (stack_.size() >= max_block_nesting) {
             // One error at the first block past the limit; blocks inside it only pair their closers.
             if (!stack_.back().beyond_limit) {
-                fail("demasiados bloques anidados (más de " + std::to_string(max_block_nesting) + " niveles)");
+                fail("demasiados bloques anidados (más de " + std::to_string(max_block_nesting) +
+                     " niveles)");
             }
             block.beyond_limit = true;
         }
@@ -311,23 +330,25 @@ private:
         if (stack_.empty()) return fail("«" + word + "» sin bloque abierto");
         OpenBlock& top = stack_.back();
         if (kind && *kind != top.kind) {
-            return fail("se esperaba el cierre de " + std::string(block_name(top.kind)) + " (abierto en la línea " +
-                        std::to_string(top.line) + ")");
+            return fail("se esperaba el cierre de " + std::string(block_name(top.kind)) +
+                        " (abierto en la línea " + std::to_string(top.line) + ")");
         }
         OpenBlock block = std::move(top);
         stack_.pop_back();
         if (block.beyond_limit) return;
         switch (block.kind) {
-            case BlockKind::Si:
-                add(Si{std::move(block.header), std::move(block.body), std::move(block.else_body)});
-                break;
-            case BlockKind::Para:
-                add(ParaCada{std::move(block.variable), std::move(block.collection), std::move(block.body)});
-                break;
-            case BlockKind::Mientras: add(Mientras{std::move(block.header), std::move(block.body)}); break;
-            case BlockKind::Proceso:
-                add(Proceso{std::move(block.header), std::move(block.params), std::move(block.body)});
-                break;
+        case BlockKind::Si:
+            add(Si{std::move(block.header), std::move(block.body), std::move(block.else_body)});
+            break;
+        case BlockKind::Para:
+            add(ParaCada{std::move(block.variable), std::move(block.collection), std::move(block.body)});
+            break;
+        case BlockKind::Mientras:
+            add(Mientras{std::move(block.header), std::move(block.body)});
+            break;
+        case BlockKind::Proceso:
+            add(Proceso{std::move(block.header), std::move(block.params), std::move(block.body)});
+            break;
         }
     }
 
@@ -351,7 +372,8 @@ private:
             if (block.header.empty()) fail("PROCESO necesita la forma «PROCESO nombre(param1, param2)»");
         } else {
             block.header = trim_white_space(std::string_view(rest).substr(0, paren));
-            block.params = split_trimmed_list(without_closing_parens(std::string_view(rest).substr(paren + 1)));
+            block.params =
+                split_trimmed_list(without_closing_parens(std::string_view(rest).substr(paren + 1)));
         }
         open(std::move(block));
     }
@@ -363,7 +385,8 @@ private:
             names = split->before;
             source = split->after;
         }
-        for (std::string& name : split_trimmed_list(names)) add(Recibir{std::move(name), source});
+        for (std::string& name : split_trimmed_list(names))
+            add(Recibir{std::move(name), source});
     }
 
     void definir(const std::string& rest) {
@@ -500,7 +523,8 @@ private:
             statement.process = call;
         } else {
             statement.process = trim_white_space(std::string_view(call).substr(0, paren));
-            statement.args = split_trimmed_list(without_closing_parens(std::string_view(call).substr(paren + 1)));
+            statement.args =
+                split_trimmed_list(without_closing_parens(std::string_view(call).substr(paren + 1)));
         }
         statement.into = std::move(into);
         for (const std::string& arg : statement.args) {
@@ -575,6 +599,40 @@ ParseOutcome parse_pseudocode(std::string_view text) {
         start = feed + 1;
     }
     return std::move(parser).finish();
+}
+
+std::variant<json::Value, std::vector<ParseError>> parse_pseudocode_op(std::string_view text) {
+    ParseOutcome outcome = parse_pseudocode(text);
+    if (!outcome.errors.empty()) return std::move(outcome.errors);
+    json::Value program = json::Value::object();
+    program["statements"] = statement_list_to_value(outcome.statements);
+    return program;
+}
+
+json::Value parse_result_to_value(const std::vector<ParseError>& errors) {
+    json::Value out = json::Value::array();
+    for (const ParseError& error : errors) {
+        json::Value item = json::Value::object();
+        item["line"] = error.line;
+        item["message"] = error.message;
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+json::Value pseudocode_parse_op(const json::Value& payload) {
+    auto outcome = parse_pseudocode_op(read_required_string(payload, "text"));
+    json::Value reply = json::Value::object();
+    if (auto* program = std::get_if<json::Value>(&outcome)) {
+        reply["ok"] = true;
+        reply["program"] = std::move(*program);
+        reply["errors"] = json::Value::array();
+    } else {
+        reply["ok"] = false;
+        reply["program"] = nullptr;
+        reply["errors"] = parse_result_to_value(std::get<std::vector<ParseError>>(outcome));
+    }
+    return reply;
 }
 
 }  // namespace vx

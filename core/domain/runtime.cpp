@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "domain/lib.h"
+#include "domain/ops.h"
 
 namespace vx {
 
@@ -14,7 +15,9 @@ constexpr std::uint64_t default_steps = 20000;
 constexpr std::uint64_t depth_cap = 64;
 constexpr std::uint64_t default_depth = 16;
 
-std::string shown(const SimValue& value) { return value_to_text(value, max_trace_detail_bytes); }
+std::string shown(const SimValue& value) {
+    return value_to_text(value, max_trace_detail_bytes);
+}
 
 json::Value error_entry(std::string_view code, std::string message) {
     json::Value entry = json::Value::object();
@@ -23,7 +26,9 @@ json::Value error_entry(std::string_view code, std::string message) {
     return entry;
 }
 
-Flow stop() { return Flow{Flow::Kind::Stop, {}, {}, {}}; }
+Flow stop() {
+    return Flow{Flow::Kind::Stop, {}, {}, {}};
+}
 
 Flow fail(RunState& run, std::string_view code, std::string message) {
     run.errors.push_back(error_entry(code, std::move(message)));
@@ -64,14 +69,16 @@ std::string assigned(const std::string& variable, const SimValue& value) {
 }
 
 // The bounds a data store keeps after one more row.
-std::optional<std::string> store_bound_error(const std::string& target, const SimValue& store, const SimValue& row) {
+std::optional<std::string> store_bound_error(const std::string& target, const SimValue& store,
+                                             const SimValue& row) {
     std::size_t elements = store.element_count() + 1 + row.element_count();
     std::size_t bytes = store.text_bytes() + row.text_bytes();
     std::size_t nesting = std::max(store.nesting(), row.nesting() + 1);
     std::string head = "GUARDAR en «" + target + "»: el almacén pasaría de ";
     if (elements > max_value_elements) return head + std::to_string(max_value_elements) + " elementos";
     if (bytes > max_value_text_bytes) return head + std::to_string(max_value_text_bytes) + " bytes de texto";
-    if (nesting > max_value_nesting) return head + std::to_string(max_value_nesting) + " niveles de anidamiento";
+    if (nesting > max_value_nesting)
+        return head + std::to_string(max_value_nesting) + " niveles de anidamiento";
     return std::nullopt;
 }
 
@@ -110,22 +117,34 @@ public:
 private:
     Flow one(const Statement& statement, std::string path, std::uint8_t depth) {
         switch (statement.op()) {
-            case StatementOp::Proceso: run_.visited.insert(std::move(path)); return Flow{};
-            case StatementOp::Recibir: return recibir(std::get<Recibir>(statement.node), std::move(path));
-            case StatementOp::Definir: return definir(std::get<Definir>(statement.node), std::move(path));
-            case StatementOp::Asignar: return asignar(std::get<Asignar>(statement.node), std::move(path));
-            case StatementOp::Consultar: return consultar(std::get<Consultar>(statement.node), std::move(path));
-            case StatementOp::Guardar: return guardar(std::get<Guardar>(statement.node), std::move(path));
-            case StatementOp::Si: return si(std::get<Si>(statement.node), std::move(path), depth);
-            case StatementOp::ParaCada: return para_cada(std::get<ParaCada>(statement.node), std::move(path), depth);
-            case StatementOp::Mientras: return mientras(std::get<Mientras>(statement.node), std::move(path), depth);
-            case StatementOp::Llamar: return llamar(std::get<Llamar>(statement.node), std::move(path), depth);
-            case StatementOp::Devolver: return devolver(std::get<Devolver>(statement.node), std::move(path));
-            case StatementOp::GenerarError:
-                return generar_error(std::get<GenerarError>(statement.node), std::move(path));
-            case StatementOp::Finalizar:
-                record_step(run_, std::move(path), "FINALIZAR", "");
-                return stop();
+        case StatementOp::Proceso:
+            run_.visited.insert(std::move(path));
+            return Flow{};
+        case StatementOp::Recibir:
+            return recibir(std::get<Recibir>(statement.node), std::move(path));
+        case StatementOp::Definir:
+            return definir(std::get<Definir>(statement.node), std::move(path));
+        case StatementOp::Asignar:
+            return asignar(std::get<Asignar>(statement.node), std::move(path));
+        case StatementOp::Consultar:
+            return consultar(std::get<Consultar>(statement.node), std::move(path));
+        case StatementOp::Guardar:
+            return guardar(std::get<Guardar>(statement.node), std::move(path));
+        case StatementOp::Si:
+            return si(std::get<Si>(statement.node), std::move(path), depth);
+        case StatementOp::ParaCada:
+            return para_cada(std::get<ParaCada>(statement.node), std::move(path), depth);
+        case StatementOp::Mientras:
+            return mientras(std::get<Mientras>(statement.node), std::move(path), depth);
+        case StatementOp::Llamar:
+            return llamar(std::get<Llamar>(statement.node), std::move(path), depth);
+        case StatementOp::Devolver:
+            return devolver(std::get<Devolver>(statement.node), std::move(path));
+        case StatementOp::GenerarError:
+            return generar_error(std::get<GenerarError>(statement.node), std::move(path));
+        case StatementOp::Finalizar:
+            record_step(run_, std::move(path), "FINALIZAR", "");
+            return stop();
         }
         return Flow{};
     }
@@ -188,7 +207,8 @@ private:
                 for (const SimValue& row : rows.as_list()) {
                     Variables fields;
                     if (row.kind() == SimValue::Kind::Object) {
-                        for (const auto& [key, field] : row.as_object()) fields.insert_or_assign(key, field);
+                        for (const auto& [key, field] : row.as_object())
+                            fields.insert_or_assign(key, field);
                     }
                     if (value_truth(evaluate_expression(filter, fields, no_data))) kept.push_back(row);
                 }
@@ -234,16 +254,20 @@ private:
     [[gnu::noinline]] Flow para_cada(const ParaCada& s, std::string path, std::uint8_t depth) {
         Evaluated result = evaluate_text(run_, s.collection);
         if (result.error) return fail(run_, "E_EXPR", std::move(*result.error));
-        SimValue items = result.value.kind() == SimValue::Kind::Null ? SimValue::list({}) : result.value;
-        if (items.kind() != SimValue::Kind::List) {
-            return fail(run_, "E_ITER", "PARA CADA sobre " + shown(items) + " que no es lista");
+        if (result.value.kind() != SimValue::Kind::List && !result.value.is_null()) {
+            return fail(run_, "E_ITER", "PARA CADA sobre " + shown(result.value) + " que no es lista");
         }
+        // A private copy of the items, so that a body appending to the store it
+        // walks appends in place instead of copying the store on every row.
+        SimValue::List items;
+        if (!result.value.is_null()) items = result.value.as_list();
+        result.value = SimValue();
         std::string base = path + ".";
         Flow flow = step(std::move(path), "PARA_CADA",
-                         s.variable + " EN (" + std::to_string(items.as_list().size()) + " elemento(s))");
+                         s.variable + " EN (" + std::to_string(items.size()) + " elemento(s))");
         if (flow.kind != Flow::Kind::Normal) return flow;
-        for (std::size_t k = 0; k < items.as_list().size(); ++k) {
-            run_.variables.insert_or_assign(s.variable, items.as_list()[k]);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            run_.variables.insert_or_assign(s.variable, items[k]);
             Flow body = list(s.body, base + std::to_string(k) + ".", depth);
             if (body.kind != Flow::Kind::Normal) return body;
         }
@@ -268,8 +292,9 @@ private:
     [[gnu::noinline]] Flow llamar(const Llamar& s, std::string path, std::uint8_t depth) {
         auto process = run_.processes.find(to_lower_full(s.process));
         if (process == run_.processes.end()) {
-            return fail(run_, "E_CALL",
-                        "LLAMAR: no existe el proceso «" + s.process + "» (advertencia VBC: call_unknown_target)");
+            return fail(
+                run_, "E_CALL",
+                "LLAMAR: no existe el proceso «" + s.process + "» (advertencia VBC: call_unknown_target)");
         }
         std::vector<SimValue> arguments;
         std::string shown_arguments;
@@ -294,19 +319,20 @@ private:
         std::swap(run_.variables, callee);
 
         switch (outcome.kind) {
-            case Flow::Kind::Normal:
-                if (s.into) run_.variables.insert_or_assign(*s.into, SimValue());
-                return Flow{};
-            case Flow::Kind::Return:
-                if (s.into) run_.variables.insert_or_assign(*s.into, std::move(outcome.value));
-                return Flow{};
-            case Flow::Kind::Raise: {
-                json::Value entry = error_entry(outcome.code.value_or(""), std::move(outcome.message));
-                entry["raised_in_call"] = s.process;
-                run_.errors.push_back(std::move(entry));
-                return stop();
-            }
-            case Flow::Kind::Stop: return stop();
+        case Flow::Kind::Normal:
+            if (s.into) run_.variables.insert_or_assign(*s.into, SimValue());
+            return Flow{};
+        case Flow::Kind::Return:
+            if (s.into) run_.variables.insert_or_assign(*s.into, std::move(outcome.value));
+            return Flow{};
+        case Flow::Kind::Raise: {
+            json::Value entry = error_entry(outcome.code.value_or(""), std::move(outcome.message));
+            entry["raised_in_call"] = s.process;
+            run_.errors.push_back(std::move(entry));
+            return stop();
+        }
+        case Flow::Kind::Stop:
+            return stop();
         }
         return stop();
     }
@@ -341,9 +367,6 @@ std::uint64_t bounded_count(const json::Value& payload, std::string_view key, st
     return fallback;
 }
 
-// Interim: the program reader of the records module is not there yet.
-Program read_program_for_run(const json::Value&) { throw json::DecodeError("program reader pending"); }
-
 }  // namespace
 
 bool record_step(RunState& run, std::string path, std::string_view op, std::string detail) {
@@ -352,11 +375,13 @@ bool record_step(RunState& run, std::string path, std::string_view op, std::stri
     ++run.steps;
     if (run.steps > run.limits.max_steps) return over_step_limit(run);
     run.visited.insert(path);
-    run.trace.push_back(TraceEntry{std::move(path), std::string(op), cut_text(std::move(detail), max_trace_detail_bytes)});
+    run.trace.push_back(
+        TraceEntry{std::move(path), std::string(op), cut_text(std::move(detail), max_trace_detail_bytes)});
     return true;
 }
 
-Flow run_statements(RunState& run, const StatementList& statements, std::string_view prefix, std::uint8_t depth) {
+Flow run_statements(RunState& run, const StatementList& statements, std::string_view prefix,
+                    std::uint8_t depth) {
     return Executor(run).list(statements, prefix, depth);
 }
 
@@ -365,15 +390,22 @@ std::size_t count_statements(const StatementList& statements) {
     for (const Statement& statement : statements) {
         ++total;
         switch (statement.op()) {
-            case StatementOp::Proceso: total += count_statements(std::get<Proceso>(statement.node).body); break;
-            case StatementOp::Si: {
-                const auto& s = std::get<Si>(statement.node);
-                total += count_statements(s.then_body) + count_statements(s.else_body);
-                break;
-            }
-            case StatementOp::ParaCada: total += count_statements(std::get<ParaCada>(statement.node).body); break;
-            case StatementOp::Mientras: total += count_statements(std::get<Mientras>(statement.node).body); break;
-            default: break;
+        case StatementOp::Proceso:
+            total += count_statements(std::get<Proceso>(statement.node).body);
+            break;
+        case StatementOp::Si: {
+            const auto& s = std::get<Si>(statement.node);
+            total += count_statements(s.then_body) + count_statements(s.else_body);
+            break;
+        }
+        case StatementOp::ParaCada:
+            total += count_statements(std::get<ParaCada>(statement.node).body);
+            break;
+        case StatementOp::Mientras:
+            total += count_statements(std::get<Mientras>(statement.node).body);
+            break;
+        default:
+            break;
         }
     }
     return total;
@@ -383,15 +415,16 @@ SimValue::List values_from_json_list(const json::Value& values) {
     SimValue::List out;
     if (!values.is_array()) return out;
     out.reserve(values.size());
-    for (const auto& value : values) out.push_back(value_from_json(value));
+    for (const auto& value : values)
+        out.push_back(value_from_json(value));
     return out;
 }
 
-json::Value simulate_pseudocode(const json::Value& program_value, const json::Value& inputs, const json::Value& data,
-                                std::uint64_t max_steps, std::uint8_t max_depth) {
+json::Value simulate_pseudocode(const json::Value& program_value, const json::Value& inputs,
+                                const json::Value& data, std::uint64_t max_steps, std::uint8_t max_depth) {
     Program program;
     try {
-        program = read_program_for_run(program_value);
+        program = read_statement_list_value(program_value);
     } catch (const json::DecodeError& error) {
         throw CoreError::invalid_argument("programa inválido: " + std::string(error.what()));
     }
@@ -404,15 +437,18 @@ json::Value simulate_program(const Program& program, const json::Value& inputs, 
     run.limits = RunLimits{max_steps, max_depth};
     for (const Statement& statement : program.statements) {
         if (const auto* process = statement.as<Proceso>()) {
-            run.processes.insert_or_assign(to_lower_full(process->name), ProcessDef{process->params, &process->body});
+            run.processes.insert_or_assign(to_lower_full(process->name),
+                                           ProcessDef{process->params, &process->body});
         }
     }
     if (inputs.is_object()) {
-        for (const auto& [key, value] : inputs.items()) run.inputs.insert_or_assign(key, value_from_json(value));
+        for (const auto& [key, value] : inputs.items())
+            run.inputs.insert_or_assign(key, value_from_json(value));
     }
     if (data.is_object()) {
         for (const auto& [key, value] : data.items()) {
-            if (value.is_array()) run.data.insert_or_assign(key, SimValue::list(values_from_json_list(value)));
+            if (value.is_array())
+                run.data.insert_or_assign(key, SimValue::list(values_from_json_list(value)));
         }
     }
 
@@ -453,7 +489,8 @@ json::Value simulate_program(const Program& program, const json::Value& inputs, 
         trace.push_back(std::move(line));
     }
     json::Value variables = json::Value::object();
-    for (const auto& [name, value] : run.variables) variables[name] = value_to_json(value);
+    for (const auto& [name, value] : run.variables)
+        variables[name] = value_to_json(value);
     json::Value unvisited = json::Value::array();
     for (std::size_t position = 0; position < entry->size(); ++position) {
         std::string path = std::to_string(position);
@@ -477,15 +514,15 @@ json::Value simulate_program(const Program& program, const json::Value& inputs, 
 }
 
 json::Value pseudocode_simulate_op(const json::Value& payload) {
-    if (!payload.is_object() || !payload.contains("program")) throw CoreError::invalid_argument("Missing 'program'");
+    if (!payload.is_object() || !payload.contains("program")) throw missing_program_error();
     auto member_or_empty = [&](std::string_view key) {
         auto found = payload.find(key);
         return found == payload.end() ? json::Value::object() : *found;
     };
     std::uint64_t max_steps = bounded_count(payload, "max_steps", steps_cap, default_steps);
     auto max_depth = static_cast<std::uint8_t>(bounded_count(payload, "max_depth", depth_cap, default_depth));
-    return simulate_pseudocode(payload.at("program"), member_or_empty("inputs"), member_or_empty("data"), max_steps,
-                               max_depth);
+    return simulate_pseudocode(payload.at("program"), member_or_empty("inputs"), member_or_empty("data"),
+                               max_steps, max_depth);
 }
 
 }  // namespace vx

@@ -58,16 +58,17 @@ struct RunState {
 struct Flow {
     enum class Kind { Normal, Return, Raise, Stop };
     Kind kind = Kind::Normal;
-    SimValue value;        // Return
-    std::string message;   // Raise
-    OptionalText code;     // Raise
+    SimValue value;       // Return
+    std::string message;  // Raise
+    OptionalText code;    // Raise
 };
 
 // Counts one step; within the limit it marks the path and traces the statement,
 // past it it records E_LIMIT and returns false.
 bool record_step(RunState& run, std::string path, std::string_view op, std::string detail);
 
-Flow run_statements(RunState& run, const StatementList& statements, std::string_view prefix, std::uint8_t depth);
+Flow run_statements(RunState& run, const StatementList& statements, std::string_view prefix,
+                    std::uint8_t depth);
 
 // Statements counted recursively through every body.
 std::size_t count_statements(const StatementList& statements);
@@ -76,8 +77,8 @@ SimValue::List values_from_json_list(const json::Value& values);
 
 // Runs the program value on the scenario; the limits are already capped.
 // Throws CoreError (invalid_argument) when the value is not a program.
-json::Value simulate_pseudocode(const json::Value& program, const json::Value& inputs, const json::Value& data,
-                                std::uint64_t max_steps, std::uint8_t max_depth);
+json::Value simulate_pseudocode(const json::Value& program, const json::Value& inputs,
+                                const json::Value& data, std::uint64_t max_steps, std::uint8_t max_depth);
 
 // The same on a program already read.
 json::Value simulate_program(const Program& program, const json::Value& inputs, const json::Value& data,

@@ -30,8 +30,8 @@ json::Value save_node_spec_revision(Storage& storage, const Blueprint& blueprint
     document.nodes = blueprint.nodes;
     document.connections = blueprint.connections;
     document.metadata = blueprint.metadata;
-    return blueprint_reply_to_value(
-        std::move(save_blueprint_revision(storage, blueprint.id, document, summary, false).blueprint));
+    return blueprint_reply_to_value(std::move(
+        save_blueprint_revision(storage, blueprint.id, std::move(document), summary, false).blueprint));
 }
 
 json::Value propose_component_spec(Storage& storage, std::string_view blueprint_id, std::string_view node_id,
@@ -58,10 +58,12 @@ json::Value resolve_spec_proposal(Storage& storage, std::string_view blueprint_i
         spec.content = std::move(proposal.content);
         spec.status = SpecStatus::Accepted;
     }
-    return save_node_spec_revision(storage, blueprint, approve ? "Propuesta aprobada" : "Propuesta rechazada");
+    return save_node_spec_revision(storage, blueprint,
+                                   approve ? "Propuesta aprobada" : "Propuesta rechazada");
 }
 
-json::Value build_component_context(Storage& storage, std::string_view blueprint_id, std::string_view node_id) {
+json::Value build_component_context(Storage& storage, std::string_view blueprint_id,
+                                    std::string_view node_id) {
     Blueprint blueprint = load_blueprint(storage, blueprint_id);
     const Node* node = find_node(blueprint, node_id);
     if (node == nullptr) throw CoreError::not_found("Nodo no encontrado: " + std::string(node_id));

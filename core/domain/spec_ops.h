@@ -21,7 +21,8 @@ json::Value resolve_spec_proposal(Storage& storage, std::string_view blueprint_i
 json::Value save_node_spec_revision(Storage& storage, const Blueprint& blueprint, std::string_view summary);
 
 // What an assistant needs to work on one component alone; reads only.
-json::Value build_component_context(Storage& storage, std::string_view blueprint_id, std::string_view node_id);
+json::Value build_component_context(Storage& storage, std::string_view blueprint_id,
+                                    std::string_view node_id);
 
 // ---- ops ----
 

@@ -1,5 +1,7 @@
 #include "domain/storage_blueprints.h"
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -99,12 +101,13 @@ std::string write_object_text(const Value& object) {
     return serialization_guard([&] { return json::write_compact_sorted(object); });
 }
 
-std::string node_kind_name(NodeKind kind) {
-    return node_kind_to_value(kind).get<std::string>();
-}
-
-std::string connection_kind_name(ConnectionKind kind) {
-    return connection_kind_to_value(kind).get<std::string>();
+// The stored name of a kind, from the same table its JSON form is written by.
+template <class Kind>
+std::string_view kind_name(Kind kind) {
+    for (const auto& entry : json::Enum<Kind>::names) {
+        if (entry.value == kind) return entry.name;
+    }
+    throw CoreError::internal("kind without a name");
 }
 
 // The reply form of a stored blueprint.
@@ -118,14 +121,6 @@ Document read_document(const Value& value) {
     } catch (const json::DecodeError& error) {
         throw invalid_document_error(error.what());
     }
-}
-
-// The required "document" member of a save.
-Document read_blueprint_document_param(const Value& payload) {
-    if (!payload.is_object()) throw CoreError::invalid_argument("Falta el campo 'document'");
-    const auto found = payload.find("document");
-    if (found == payload.end()) throw CoreError::invalid_argument("Falta el campo 'document'");
-    return read_document(*found);
 }
 
 struct RawNode {
@@ -228,28 +223,99 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
     return blueprint;
 }
 
+namespace {
+
+// One insert statement run for every row of a list: a save of thousands of
+// nodes must not pay a prepare per row. Finalized when the write ends.
+class RowInsert {
+public:
+    RowInsert(Storage& storage, std::string_view sql) : db_(storage.handle()) {
+        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
+            SQLITE_OK) {
+            CoreError error = storage_error(db_);
+            sqlite3_finalize(statement_);
+            throw error;
+        }
+    }
+    ~RowInsert() { sqlite3_finalize(statement_); }
+    RowInsert(const RowInsert&) = delete;
+    RowInsert& operator=(const RowInsert&) = delete;
+
+    // The caller keeps the text alive until the row has run; every row binds
+    // all parameters anew.
+    RowInsert& text(int index, std::string_view value) {
+        return check(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
+                                       SQLITE_STATIC));
+    }
+    RowInsert& optional_text(int index, const std::optional<std::string>& value) {
+        return value ? text(index, std::string_view(*value)) : check(sqlite3_bind_null(statement_, index));
+    }
+    RowInsert& real(int index, double value) { return check(sqlite3_bind_double(statement_, index, value)); }
+
+    void run() {
+        if (sqlite3_step(statement_) != SQLITE_DONE) {
+            CoreError error = storage_error(db_);
+            sqlite3_reset(statement_);
+            throw error;
+        }
+        sqlite3_reset(statement_);
+    }
+
+private:
+    RowInsert& check(int rc) {
+        if (rc != SQLITE_OK) throw storage_error(db_);
+        return *this;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace
+
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const std::vector<Connection>& connections) {
     storage.execute("DELETE FROM nodes WHERE blueprint_id=?1", blueprint_id);
     storage.execute("DELETE FROM connections WHERE blueprint_id=?1", blueprint_id);
 
-    for (const Node& node : nodes) {
-        const std::string properties = write_object_text(node.properties);
-        std::optional<std::string> spec;
-        if (node.spec) spec = serialization_guard([&] { return write_component_spec(*node.spec); });
-        storage.execute(
-            "INSERT INTO "
-            "nodes(id,blueprint_id,kind,name,description,properties_json,x,y,parent_id,spec_json) "
-            "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)",
-            node.id, blueprint_id, node_kind_name(node.kind), node.name, node.description, properties,
-            node.position.x, node.position.y, node.parent_id, spec);
+    // Every node row goes in before the first connection row.
+    if (!nodes.empty()) {
+        RowInsert insert(
+            storage,
+            "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,parent_id,"
+            "spec_json) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+        for (const Node& node : nodes) {
+            const std::string properties = write_object_text(node.properties);
+            std::optional<std::string> spec;
+            if (node.spec) spec = serialization_guard([&] { return write_component_spec(*node.spec); });
+            insert.text(1, node.id)
+                .text(2, blueprint_id)
+                .text(3, kind_name(node.kind))
+                .text(4, node.name)
+                .text(5, node.description)
+                .text(6, properties)
+                .real(7, node.position.x)
+                .real(8, node.position.y)
+                .optional_text(9, node.parent_id)
+                .optional_text(10, spec)
+                .run();
+        }
     }
-    for (const Connection& connection : connections) {
-        storage.execute(
+    if (!connections.empty()) {
+        RowInsert insert(
+            storage,
             "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,description) "
-            "VALUES(?1,?2,?3,?4,?5,?6,?7)",
-            connection.id, blueprint_id, connection.source, connection.target,
-            connection_kind_name(connection.kind), connection.label, connection.description);
+            "VALUES(?1,?2,?3,?4,?5,?6,?7)");
+        for (const Connection& connection : connections) {
+            insert.text(1, connection.id)
+                .text(2, blueprint_id)
+                .text(3, connection.source)
+                .text(4, connection.target)
+                .text(5, kind_name(connection.kind))
+                .optional_text(6, connection.label)
+                .text(7, connection.description)
+                .run();
+        }
     }
 }
 
@@ -335,15 +401,15 @@ Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::s
     return blueprint;
 }
 
-SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id,
-                                      const Document& document, std::string_view summary, bool force) {
+SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id, Document document,
+                                      std::string_view summary, bool force) {
     SavedRevision saved{load_blueprint(storage, blueprint_id), {}, {}};
     Blueprint& blueprint = saved.blueprint;
-    if (document.name) blueprint.name = *document.name;
-    if (document.description) blueprint.description = *document.description;
-    blueprint.nodes = document.nodes;
-    blueprint.connections = document.connections;
-    if (document.metadata) blueprint.metadata = *document.metadata;
+    if (document.name) blueprint.name = std::move(*document.name);
+    if (document.description) blueprint.description = std::move(*document.description);
+    blueprint.nodes = std::move(document.nodes);
+    blueprint.connections = std::move(document.connections);
+    if (document.metadata) blueprint.metadata = std::move(*document.metadata);
 
     ValidationReport report = validate_blueprint(blueprint.nodes, blueprint.connections);
     if (!force && !report.errors.empty()) throw CoreError::validation_failed(std::move(report.errors));
@@ -367,9 +433,10 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
     return saved;
 }
 
-Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, const Document& document,
+Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Document document,
                          std::string_view summary) {
-    return std::move(save_blueprint_revision(storage, blueprint_id, document, summary, false).blueprint);
+    return std::move(
+        save_blueprint_revision(storage, blueprint_id, std::move(document), summary, false).blueprint);
 }
 
 void delete_blueprint(Storage& storage, std::string_view blueprint_id) {
@@ -486,9 +553,9 @@ Value op_blueprint_list_versions(Storage& storage, const Value& payload) {
 
 Value op_blueprint_save(Storage& storage, const Value& payload) {
     const std::string blueprint_id = read_required_string(payload, "blueprint_id");
-    const Document document = read_blueprint_document_param(payload);
+    Document document = read_blueprint_document_param(payload);
     const std::string summary = read_optional_string(payload, "summary");
-    return blueprint_value(save_blueprint(storage, blueprint_id, document, summary));
+    return blueprint_value(save_blueprint(storage, blueprint_id, std::move(document), summary));
 }
 
 }  // namespace vx

@@ -80,10 +80,10 @@ struct SavedRevision {
 
 // The one path to a new revision. Without `force` a graph with errors is not
 // stored (ValidationFailed); with it the errors come back beside the blueprint.
-SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id,
-                                      const Document& document, std::string_view summary, bool force);
+SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id, Document document,
+                                      std::string_view summary, bool force);
 
-Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, const Document& document,
+Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Document document,
                          std::string_view summary);
 
 void delete_blueprint(Storage& storage, std::string_view blueprint_id);

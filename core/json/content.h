@@ -37,17 +37,19 @@ struct Content {
     std::vector<Content> items;
     std::vector<ContentMember> members;
 
-    static Content map() {
-        Content c;
-        c.kind = Kind::Map;
-        return c;
-    }
+    static Content map();
 };
 
 struct ContentMember {
     std::string key;
     Content value;
 };
+
+inline Content Content::map() {
+    Content c;
+    c.kind = Kind::Map;
+    return c;
+}
 
 // A value's content: objects in their (sorted) order.
 Content content_from_value(const Value& value);

@@ -17,11 +17,21 @@ struct Outcome {
     std::string text;
 };
 
-Outcome num(const std::string& text) { return {false, SimValue::Kind::Number, text}; }
-Outcome boolean(bool value) { return {false, SimValue::Kind::Bool, value ? "verdadero" : "falso"}; }
-Outcome txt(const std::string& text) { return {false, SimValue::Kind::Text, text}; }
-Outcome null() { return {false, SimValue::Kind::Null, "vacío"}; }
-Outcome fails(const std::string& message) { return {true, SimValue::Kind::Null, message}; }
+Outcome num(const std::string& text) {
+    return {false, SimValue::Kind::Number, text};
+}
+Outcome boolean(bool value) {
+    return {false, SimValue::Kind::Bool, value ? "verdadero" : "falso"};
+}
+Outcome txt(const std::string& text) {
+    return {false, SimValue::Kind::Text, text};
+}
+Outcome null() {
+    return {false, SimValue::Kind::Null, "vacío"};
+}
+Outcome fails(const std::string& message) {
+    return {true, SimValue::Kind::Null, message};
+}
 
 class ExpressionTest : public ::testing::Test {
 protected:
@@ -193,7 +203,9 @@ TEST_F(ExpressionTest, GrammarValuesAndMessages) {
 
 TEST_F(ExpressionTest, NestingIsBoundedWithAMessage) {
     const std::string too_deep = "expresión demasiado anidada (más de 200 niveles)";
-    auto nested = [](std::size_t levels) { return std::string(levels, '(') + "1" + std::string(levels, ')'); };
+    auto nested = [](std::size_t levels) {
+        return std::string(levels, '(') + "1" + std::string(levels, ')');
+    };
     EXPECT_EQ(run(nested(200)).text, "1");
     EXPECT_EQ(run(nested(201)).text, too_deep);
     EXPECT_EQ(run(nested(100000)).text, too_deep);
@@ -202,10 +214,12 @@ TEST_F(ExpressionTest, NestingIsBoundedWithAMessage) {
 
     // A long chain builds a deep tree as well.
     std::string chain = "1";
-    for (int i = 0; i < 199; ++i) chain += " + 1";
+    for (int i = 0; i < 199; ++i)
+        chain += " + 1";
     EXPECT_EQ(run(chain).text, "200");
     std::string longer = chain;
-    for (int i = 0; i < 100000; ++i) longer += " + 1";
+    for (int i = 0; i < 100000; ++i)
+        longer += " + 1";
     EXPECT_EQ(run(longer).text, too_deep);
 }
 
@@ -217,8 +231,7 @@ TEST_F(ExpressionTest, NumbersOutOfRange) {
 TEST_F(ExpressionTest, ConcatenationStopsAtTheTextBound) {
     variables["half"] = SimValue::text(std::string(max_text_bytes / 2, 'a'));
     EXPECT_EQ(run("len(half + half)").text, std::to_string(max_text_bytes));
-    EXPECT_EQ(run("half + half + 'b'").text,
-              "texto demasiado largo: el resultado pasaría de 1048576 bytes");
+    EXPECT_EQ(run("half + half + 'b'").text, "texto demasiado largo: el resultado pasaría de 1048576 bytes");
 }
 
 TEST_F(ExpressionTest, MessagesCutLargeValues) {
@@ -269,7 +282,8 @@ TEST(SimValueTest, DisplayText) {
          "{a: 2, ab: vacío, b: 1}"},
         {SimValue::object({}), "{}"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(value_to_text(value), text);
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(value_to_text(value), text);
 }
 
 TEST(SimValueTest, BoundedDisplayStopsEarly) {

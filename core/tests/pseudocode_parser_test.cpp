@@ -8,8 +8,12 @@
 #include "domain/pseudocode_parser.h"
 
 namespace vx {
-void PrintTo(const Statement& statement, std::ostream* out) { *out << render_pseudocode({statement}, "es"); }
-void PrintTo(const ParseError& error, std::ostream* out) { *out << error.line << ": " << error.message; }
+void PrintTo(const Statement& statement, std::ostream* out) {
+    *out << render_pseudocode({statement}, "es");
+}
+void PrintTo(const ParseError& error, std::ostream* out) {
+    *out << error.line << ": " << error.message;
+}
 
 namespace {
 
@@ -17,14 +21,17 @@ const std::string unknown_tail =
     " (VBC-PS 1: PROCESO, RECIBIR, DEFINIR, ASIGNAR, CONSULTAR, GUARDAR, SI, PARA CADA, MIENTRAS, LLAMAR, "
     "DEVOLVER, ERROR, FIN)";
 const std::string reserved_tail =
-    " no está soportada en VBC-PS 1 (prevista para VBC 1.2); reescribe con las instrucciones actuales o déjala "
+    " no está soportada en VBC-PS 1 (prevista para VBC 1.2); reescribe con las instrucciones actuales o "
+    "déjala "
     "como decisión pendiente del brief";
 
 std::string nested_blocks(std::size_t levels) {
     std::string text;
-    for (std::size_t i = 0; i < levels; ++i) text += "SI a\n";
+    for (std::size_t i = 0; i < levels; ++i)
+        text += "SI a\n";
     text += "FINALIZAR\n";
-    for (std::size_t i = 0; i < levels; ++i) text += "FIN\n";
+    for (std::size_t i = 0; i < levels; ++i)
+        text += "FIN\n";
     return text;
 }
 
@@ -130,7 +137,8 @@ TEST(ParserTest, ErrorsWithTheirLines) {
         {"GUARDAR t CON 1 +", {{"GUARDAR: expresión vacía", 1}}},
         {"DEVOLVER )", {{"DEVOLVER: expresión vacía", 1}}},
         {"PARA CADA x EN len(\nFIN", {{"PARA CADA: expresión vacía", 1}, {"«FIN» sin bloque abierto", 2}}},
-        {"MIENTRAS a b\nFIN", {{"MIENTRAS: expresión mal formada cerca de «b»", 1}, {"«FIN» sin bloque abierto", 2}}},
+        {"MIENTRAS a b\nFIN",
+         {{"MIENTRAS: expresión mal formada cerca de «b»", 1}, {"«FIN» sin bloque abierto", 2}}},
         {"LLAMAR p(a, (b))", {{"LLAMAR p: falta cerrar paréntesis", 1}}},
         {"LLAMAR p((, ()", {{"LLAMAR p: expresión vacía", 1}}},
         {"crear usuario", {{"«CREAR»" + reserved_tail, 1}}},

@@ -9,7 +9,9 @@
 
 namespace vx {
 // Failures show the statement as Spanish text.
-void PrintTo(const Statement& statement, std::ostream* out) { *out << render_pseudocode({statement}, "es"); }
+void PrintTo(const Statement& statement, std::ostream* out) {
+    *out << render_pseudocode({statement}, "es");
+}
 }  // namespace vx
 
 namespace vx {
@@ -115,7 +117,8 @@ TEST(RenderTest, LineForms) {
         {Llamar{"p", {"a", "b"}, std::nullopt}, "LLAMAR p(a, b)\n", "CALL p(a, b)\n"},
         {Llamar{"p", {}, "r"}, "LLAMAR p EN r\n", "CALL p INTO r\n"},
         {Devolver{std::nullopt}, "DEVOLVER\n", "RETURN\n"},
-        {GenerarError{"di \"no\"", std::nullopt}, "GENERAR ERROR \"di \"no\"\"\n", "RAISE ERROR \"di \"no\"\"\n"},
+        {GenerarError{"di \"no\"", std::nullopt}, "GENERAR ERROR \"di \"no\"\"\n",
+         "RAISE ERROR \"di \"no\"\"\n"},
         {Asignar{"x", "a\nb"}, "ASIGNAR x = a\nb\n", "SET x = a\nb\n"},
     };
     for (const Case& c : cases) {
@@ -126,7 +129,8 @@ TEST(RenderTest, LineForms) {
 }
 
 TEST(RenderTest, IndentsTwoSpacesPerLevel) {
-    const StatementList program = {Finalizar{}, Si{"a", {Finalizar{}, Mientras{"b", {ParaCada{"x", "l", {Finalizar{}}}}}}, {}}};
+    const StatementList program = {
+        Finalizar{}, Si{"a", {Finalizar{}, Mientras{"b", {ParaCada{"x", "l", {Finalizar{}}}}}}, {}}};
     EXPECT_EQ(render_pseudocode(program, "es"),
               "FINALIZAR\n"
               "SI a ENTONCES\n"
@@ -141,13 +145,15 @@ TEST(RenderTest, IndentsTwoSpacesPerLevel) {
 
 TEST(CallWalkerTest, DepthFirstInProgramOrder) {
     std::vector<std::string> names = {"kept"};
-    collect_called_processes({Si{"c", {Llamar{"b", {}, {}}}, {Llamar{"a", {}, {}}}}, Llamar{"a", {"f(x)"}, "r"}},
-                             names);
+    collect_called_processes(
+        {Si{"c", {Llamar{"b", {}, {}}}, {Llamar{"a", {}, {}}}}, Llamar{"a", {"f(x)"}, "r"}}, names);
     EXPECT_EQ(names, (std::vector<std::string>{"kept", "b", "a", "a"}));
 
     std::vector<std::string> deep;
     collect_called_processes(
-        {Proceso{"p", {}, {ParaCada{"i", "LLAMAR x", {Mientras{"LLAMAR y", {Si{"z", {}, {Llamar{"", {}, {}}}}}}}}}},
+        {Proceso{"p",
+                 {},
+                 {ParaCada{"i", "LLAMAR x", {Mientras{"LLAMAR y", {Si{"z", {}, {Llamar{"", {}, {}}}}}}}}}},
          Asignar{"v", "LLAMAR w"}, Devolver{"llamar(q)"}},
         deep);
     EXPECT_EQ(deep, (std::vector<std::string>{""}));
@@ -181,7 +187,8 @@ TEST(RoundTripTest, RenderThenParseIsTheIdentity) {
             std::string text = render_pseudocode(program, locale);
             SCOPED_TRACE(text);
             ParseOutcome parsed = parse_pseudocode(text);
-            EXPECT_TRUE(parsed.errors.empty()) << (parsed.errors.empty() ? "" : parsed.errors.front().message);
+            EXPECT_TRUE(parsed.errors.empty())
+                << (parsed.errors.empty() ? "" : parsed.errors.front().message);
             EXPECT_EQ(parsed.statements, program);
         }
     }

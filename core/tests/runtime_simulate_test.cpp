@@ -15,16 +15,20 @@ namespace {
 using json::Value;
 
 Value simulate(const StatementList& statements, const Value& inputs = Value::object(),
-               const Value& data = Value::object(), std::uint64_t max_steps = 20000, std::uint8_t max_depth = 16) {
+               const Value& data = Value::object(), std::uint64_t max_steps = 20000,
+               std::uint8_t max_depth = 16) {
     return simulate_program(Program{statements}, inputs, data, max_steps, max_depth);
 }
 
-Value parse(const char* text) { return Value::parse(text); }
+Value parse(const char* text) {
+    return Value::parse(text);
+}
 
 // A process that calls itself from inside `blocks` nested SI blocks.
 StatementList deeply_nested_recursion(int blocks) {
     StatementList body = {Llamar{"f", {}, {}}};
-    for (int i = 0; i < blocks; ++i) body = {Si{"verdadero", std::move(body), {}}};
+    for (int i = 0; i < blocks; ++i)
+        body = {Si{"verdadero", std::move(body), {}}};
     return {Proceso{"f", {}, body}, Llamar{"f", {}, {}}};
 }
 
@@ -71,7 +75,8 @@ TEST(SimulateTest, EntryChoice) {
 TEST(SimulateTest, ScenarioShapes) {
     const StatementList program = {Recibir{"a", "fuente"}};
     // Inputs given as an array count as empty; a data member that is not an array is ignored.
-    EXPECT_EQ(simulate(program, parse("[1]"), parse(R"({"fuente": {"a": 1}})"))["errors"][0]["code"], "E_INPUT");
+    EXPECT_EQ(simulate(program, parse("[1]"), parse(R"({"fuente": {"a": 1}})"))["errors"][0]["code"],
+              "E_INPUT");
     EXPECT_EQ(simulate(program, Value::object(), Value("texto"))["errors"][0]["code"], "E_INPUT");
     EXPECT_EQ(simulate(program, Value::object(), parse(R"({"fuente": [7, 8]})"))["variables"],
               parse(R"({"a": 7.0})"));
@@ -95,7 +100,8 @@ TEST(SimulateTest, StatementErrors) {
          R"~([{"code": "E_EXPR", "message": "función desconocida «foo» (VBC-PS 1 solo tiene contains, len, sum)"}])~"},
         {{Mientras{"(", {}}}, R"([{"code": "E_EXPR", "message": "expresión vacía"}])"},
         {{Devolver{"-'a'"}}, R"([{"code": "E_EXPR", "message": "no se puede negar a"}])"},
-        {{ParaCada{"x", "'abc'", {}}}, R"([{"code": "E_ITER", "message": "PARA CADA sobre abc que no es lista"}])"},
+        {{ParaCada{"x", "'abc'", {}}},
+         R"([{"code": "E_ITER", "message": "PARA CADA sobre abc que no es lista"}])"},
         {{Consultar{"t", "  all  ", std::nullopt}},
          R"([{"code": "E_QUERY", "message": "CONSULTAR sobre «t» sin destino EN <variable>"}])"},
         {{Consultar{"t", "a <", "r"}}, R"([{"code": "E_QUERY", "message": "expresión vacía"}])"},
@@ -103,7 +109,8 @@ TEST(SimulateTest, StatementErrors) {
         {{Guardar{"t", std::nullopt}}, R"([{"code": "E_STORE", "message": "GUARDAR en «t» sin valor"}])"},
         {{Guardar{"t", "'a' * 2"}}, R"([{"code": "E_STORE", "message": "no se puede aplicar * a a y 2"}])"},
         {{GenerarError{"Sin saldo", "E42"}}, R"([{"code": "E42", "message": "Sin saldo", "raised": true}])"},
-        {{GenerarError{"Sin saldo", std::nullopt}}, R"([{"code": "", "message": "Sin saldo", "raised": true}])"},
+        {{GenerarError{"Sin saldo", std::nullopt}},
+         R"([{"code": "", "message": "Sin saldo", "raised": true}])"},
         {{Proceso{"p", {}, {Si{"verdadero", {GenerarError{"dentro", "E1"}}, {}}}}, Llamar{"P", {}, {}}},
          R"([{"code": "E1", "message": "dentro", "raised_in_call": "P"}])"},
     };
@@ -127,7 +134,8 @@ TEST(SimulateTest, InputsAndDataStores) {
         Recibir{"b", std::nullopt},
         Recibir{"b", std::nullopt},  // the input was taken
     };
-    Value reply = simulate(program, parse(R"({"b": "dos"})"), parse(R"({"clientes": [{"edad": 20}, {"edad": 15}, 3]})"));
+    Value reply = simulate(program, parse(R"({"b": "dos"})"),
+                           parse(R"({"clientes": [{"edad": 20}, {"edad": 15}, 3]})"));
     EXPECT_EQ(reply["trace"], parse(R"~([
         {"detail": "clientes ← 5", "i": 1, "op": "GUARDAR", "path": "0"},
         {"detail": "clientes donde edad > 18 → mayores (1 resultado(s))", "i": 2, "op": "CONSULTAR", "path": "1"},
@@ -135,9 +143,12 @@ TEST(SimulateTest, InputsAndDataStores) {
         {"detail": "clientes donde   todos  → todos (4 resultado(s))", "i": 4, "op": "CONSULTAR", "path": "3"},
         {"detail": "a = {edad: 20}", "i": 5, "op": "RECIBIR", "path": "4"},
         {"detail": "b = dos", "i": 6, "op": "RECIBIR", "path": "5"}])~"));
-    EXPECT_EQ(reply["errors"],
-              parse(R"([{"code": "E_INPUT", "message": "RECIBIR: falta la entrada «b»; el escenario debe proporcionarla"}])"));
-    EXPECT_EQ(reply["variables"], parse(R"({"a": {"edad": 20.0}, "b": "dos", "mayores": [{"edad": 20.0}], "p": null,
+    EXPECT_EQ(
+        reply["errors"],
+        parse(
+            R"([{"code": "E_INPUT", "message": "RECIBIR: falta la entrada «b»; el escenario debe proporcionarla"}])"));
+    EXPECT_EQ(reply["variables"],
+              parse(R"({"a": {"edad": 20.0}, "b": "dos", "mayores": [{"edad": 20.0}], "p": null,
         "todos": [{"edad": 20.0}, {"edad": 15.0}, 3.0, 5.0]})"));
     EXPECT_EQ(reply["coverage"]["unvisited_roots"], parse(R"(["6"])"));
 }
@@ -184,7 +195,8 @@ TEST(SimulateTest, LoopOverAStoreCoverage) {
 TEST(SimulateTest, StepLimit) {
     const StatementList five = {Asignar{"a", "1"}, Asignar{"b", "1"}, Asignar{"c", "1"}, Asignar{"d", "1"},
                                 Asignar{"e", "1"}};
-    const Value limit_error = parse(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"}])");
+    const Value limit_error =
+        parse(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"}])");
 
     Value reply = simulate(five, Value::object(), Value::object(), 0);
     EXPECT_EQ(reply["steps"], 1);
@@ -217,15 +229,16 @@ TEST(SimulateTest, StepLimit) {
     }
 
     // A RETURN refused at the limit still ends its process, but nothing runs after it.
-    reply = simulate({Proceso{"f", {}, {Devolver{"1"}}}, Llamar{"f", {}, "r"}, Asignar{"y", "2"}}, Value::object(),
-                     Value::object(), 1);
+    reply = simulate({Proceso{"f", {}, {Devolver{"1"}}}, Llamar{"f", {}, "r"}, Asignar{"y", "2"}},
+                     Value::object(), Value::object(), 1);
     EXPECT_EQ(reply["errors"], limit_error);
     EXPECT_EQ(reply["steps"], 2);
     EXPECT_EQ(reply["variables"], parse(R"({"r": 1.0})"));
 
     // A raise refused at the limit is reported beside the limit.
     reply = simulate({GenerarError{"m", "c"}}, Value::object(), Value::object(), 0);
-    EXPECT_EQ(reply["errors"], parse(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"},
+    EXPECT_EQ(reply["errors"],
+              parse(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"},
         {"code": "c", "message": "m", "raised": true}])"));
 }
 
@@ -269,7 +282,8 @@ TEST(SimulateTest, DeepestProgramsFitASmallStack) {
     run_on_small_stack(1024 * 1024, [] {
         Value reply = simulate(deeply_nested_recursion(62), Value::object(), Value::object(), 200000, 64);
         EXPECT_EQ(reply["errors"][0]["code"], "E_DEPTH");
-        std::string nested = std::string(max_expression_nesting, '(') + "1" + std::string(max_expression_nesting, ')');
+        std::string nested =
+            std::string(max_expression_nesting, '(') + "1" + std::string(max_expression_nesting, ')');
         reply = simulate({Asignar{"x", nested}});
         EXPECT_EQ(reply["variables"]["x"], 1.0);
     });
@@ -306,8 +320,10 @@ TEST(SimulateTest, ProcessOutcomes) {
 TEST(SimulateTest, ValueBounds) {
     // A store put into itself doubles every time: the run stops at the element bound.
     Value reply = simulate({Mientras{"verdadero", {Guardar{"t", "t"}}}});
-    EXPECT_EQ(reply["errors"],
-              parse(R"([{"code": "E_STORE", "message": "GUARDAR en «t»: el almacén pasaría de 100000 elementos"}])"));
+    EXPECT_EQ(
+        reply["errors"],
+        parse(
+            R"([{"code": "E_STORE", "message": "GUARDAR en «t»: el almacén pasaría de 100000 elementos"}])"));
     EXPECT_LT(reply["steps"].get<int>(), 40);
 
     reply = simulate({Asignar{"x", "'ab'"}, Mientras{"verdadero", {Asignar{"x", "x + x"}}}});
@@ -315,8 +331,10 @@ TEST(SimulateTest, ValueBounds) {
         "message": "texto demasiado largo: el resultado pasaría de 1048576 bytes"}])"));
 
     Value deep = Value::array();
-    for (int i = 0; i < 62; ++i) deep = Value::array({deep});
-    reply = simulate({Guardar{"t", "1"}, Guardar{"t", "t"}}, Value::object(), Value{{"t", Value::array({deep})}});
+    for (int i = 0; i < 62; ++i)
+        deep = Value::array({deep});
+    reply =
+        simulate({Guardar{"t", "1"}, Guardar{"t", "t"}}, Value::object(), Value{{"t", Value::array({deep})}});
     EXPECT_EQ(reply["errors"], parse(R"([{"code": "E_STORE",
         "message": "GUARDAR en «t»: el almacén pasaría de 64 niveles de anidamiento"}])"));
     EXPECT_EQ(reply["steps"], 1);
@@ -327,7 +345,8 @@ TEST(SimulateTest, ValueBounds) {
         "message": "GUARDAR en «t»: el almacén pasaría de 16777216 bytes de texto"}])"));
     EXPECT_EQ(reply["trace"].size(), 2u + 16u);
     // Details of large values are cut.
-    for (const Value& entry : reply["trace"]) EXPECT_LE(entry["detail"].get<std::string>().size(), 520u);
+    for (const Value& entry : reply["trace"])
+        EXPECT_LE(entry["detail"].get<std::string>().size(), 520u);
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#include "core/vermilux_core.h"
+
+#include <QLibrary>
+
+#include "core/dll_locator.h"
+#include "core/json_reader.h"
+
+namespace vx::app {
+
+namespace {
+
+template <class Function>
+Function bindExport(QLibrary& library, const char* name) {
+    QFunctionPointer symbol = library.resolve(name);
+    if (!symbol) {
+        throw LibraryLoadError(QStringLiteral("La biblioteca del núcleo %1 no exporta %2")
+                                   .arg(library.fileName(), QString::fromLatin1(name)));
+    }
+    return reinterpret_cast<Function>(symbol);
+}
+
+}  // namespace
+
+std::unique_ptr<VermiluxCore> VermiluxCore::load() {
+    return loadFrom(locateCoreLibrary());
+}
+
+std::unique_ptr<VermiluxCore> VermiluxCore::loadFrom(const QString& libraryPath) {
+    auto library = std::make_unique<QLibrary>(libraryPath);
+    if (!library->load()) {
+        throw LibraryLoadError(QStringLiteral("No se pudo cargar la biblioteca del núcleo %1: %2")
+                                   .arg(libraryPath, library->errorString()));
+    }
+    return std::unique_ptr<VermiluxCore>(new VermiluxCore(std::move(library)));
+}
+
+VermiluxCore::VermiluxCore(std::unique_ptr<QLibrary> library) : library_(std::move(library)) {
+    _abiVersion = bindExport<decltype(_abiVersion)>(*library_, "vermilux_abi_version");
+    _open = bindExport<decltype(_open)>(*library_, "vermilux_open");
+    _execute = bindExport<decltype(_execute)>(*library_, "vermilux_execute");
+    _stringFree = bindExport<decltype(_stringFree)>(*library_, "vermilux_string_free");
+    _close = bindExport<decltype(_close)>(*library_, "vermilux_close");
+    _lastError = bindExport<decltype(_lastError)>(*library_, "vermilux_last_error");
+}
+
+// Deleting the QLibrary object does not unload the library.
+VermiluxCore::~VermiluxCore() = default;
+
+void VermiluxCore::open(const QString& path) {
+    close();
+    {
+        const QByteArray buffer = path.toUtf8();
+        handle_ = _open(buffer.constData());
+    }
+    if (handle_) return;
+    throw CoreException(QStringLiteral("open_failed"), _lastErrorString());
+}
+
+void VermiluxCore::close() {
+    if (!handle_) return;
+    _close(handle_);
+    handle_ = nullptr;
+}
+
+QString VermiluxCore::_lastErrorString() const {
+    const char* text = _lastError();
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+Json VermiluxCore::call(const QString& op, const Json& payload) {
+    if (!isOpen()) throw StateError(QStringLiteral("El núcleo no está abierto"));
+    if (!payload.is_object())
+        throw TypeError(QStringLiteral("La carga de una operación debe ser un objeto JSON"));
+
+    Json request = Json::object();
+    request["op"] = toStdString(op);
+    request["payload"] = payload;
+
+    QByteArray replyText;
+    {
+        const std::string buffer = request.dump(-1, ' ', false, Json::error_handler_t::replace);
+        char* reply = _execute(handle_, buffer.c_str());
+        if (!reply) throw CoreException(QStringLiteral("internal"), _lastErrorString());
+        replyText = QByteArray(reply);
+        _stringFree(reply);
+    }
+
+    Json envelope;
+    try {
+        envelope = Json::parse(replyText.cbegin(), replyText.cend());
+    } catch (const Json::parse_error& error) {
+        throw FormatError(QStringLiteral("Respuesta del núcleo no válida: ") +
+                          QString::fromUtf8(error.what()));
+    }
+    read::requireObject(envelope, "la respuesta del núcleo");
+
+    const Json* ok = read::find(envelope, "ok");
+    if (ok && ok->is_boolean() && ok->get<bool>()) {
+        const Json* data = read::find(envelope, "data");
+        return data ? *data : Json(nullptr);
+    }
+
+    const Json* error = read::find(envelope, "error");
+    if (!error || !error->is_object()) {
+        throw TypeError(QStringLiteral("Respuesta del núcleo no válida: falta el objeto 'error'"));
+    }
+    QList<ValidationIssue> issues = read::objectList<ValidationIssue>(
+        *error, "issues", read::ListRule::orEmpty, ValidationIssue::fromJson);
+    QString code = read::requiredText(*error, "code");
+    QString message = read::requiredText(*error, "message");
+    throw CoreException(std::move(code), std::move(message), std::move(issues));
+}
+
+Json VermiluxCore::_map(const QString& op, const Json& payload) {
+    Json data = call(op, payload);
+    read::requireObject(data, "la respuesta de " + op.toStdString());
+    return data;
+}
+
+Json VermiluxCore::_list(const QString& op, const Json& payload) {
+    Json data = call(op, payload);
+    read::requireArray(data, "la respuesta de " + op.toStdString());
+    return data;
+}
+
+}  // namespace vx::app

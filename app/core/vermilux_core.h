@@ -1,0 +1,166 @@
+// The one object through which the app reaches the core library: it loads the
+// library, binds its six exports, owns the database handle and sends every op.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "core/core_exception.h"
+#include "model/blueprint.h"
+#include "model/functionset.h"
+#include "model/mockup.h"
+#include "model/prompt_project.h"
+#include "model/skill.h"
+#include "model/spec.h"
+#include "vermilux_ffi.h"
+
+class QLibrary;
+
+namespace vx::app {
+
+class VermiluxCore {
+public:
+    // Finds the core library (locateCoreLibrary) and loads it.
+    static std::unique_ptr<VermiluxCore> load();
+    // Loads the core library at `libraryPath`; LibraryLoadError when it cannot
+    // be loaded or lacks one of the six exports.
+    static std::unique_ptr<VermiluxCore> loadFrom(const QString& libraryPath);
+
+    VermiluxCore(const VermiluxCore&) = delete;
+    VermiluxCore& operator=(const VermiluxCore&) = delete;
+    // The library stays loaded and the handle open for the life of the process.
+    ~VermiluxCore();
+
+    // Opens the database at `path`, closing any open one first; CoreException
+    // "open_failed" leaves the object closed.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return handle_ != nullptr; }
+
+    // Sends one op and returns the reply's data (null when there is none).
+    // StateError when closed, CoreException for an error reply, FormatError or
+    // TypeError for a reply that breaks the envelope.
+    Json call(const QString& op, const Json& payload = Json::object());
+
+    // Projects, blueprints, validation, change sets, history, core information.
+    QList<Project> listProjects();
+    ProjectDetail getProject(const QString& projectId);
+    Project createProject(const QString& name, const QString& description, const QString& path = QString());
+    Project updateProject(const QString& projectId, const std::optional<QString>& name = std::nullopt,
+                          const std::optional<QString>& path = std::nullopt);
+    void deleteProject(const QString& projectId);
+    Blueprint getBlueprint(const QString& blueprintId);
+    Blueprint createBlueprint(const QString& projectId, const QString& name,
+                              const QString& description = QString(),
+                              const std::optional<Json>& document = std::nullopt);
+    Blueprint saveBlueprint(const QString& blueprintId, const Json& document, const QString& summary);
+    Json exportBlueprint(const QString& blueprintId);
+    Blueprint importBlueprint(const QString& projectId, const Json& file);
+    ValidationReport validate(const Json& document);
+    Json validateChangesetPreview(const QString& blueprintId, const Json& changeset);
+    Json applyChangesetRaw(const QString& blueprintId, const Json& changeset);
+    Json autofixPlan(const Json& document);
+    QList<HistoryEntry> listHistory(const QString& projectId);
+    CoreInfo coreInfo();
+    QList<AgentRole> agentRoles();
+    DemoSeed demoSeed();
+
+    // Component specs and pseudocode.
+    Blueprint approveProposal(const QString& blueprintId, const QString& nodeId);
+    Blueprint rejectProposal(const QString& blueprintId, const QString& nodeId);
+    Json componentContext(const QString& blueprintId, const QString& nodeId);
+    Json parsePseudocode(const QString& text);
+    QString renderPseudocode(const Program& program, const QString& locale);
+    Json simulatePseudocode(const Json& program, const Json& inputs, const Json& data, qint64 maxSteps);
+
+    // Function sets.
+    FunctionSet getFunctionSet(const QString& functionsetId);
+    QList<FunctionSetSummary> listFunctionSets(const QString& blueprintId);
+    FunctionSet createFunctionSet(const QString& blueprintId, const QString& name,
+                                  const QStringList& nodeIds);
+    void deleteFunctionSet(const QString& functionsetId);
+    QList<FunctionSetProposal> listFunctionSetProposals(const QString& functionsetId);
+    FunctionSetProposal proposeFunctionSet(const QString& functionsetId, const Json& proposal);
+    FunctionSetApproval approveFunctionSetProposal(const QString& proposalId);
+    FunctionSetProposal rejectFunctionSetProposal(const QString& proposalId);
+    Json functionSetContext(const QString& functionsetId);
+
+    // Mockups.
+    Mockup getMockup(const QString& mockupId);
+    QList<MockupSummary> listMockups(const QString& projectId);
+    Mockup createMockup(const MockupDoc& document, const QString& projectId,
+                        const QString& blueprintId = QString());
+    Mockup saveMockup(const QString& mockupId, const MockupDoc& document, const QString& summary = QString());
+    void deleteMockup(const QString& mockupId);
+    MockupValidationReport validateMockup(const MockupDoc& document);
+    LoginMockupSeed seedLoginMockup(const QString& projectId);
+
+    // Prompt projects.
+    QList<PromptProjectSummary> listPromptProjects(const QString& projectId);
+    PromptProject createPromptProject(const QString& name, const QString& projectId,
+                                      const std::optional<Json>& document = std::nullopt);
+    PromptProject getPromptProject(const QString& promptProjectId);
+    PromptProject savePromptProject(const QString& promptProjectId, const Json& document,
+                                    const QString& summary);
+    void deletePromptProject(const QString& promptProjectId);
+    EvaluationReport evaluatePromptProject(const Json& document);
+    QList<ExportFile> exportPromptProject(const QString& promptProjectId);
+    QString promptProjectMasterPrompt(const Json& document);
+    Json promptProjectImpact(const Json& document, const QString& target);
+    Json promptProjectLayoutDiagram(const Json& document, const QString& diagramId);
+    PromptProjectFromProject promptProjectFromProject(const QString& projectId);
+    QList<Json> promptProjectDeriveComponents(const Json& document);
+    QList<Json> promptProjectSeedTasks(const Json& document);
+    ProposalPreview proposePromptProject(const Json& document, const Json& proposal);
+    AppliedProposal applyPromptProjectProposal(const Json& document, const Json& proposal);
+    Json promptProjectContext(const Json& document, const QString& module);
+    Json promptProjectImportDocument(const Json& document);
+
+    // Skill catalogue.
+    QList<SkillSummary> listSkills(const SkillListFilter& filter = {});
+    SkillDetail getSkill(const QString& skillId);
+    QList<SkillRecommendation> recommendSkills(const QString& task);
+    SkillFacets skillFacets();
+    QList<SkillActivity> listSkillActivity();
+    SkillSeedResult skillSeed();
+    SkillDetail setSkillStatus(const QString& skillId, const QString& status);
+    void deleteSkill(const QString& skillId);
+    SkillDetail evaluateSkill(const QString& skillId, const QString& decision, const QString& notes,
+                              qint64 score);
+    Json skillDiscover(const QString& sourceId, const QList<Json>& items);
+    QList<SkillSource> listSkillSources();
+    SkillSource createSkillSource(const QString& name, const QString& url, const QString& origin = QString());
+    void deleteSkillSource(const QString& sourceId);
+    SkillSource checkSkillSource(const QString& sourceId, bool ok);
+    QList<SkillCollectionInfo> listSkillCollections();
+    SkillCollectionInfo createSkillCollection(const QString& name, const QString& description);
+    SkillCollectionInfo updateSkillCollection(const QString& collectionId, const QString& name,
+                                              const QString& description);
+    void deleteSkillCollection(const QString& collectionId);
+    void collectionAddSkill(const QString& collectionId, const QString& skillId);
+    void collectionRemoveSkill(const QString& collectionId, const QString& skillId);
+    SkillUsage createSkillUsage(const QString& task, const QString& agentRole, const QStringList& skillIds);
+    SkillUsage setSkillUsageStatus(const QString& usageId, const QString& status);
+
+private:
+    explicit VermiluxCore(std::unique_ptr<QLibrary> library);
+
+    // `call`, with the data required to be an object / an array.
+    Json _map(const QString& op, const Json& payload = Json::object());
+    Json _list(const QString& op, const Json& payload = Json::object());
+    QString _lastErrorString() const;
+
+    std::unique_ptr<QLibrary> library_;
+    decltype(&vermilux_abi_version) _abiVersion = nullptr;
+    decltype(&vermilux_open) _open = nullptr;
+    decltype(&vermilux_execute) _execute = nullptr;
+    decltype(&vermilux_string_free) _stringFree = nullptr;
+    decltype(&vermilux_close) _close = nullptr;
+    decltype(&vermilux_last_error) _lastError = nullptr;
+    CoreHandle* handle_ = nullptr;
+};
+
+}  // namespace vx::app
