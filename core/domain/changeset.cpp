@@ -232,23 +232,6 @@ std::string changeset_summary(std::string_view summary, const ChangeSet& changes
     return "ChangeSet applied";
 }
 
-Blueprint write_forced_revision(Storage& storage, Blueprint blueprint, std::string_view summary) {
-    blueprint.revision += 1;
-    blueprint.updated_at = now_millis();
-    const std::string_view chosen = is_blank_text(summary) ? std::string_view("Saved") : summary;
-    storage.execute(
-        "UPDATE blueprints SET name=?2,description=?3,revision=?4,metadata_json=?5,updated_at=?6 WHERE id=?1",
-        blueprint.id, blueprint.name, blueprint.description, blueprint.revision,
-        json::write_compact_sorted(blueprint.metadata), blueprint.updated_at);
-    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, blueprint.connections);
-    storage.execute(
-        "INSERT INTO blueprint_revisions(blueprint_id,revision,document_json,summary,created_at) "
-        "VALUES(?1,?2,?3,?4,?5)",
-        blueprint.id, blueprint.revision, write_blueprint_document(blueprint), chosen, blueprint.updated_at);
-    record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "blueprint.save", chosen);
-    return blueprint;
-}
-
 Blueprint apply_changeset(Storage& storage, std::string_view blueprint_id, const ChangeSet& changeset,
                           std::string_view summary) {
     Blueprint changed = load_blueprint(storage, blueprint_id);

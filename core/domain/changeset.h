@@ -53,12 +53,6 @@ void apply_changes_for_store(Blueprint& blueprint, const ChangeSet& changeset);
 // rationale when not blank, else "ChangeSet applied".
 std::string changeset_summary(std::string_view summary, const ChangeSet& changeset);
 
-// Stores a changed blueprint as its next revision whatever validation says,
-// inside the caller's transaction (a function-set approval writes the revision,
-// the proposal status and its entry as one); returns it as saved. Writes what
-// the forced save_blueprint_revision writes.
-Blueprint write_forced_revision(Storage& storage, Blueprint blueprint, std::string_view summary);
-
 // The forced save of a change set as a new revision, in one transaction.
 Blueprint apply_changeset(Storage& storage, std::string_view blueprint_id, const ChangeSet& changeset,
                           std::string_view summary);

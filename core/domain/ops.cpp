@@ -473,9 +473,15 @@ Value op_promptproject_versions(Storage&, const Value&) {
 }
 
 // ---- pseudocode ----
-Value op_pseudocode_parse(Storage&, const Value& payload) { return pseudocode_parse_op(payload); }
-Value op_pseudocode_render(Storage&, const Value& payload) { return pseudocode_render_op(payload); }
-Value op_pseudocode_simulate(Storage&, const Value& payload) { return pseudocode_simulate_op(payload); }
+Value op_pseudocode_parse(Storage&, const Value& payload) {
+    return pseudocode_parse_op(payload);
+}
+Value op_pseudocode_render(Storage&, const Value& payload) {
+    return pseudocode_render_op(payload);
+}
+Value op_pseudocode_simulate(Storage&, const Value& payload) {
+    return pseudocode_simulate_op(payload);
+}
 
 // ---- skill ----
 Value op_skill_activity(Storage&, const Value&) {

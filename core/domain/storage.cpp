@@ -170,19 +170,23 @@ CoreError Storage::no_rows_error() {
     return CoreError::storage("Query returned no rows");
 }
 
-Transaction::Transaction(Storage& storage) : storage_(storage) {
-    storage_.exec_batch("BEGIN DEFERRED");
+Transaction::Transaction(Storage& storage)
+    : storage_(storage), nested_(sqlite3_get_autocommit(storage.handle()) == 0) {
+    // Inside a transaction already (a store write called from a larger one),
+    // a savepoint keeps both writes in the outer commit.
+    storage_.exec_batch(nested_ ? "SAVEPOINT vx_nested" : "BEGIN DEFERRED");
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
     // A failed rollback leaves nothing better to do; SQLite has already
     // rolled back when the error that brought us here ended the transaction.
-    sqlite3_exec(storage_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(storage_.handle(), nested_ ? "ROLLBACK TO vx_nested; RELEASE vx_nested" : "ROLLBACK",
+                 nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    storage_.exec_batch("COMMIT");
+    storage_.exec_batch(nested_ ? "RELEASE vx_nested" : "COMMIT");
     open_ = false;
 }
 

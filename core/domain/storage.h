@@ -183,6 +183,7 @@ public:
 
 private:
     Storage& storage_;
+    bool nested_ = false;
     bool open_ = true;
 };
 

@@ -104,4 +104,33 @@ TEST_F(Statements, TransactionCommitsOrRollsBack) {
     EXPECT_EQ(count(), 3);
 }
 
+// A store write called inside a larger write joins it: the inner commit keeps
+// nothing by itself, and an inner failure undoes only the inner part.
+TEST_F(Statements, NestedTransactionsJoinTheOuterOne) {
+    {
+        vx::Transaction outer(storage_);
+        {
+            vx::Transaction inner(storage_);
+            storage_.execute("INSERT INTO t(k) VALUES (6)");
+            inner.commit();
+        }
+        {
+            vx::Transaction abandoned(storage_);
+            storage_.execute("INSERT INTO t(k) VALUES (7)");
+        }
+        EXPECT_EQ(count(), 3);
+    }
+    EXPECT_EQ(count(), 2);
+    {
+        vx::Transaction outer(storage_);
+        {
+            vx::Transaction inner(storage_);
+            storage_.execute("INSERT INTO t(k) VALUES (8)");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 3);
+}
+
 }  // namespace
