@@ -178,8 +178,8 @@ TEST_F(RealCore, DemoSeedRunsOnce) {
 
 TEST_F(RealCore, Pseudocode) {
     Json parsed;
-    VX_SKIP_IF_NOT_IMPLEMENTED(parsed =
-                                   core->parsePseudocode(QStringLiteral("PROCESO saludar()\nFINALIZAR")));
+    VX_SKIP_IF_NOT_IMPLEMENTED(
+        parsed = core->parsePseudocode(QStringLiteral("PROCESO saludar()\n  FINALIZAR\nFIN PROCESO")));
     ASSERT_TRUE(parsed.value("ok", false)) << parsed.dump();
     const Program program = Program::fromJson(parsed["program"]);
     ASSERT_FALSE(program.statements.empty());
