@@ -19,11 +19,9 @@ namespace {
 
 using vx::test::execute;
 using vx::test::Handle;
+using vx::test::kCoreInfoReply;
 using vx::test::RawDb;
 using vx::test::TempDir;
-
-constexpr const char* kCoreInfoReply =
-    R"({"data":{"abi_version":1,"core_version":"0.1.0","schema_version":1},"ok":true})";
 
 std::string failure(const std::string& code, const std::string& message) {
     return R"({"error":{"code":")" + code + R"(","message":")" + message + R"("},"ok":false})";

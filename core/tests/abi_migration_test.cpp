@@ -10,11 +10,9 @@ namespace {
 
 using vx::test::execute;
 using vx::test::Handle;
+using vx::test::kCoreInfoReply;
 using vx::test::RawDb;
 using vx::test::TempDir;
-
-constexpr const char* kCoreInfoReply =
-    R"({"data":{"abi_version":1,"core_version":"0.1.0","schema_version":1},"ok":true})";
 
 // A current database at `path`, made by the core itself.
 void create_current(const std::string& path) {

@@ -2,8 +2,6 @@
 // per-change refusal, and preview and apply against a stored blueprint.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,32 +11,17 @@
 #include "domain/storage.h"
 #include "domain/storage_blueprints.h"
 #include "domain/storage_projects.h"
+#include "support/blueprint_builders.h"
+#include "support/store_fixture.h"
 
 namespace vx {
 namespace {
 
 using json::Value;
 
-Node node(std::string id, std::string name, NodeKind kind = NodeKind::Process,
-          std::optional<std::string> parent = std::nullopt) {
-    Node n;
-    n.id = std::move(id);
-    n.name = std::move(name);
-    n.kind = kind;
-    n.parent_id = std::move(parent);
-    return n;
-}
-
-Connection link(std::string id, std::string source, std::string target,
-                ConnectionKind kind = ConnectionKind::Flow, std::optional<std::string> label = std::nullopt) {
-    Connection c;
-    c.id = std::move(id);
-    c.source = std::move(source);
-    c.target = std::move(target);
-    c.kind = kind;
-    c.label = std::move(label);
-    return c;
-}
+using test::failure;
+using test::link;
+using test::node;
 
 // root > a > b, and c on its own; root→a, a→b, b→c.
 Blueprint tree() {
@@ -70,16 +53,6 @@ std::vector<std::string> connection_ids(const Blueprint& blueprint) {
     for (const Connection& c : blueprint.connections)
         out.push_back(c.id);
     return out;
-}
-
-CoreError failure(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const CoreError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected a CoreError";
-    return CoreError::internal("none");
 }
 
 TEST(ChangeSetRecord, ReadsObjectAndArrayFormsAndRefusesOtherShapes) {
@@ -292,13 +265,9 @@ TEST(ApplyChanges, StopsAtTheFirstFailingChange) {
 
 // ---- against the store ----
 
-class ChangeSetStore : public ::testing::Test {
+class ChangeSetStore : public test::StoreTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx-changeset-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        storage_.emplace(open_storage((dir_ / "core.db").string()));
         const Project project = create_project(db(), "Project", "", "");
         Document document;
         const Blueprint shape = tree();
@@ -307,22 +276,11 @@ protected:
         document.metadata = Value{{"m", 1}};
         blueprint_ = create_blueprint(db(), project.id, "Flow", "about", document);
     }
-    void TearDown() override {
-        storage_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    Storage& db() { return *storage_; }
-    std::int64_t count(const std::string& sql) {
-        return db().query_row(sql, [](const Row& row) { return row.int64(0); });
-    }
     std::string text(const std::string& sql) {
         return db().query_row(sql, [](const Row& row) { return row.text(0); });
     }
     Value preview(const std::string& list) { return preview_changeset(db(), blueprint_.id, changes(list)); }
 
-    std::filesystem::path dir_;
-    std::optional<Storage> storage_;
     Blueprint blueprint_;
 };
 

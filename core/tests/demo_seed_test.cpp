@@ -2,8 +2,6 @@
 // the later calls that only make sure of the function set.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -16,6 +14,7 @@
 #include "domain/storage_blueprints.h"
 #include "domain/storage_functionsets.h"
 #include "domain/storage_projects.h"
+#include "support/store_fixture.h"
 
 namespace vx {
 namespace {
@@ -86,20 +85,8 @@ TEST(DemoContent, IsAConsistentGraph) {
               R"("target":"n-query"})");
 }
 
-class DemoSeedStore : public ::testing::Test {
+class DemoSeedStore : public test::StoreTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vx-demo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        storage_.emplace(open_storage((dir_ / "core.db").string()));
-    }
-    void TearDown() override {
-        storage_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    Storage& db() { return *storage_; }
     std::int64_t count(const std::string& table) {
         return db().query_row("SELECT COUNT(1) FROM " + table, [](const Row& row) { return row.int64(0); });
     }
@@ -124,9 +111,6 @@ protected:
         }
         return out;
     }
-
-    std::filesystem::path dir_;
-    std::optional<Storage> storage_;
 };
 
 TEST_F(DemoSeedStore, AFirstSeedingWritesTheWholeDemo) {

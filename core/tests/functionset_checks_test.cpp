@@ -9,37 +9,18 @@
 
 #include "domain/demo.h"
 #include "domain/functionset.h"
+#include "support/blueprint_builders.h"
 
 namespace vx {
 namespace {
 
 using json::Value;
 
+using test::failure;
+using test::link;
+
 Node node(std::string id, std::string name, std::optional<std::string> parent = std::nullopt) {
-    Node n;
-    n.id = std::move(id);
-    n.name = std::move(name);
-    n.kind = NodeKind::Process;
-    n.parent_id = std::move(parent);
-    return n;
-}
-
-Connection link(std::string id, std::string source, std::string target) {
-    Connection c;
-    c.id = std::move(id);
-    c.source = std::move(source);
-    c.target = std::move(target);
-    return c;
-}
-
-CoreError failure(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const CoreError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected a CoreError";
-    return CoreError::internal("none");
+    return test::node(std::move(id), std::move(name), NodeKind::Process, std::move(parent));
 }
 
 TEST(FunctionSetNodes, ExpandsChoicesToWholeSubtreesInBlueprintOrder) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,46 +14,24 @@
 #include "domain/storage_blueprints.h"
 #include "domain/storage_functionsets.h"
 #include "domain/storage_projects.h"
+#include "support/blueprint_builders.h"
+#include "support/store_fixture.h"
 
 namespace vx {
 namespace {
 
 using json::Value;
 
-Node node(std::string id, NodeKind kind, std::optional<std::string> parent = std::nullopt) {
-    Node n;
-    n.id = id;
-    n.name = "Node " + id;
-    n.kind = kind;
-    n.parent_id = std::move(parent);
-    return n;
+using test::failure;
+using test::link;
+
+Node node(const std::string& id, NodeKind kind, std::optional<std::string> parent = std::nullopt) {
+    return test::node(id, "Node " + id, kind, std::move(parent));
 }
 
-Connection link(std::string id, std::string source, std::string target) {
-    Connection c;
-    c.id = std::move(id);
-    c.source = std::move(source);
-    c.target = std::move(target);
-    return c;
-}
-
-CoreError failure(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const CoreError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected a CoreError";
-    return CoreError::internal("none");
-}
-
-class FunctionSetStore : public ::testing::Test {
+class FunctionSetStore : public test::StoreTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx-functionsets-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        storage_.emplace(open_storage((dir_ / "core.db").string()));
         project_ = create_project(db(), "Project", "", "");
         // sys > a, b; out beside it.
         Document document;
@@ -63,15 +39,6 @@ protected:
                           node("b", NodeKind::Process, "sys"), node("out", NodeKind::Screen)};
         document.connections = {link("ab", "a", "b"), link("bo", "b", "out"), link("so", "sys", "out")};
         blueprint_ = create_blueprint(db(), project_.id, "Flow", "", document);
-    }
-    void TearDown() override {
-        storage_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    Storage& db() { return *storage_; }
-    std::int64_t count(const std::string& sql) {
-        return db().query_row(sql, [](const Row& row) { return row.int64(0); });
     }
     // "action|revision|summary" of every history entry after the first `skip`.
     std::vector<std::string> history(int skip = 0) {
@@ -106,8 +73,6 @@ protected:
                std::to_string(count("SELECT COUNT(1) FROM functionset_proposals WHERE status='pending'"));
     }
 
-    std::filesystem::path dir_;
-    std::optional<Storage> storage_;
     Project project_;
     Blueprint blueprint_;
 };

@@ -2,8 +2,6 @@
 // validated save) and the component context of one node.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,46 +12,21 @@
 #include "domain/storage.h"
 #include "domain/storage_blueprints.h"
 #include "domain/storage_projects.h"
+#include "support/blueprint_builders.h"
+#include "support/store_fixture.h"
 
 namespace vx {
 namespace {
 
 using json::Value;
 
-Node node(std::string id, std::string name, NodeKind kind = NodeKind::Process) {
-    Node n;
-    n.id = std::move(id);
-    n.name = std::move(name);
-    n.kind = kind;
-    return n;
-}
+using test::failure;
+using test::link;
+using test::node;
 
-Connection link(std::string id, std::string source, std::string target, ConnectionKind kind) {
-    Connection c;
-    c.id = std::move(id);
-    c.source = std::move(source);
-    c.target = std::move(target);
-    c.kind = kind;
-    return c;
-}
-
-CoreError failure(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const CoreError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected a CoreError";
-    return CoreError::internal("none");
-}
-
-class SpecOps : public ::testing::Test {
+class SpecOps : public test::StoreTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx-specops-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        storage_.emplace(open_storage((dir_ / "core.db").string()));
         project_ = create_project(db(), "Shop", "", "");
 
         Node comp = node("n1", "Comp", NodeKind::Component);
@@ -79,12 +52,6 @@ protected:
         document.metadata = Value{{"layers", Value::array({"ui", "core"})}};
         blueprint_ = create_blueprint(db(), project_.id, "Map", "", document);
     }
-    void TearDown() override {
-        storage_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    Storage& db() { return *storage_; }
     std::string last_summary() {
         return db().query_row("SELECT summary FROM change_history ORDER BY id DESC LIMIT 1",
                               [](const Row& row) { return row.text(0); });
@@ -103,8 +70,6 @@ protected:
         return *blueprint.nodes.at(index).spec;
     }
 
-    std::filesystem::path dir_;
-    std::optional<Storage> storage_;
     Project project_;
     Blueprint blueprint_;
 };

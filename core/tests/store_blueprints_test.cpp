@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "domain/storage.h"
 #include "domain/storage_blueprints.h"
 #include "domain/storage_projects.h"
+#include "support/store_fixture.h"
 
 namespace vx {
 namespace {
@@ -37,26 +36,9 @@ Document linked_document() {
     return document;
 }
 
-class BlueprintStore : public ::testing::Test {
+class BlueprintStore : public test::StoreTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vx-blueprints-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        storage_.emplace(open_storage((dir_ / "core.db").string()));
-        project_ = create_project(db(), "Project", "", "");
-    }
-    void TearDown() override {
-        storage_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    Storage& db() { return *storage_; }
-
-    std::int64_t count(const std::string& sql) {
-        return db().query_row(sql, [](const Row& row) { return row.int64(0); });
-    }
-
+    void SetUp() override { project_ = create_project(db(), "Project", "", ""); }
     Blueprint create(const std::optional<Document>& document = linked_document(),
                      const std::string& name = "Flow") {
         return create_blueprint(db(), project_.id, name, "about", document);
@@ -82,8 +64,6 @@ protected:
         return out;
     }
 
-    std::filesystem::path dir_;
-    std::optional<Storage> storage_;
     Project project_;
 };
 

@@ -1,33 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "domain/inspect.h"
 #include "domain/ops.h"
 #include "domain/storage.h"
+#include "support/store_fixture.h"
 
 namespace vx {
 namespace {
 
-class Inspect : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vx-inspect-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        storage_.emplace(open_storage((dir_ / "core.db").string()));
-    }
-    void TearDown() override {
-        storage_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    Storage& db() { return *storage_; }
-
-    std::filesystem::path dir_;
-    std::optional<Storage> storage_;
-};
+class Inspect : public test::StoreTest {};
 
 TEST_F(Inspect, ListsTheOpTableItself) {
     const Value reply = op_core_inspect(db(), Value::object());

@@ -3,8 +3,6 @@
 // damaged by hand.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "domain/storage.h"
 #include "domain/storage_blueprints.h"
 #include "domain/storage_projects.h"
+#include "support/store_fixture.h"
 
 namespace vx {
 namespace {
@@ -46,20 +45,8 @@ Value two_screens() {
     return {{"nodes", {node("a", "Login"), node("b", "Home")}}, {"connections", {flow("c1", "a", "b")}}};
 }
 
-class StoreOps : public ::testing::Test {
+class StoreOps : public test::StoreTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vx-store-ops-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        storage_.emplace(open_storage((dir_ / "core.db").string()));
-    }
-    void TearDown() override {
-        storage_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    Storage& db() { return *storage_; }
-
     // The reply object as the envelope builds it.
     Value call(const std::string& op, const Value& payload = Value::object()) {
         try {
@@ -81,9 +68,6 @@ protected:
         EXPECT_EQ(reply["ok"], false) << op << ": " << reply.dump();
         return reply["error"]["message"].is_string() ? reply["error"]["message"].get<std::string>() : "";
     }
-
-    std::filesystem::path dir_;
-    std::optional<Storage> storage_;
 };
 
 TEST_F(StoreOps, RevisionsThroughTheOps) {

@@ -1,41 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "domain/storage.h"
 #include "domain/storage_projects.h"
+#include "support/store_fixture.h"
 
 namespace vx {
 namespace {
 
-class ProjectStore : public ::testing::Test {
+class ProjectStore : public test::StoreTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vx-projects-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        storage_.emplace(open_storage((dir_ / "core.db").string()));
-    }
-    void TearDown() override {
-        storage_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    Storage& db() { return *storage_; }
-
-    std::int64_t count(const std::string& sql) {
-        return db().query_row(sql, [](const Row& row) { return row.int64(0); });
-    }
-
     std::vector<HistoryEntry> history(const std::string& project_id) {
         return list_history(db(), project_id, std::nullopt, -1);
     }
-
-    std::filesystem::path dir_;
-    std::optional<Storage> storage_;
 };
 
 void expect_error(const std::function<void()>& call, ErrorKind kind, const std::string& message) {

@@ -6,30 +6,13 @@
 #include <vector>
 
 #include "domain/blueprint.h"
+#include "support/blueprint_builders.h"
 
 namespace vx {
 namespace {
 
-Node node(std::string id, std::string name, NodeKind kind = NodeKind::Process,
-          std::optional<std::string> parent = std::nullopt) {
-    Node n;
-    n.id = std::move(id);
-    n.name = std::move(name);
-    n.kind = kind;
-    n.parent_id = std::move(parent);
-    return n;
-}
-
-Connection link(std::string id, std::string source, std::string target,
-                ConnectionKind kind = ConnectionKind::Flow, std::optional<std::string> label = std::nullopt) {
-    Connection c;
-    c.id = std::move(id);
-    c.source = std::move(source);
-    c.target = std::move(target);
-    c.kind = kind;
-    c.label = std::move(label);
-    return c;
-}
+using test::link;
+using test::node;
 
 Node calling(std::string id, std::string name, Program program) {
     Node n = node(std::move(id), std::move(name));

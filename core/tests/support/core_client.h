@@ -13,6 +13,10 @@
 
 namespace vx::test {
 
+// The reply to "core.info" from a freshly opened handle.
+inline constexpr const char* kCoreInfoReply =
+    R"({"data":{"abi_version":1,"core_version":"0.1.0","schema_version":1},"ok":true})";
+
 class TempDir {
 public:
     TempDir();
