@@ -52,23 +52,27 @@ Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summarie
     return list;
 }
 
+// The header columns "id,project_id,name,description,schema_version,revision,
+// created_at,updated_at", shared by the summary and the full blueprint.
+template <class T>
+T read_blueprint_header(const Row& row) {
+    T out;
+    out.id = row.text(0);
+    out.project_id = row.text(1);
+    out.name = row.text(2);
+    out.description = row.text(3);
+    out.schema_version = row.int64(4);
+    out.revision = row.int64(5);
+    out.created_at = row.int64(6);
+    out.updated_at = row.int64(7);
+    return out;
+}
+
 std::vector<BlueprintSummary> list_project_blueprints(Storage& storage, std::string_view project_id) {
     return storage.query_all(
         "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
         "FROM blueprints WHERE project_id=?1 ORDER BY updated_at DESC",
-        [](const Row& row) {
-            BlueprintSummary summary;
-            summary.id = row.text(0);
-            summary.project_id = row.text(1);
-            summary.name = row.text(2);
-            summary.description = row.text(3);
-            summary.schema_version = row.int64(4);
-            summary.revision = row.int64(5);
-            summary.created_at = row.int64(6);
-            summary.updated_at = row.int64(7);
-            return summary;
-        },
-        project_id);
+        read_blueprint_header<BlueprintSummary>, project_id);
 }
 
 // ---- rows and loading ----
@@ -175,19 +179,7 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
     auto header = storage.query_optional(
         "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
         "FROM blueprints WHERE id=?1",
-        [](const Row& row) {
-            Blueprint blueprint;
-            blueprint.id = row.text(0);
-            blueprint.project_id = row.text(1);
-            blueprint.name = row.text(2);
-            blueprint.description = row.text(3);
-            blueprint.schema_version = row.int64(4);
-            blueprint.revision = row.int64(5);
-            blueprint.created_at = row.int64(6);
-            blueprint.updated_at = row.int64(7);
-            return blueprint;
-        },
-        blueprint_id);
+        read_blueprint_header<Blueprint>, blueprint_id);
     if (!header) throw CoreError::not_found("Blueprint not found");
     Blueprint blueprint = std::move(*header);
 
