@@ -6,13 +6,13 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(VERMILUX_FFI_BUILD)
-#    define VERMILUX_API __declspec(dllexport)
-#  else
-#    define VERMILUX_API __declspec(dllimport)
-#  endif
+#if defined(VERMILUX_FFI_BUILD)
+#define VERMILUX_API __declspec(dllexport)
 #else
-#  define VERMILUX_API __attribute__((visibility("default")))
+#define VERMILUX_API __declspec(dllimport)
+#endif
+#else
+#define VERMILUX_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
