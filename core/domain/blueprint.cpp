@@ -278,29 +278,10 @@ json::Value connection_kind_to_value(ConnectionKind kind) {
     return json::to_value(kind);
 }
 
-void severity_to_value(json::Value& issue, IssueSeverity severity) {
-    issue["severity"] = severity_text(severity);
-}
-
-json::Value issue_list_to_value(const std::vector<ValidationIssue>& issues) {
-    json::Value out = json::Value::array();
-    for (const auto& issue : issues) {
-        json::Value item = json::Value::object();
-        item["code"] = issue.code;
-        item["message"] = issue.message;
-        severity_to_value(item, issue.severity);
-        item["node_id"] = issue.node_id ? json::Value(*issue.node_id) : json::Value(nullptr);
-        item["connection_id"] =
-            issue.connection_id ? json::Value(*issue.connection_id) : json::Value(nullptr);
-        out.push_back(std::move(item));
-    }
-    return out;
-}
-
 json::Value validation_report_to_value(ValidationReport report) {
     json::Value out = json::Value::object();
-    out["errors"] = issue_list_to_value(report.errors);
-    out["warnings"] = issue_list_to_value(report.warnings);
+    out["errors"] = validation_issues_to_value(report.errors);
+    out["warnings"] = validation_issues_to_value(report.warnings);
     return out;
 }
 

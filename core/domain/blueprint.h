@@ -136,10 +136,6 @@ ConnectionKind read_connection_kind_text(json::TextReader& reader);
 json::Value connection_to_value(const Connection& connection);
 json::Value connection_kind_to_value(ConnectionKind kind);
 
-// Adds "severity" ("error" or "warning") to an issue object under construction.
-void severity_to_value(json::Value& issue, IssueSeverity severity);
-// One object per issue, both ids always written (null when absent).
-json::Value issue_list_to_value(const std::vector<ValidationIssue>& issues);
 // {"errors": [...], "warnings": [...]}: the whole reply of blueprint.validate.
 json::Value validation_report_to_value(ValidationReport report);
 

@@ -252,8 +252,8 @@ json::Value preview_changeset(Storage& storage, std::string_view blueprint_id, c
     const ValidationReport report = validate_blueprint(blueprint.nodes, blueprint.connections);
     json::Value reply = json::Value::object();
     reply["ok"] = report.errors.empty();
-    reply["errors"] = issue_list_to_value(report.errors);
-    reply["warnings"] = issue_list_to_value(report.warnings);
+    reply["errors"] = validation_issues_to_value(report.errors);
+    reply["warnings"] = validation_issues_to_value(report.warnings);
     reply["nodes"] = static_cast<std::int64_t>(blueprint.nodes.size());
     reply["connections"] = static_cast<std::int64_t>(blueprint.connections.size());
     return reply;

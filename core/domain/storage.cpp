@@ -137,6 +137,10 @@ void SqlStatement::run() {
     }
 }
 
+void SqlStatement::reset() noexcept {
+    sqlite3_reset(statement_);
+}
+
 // ---- the connection ----
 
 Storage::~Storage() {

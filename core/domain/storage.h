@@ -93,6 +93,9 @@ public:
     bool step();
     // Steps to the end, for statements that return no rows.
     void run();
+    // Makes the statement ready to run again with new bindings, so a list of
+    // rows pays one prepare, not one per row.
+    void reset() noexcept;
     Row row() const noexcept { return Row(statement_); }
 
 private:

@@ -215,56 +215,6 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
     return blueprint;
 }
 
-namespace {
-
-// One insert statement run for every row of a list: a save of thousands of
-// nodes must not pay a prepare per row. Finalized when the write ends.
-class RowInsert {
-public:
-    RowInsert(Storage& storage, std::string_view sql) : db_(storage.handle()) {
-        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
-            SQLITE_OK) {
-            CoreError error = storage_error(db_);
-            sqlite3_finalize(statement_);
-            throw error;
-        }
-    }
-    ~RowInsert() { sqlite3_finalize(statement_); }
-    RowInsert(const RowInsert&) = delete;
-    RowInsert& operator=(const RowInsert&) = delete;
-
-    // The caller keeps the text alive until the row has run; every row binds
-    // all parameters anew.
-    RowInsert& text(int index, std::string_view value) {
-        return check(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
-                                       SQLITE_STATIC));
-    }
-    RowInsert& optional_text(int index, const std::optional<std::string>& value) {
-        return value ? text(index, std::string_view(*value)) : check(sqlite3_bind_null(statement_, index));
-    }
-    RowInsert& real(int index, double value) { return check(sqlite3_bind_double(statement_, index, value)); }
-
-    void run() {
-        if (sqlite3_step(statement_) != SQLITE_DONE) {
-            CoreError error = storage_error(db_);
-            sqlite3_reset(statement_);
-            throw error;
-        }
-        sqlite3_reset(statement_);
-    }
-
-private:
-    RowInsert& check(int rc) {
-        if (rc != SQLITE_OK) throw storage_error(db_);
-        return *this;
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-};
-
-}  // namespace
-
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const std::vector<Connection>& connections) {
     storage.execute("DELETE FROM nodes WHERE blueprint_id=?1", blueprint_id);
@@ -272,41 +222,30 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
 
     // Every node row goes in before the first connection row.
     if (!nodes.empty()) {
-        RowInsert insert(
-            storage,
-            "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,parent_id,"
-            "spec_json) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+        // One prepare for the whole list: a save of thousands of nodes must
+        // not pay one per row.
+        SqlStatement insert(storage.handle(),
+                            "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,"
+                            "parent_id,spec_json) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
         for (const Node& node : nodes) {
-            const std::string properties = write_object_text(node.properties);
             std::optional<std::string> spec;
             if (node.spec) spec = serialization_guard([&] { return write_component_spec(*node.spec); });
-            insert.text(1, node.id)
-                .text(2, blueprint_id)
-                .text(3, kind_name(node.kind))
-                .text(4, node.name)
-                .text(5, node.description)
-                .text(6, properties)
-                .real(7, node.position.x)
-                .real(8, node.position.y)
-                .optional_text(9, node.parent_id)
-                .optional_text(10, spec)
-                .run();
+            insert.bind_all(node.id, blueprint_id, kind_name(node.kind), node.name, node.description,
+                            write_object_text(node.properties), node.position.x, node.position.y,
+                            node.parent_id, spec);
+            insert.run();
+            insert.reset();
         }
     }
     if (!connections.empty()) {
-        RowInsert insert(
-            storage,
-            "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,description) "
-            "VALUES(?1,?2,?3,?4,?5,?6,?7)");
+        SqlStatement insert(storage.handle(),
+                            "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,"
+                            "description) VALUES(?1,?2,?3,?4,?5,?6,?7)");
         for (const Connection& connection : connections) {
-            insert.text(1, connection.id)
-                .text(2, blueprint_id)
-                .text(3, connection.source)
-                .text(4, connection.target)
-                .text(5, kind_name(connection.kind))
-                .optional_text(6, connection.label)
-                .text(7, connection.description)
-                .run();
+            insert.bind_all(connection.id, blueprint_id, connection.source, connection.target,
+                            kind_name(connection.kind), connection.label, connection.description);
+            insert.run();
+            insert.reset();
         }
     }
 }
