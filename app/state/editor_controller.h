@@ -1,0 +1,148 @@
+// The state of one open blueprint in the editor: the blueprint, the selection,
+// the level looked at, the view transform, the pending connection and the
+// last validation report, with every edit and store operation the editor's
+// screens need. Edits change the blueprint in memory; only the store
+// operations reach the core. Listeners hear `changed`.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "model/blueprint.h"
+#include "model/functionset.h"
+#include "state/view_transform.h"
+
+class QWidget;
+
+namespace vx::app {
+
+class VermiluxCore;
+
+// Card geometry shared by the controller and the canvas.
+inline constexpr double kCardWidth = 232;
+inline constexpr double kCardHeight = 104;
+inline constexpr double kCollapsedCardHeight = 46;
+// The box per node that fitting and focusing use, whatever its collapse state.
+inline constexpr double kFitBoxWidth = 240;
+inline constexpr double kFitBoxHeight = 110;
+
+class EditorController : public QObject {
+    Q_OBJECT
+public:
+    EditorController(VermiluxCore* core, Blueprint blueprint, QObject* parent = nullptr);
+    ~EditorController() override;
+
+    VermiluxCore* core() const { return core_; }
+
+    // Public fields, as screens of other areas read and edit them. After a
+    // direct change of `blueprint` call _touch().
+    Blueprint blueprint;
+    std::optional<QString> selectedNodeId;
+    std::optional<QString> selectedConnectionId;
+    std::optional<QString> currentContainerId;
+    QSet<QString> collapsedIds;
+    QStringList multiSelection;  // insertion-ordered, no repeats
+    std::optional<FunctionSet> assistSet;
+    bool dirty = false;
+    bool saving = false;
+    std::optional<QString> saveError;
+    std::optional<ValidationReport> report;
+    std::optional<QString> validatedBlueprintId;
+    std::optional<QString> pendingSourceId;
+    std::optional<QPointF> pendingPointer;
+    ViewTransform transform;
+    QSizeF viewportSize;  // written by the canvas on every layout
+    bool flatView = false;
+    std::optional<QString> focusRequestId;
+    bool selectionMode = false;
+    bool consoleOpen = false;
+
+    // Queries.
+    QList<const BlueprintNode*> visibleNodes() const;
+    QList<const BlueprintConnection*> visibleConnections() const;
+    const BlueprintNode* selectedNode() const;
+    const BlueprintConnection* selectedConnection() const;
+    QStringList selectedNodeIds() const;
+    // "Arquitecto", "Ingeniero" or "Implementador".
+    QString level() const;
+    QList<const BlueprintNode*> breadcrumb() const;
+    QList<const BlueprintConnection*> connectionsOf(const QString& nodeId) const;
+    int childCount(const QString& nodeId) const;
+    int externalConnections(const QString& nodeId) const;
+    // The card height of a node: collapsed or expanded.
+    double cardHeight(const QString& nodeId) const;
+
+    // Selection and navigation.
+    void selectNode(const QString& id);
+    void toggleNodeSelection(const QString& id);
+    void selectConnection(const QString& id);
+    void clearSelection();
+    void goToNode(const QString& id);
+    void requestFocus(const QString& id);
+    void enterContainer(const QString& id);
+    void goToRoot();
+    void toggleCollapse(const QString& id);
+
+    // View switches.
+    void toggleFlatView();
+    void toggleSelectionMode();
+    void toggleConsole();
+    void setAssistSet(std::optional<FunctionSet> set);
+    void fitToContent();
+    void focusNodeInViewport(const QString& id, const QSizeF& size);
+
+    // Edits.
+    void addNode(NodeKind kind, const Position& position, const QString& name);
+    void moveNode(const QString& id, const QPointF& delta);
+    void renameNode(const QString& id, const QString& name);
+    void setNodeDescription(const QString& id, const QString& text);
+    void setNodeKind(const QString& id, NodeKind kind);
+    void setNodeProperty(const QString& id, const QString& key, const Json& value);
+    void removeNodeProperty(const QString& id, const QString& key);
+    void updateSpec(const QString& id, std::optional<ComponentSpec> spec);
+    void removeNode(const QString& id);
+    void editBlueprint(const std::optional<QString>& name, const std::optional<QString>& description);
+    void startConnection(const QString& nodeId);
+    void updatePendingPointer(const QPointF& point);
+    void completeConnection(const QString& targetId);
+    void cancelPending();
+    void addConnection(const QString& source, const QString& target, ConnectionKind kind);
+    void setConnectionLabel(const QString& id, const QString& label);
+    void setConnectionDescription(const QString& id, const QString& text);
+    void setConnectionKind(const QString& id, ConnectionKind kind);
+    void removeConnection(const QString& id);
+    void deleteSelection();
+    void autoLayout();
+    void _touch();
+
+    // Store operations; each may throw the core client's AppException family.
+    void save(const QString& summary = QString());
+    void runValidation();
+    // The chosen path, or none when the user cancelled.
+    std::optional<QString> exportToFile(QWidget* dialogParent = nullptr);
+    // True when a blueprint was imported, false when the user cancelled.
+    bool importFromFile(QWidget* dialogParent = nullptr);
+    void approveProposal(const QString& nodeId);
+    void rejectProposal(const QString& nodeId);
+    void applyAutofix(const Json& changeset);
+    void replaceDocument(Blueprint blueprint);
+
+    // Ends the controller: the transform and then the listeners are released.
+    void dispose();
+
+signals:
+    void changed();
+
+private:
+    void notify();
+
+    VermiluxCore* core_;
+};
+
+}  // namespace vx::app

@@ -1,0 +1,52 @@
+#include "ui/common/icons.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace vx::app {
+
+QString iconFontFamily() {
+    static const QString family = [] {
+        // The system font is used when installed; a copy beside the app is
+        // the fallback.
+        if (QFontDatabase::families().contains(QStringLiteral("Material Icons"))) {
+            return QStringLiteral("Material Icons");
+        }
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(
+            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
+    }();
+    return family;
+}
+
+void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour) {
+    QFont font(iconFontFamily());
+    font.setPixelSize(qMax(1, qRound(rect.height())));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(rect, Qt::AlignCenter, name);
+    painter.restore();
+}
+
+QPixmap iconPixmap(const QString& name, const QColor& colour, int size, qreal devicePixelRatio) {
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintIcon(painter, QRectF(0, 0, size, size), name, colour);
+    return pixmap;
+}
+
+QIcon icon(const QString& name, const QColor& colour, int size) {
+    QIcon result;
+    result.addPixmap(iconPixmap(name, colour, size, 1.0));
+    result.addPixmap(iconPixmap(name, colour, size, 2.0));
+    return result;
+}
+
+}  // namespace vx::app
