@@ -10,6 +10,8 @@
 #include "model/kinds.h"
 #include "model/spec.h"
 
+class QWidget;
+
 namespace vx::app {
 
 // One interface text in both languages (UTF-8 literals).
@@ -35,7 +37,7 @@ public:
     QString plural(qint64 count, const PluralText& text) const;
 
     // The object of the language in force (the current one; it always exists).
-    static const AppLocalizations& of(const class QWidget* widget = nullptr);
+    static const AppLocalizations& of(const QWidget* widget = nullptr);
     // Called by the root view when the language changes.
     static void setCurrent(const QString& languageCode);
 };

@@ -1,0 +1,271 @@
+// The shared settings file and its owners: what each owner reads from damaged
+// or partial files, and how a write keeps everything it does not own.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "services/ai_controller.h"
+#include "services/environment_store.h"
+#include "services/settings_file.h"
+#include "state/app_state.h"
+#include "state/locale_controller.h"
+#include "state/onboarding_store.h"
+
+namespace vx::app {
+namespace {
+
+constexpr auto kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        // Two missing levels, as on a first run.
+        path = root.filePath(QStringLiteral("data/Vermilux/settings.json"));
+    }
+
+    void put(const QByteArray& content) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    std::optional<QByteArray> content() const {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        return file.readAll();
+    }
+
+    QTemporaryDir root;
+    QString path;
+};
+
+struct WriteCase {
+    const char* name;
+    std::optional<QByteArray> before;  // none: no file
+    const char* members;
+    bool written;
+    QByteArray after;  // when not written: the file must be as before
+};
+
+TEST_F(SettingsFile, ReadModifyWrite) {
+    const WriteCase cases[] = {
+        {"no file", std::nullopt, R"({"locale":"es"})", true, R"({"locale":"es"})"},
+        {"key keeps its place, others survive",
+         R"({"locale":"es", "ai":{"model":"m","x":1.5,"big":12345678901234}})", R"({"locale":"en"})", true,
+         R"({"locale":"en","ai":{"model":"m","x":1.5,"big":12345678901234}})"},
+        {"new key appended", R"({"zz":null,"entornos":[{"n":"é"},2],"aa":true})",
+         R"({"onboarding":{"visto":true}})", true,
+         R"({"zz":null,"entornos":[{"n":"é"},2],"aa":true,"onboarding":{"visto":true}})"},
+        {"two keys at once", R"({"ai_usage":{},"x":0})", R"({"ai":{"k":1},"ai_usage":{"n":2}})", true,
+         R"({"ai_usage":{"n":2},"x":0,"ai":{"k":1}})"},
+        {"a list is replaced", "[1,2]", R"({"locale":"en"})", true, R"({"locale":"en"})"},
+        {"a number is replaced", "5", R"({"locale":"en"})", true, R"({"locale":"en"})"},
+        {"a text is replaced", R"("hola")", R"({"locale":"en"})", true, R"({"locale":"en"})"},
+        {"invalid JSON left alone", R"({"locale":"es",)", R"({"locale":"en"})", false, {}},
+        {"empty file left alone", "", R"({"locale":"en"})", false, {}},
+        {"trailing garbage left alone", R"({"a":1} x)", R"({"locale":"en"})", false, {}},
+        {"only quote, backslash and controls escaped", std::nullopt,
+         "{\"s\":\"a\\\"b\\\\c\\nd\\u0001/ñ\xe2\x82\xac\"}", true, "{\"s\":\"a\\\"b\\\\c\\nd\\u0001/ñ€\"}"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.before) put(*c.before);
+        EXPECT_EQ(writeSettingsMembers(path, Json::parse(c.members)), c.written);
+        EXPECT_EQ(content(), c.written ? std::optional(c.after) : c.before);
+    }
+}
+
+TEST_F(SettingsFile, FirstWriteCreatesPrivateFolders) {
+    ASSERT_TRUE(writeSettingsMembers(path, Json{{"locale", "en"}}));
+    for (const QString& folder :
+         {root.filePath(QStringLiteral("data")), root.filePath(QStringLiteral("data/Vermilux"))}) {
+        SCOPED_TRACE(folder.toStdString());
+        const auto permissions = QFileInfo(folder).permissions();
+        EXPECT_EQ(permissions & kPrivate, kPrivate);
+        EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    }
+    // Replaced through a temporary file that does not stay behind.
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"settings.json"});
+}
+
+TEST_F(SettingsFile, UnwritablePlaceAbandonsTheWrite) {
+    // A file where the folder should be.
+    QFile blocker(root.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(writeSettingsMembers(path, Json{{"locale", "en"}}));
+    // A folder where the file should be: unreadable.
+    const QString dirPath = root.filePath(QStringLiteral("settings.json"));
+    ASSERT_TRUE(QDir().mkpath(dirPath));
+    EXPECT_FALSE(writeSettingsMembers(dirPath, Json{{"locale", "en"}}));
+    EXPECT_TRUE(QFileInfo(dirPath).isDir());
+}
+
+TEST_F(SettingsFile, LanguageReadsOnlyAnExactSpanishCode) {
+    const std::pair<std::optional<QByteArray>, const char*> cases[] = {
+        {std::nullopt, "en"},         {R"({"locale":"es"})", "es"}, {R"({"ai":{},"locale":"es"})", "es"},
+        {R"({"locale":"en"})", "en"}, {R"({"locale":"ES"})", "en"}, {R"({"locale":"es-MX"})", "en"},
+        {R"({"locale":"fr"})", "en"}, {R"({"locale":5})", "en"},    {R"({"locale":null})", "en"},
+        {R"(["es"])", "en"},          {R"({"locale":"es")", "en"},
+    };
+    for (const auto& [before, expected] : cases) {
+        SCOPED_TRACE(before.value_or("no file").toStdString());
+        QFile::remove(path);
+        if (before) put(*before);
+        EXPECT_EQ(LocaleController::load(path)->languageCode(), QString::fromLatin1(expected));
+    }
+}
+
+TEST_F(SettingsFile, SetLanguagePersistsAndNotifiesOnlyOnChange) {
+    put(R"({"locale":"es","ai":{"k":"v"}})");
+    auto locale = LocaleController::load(path);
+    QSignalSpy spy(locale.get(), &LocaleController::changed);
+
+    locale->setLanguage(QStringLiteral("es"));
+    locale->setLanguage(QStringLiteral("es-ES"));  // normalises to "en": a change
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(locale->languageCode(), QStringLiteral("en"));
+    EXPECT_EQ(content(), QByteArray(R"({"locale":"en","ai":{"k":"v"}})"));
+
+    // No write when nothing changes: a removed file stays removed.
+    QFile::remove(path);
+    locale->setLanguage(QStringLiteral("xx"));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(SettingsFile, LanguageChangeOnAnInvalidFileLastsTheRun) {
+    put("{not json");
+    auto locale = LocaleController::load(path);
+    QSignalSpy spy(locale.get(), &LocaleController::changed);
+    locale->setLanguage(QStringLiteral("es"));
+    EXPECT_EQ(locale->languageCode(), QStringLiteral("es"));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(content(), QByteArray("{not json"));
+}
+
+TEST_F(SettingsFile, OnboardingSeenFlag) {
+    const std::pair<std::optional<QByteArray>, bool> cases[] = {
+        {std::nullopt, false},
+        {"{}", false},
+        {R"({"onboarding":null})", false},
+        {R"({"onboarding":{}})", false},
+        {R"({"onboarding":{"visto":false}})", false},
+        {R"({"onboarding":{"visto":"true"}})", false},
+        {R"({"onboarding":{"visto":true}})", true},
+        {R"({"onboarding":"visto"})", true},
+        {R"({"onboarding":1})", true},
+        {"[]", true},
+        {"nope", true},
+        {"", true},
+    };
+    for (const auto& [before, seen] : cases) {
+        SCOPED_TRACE(before.value_or("no file").toStdString());
+        QFile::remove(path);
+        if (before) put(*before);
+        EXPECT_EQ(OnboardingStore::load(path)->seen(), seen);
+    }
+    // A settings path that cannot be read counts as seen.
+    EXPECT_TRUE(OnboardingStore::load(root.path())->seen());
+}
+
+TEST_F(SettingsFile, MarcarVisto) {
+    put(R"({"locale":"es","onboarding":{"visto":false,"extra":1}})");
+    auto store = OnboardingStore::load(path);
+    ASSERT_FALSE(store->seen());
+    store->marcarVisto();
+    EXPECT_TRUE(store->seen());
+    EXPECT_EQ(content(), QByteArray(R"({"locale":"es","onboarding":{"visto":true}})"));
+
+    put("{broken");
+    auto damaged = OnboardingStore(path, false);
+    damaged.marcarVisto();
+    EXPECT_TRUE(damaged.seen());
+    EXPECT_EQ(content(), QByteArray("{broken"));
+}
+
+TEST_F(SettingsFile, AiAndEnvironmentsKeepWhatTheyOwn) {
+    put(R"({"ai":{"provider":"custom","n":[1,2]},"ai_usage":[1],"entornos":[{"id":"a"},2,"x",null,{"id":"b"}]})");
+    const auto ai = AiController::load(path);
+    EXPECT_EQ(ai->settings(), Json::parse(R"({"provider":"custom","n":[1,2]})"));
+    EXPECT_EQ(ai->usage(), Json::object());
+    const auto environments = EnvironmentStore::load(path);
+    ASSERT_EQ(environments->connections().size(), 2);
+    EXPECT_EQ(environments->connections()[1], Json::parse(R"({"id":"b"})"));
+
+    put(R"({"ai":"x","ai_usage":{"total":3},"entornos":{"id":"a"}})");
+    EXPECT_EQ(AiController::load(path)->settings(), Json::object());
+    EXPECT_EQ(AiController::load(path)->usage(), Json::parse(R"({"total":3})"));
+    EXPECT_TRUE(EnvironmentStore::load(path)->connections().isEmpty());
+
+    QFile::remove(path);
+    EXPECT_TRUE(EnvironmentStore::load(path)->connections().isEmpty());
+    EXPECT_EQ(AiController::load(path)->settings(), Json::object());
+}
+
+// Sets or clears environment variables for one scope.
+class EnvironmentGuard {
+public:
+    void set(const char* name, const std::optional<QByteArray>& value) {
+        saved_.push_back(
+            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvironmentGuard() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+TEST(AppPaths, DataFolderByEnvironment) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray homePath = home.path().toUtf8();
+    struct Case {
+        std::optional<QByteArray> appData, xdg, home;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"/w/AppData", "/x/data", homePath, "/w/AppData/Vermilux"},
+        {std::nullopt, "/x/data", homePath, "/x/data/Vermilux"},
+        {"", "/x/data", homePath, "/x/data/Vermilux"},
+        {std::nullopt, std::nullopt, homePath, home.path() + "/.local/share/Vermilux"},
+        {std::nullopt, "", homePath, home.path() + "/.local/share/Vermilux"},
+        {std::nullopt, "relative/data", homePath, home.path() + "/.local/share/Vermilux"},
+        {std::nullopt, std::nullopt, std::nullopt, QDir::tempPath() + "/Vermilux"},
+        {std::nullopt, std::nullopt, "/no/such/home", QDir::tempPath() + "/Vermilux"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        EnvironmentGuard guard;
+        guard.set("APPDATA", c.appData);
+        guard.set("XDG_DATA_HOME", c.xdg);
+        guard.set("HOME", c.home);
+        EXPECT_EQ(_appDir(), c.expected);
+        EXPECT_EQ(_dbPath(), c.expected + "/vermilux.db");
+        EXPECT_EQ(_settingsPath(), c.expected + "/settings.json");
+    }
+}
+
+}  // namespace
+}  // namespace vx::app
