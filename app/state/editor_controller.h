@@ -133,6 +133,10 @@ public:
     void applyAutofix(const Json& changeset);
     void replaceDocument(Blueprint blueprint);
 
+    // The export dialog's suggested file name: the blueprint name with path
+    // separators, reserved and control characters made "_", plus ".vermilux.json".
+    static QString suggestedExportFileName(const QString& blueprintName);
+
     // Ends the controller: the transform and then the listeners are released.
     void dispose();
 
@@ -141,6 +145,8 @@ signals:
 
 private:
     void notify();
+    // Validation after a store op: on failure listeners still hear of the new blueprint.
+    void revalidateAfterStore();
 
     VermiluxCore* core_;
 };

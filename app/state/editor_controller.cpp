@@ -1,0 +1,671 @@
+#include "state/editor_controller.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QTransform>
+#include <algorithm>
+
+#include "core/ids.h"
+#include "core/json_reader.h"
+#include "core/vermilux_core.h"
+#include "services/host.h"
+
+namespace vx::app {
+
+namespace {
+
+// Width of the canvas's scene box; auto-layout keeps its cards inside it.
+constexpr double kSceneWidth = 8000;
+constexpr int kLayerRoundLimit = 5000;
+
+FileTypeGroup blueprintFileGroup() {
+    return {QStringLiteral("Blueprint Vermilux"), {QStringLiteral("json")}};
+}
+
+}  // namespace
+
+EditorController::EditorController(VermiluxCore* core, Blueprint blueprint_, QObject* parent)
+    : QObject(parent), blueprint(std::move(blueprint_)), core_(core) {}
+
+EditorController::~EditorController() = default;
+
+void EditorController::notify() {
+    emit changed();
+}
+
+void EditorController::_touch() {
+    dirty = true;
+    notify();
+}
+
+// ---- Queries ----
+
+QList<const BlueprintNode*> EditorController::visibleNodes() const {
+    QList<const BlueprintNode*> nodes;
+    for (const BlueprintNode& node : blueprint.nodes)
+        if (flatView || node.parentId == currentContainerId) nodes.append(&node);
+    return nodes;
+}
+
+QList<const BlueprintConnection*> EditorController::visibleConnections() const {
+    QSet<QString> visible;
+    for (const BlueprintNode* node : visibleNodes())
+        visible.insert(node->id);
+    QList<const BlueprintConnection*> connections;
+    for (const BlueprintConnection& c : blueprint.connections)
+        if (visible.contains(c.source) && visible.contains(c.target)) connections.append(&c);
+    return connections;
+}
+
+const BlueprintNode* EditorController::selectedNode() const {
+    return selectedNodeId ? blueprint.nodeById(*selectedNodeId) : nullptr;
+}
+
+const BlueprintConnection* EditorController::selectedConnection() const {
+    return selectedConnectionId ? blueprint.connectionById(*selectedConnectionId) : nullptr;
+}
+
+QStringList EditorController::selectedNodeIds() const {
+    return multiSelection;
+}
+
+QString EditorController::level() const {
+    const BlueprintNode* container = currentContainerId ? blueprint.nodeById(*currentContainerId) : nullptr;
+    if (!container) return QStringLiteral("Arquitecto");
+    switch (container->kind) {
+    case NodeKind::application:
+    case NodeKind::system:
+    case NodeKind::subsystem:
+        return QStringLiteral("Ingeniero");
+    default:
+        return QStringLiteral("Implementador");
+    }
+}
+
+QList<const BlueprintNode*> EditorController::breadcrumb() const {
+    QList<const BlueprintNode*> path;
+    QSet<QString> seen;  // a containment cycle ends the walk instead of looping
+    std::optional<QString> id = currentContainerId;
+    while (id && !seen.contains(*id)) {
+        const BlueprintNode* node = blueprint.nodeById(*id);
+        if (!node) break;
+        seen.insert(*id);
+        path.prepend(node);
+        id = node->parentId;
+    }
+    return path;
+}
+
+QList<const BlueprintConnection*> EditorController::connectionsOf(const QString& nodeId) const {
+    QList<const BlueprintConnection*> connections;
+    for (const BlueprintConnection& c : blueprint.connections)
+        if (c.source == nodeId || c.target == nodeId) connections.append(&c);
+    return connections;
+}
+
+int EditorController::childCount(const QString& nodeId) const {
+    int count = 0;
+    for (const BlueprintNode& node : blueprint.nodes)
+        if (node.parentId == nodeId) ++count;
+    return count;
+}
+
+int EditorController::externalConnections(const QString& nodeId) const {
+    QSet<QString> visible;
+    for (const BlueprintNode* node : visibleNodes())
+        visible.insert(node->id);
+    int count = 0;
+    for (const BlueprintConnection& c : blueprint.connections) {
+        if ((c.source == nodeId && !visible.contains(c.target)) ||
+            (c.target == nodeId && !visible.contains(c.source)))
+            ++count;
+    }
+    return count;
+}
+
+double EditorController::cardHeight(const QString& nodeId) const {
+    return collapsedIds.contains(nodeId) ? kCollapsedCardHeight : kCardHeight;
+}
+
+// ---- Selection and navigation ----
+
+void EditorController::selectNode(const QString& id) {
+    if (!blueprint.nodeById(id)) return;
+    multiSelection = {id};
+    selectedNodeId = id;
+    selectedConnectionId.reset();
+    notify();
+}
+
+void EditorController::toggleNodeSelection(const QString& id) {
+    if (!blueprint.nodeById(id)) return;
+    if (multiSelection.contains(id)) {
+        multiSelection.removeAll(id);
+    } else {
+        multiSelection.append(id);
+    }
+    // A node just dropped from a non-empty set stays the one the inspector shows.
+    if (multiSelection.isEmpty()) {
+        selectedNodeId.reset();
+    } else {
+        selectedNodeId = id;
+    }
+    selectedConnectionId.reset();
+    notify();
+}
+
+void EditorController::selectConnection(const QString& id) {
+    if (!blueprint.connectionById(id)) return;
+    selectedConnectionId = id;
+    selectedNodeId.reset();
+    multiSelection.clear();
+    notify();
+}
+
+void EditorController::clearSelection() {
+    selectedNodeId.reset();
+    selectedConnectionId.reset();
+    multiSelection.clear();
+    notify();
+}
+
+void EditorController::goToNode(const QString& id) {
+    const BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    currentContainerId = node->parentId;
+    multiSelection = {id};
+    selectedNodeId = id;
+    selectedConnectionId.reset();
+    notify();
+}
+
+void EditorController::requestFocus(const QString& id) {
+    if (!blueprint.nodeById(id)) return;
+    goToNode(id);
+    focusRequestId = id;
+    notify();
+}
+
+void EditorController::enterContainer(const QString& id) {
+    const BlueprintNode* node = blueprint.nodeById(id);
+    if (!node || !isContainer(node->kind)) return;
+    currentContainerId = id;
+    collapsedIds.remove(id);
+    clearSelection();
+}
+
+void EditorController::goToRoot() {
+    currentContainerId.reset();
+    clearSelection();
+}
+
+void EditorController::toggleCollapse(const QString& id) {
+    if (!blueprint.nodeById(id)) return;
+    if (!collapsedIds.remove(id)) collapsedIds.insert(id);
+    notify();
+}
+
+// ---- View switches ----
+
+void EditorController::toggleFlatView() {
+    flatView = !flatView;
+    notify();
+}
+
+void EditorController::toggleSelectionMode() {
+    selectionMode = !selectionMode;
+    notify();
+}
+
+void EditorController::toggleConsole() {
+    consoleOpen = !consoleOpen;
+    notify();
+}
+
+void EditorController::setAssistSet(std::optional<FunctionSet> set) {
+    assistSet = std::move(set);
+    notify();
+}
+
+void EditorController::fitToContent() {
+    const QList<const BlueprintNode*> nodes = visibleNodes();
+    if (nodes.isEmpty() || viewportSize.width() <= 0 || viewportSize.height() <= 0) return;
+    double minX = nodes.first()->position.x;
+    double minY = nodes.first()->position.y;
+    double maxX = minX + kFitBoxWidth;
+    double maxY = minY + kFitBoxHeight;
+    for (const BlueprintNode* node : nodes) {
+        minX = std::min(minX, node->position.x);
+        minY = std::min(minY, node->position.y);
+        maxX = std::max(maxX, node->position.x + kFitBoxWidth);
+        maxY = std::max(maxY, node->position.y + kFitBoxHeight);
+    }
+    const double scale = std::clamp(
+        std::min(viewportSize.width() / (maxX - minX + 160), viewportSize.height() / (maxY - minY + 160)),
+        0.2, 1.6);
+    QTransform t;
+    t.translate(viewportSize.width() / 2, viewportSize.height() / 2);
+    t.scale(scale, scale);
+    t.translate(-(minX + maxX) / 2, -(minY + maxY) / 2);
+    transform.set(t);
+    notify();
+}
+
+void EditorController::focusNodeInViewport(const QString& id, const QSizeF& size) {
+    const BlueprintNode* node = blueprint.nodeById(id);
+    if (!node || size.width() <= 0 || size.height() <= 0) return;
+    const double scale = transform.scale();
+    QTransform t;
+    t.translate(size.width() / 2, size.height() / 2);
+    t.scale(scale, scale);
+    t.translate(-(node->position.x + kFitBoxWidth / 2), -(node->position.y + kFitBoxHeight / 2));
+    transform.set(t);
+    notify();
+}
+
+// ---- Edits ----
+
+void EditorController::addNode(NodeKind kind, const Position& position, const QString& name) {
+    BlueprintNode node(newId(), kind, name, currentContainerId, position);
+    const QString id = node.id;
+    blueprint.nodes.append(std::move(node));
+    selectedNodeId = id;
+    selectedConnectionId.reset();
+    multiSelection = {id};
+    _touch();
+}
+
+void EditorController::moveNode(const QString& id, const QPointF& delta) {
+    BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    node->position.x += delta.x();
+    node->position.y += delta.y();
+    _touch();
+}
+
+void EditorController::renameNode(const QString& id, const QString& name) {
+    BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    node->name = name;
+    _touch();
+}
+
+void EditorController::setNodeDescription(const QString& id, const QString& text) {
+    BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    node->description = text;
+    _touch();
+}
+
+void EditorController::setNodeKind(const QString& id, NodeKind kind) {
+    BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    node->kind = kind;
+    _touch();
+}
+
+void EditorController::setNodeProperty(const QString& id, const QString& key, const Json& value) {
+    BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    if (!node->properties.is_object()) node->properties = Json::object();
+    node->properties[toStdString(key)] = value;
+    _touch();
+}
+
+void EditorController::removeNodeProperty(const QString& id, const QString& key) {
+    BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    if (node->properties.is_object()) node->properties.erase(toStdString(key));
+    _touch();
+}
+
+void EditorController::updateSpec(const QString& id, std::optional<ComponentSpec> spec) {
+    BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    node->spec = std::move(spec);
+    _touch();
+}
+
+void EditorController::removeNode(const QString& id) {
+    const BlueprintNode* node = blueprint.nodeById(id);
+    if (!node) return;
+    const std::optional<QString> parent = node->parentId;
+    blueprint.nodes.removeIf([&](const BlueprintNode& n) { return n.id == id; });
+    // The children move up one level; their own connections stay.
+    for (BlueprintNode& n : blueprint.nodes)
+        if (n.parentId == id) n.parentId = parent;
+    blueprint.connections.removeIf(
+        [&](const BlueprintConnection& c) { return c.source == id || c.target == id; });
+    collapsedIds.remove(id);
+    multiSelection.removeAll(id);
+    if (currentContainerId == id) currentContainerId = parent;
+    if (selectedNodeId == id) selectedNodeId.reset();
+    _touch();
+}
+
+void EditorController::editBlueprint(const std::optional<QString>& name,
+                                     const std::optional<QString>& description) {
+    if (name) blueprint.name = *name;
+    if (description) blueprint.description = *description;
+    _touch();
+}
+
+void EditorController::startConnection(const QString& nodeId) {
+    if (!blueprint.nodeById(nodeId)) return;
+    pendingSourceId = nodeId;
+    pendingPointer.reset();
+    notify();
+}
+
+void EditorController::updatePendingPointer(const QPointF& point) {
+    pendingPointer = point;
+    notify();
+}
+
+void EditorController::completeConnection(const QString& targetId) {
+    if (pendingSourceId && *pendingSourceId != targetId) {
+        const BlueprintNode* source = blueprint.nodeById(*pendingSourceId);
+        const BlueprintNode* target = blueprint.nodeById(targetId);
+        const bool data =
+            (source && source->kind == NodeKind::data) || (target && target->kind == NodeKind::data);
+        addConnection(*pendingSourceId, targetId, data ? ConnectionKind::dataFlow : ConnectionKind::flow);
+    }
+    cancelPending();
+}
+
+void EditorController::cancelPending() {
+    pendingSourceId.reset();
+    pendingPointer.reset();
+    notify();
+}
+
+void EditorController::addConnection(const QString& source, const QString& target, ConnectionKind kind) {
+    // A connection to a node that does not exist would only be refused at save.
+    if (source == target || !blueprint.nodeById(source) || !blueprint.nodeById(target)) return;
+    for (const BlueprintConnection& c : blueprint.connections)
+        if (c.source == source && c.target == target && c.kind == kind) return;
+    BlueprintConnection connection(newId(), source, target, kind);
+    const QString id = connection.id;
+    blueprint.connections.append(std::move(connection));
+    selectedConnectionId = id;
+    selectedNodeId.reset();
+    multiSelection.clear();
+    _touch();
+}
+
+void EditorController::setConnectionLabel(const QString& id, const QString& label) {
+    BlueprintConnection* c = blueprint.connectionById(id);
+    if (!c) return;
+    c->label = label.isEmpty() ? std::nullopt : std::optional<QString>(label);
+    _touch();
+}
+
+void EditorController::setConnectionDescription(const QString& id, const QString& text) {
+    BlueprintConnection* c = blueprint.connectionById(id);
+    if (!c) return;
+    c->description = text;
+    _touch();
+}
+
+void EditorController::setConnectionKind(const QString& id, ConnectionKind kind) {
+    BlueprintConnection* c = blueprint.connectionById(id);
+    if (!c) return;
+    c->kind = kind;
+    _touch();
+}
+
+void EditorController::removeConnection(const QString& id) {
+    // Removing nothing must not mark the blueprint unsaved.
+    if (!blueprint.connectionById(id)) return;
+    blueprint.connections.removeIf([&](const BlueprintConnection& c) { return c.id == id; });
+    if (selectedConnectionId == id) selectedConnectionId.reset();
+    _touch();
+}
+
+void EditorController::deleteSelection() {
+    if (multiSelection.isEmpty()) {
+        if (selectedConnectionId) removeConnection(*selectedConnectionId);
+        return;
+    }
+    const QStringList ids = multiSelection;
+    for (const QString& id : ids)
+        removeNode(id);
+    multiSelection.clear();
+    selectedNodeId.reset();
+}
+
+void EditorController::autoLayout() {
+    // The visible nodes, writable.
+    QList<BlueprintNode*> nodes;
+    for (BlueprintNode& node : blueprint.nodes)
+        if (flatView || node.parentId == currentContainerId) nodes.append(&node);
+    if (nodes.isEmpty()) return;
+    const int count = int(nodes.size());
+
+    QHash<QString, int> inDegree;
+    QHash<QString, QStringList> successors;
+    for (const BlueprintNode* node : nodes) {
+        inDegree.insert(node->id, 0);
+        successors.insert(node->id, {});
+    }
+    for (const BlueprintConnection& c : blueprint.connections) {
+        if (c.kind != ConnectionKind::flow || !inDegree.contains(c.source) || !inDegree.contains(c.target))
+            continue;
+        successors[c.source].append(c.target);
+        ++inDegree[c.target];
+    }
+
+    QStringList roots;
+    for (const BlueprintNode* node : nodes)
+        if (inDegree.value(node->id) == 0) roots.append(node->id);
+    std::sort(roots.begin(), roots.end());
+    if (roots.isEmpty()) roots.append(nodes.first()->id);
+
+    // Longest-path layering. On a flow cycle layers would rise without end, so
+    // a layer never exceeds count - 1 and the loop stops once none rose.
+    QHash<QString, int> layer;
+    for (const QString& root : roots)
+        layer.insert(root, 0);
+    QStringList frontier = roots;
+    for (int round = 0; !frontier.isEmpty() && round < kLayerRoundLimit; ++round) {
+        QStringList next;
+        bool rose = false;
+        for (const QString& id : frontier) {
+            const int candidate = layer.value(id) + 1;
+            for (const QString& s : successors.value(id)) {
+                const auto it = layer.constFind(s);
+                if (candidate <= count - 1 && (it == layer.constEnd() || *it < candidate)) {
+                    layer.insert(s, candidate);
+                    rose = true;
+                }
+                if (!next.contains(s)) next.append(s);
+            }
+        }
+        if (!rose) break;
+        frontier = next;
+    }
+
+    // Groups by layer, in order of first appearance.
+    QList<int> layerOrder;
+    QHash<int, QList<BlueprintNode*>> groups;
+    for (BlueprintNode* node : nodes) {
+        const int l = layer.value(node->id, 0);
+        if (!groups.contains(l)) layerOrder.append(l);
+        groups[l].append(node);
+    }
+
+    double minX = 0, maxRight = 0, minY = 0;
+    bool first = true;
+    for (const int l : layerOrder) {
+        QList<BlueprintNode*>& group = groups[l];
+        std::stable_sort(group.begin(), group.end(), [](const BlueprintNode* a, const BlueprintNode* b) {
+            return a->name.toLower() < b->name.toLower();
+        });
+        const int g = int(group.size());
+        for (int h = 0; h < g; ++h) {
+            Position& p = group[h]->position;
+            p.x = l * 300.0 + 80;
+            p.y = h * 150.0 + 80 - g * 75.0 + 400;
+            minX = first ? p.x : std::min(minX, p.x);
+            maxRight = first ? p.x + kCardWidth : std::max(maxRight, p.x + kCardWidth);
+            minY = first ? p.y : std::min(minY, p.y);
+            first = false;
+        }
+    }
+
+    // Tall columns would start above the scene box and long chains run past
+    // its right edge: shift the whole layout back inside.
+    const double dy = minY < 0 ? -minY : 0;
+    double dx = maxRight > kSceneWidth ? kSceneWidth - maxRight : 0;
+    dx = std::max(dx, -minX);
+    if (dx != 0 || dy != 0) {
+        for (BlueprintNode* node : nodes) {
+            node->position.x += dx;
+            node->position.y += dy;
+        }
+    }
+
+    _touch();
+    fitToContent();
+}
+
+// ---- Store operations ----
+
+void EditorController::save(const QString& summary) {
+    saving = true;
+    saveError.reset();
+    notify();
+    try {
+        blueprint = core_->saveBlueprint(blueprint.id, blueprint.documentPayload(), summary);
+        dirty = false;
+    } catch (const CoreException& error) {
+        saveError = error.message();
+        if (error.isValidation()) {
+            ValidationReport refused;
+            refused.errors = error.issues();
+            if (report) refused.warnings = report->warnings;
+            report = refused;
+            validatedBlueprintId = blueprint.id;
+        }
+        saving = false;
+        notify();
+        return;
+    } catch (...) {
+        saving = false;
+        notify();
+        throw;
+    }
+    try {
+        report = core_->validate(blueprint.documentPayload());
+        validatedBlueprintId = blueprint.id;
+    } catch (...) {
+        saving = false;
+        notify();
+        throw;
+    }
+    saving = false;
+    notify();
+}
+
+void EditorController::runValidation() {
+    ValidationReport result = core_->validate(blueprint.documentPayload());
+    report = std::move(result);
+    validatedBlueprintId = blueprint.id;
+    notify();
+}
+
+void EditorController::revalidateAfterStore() {
+    try {
+        runValidation();
+    } catch (...) {
+        notify();
+        throw;
+    }
+}
+
+QString EditorController::suggestedExportFileName(const QString& blueprintName) {
+    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
+    QString name = blueprintName;
+    for (QChar& ch : name)
+        if (reserved.contains(ch) || ch.category() == QChar::Other_Control) ch = u'_';
+    return name + QStringLiteral(".vermilux.json");
+}
+
+std::optional<QString> EditorController::exportToFile(QWidget* dialogParent) {
+    const Json document = core_->exportBlueprint(blueprint.id);
+    const std::optional<QString> path =
+        host().saveFileLocation(dialogParent, blueprintFileGroup(), QStringLiteral("Exportar"),
+                                suggestedExportFileName(blueprint.name));
+    if (!path) return std::nullopt;
+    const std::string text = document.dump(2);
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
+        throw AppException(QStringLiteral("No se pudo escribir %1: %2").arg(*path, file.errorString()));
+    }
+    return path;
+}
+
+bool EditorController::importFromFile(QWidget* dialogParent) {
+    const std::optional<QString> path = host().openFile(dialogParent, blueprintFileGroup());
+    if (!path) return false;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("No se pudo leer %1: %2").arg(*path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    Json object;
+    try {
+        object = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const Json::parse_error& error) {
+        throw FormatError(
+            QStringLiteral("El archivo no es JSON válido: %1").arg(QString::fromUtf8(error.what())));
+    }
+    if (!object.is_object()) throw TypeError(QStringLiteral("El archivo no contiene un objeto JSON"));
+    Blueprint imported = core_->importBlueprint(blueprint.projectId, object);
+    blueprint = std::move(imported);
+    currentContainerId.reset();
+    dirty = false;
+    clearSelection();
+    revalidateAfterStore();
+    return true;
+}
+
+void EditorController::approveProposal(const QString& nodeId) {
+    Blueprint stored = core_->approveProposal(blueprint.id, nodeId);
+    blueprint = std::move(stored);
+    dirty = false;
+    revalidateAfterStore();
+}
+
+void EditorController::rejectProposal(const QString& nodeId) {
+    Blueprint stored = core_->rejectProposal(blueprint.id, nodeId);
+    blueprint = std::move(stored);
+    dirty = false;
+    revalidateAfterStore();
+}
+
+void EditorController::applyAutofix(const Json& changeset) {
+    Blueprint stored = Blueprint::fromJson(core_->applyChangesetRaw(blueprint.id, changeset));
+    blueprint = std::move(stored);
+    // What the editor shows is what the core stored.
+    dirty = false;
+    revalidateAfterStore();
+}
+
+void EditorController::replaceDocument(Blueprint replacement) {
+    blueprint = std::move(replacement);
+    dirty = false;
+    multiSelection.clear();
+    selectedNodeId.reset();
+    selectedConnectionId.reset();
+    if (currentContainerId && !blueprint.nodeById(*currentContainerId)) currentContainerId.reset();
+    revalidateAfterStore();
+}
+
+void EditorController::dispose() {
+    transform.disconnect();
+    disconnect();
+}
+
+}  // namespace vx::app

@@ -1,0 +1,879 @@
+// The editor controller: queries, selection, edits and layout on blueprints
+// built in memory; store operations against the real core on a temporary
+// database, with a scripted host for the file dialogs.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "core/vermilux_core.h"
+#include "services/host.h"
+#include "state/editor_controller.h"
+#include "support/test_support.h"
+
+namespace vx::app {
+namespace {
+
+using testing::realCorePath;
+
+BlueprintNode node(const char* id, NodeKind kind, const char* name,
+                   std::optional<QString> parent = std::nullopt, Position position = {}) {
+    return BlueprintNode(QString::fromUtf8(id), kind, QString::fromUtf8(name), std::move(parent), position);
+}
+
+BlueprintConnection link(const char* id, const char* source, const char* target,
+                         ConnectionKind kind = ConnectionKind::flow) {
+    return BlueprintConnection(QString::fromUtf8(id), QString::fromUtf8(source), QString::fromUtf8(target),
+                               kind);
+}
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QStringList idsOf(const QList<const BlueprintNode*>& nodes) {
+    QStringList ids;
+    for (const BlueprintNode* n : nodes)
+        ids.append(n->id);
+    return ids;
+}
+
+QStringList idsOf(const QList<const BlueprintConnection*>& connections) {
+    QStringList ids;
+    for (const BlueprintConnection* c : connections)
+        ids.append(c->id);
+    return ids;
+}
+
+// Root level: app (application) and home (screen); inside app: mod (module);
+// inside mod: comp (component) and store (data).
+Blueprint nested() {
+    Blueprint b;
+    b.id = s("bp");
+    b.name = s("Tienda");
+    b.nodes = {
+        node("app", NodeKind::application, "App"),
+        node("home", NodeKind::screen, "Inicio"),
+        node("mod", NodeKind::module, "Pedidos", s("app")),
+        node("comp", NodeKind::component, "Carrito", s("mod")),
+        node("store", NodeKind::data, "Tabla", s("mod")),
+    };
+    b.connections = {
+        link("c-app-home", "app", "home"),
+        link("c-app-mod", "app", "mod"),
+        link("c-mod-comp", "mod", "comp"),
+        link("c-comp-store", "comp", "store", ConnectionKind::dataFlow),
+        link("c-home-comp", "home", "comp", ConnectionKind::dependency),
+    };
+    return b;
+}
+
+// A controller on a blueprint in memory, counting its notifications.
+class Editor : public ::testing::Test {
+protected:
+    void use(Blueprint blueprint) {
+        editor = std::make_unique<EditorController>(nullptr, std::move(blueprint));
+        QObject::connect(editor.get(), &EditorController::changed, [this] { ++notes; });
+        notes = 0;
+    }
+    void SetUp() override { use(nested()); }
+
+    // Notifications of one action.
+    int notesOf(const std::function<void()>& action) {
+        notes = 0;
+        action();
+        return notes;
+    }
+
+    std::unique_ptr<EditorController> editor;
+    int notes = 0;
+};
+
+TEST_F(Editor, VisibleSetsFollowTheLevelAndTheFlatView) {
+    struct Case {
+        std::optional<QString> container;
+        bool flat;
+        QStringList nodes;
+        QStringList connections;
+        int externalOfFirst;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, {s("app"), s("home")}, {s("c-app-home")}, 1},
+        {s("app"), false, {s("mod")}, {}, 2},
+        {s("mod"), false, {s("comp"), s("store")}, {s("c-comp-store")}, 2},
+        {s("mod"),
+         true,
+         {s("app"), s("home"), s("mod"), s("comp"), s("store")},
+         {s("c-app-home"), s("c-app-mod"), s("c-mod-comp"), s("c-comp-store"), s("c-home-comp")},
+         0},
+    };
+    for (const Case& c : cases) {
+        editor->currentContainerId = c.container;
+        editor->flatView = c.flat;
+        SCOPED_TRACE((c.container.value_or(s("root")) + (c.flat ? s(" flat") : QString())).toStdString());
+        EXPECT_EQ(idsOf(editor->visibleNodes()), c.nodes);
+        EXPECT_EQ(idsOf(editor->visibleConnections()), c.connections);
+        EXPECT_EQ(editor->externalConnections(c.nodes.first()), c.externalOfFirst);
+    }
+    EXPECT_EQ(editor->childCount(s("mod")), 2);
+    EXPECT_EQ(editor->childCount(s("comp")), 0);
+    EXPECT_EQ(idsOf(editor->connectionsOf(s("comp"))),
+              QStringList({s("c-mod-comp"), s("c-comp-store"), s("c-home-comp")}));
+}
+
+TEST_F(Editor, LevelAndBreadcrumbFollowTheContainer) {
+    struct Case {
+        std::optional<QString> container;
+        const char* level;
+        QStringList crumbs;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Arquitecto", {}},
+        {s("app"), "Ingeniero", {s("app")}},
+        {s("mod"), "Implementador", {s("app"), s("mod")}},
+        {s("gone"), "Arquitecto", {}},
+    };
+    for (const Case& c : cases) {
+        editor->currentContainerId = c.container;
+        EXPECT_EQ(editor->level(), s(c.level)) << c.level;
+        EXPECT_EQ(idsOf(editor->breadcrumb()), c.crumbs) << c.level;
+    }
+}
+
+TEST_F(Editor, SelectionRules) {
+    EXPECT_EQ(notesOf([&] { editor->selectNode(s("app")); }), 1);
+    EXPECT_EQ(editor->multiSelection, QStringList{s("app")});
+    EXPECT_EQ(editor->selectedNode()->id, s("app"));
+
+    // Toggling adds in insertion order; dropping a member keeps it the shown node.
+    EXPECT_EQ(notesOf([&] { editor->toggleNodeSelection(s("home")); }), 1);
+    EXPECT_EQ(editor->selectedNodeIds(), QStringList({s("app"), s("home")}));
+    editor->toggleNodeSelection(s("app"));
+    EXPECT_EQ(editor->selectedNodeIds(), QStringList{s("home")});
+    EXPECT_EQ(editor->selectedNodeId, s("app"));
+    editor->toggleNodeSelection(s("home"));
+    EXPECT_TRUE(editor->multiSelection.isEmpty());
+    EXPECT_FALSE(editor->selectedNodeId);
+
+    editor->selectNode(s("home"));
+    EXPECT_EQ(notesOf([&] { editor->selectConnection(s("c-app-home")); }), 1);
+    EXPECT_EQ(editor->selectedConnection()->id, s("c-app-home"));
+    EXPECT_FALSE(editor->selectedNodeId);
+    EXPECT_TRUE(editor->multiSelection.isEmpty());
+
+    // A node selection drops the connection.
+    editor->toggleNodeSelection(s("app"));
+    EXPECT_FALSE(editor->selectedConnectionId);
+
+    EXPECT_EQ(notesOf([&] { editor->clearSelection(); }), 1);
+    EXPECT_FALSE(editor->selectedNodeId);
+    EXPECT_TRUE(editor->multiSelection.isEmpty());
+
+    // Ids that name nothing change nothing and are not heard.
+    EXPECT_EQ(notesOf([&] {
+                  editor->selectNode(s("gone"));
+                  editor->toggleNodeSelection(s("gone"));
+                  editor->selectConnection(s("gone"));
+                  editor->toggleCollapse(s("gone"));
+              }),
+              0);
+    EXPECT_TRUE(editor->multiSelection.isEmpty());
+    EXPECT_FALSE(editor->dirty);
+}
+
+TEST_F(Editor, NavigationRules) {
+    EXPECT_EQ(notesOf([&] { editor->goToNode(s("comp")); }), 1);
+    EXPECT_EQ(editor->currentContainerId, s("mod"));
+    EXPECT_EQ(editor->multiSelection, QStringList{s("comp")});
+    EXPECT_EQ(editor->selectedNodeId, s("comp"));
+
+    EXPECT_EQ(notesOf([&] { editor->requestFocus(s("home")); }), 2);
+    EXPECT_FALSE(editor->currentContainerId);
+    EXPECT_EQ(editor->focusRequestId, s("home"));
+
+    editor->collapsedIds.insert(s("mod"));
+    editor->selectNode(s("home"));
+    editor->currentContainerId = s("app");
+    EXPECT_EQ(notesOf([&] { editor->enterContainer(s("mod")); }), 1);
+    EXPECT_EQ(editor->currentContainerId, s("mod"));
+    EXPECT_FALSE(editor->collapsedIds.contains(s("mod")));
+    EXPECT_FALSE(editor->selectedNodeId);
+
+    // Only existing containers open; data and screen nodes are not containers.
+    EXPECT_EQ(notesOf([&] {
+                  editor->enterContainer(s("store"));
+                  editor->enterContainer(s("home"));
+                  editor->enterContainer(s("gone"));
+                  editor->goToNode(s("gone"));
+                  editor->requestFocus(s("gone"));
+              }),
+              0);
+    EXPECT_EQ(editor->currentContainerId, s("mod"));
+    EXPECT_EQ(editor->focusRequestId, s("home"));
+
+    editor->selectNode(s("comp"));
+    EXPECT_EQ(notesOf([&] { editor->goToRoot(); }), 1);
+    EXPECT_FALSE(editor->currentContainerId);
+    EXPECT_FALSE(editor->selectedNodeId);
+
+    EXPECT_EQ(editor->cardHeight(s("app")), kCardHeight);
+    editor->toggleCollapse(s("app"));
+    EXPECT_EQ(editor->cardHeight(s("app")), kCollapsedCardHeight);
+    editor->toggleCollapse(s("app"));
+    EXPECT_EQ(editor->cardHeight(s("app")), 104);
+    EXPECT_FALSE(editor->dirty);
+}
+
+TEST_F(Editor, RemovingAContainerLiftsItsChildrenWithTheirConnections) {
+    editor->currentContainerId = s("mod");
+    editor->collapsedIds.insert(s("mod"));
+    editor->selectionMode = true;
+    editor->toggleNodeSelection(s("comp"));
+    editor->toggleNodeSelection(s("mod"));
+
+    EXPECT_EQ(notesOf([&] { editor->removeNode(s("mod")); }), 1);
+    EXPECT_TRUE(editor->dirty);
+    EXPECT_FALSE(editor->blueprint.nodeById(s("mod")));
+    EXPECT_EQ(editor->blueprint.nodeById(s("comp"))->parentId, s("app"));
+    EXPECT_EQ(editor->blueprint.nodeById(s("store"))->parentId, s("app"));
+    // The container's own connections go; those among its children stay.
+    EXPECT_EQ(idsOf(editor->connectionsOf(s("comp"))), QStringList({s("c-comp-store"), s("c-home-comp")}));
+    EXPECT_FALSE(editor->blueprint.connectionById(s("c-app-mod")));
+    EXPECT_FALSE(editor->blueprint.connectionById(s("c-mod-comp")));
+    // The view follows to the parent level, where the children now are.
+    EXPECT_EQ(editor->currentContainerId, s("app"));
+    EXPECT_EQ(idsOf(editor->visibleNodes()), QStringList({s("comp"), s("store")}));
+    EXPECT_FALSE(editor->collapsedIds.contains(s("mod")));
+    EXPECT_EQ(editor->multiSelection, QStringList{s("comp")});
+    EXPECT_FALSE(editor->selectedNodeId);
+
+    editor->dirty = false;
+    EXPECT_EQ(notesOf([&] { editor->removeNode(s("gone")); }), 0);
+    EXPECT_FALSE(editor->dirty);
+}
+
+TEST_F(Editor, ConnectionRules) {
+    struct Case {
+        const char* source;
+        const char* target;
+        ConnectionKind kind;
+        bool added;
+    };
+    const Case cases[] = {
+        {"app", "home", ConnectionKind::flow, false},         // same source, target and kind
+        {"home", "app", ConnectionKind::flow, true},          // the reverse direction
+        {"app", "home", ConnectionKind::dependency, true},    // the same pair with another kind
+        {"app", "app", ConnectionKind::flow, false},          // self
+        {"app", "gone", ConnectionKind::flow, false},         // a missing end
+        {"store", "home", ConnectionKind::dependency, true},  // across levels is allowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+        editor->selectNode(s("app"));
+        editor->dirty = false;
+        const qsizetype before = editor->blueprint.connections.size();
+        EXPECT_EQ(notesOf([&] { editor->addConnection(s(c.source), s(c.target), c.kind); }), c.added ? 1 : 0);
+        EXPECT_EQ(editor->blueprint.connections.size(), before + (c.added ? 1 : 0));
+        EXPECT_EQ(editor->dirty, c.added);
+        if (c.added) {
+            const BlueprintConnection& added = editor->blueprint.connections.last();
+            EXPECT_EQ(added.source, s(c.source));
+            EXPECT_EQ(added.target, s(c.target));
+            EXPECT_EQ(added.kind, c.kind);
+            EXPECT_FALSE(added.label);
+            EXPECT_EQ(editor->selectedConnectionId, added.id);
+            EXPECT_FALSE(editor->selectedNodeId);
+            EXPECT_TRUE(editor->multiSelection.isEmpty());
+        } else {
+            EXPECT_EQ(editor->selectedNodeId, s("app"));
+        }
+    }
+
+    editor->setConnectionLabel(s("c-app-home"), s("abre"));
+    EXPECT_EQ(editor->blueprint.connectionById(s("c-app-home"))->label, s("abre"));
+    editor->setConnectionLabel(s("c-app-home"), QString());
+    EXPECT_FALSE(editor->blueprint.connectionById(s("c-app-home"))->label);
+}
+
+TEST_F(Editor, CompletingADragPicksTheKindFromDataNodes) {
+    editor->currentContainerId = s("mod");
+    editor->blueprint.nodes.append(node("proc", NodeKind::process, "Cobrar", s("mod")));
+    struct Case {
+        const char* source;
+        const char* target;
+        std::optional<ConnectionKind> kind;  // none: nothing added
+    };
+    const Case cases[] = {
+        {"store", "proc", ConnectionKind::dataFlow},
+        {"proc", "store", ConnectionKind::dataFlow},
+        {"proc", "comp", ConnectionKind::flow},
+        {"proc", "proc", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+        editor->startConnection(s(c.source));
+        editor->updatePendingPointer(QPointF(10, 20));
+        EXPECT_EQ(editor->pendingPointer, QPointF(10, 20));
+        const qsizetype before = editor->blueprint.connections.size();
+        // The added connection is heard, and so is the end of the drag.
+        EXPECT_EQ(notesOf([&] { editor->completeConnection(s(c.target)); }), c.kind ? 2 : 1);
+        EXPECT_FALSE(editor->pendingSourceId);
+        EXPECT_FALSE(editor->pendingPointer);
+        ASSERT_EQ(editor->blueprint.connections.size(), before + (c.kind ? 1 : 0));
+        if (c.kind) {
+            EXPECT_EQ(editor->blueprint.connections.last().kind, *c.kind);
+        }
+    }
+    // Without a pending source nothing is added.
+    const qsizetype before = editor->blueprint.connections.size();
+    editor->completeConnection(s("comp"));
+    EXPECT_EQ(editor->blueprint.connections.size(), before);
+}
+
+TEST_F(Editor, DeleteSelection) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorController&)> select;
+        QStringList removedNodes;
+        QStringList removedConnections;
+    };
+    const Case cases[] = {
+        {"after connecting, the new connection only",
+         [](EditorController& e) {
+             e.currentContainerId = s("mod");
+             e.addConnection(s("store"), s("comp"), ConnectionKind::flow);
+         },
+         {},
+         {s("new")}},
+        {"after jumping to a node, that node",
+         [](EditorController& e) { e.goToNode(s("comp")); },
+         {s("comp")},
+         {s("c-mod-comp"), s("c-comp-store"), s("c-home-comp")}},
+        {"in selection mode, the remaining members",
+         [](EditorController& e) {
+             e.selectionMode = true;
+             e.toggleNodeSelection(s("app"));
+             e.toggleNodeSelection(s("home"));
+             e.toggleNodeSelection(s("app"));
+         },
+         {s("home")},
+         {s("c-app-home"), s("c-home-comp")}},
+        {"nothing selected, nothing", [](EditorController&) {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(nested());
+        c.select(*editor);
+        editor->dirty = false;
+        QStringList connectionsBefore;
+        for (const BlueprintConnection& bc : editor->blueprint.connections)
+            connectionsBefore.append(bc.id);
+        const qsizetype nodesBefore = editor->blueprint.nodes.size();
+
+        editor->deleteSelection();
+
+        EXPECT_EQ(editor->blueprint.nodes.size(), nodesBefore - c.removedNodes.size());
+        for (const QString& id : c.removedNodes)
+            EXPECT_FALSE(editor->blueprint.nodeById(id));
+        EXPECT_EQ(editor->blueprint.connections.size(),
+                  connectionsBefore.size() - c.removedConnections.size());
+        for (const QString& id : c.removedConnections) {
+            if (id != s("new")) {
+                EXPECT_FALSE(editor->blueprint.connectionById(id)) << id.toStdString();
+            }
+        }
+        EXPECT_EQ(editor->dirty, !c.removedNodes.isEmpty() || !c.removedConnections.isEmpty());
+        EXPECT_TRUE(editor->multiSelection.isEmpty());
+        EXPECT_FALSE(editor->selectedNodeId);
+        EXPECT_FALSE(editor->selectedConnectionId);
+    }
+
+    // A selected connection that no longer exists removes nothing and marks nothing.
+    use(nested());
+    editor->selectedConnectionId = s("gone");
+    EXPECT_EQ(notesOf([&] { editor->deleteSelection(); }), 0);
+    EXPECT_FALSE(editor->dirty);
+}
+
+TEST_F(Editor, EditsTouchOnlyExistingTargets) {
+    const std::function<void(EditorController&, const QString&)> edits[] = {
+        [](EditorController& e, const QString& id) {
+            e.moveNode(id, {5, -3});
+        },
+        [](EditorController& e, const QString& id) { e.renameNode(id, QString()); },
+        [](EditorController& e, const QString& id) { e.setNodeDescription(id, s("d")); },
+        [](EditorController& e, const QString& id) { e.setNodeKind(id, NodeKind::process); },
+        [](EditorController& e, const QString& id) { e.setNodeProperty(id, s("mockup_id"), Json("m-1")); },
+        [](EditorController& e, const QString& id) { e.removeNodeProperty(id, s("mockup_id")); },
+        [](EditorController& e, const QString& id) { e.updateSpec(id, ComponentSpec()); },
+        [](EditorController& e, const QString&) {
+            e.setConnectionKind(s("gone"), ConnectionKind::dependency);
+        },
+        [](EditorController& e, const QString&) { e.setConnectionDescription(s("gone"), s("x")); },
+        [](EditorController& e, const QString&) { e.setConnectionLabel(s("gone"), s("x")); },
+        [](EditorController& e, const QString&) { e.removeConnection(s("gone")); },
+    };
+    for (const auto& edit : edits) {
+        use(nested());
+        EXPECT_EQ(notesOf([&] { edit(*editor, s("gone")); }), 0);
+        EXPECT_FALSE(editor->dirty);
+    }
+    for (int i = 0; i < 7; ++i) {
+        use(nested());
+        EXPECT_EQ(notesOf([&] { edits[i](*editor, s("comp")); }), 1) << i;
+        EXPECT_TRUE(editor->dirty) << i;
+    }
+
+    use(nested());
+    editor->moveNode(s("comp"), {5, -3});
+    editor->setNodeProperty(s("comp"), s("mockup_id"), Json("m-1"));
+    const BlueprintNode* comp = editor->blueprint.nodeById(s("comp"));
+    EXPECT_EQ(comp->position.x, 5);
+    EXPECT_EQ(comp->position.y, -3);
+    EXPECT_EQ(comp->properties, Json({{"mockup_id", "m-1"}}));
+    editor->removeNodeProperty(s("comp"), s("mockup_id"));
+    EXPECT_TRUE(comp->properties.empty());
+
+    editor->currentContainerId = s("mod");
+    editor->addNode(NodeKind::operation, {30, 40}, s("Calcular"));
+    const BlueprintNode& added = editor->blueprint.nodes.last();
+    EXPECT_EQ(added.parentId, s("mod"));
+    EXPECT_EQ(added.name, s("Calcular"));
+    EXPECT_EQ(added.id.size(), 36);
+    EXPECT_EQ(editor->multiSelection, QStringList{added.id});
+    EXPECT_EQ(editor->selectedNodeId, added.id);
+
+    editor->dirty = false;
+    EXPECT_EQ(notesOf([&] { editor->editBlueprint(std::nullopt, std::nullopt); }), 1);
+    EXPECT_TRUE(editor->dirty);
+    editor->editBlueprint(s("Nuevo"), std::nullopt);
+    EXPECT_EQ(editor->blueprint.name, s("Nuevo"));
+}
+
+// ---- Layout and fitting ----
+
+Blueprint flat(const QStringList& names, const QList<std::pair<int, int>>& flows = {}) {
+    Blueprint b;
+    b.id = s("bp");
+    for (int i = 0; i < names.size(); ++i)
+        b.nodes.append(BlueprintNode(s("n%1").arg(i, 2, 10, QChar(u'0')), NodeKind::process, names[i],
+                                     std::nullopt, {1000.0 + i, -500.0}));
+    for (const auto& [from, to] : flows)
+        b.connections.append(BlueprintConnection(s("c%1-%2").arg(from).arg(to), b.nodes[from].id,
+                                                 b.nodes[to].id, ConnectionKind::flow));
+    return b;
+}
+
+QList<QPointF> positions(const EditorController& e) {
+    QList<QPointF> result;
+    for (const BlueprintNode& n : e.blueprint.nodes)
+        result.append(QPointF(n.position.x, n.position.y));
+    return result;
+}
+
+TEST_F(Editor, AutoLayout) {
+    struct Case {
+        const char* name;
+        Blueprint blueprint;
+        QList<QPointF> expected;
+    };
+    Blueprint mixed = flat({s("b"), s("A"), s("c")});
+    mixed.connections.append(link("d", "n00", "n01", ConnectionKind::dataFlow));
+    mixed.connections.append(link("e", "n01", "n02", ConnectionKind::dependency));
+    const Case cases[] = {
+        {"no flow: one column by lower-cased name", mixed, {{80, 405}, {80, 255}, {80, 555}}},
+        {"chain with a shortcut: longest path",
+         flat({s("A"), s("B"), s("C")}, {{0, 1}, {1, 2}, {0, 2}}),
+         {{80, 405}, {380, 405}, {680, 405}}},
+        {"flow cycle: first node is the root, layers stay below the node count",
+         flat({s("A"), s("B"), s("C")}, {{0, 1}, {1, 2}, {2, 0}}),
+         {{80, 405}, {380, 405}, {680, 405}}},
+        {"cycle behind a root",
+         flat({s("R"), s("A"), s("B")}, {{0, 1}, {1, 2}, {2, 1}}),
+         {{80, 405}, {380, 405}, {680, 405}}},
+        // 7 in one column would start at y = -45: everything moves down 45.
+        {"column of 7 shifted into the box",
+         flat({s("a"), s("b"), s("c"), s("d"), s("e"), s("f"), s("g"), s("z")}, {{0, 7}}),
+         {{80, 0}, {80, 150}, {80, 300}, {80, 450}, {80, 600}, {80, 750}, {80, 900}, {380, 450}}},
+        {"column of 8 shifted into the box",
+         flat({s("a"), s("b"), s("c"), s("d"), s("e"), s("f"), s("g"), s("h")}),
+         {{80, 0}, {80, 150}, {80, 300}, {80, 450}, {80, 600}, {80, 750}, {80, 900}, {80, 1050}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.blueprint);
+        editor->viewportSize = QSizeF(1000, 800);
+        EXPECT_EQ(notesOf([&] { editor->autoLayout(); }), 2);  // the touch and the fit
+        EXPECT_TRUE(editor->dirty);
+        EXPECT_EQ(positions(*editor), c.expected);
+    }
+
+    // A chain too long for the box moves left, but never past its left edge.
+    const std::pair<int, double> chains[] = {{26, 80}, {27, 0}, {30, 0}};
+    for (const auto& [length, firstX] : chains) {
+        QStringList names;
+        QList<std::pair<int, int>> chain;
+        for (int i = 0; i < length; ++i) {
+            names.append(s("n%1").arg(i));
+            if (i > 0) chain.append({i - 1, i});
+        }
+        use(flat(names, chain));
+        editor->autoLayout();
+        const QList<QPointF> laid = positions(*editor);
+        EXPECT_EQ(laid.first().x(), firstX) << length;
+        EXPECT_EQ(laid.last().x() - laid.first().x(), (length - 1) * 300.0) << length;
+    }
+
+    // Only the visible level is laid out; without nodes nothing happens.
+    use(nested());
+    editor->currentContainerId = s("mod");
+    editor->autoLayout();
+    EXPECT_EQ(editor->blueprint.nodeById(s("app"))->position.x, 0);
+    EXPECT_EQ(editor->blueprint.nodeById(s("comp"))->position.x, 80);
+    editor->currentContainerId = s("comp");
+    editor->dirty = false;
+    EXPECT_EQ(notesOf([&] { editor->autoLayout(); }), 0);
+    EXPECT_FALSE(editor->dirty);
+}
+
+TEST_F(Editor, FitToContentCentresTheBoundsWithAClampedScale) {
+    struct Case {
+        QSizeF viewport;
+        double scale;
+    };
+    const Case cases[] = {
+        {{200, 135}, 0.5},  // min(200 / 400, 135 / 270)
+        {{100, 1000}, 0.25},
+        {{800, 600}, 1.6},  // 2 clamped
+        {{40, 40}, 0.2},    // 0.1 clamped
+    };
+    use(flat({s("solo")}));
+    editor->blueprint.nodes[0].position = {100, 200};
+    for (const Case& c : cases) {
+        editor->viewportSize = c.viewport;
+        EXPECT_EQ(notesOf([&] { editor->fitToContent(); }), 1);
+        EXPECT_DOUBLE_EQ(editor->transform.scale(), c.scale);
+        const QPointF centre = editor->transform.toViewport(QPointF(220, 255));
+        EXPECT_DOUBLE_EQ(centre.x(), c.viewport.width() / 2);
+        EXPECT_DOUBLE_EQ(centre.y(), c.viewport.height() / 2);
+    }
+
+    // Two nodes: the bounds of their boxes, whatever their collapse state.
+    editor->blueprint.nodes.append(node("two", NodeKind::process, "Dos", std::nullopt, {500, 400}));
+    editor->collapsedIds.insert(s("two"));
+    editor->viewportSize = QSizeF(800, 470);  // bounds 640 x 310, plus 160
+    editor->fitToContent();
+    EXPECT_DOUBLE_EQ(editor->transform.scale(), 1.0);
+    EXPECT_EQ(editor->transform.toViewport(QPointF(420, 355)), QPointF(400, 235));
+
+    const QTransform before = editor->transform.value();
+    editor->viewportSize = QSizeF();
+    EXPECT_EQ(notesOf([&] { editor->fitToContent(); }), 0);
+    editor->viewportSize = QSizeF(800, 600);
+    editor->flatView = false;
+    editor->currentContainerId = s("elsewhere");
+    EXPECT_EQ(notesOf([&] { editor->fitToContent(); }), 0);
+    EXPECT_EQ(editor->transform.value(), before);
+    EXPECT_FALSE(editor->dirty);
+}
+
+TEST_F(Editor, FocusKeepsTheScaleAndCentresTheNode) {
+    editor->blueprint.nodeById(s("comp"))->position = {300, -40};
+    QTransform zoomed;
+    zoomed.translate(17, 9);
+    zoomed.scale(0.75, 0.75);
+    editor->transform.set(zoomed);
+    int transformNotes = 0;
+    QObject::connect(&editor->transform, &ViewTransform::changed, [&] { ++transformNotes; });
+
+    EXPECT_EQ(notesOf([&] { editor->focusNodeInViewport(s("comp"), QSizeF(600, 400)); }), 1);
+    EXPECT_EQ(transformNotes, 1);
+    EXPECT_DOUBLE_EQ(editor->transform.scale(), 0.75);
+    EXPECT_EQ(editor->transform.toViewport(QPointF(420, 15)), QPointF(300, 200));
+
+    EXPECT_EQ(notesOf([&] {
+                  editor->focusNodeInViewport(s("gone"), QSizeF(600, 400));
+                  editor->focusNodeInViewport(s("comp"), QSizeF(0, 400));
+              }),
+              0);
+    EXPECT_EQ(transformNotes, 1);
+}
+
+TEST_F(Editor, SuggestedExportFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Tienda", "Tienda.vermilux.json"},
+        {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j.vermilux.json"},
+        {"..", "...vermilux.json"},
+        {"línea\nnueva\t\x7f", "línea_nueva__.vermilux.json"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(EditorController::suggestedExportFileName(s(name)), s(expected)) << name;
+}
+
+TEST_F(Editor, DisposeReleasesTheListeners) {
+    int transformNotes = 0;
+    QObject::connect(&editor->transform, &ViewTransform::changed, [&] { ++transformNotes; });
+    editor->dispose();
+    editor->toggleConsole();
+    editor->transform.set(QTransform());
+    EXPECT_EQ(notes, 0);
+    EXPECT_EQ(transformNotes, 0);
+    EXPECT_TRUE(editor->consoleOpen);
+}
+
+// ---- Store operations against the real core ----
+
+// File dialogs answered by the test; records what the controller asked for.
+class ScriptedHost : public Host {
+public:
+    Messenger& messenger() override { return messenger_; }
+    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup& group, const QString& confirmText,
+                                            const QString& suggestedName) override {
+        lastGroup = group;
+        lastConfirm = confirmText;
+        lastSuggested = suggestedName;
+        return savePath;
+    }
+    std::optional<QString> openFile(QWidget*, const FileTypeGroup& group) override {
+        lastGroup = group;
+        return openPath;
+    }
+    std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }
+    bool openUrl(const QUrl&) override { return false; }
+
+    std::optional<QString> savePath;
+    std::optional<QString> openPath;
+    FileTypeGroup lastGroup;
+    QString lastConfirm;
+    QString lastSuggested;
+
+private:
+    LocalMessenger messenger_;
+};
+
+class StoredEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        core = VermiluxCore::loadFrom(realCorePath());
+        core->open(folder.filePath(s("vermilux.db")));
+        setHost(&fakeHost);
+        project = core->createProject(s("Tienda"), QString());
+        Blueprint doc;
+        doc.name = s("Ventas");
+        doc.nodes = {
+            node("app", NodeKind::application, "App", std::nullopt, {0, 0}),
+            node("home", NodeKind::screen, "Inicio", s("app"), {40, 60}),
+            node("cart", NodeKind::component, "Carrito", s("app"), {400, 60}),
+            node("alone", NodeKind::process, "Suelto", std::nullopt, {300, 0}),
+        };
+        doc.connections = {link("c-1", "home", "cart")};
+        const Blueprint stored =
+            core->createBlueprint(project.id, doc.name, QString(), doc.documentPayload());
+        editor = std::make_unique<EditorController>(core.get(), stored);
+        QObject::connect(editor.get(), &EditorController::changed, [this] { ++notes; });
+        editor->runValidation();
+        notes = 0;
+    }
+    void TearDown() override {
+        setHost(nullptr);
+        if (core) core->close();
+    }
+
+    QString writeFile(const char* name, const QByteArray& text) {
+        const QString path = folder.filePath(s(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return path;
+    }
+
+    QTemporaryDir folder;
+    ScriptedHost fakeHost;
+    std::unique_ptr<VermiluxCore> core;
+    Project project;
+    std::unique_ptr<EditorController> editor;
+    int notes = 0;
+};
+
+QStringList codesOf(const QList<ValidationIssue>& issues) {
+    QStringList codes;
+    for (const ValidationIssue& issue : issues)
+        codes.append(issue.code);
+    return codes;
+}
+
+TEST_F(StoredEditor, SaveStoresAndRefusalKeepsTheEdits) {
+    ASSERT_TRUE(editor->report);
+    EXPECT_EQ(codesOf(editor->report->warnings), QStringList{s("isolated_node")});
+    const qint64 revision = editor->blueprint.revision;
+
+    // Refused: an empty name is a validation error.
+    editor->renameNode(s("cart"), QString());
+    editor->save();
+    EXPECT_EQ(editor->saveError.value_or(QString()).isEmpty(), false);
+    EXPECT_EQ(codesOf(editor->report->errors), QStringList{s("empty_node_name")});
+    EXPECT_EQ(codesOf(editor->report->warnings), QStringList{s("isolated_node")});
+    EXPECT_TRUE(editor->dirty);
+    EXPECT_FALSE(editor->saving);
+    EXPECT_EQ(editor->blueprint.nodeById(s("cart"))->name, QString());
+    EXPECT_EQ(editor->blueprint.revision, revision);
+    EXPECT_EQ(core->getBlueprint(editor->blueprint.id).nodeById(s("cart"))->name, s("Carrito"));
+
+    // Repaired: stored as the next revision, the error cleared.
+    editor->renameNode(s("cart"), s("Cesta"));
+    bool savingSeen = false;
+    QObject::connect(editor.get(), &EditorController::changed, [&] { savingSeen |= editor->saving; });
+    notes = 0;
+    editor->save(s("renombrado"));
+    EXPECT_TRUE(savingSeen);
+    EXPECT_EQ(notes, 2);
+    EXPECT_FALSE(editor->saveError);
+    EXPECT_FALSE(editor->dirty);
+    EXPECT_EQ(editor->blueprint.revision, revision + 1);
+    EXPECT_TRUE(editor->report->errors.isEmpty());
+    EXPECT_EQ(core->getBlueprint(editor->blueprint.id).nodeById(s("cart"))->name, s("Cesta"));
+}
+
+TEST_F(StoredEditor, SaveRefusalWithoutAnEarlierReportHasNoWarnings) {
+    editor->report.reset();
+    editor->renameNode(s("cart"), QString());
+    editor->save();
+    ASSERT_TRUE(editor->report);
+    EXPECT_EQ(codesOf(editor->report->errors), QStringList{s("empty_node_name")});
+    EXPECT_TRUE(editor->report->warnings.isEmpty());
+}
+
+TEST_F(StoredEditor, ExportAndImportRoundTrip) {
+    editor->blueprint.name = s("Ventas: 2/3");
+    fakeHost.savePath = folder.filePath(s("out.json"));
+    EXPECT_EQ(editor->exportToFile(), fakeHost.savePath);
+    EXPECT_EQ(fakeHost.lastGroup.label, s("Blueprint Vermilux"));
+    EXPECT_EQ(fakeHost.lastGroup.extensions, QStringList{s("json")});
+    EXPECT_EQ(fakeHost.lastConfirm, s("Exportar"));
+    EXPECT_EQ(fakeHost.lastSuggested, s("Ventas_ 2_3.vermilux.json"));
+
+    QFile file(*fakeHost.savePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const Json written = Json::parse(text.constData(), text.constData() + text.size());
+    EXPECT_EQ(text.toStdString(), written.dump(2));
+    EXPECT_TRUE(text.startsWith("{\n  \""));
+    EXPECT_EQ(written["blueprint"], core->exportBlueprint(editor->blueprint.id)["blueprint"]);
+
+    const Blueprint original = editor->blueprint;
+    editor->currentContainerId = s("app");
+    editor->selectNode(s("home"));
+    editor->_touch();
+    fakeHost.openPath = fakeHost.savePath;
+    notes = 0;
+    EXPECT_TRUE(editor->importFromFile());
+    EXPECT_NE(editor->blueprint.id, original.id);
+    EXPECT_EQ(editor->blueprint.projectId, project.id);
+    EXPECT_EQ(editor->blueprint.name, s("Ventas"));  // what is stored, not the unsaved rename
+    EXPECT_EQ(editor->blueprint.documentPayload()["nodes"], original.documentPayload()["nodes"]);
+    EXPECT_EQ(editor->blueprint.documentPayload()["connections"], original.documentPayload()["connections"]);
+    EXPECT_FALSE(editor->dirty);
+    EXPECT_FALSE(editor->currentContainerId);
+    EXPECT_FALSE(editor->selectedNodeId);
+    EXPECT_EQ(editor->validatedBlueprintId, editor->blueprint.id);
+    EXPECT_EQ(notes, 2);
+    EXPECT_EQ(core->getProject(project.id).blueprints.size(), 2);
+}
+
+TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
+    EXPECT_FALSE(editor->exportToFile());
+    EXPECT_FALSE(editor->importFromFile());
+
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"array.json", "[1, 2]"},
+        {"broken.json", "{\"format\": "},
+        {"wrong-format.json", "{\"format\": \"otro\"}"},
+    };
+    editor->renameNode(s("home"), s("Portada"));
+    const Json before = editor->blueprint.toJson();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeHost.openPath = writeFile(c.name, c.text);
+        notes = 0;
+        EXPECT_THROW(editor->importFromFile(), AppException);
+        EXPECT_EQ(notes, 0);
+        EXPECT_EQ(editor->blueprint.toJson(), before);
+        EXPECT_TRUE(editor->dirty);
+    }
+    fakeHost.openPath = folder.filePath(s("missing.json"));
+    EXPECT_THROW(editor->importFromFile(), AppException);
+
+    fakeHost.savePath = folder.filePath(s("no-such-folder/out.json"));
+    EXPECT_THROW(editor->exportToFile(), AppException);
+    EXPECT_EQ(core->getProject(project.id).blueprints.size(), 1);
+}
+
+TEST_F(StoredEditor, ApprovingAProposalDiscardsLocalEdits) {
+    core->call(s("component.propose"),
+               {{"blueprint_id", editor->blueprint.id.toStdString()},
+                {"node_id", "cart"},
+                {"proposal", {{"author", "agente"}, {"content", {{"objective", "Guardar el carrito"}}}}}});
+    editor->renameNode(s("cart"), s("Local"));
+    const qint64 revision = editor->blueprint.revision;
+    notes = 0;
+    editor->approveProposal(s("cart"));
+    EXPECT_EQ(notes, 1);
+    const BlueprintNode* cart = editor->blueprint.nodeById(s("cart"));
+    EXPECT_EQ(cart->name, s("Carrito"));
+    ASSERT_TRUE(cart->spec);
+    EXPECT_EQ(cart->spec->content.objective, s("Guardar el carrito"));
+    EXPECT_FALSE(cart->spec->proposal);
+    EXPECT_FALSE(editor->dirty);
+    EXPECT_GT(editor->blueprint.revision, revision);
+
+    // Nothing pending any more: the core refuses and the controller keeps its state.
+    editor->renameNode(s("cart"), s("Local"));
+    EXPECT_THROW(editor->rejectProposal(s("cart")), CoreException);
+    EXPECT_EQ(editor->blueprint.nodeById(s("cart"))->name, s("Local"));
+    EXPECT_TRUE(editor->dirty);
+}
+
+TEST_F(StoredEditor, AutofixTakesTheStoredResultAndIsNotUnsaved) {
+    editor->renameNode(s("home"), s("Local"));
+    editor->applyAutofix({{"rationale", "unir"},
+                          {"changes", Json::array({{{"op", "add_connection"},
+                                                    {"connection",
+                                                     {{"id", "c-fix"},
+                                                      {"source", "alone"},
+                                                      {"target", "app"},
+                                                      {"kind", "flow"},
+                                                      {"label", nullptr},
+                                                      {"description", ""}}}}})}});
+    EXPECT_FALSE(editor->dirty);
+    EXPECT_TRUE(editor->blueprint.connectionById(s("c-fix")));
+    EXPECT_EQ(editor->blueprint.nodeById(s("home"))->name, s("Inicio"));
+    EXPECT_TRUE(editor->report->warnings.isEmpty());
+    EXPECT_EQ(core->getBlueprint(editor->blueprint.id).connections.size(), 2);
+}
+
+TEST_F(StoredEditor, ReplaceDocumentKeepsAnExistingLevel) {
+    struct Case {
+        const char* container;
+        bool kept;
+    };
+    const Case cases[] = {{"app", true}, {"gone", false}};
+    for (const Case& c : cases) {
+        editor->currentContainerId = s(c.container);
+        editor->selectNode(s("home"));
+        editor->_touch();
+        editor->replaceDocument(core->getBlueprint(editor->blueprint.id));
+        EXPECT_EQ(editor->currentContainerId.has_value(), c.kept) << c.container;
+        EXPECT_FALSE(editor->dirty);
+        EXPECT_TRUE(editor->multiSelection.isEmpty());
+        EXPECT_FALSE(editor->selectedNodeId);
+    }
+}
+
+}  // namespace
+}  // namespace vx::app
