@@ -22,11 +22,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/vermilux ]; then \
-	  exec $(BUILD)/vermilux; \
-	else \
-	  echo "The runner is not built yet; the core library is at $(BUILD)/libvermilux_ffi.so."; \
-	fi
+	@exec $(BUILD)/vermilux
 
 test: build
 	@bash scripts/run-tests.sh "$(BUILD)" "$(ASAN_BUILD)" "$(FUZZ_BUILD)" "$(JOBS)" "$(FUZZ_RUNS)"

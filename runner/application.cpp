@@ -1,0 +1,41 @@
+#include "application.h"
+
+#include <exception>
+#include <iostream>
+
+#include "engine.h"
+#include "main_window.h"
+
+namespace vx::runner {
+
+RunnerApplication::RunnerApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool RunnerApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& exception) {
+        std::cerr << "vermilux: " << exception.what() << std::endl;
+    } catch (...) {
+        std::cerr << "vermilux: unknown error in an event handler" << std::endl;
+    }
+    return false;
+}
+
+int run_main_window(std::vector<std::string> arguments, const QString& executable_folder) {
+    EngineProject project = EngineProject::for_data_folder(QString::fromLatin1(kDataFolder));
+    project.entry_point_arguments = std::move(arguments);
+
+    MainWindow window(std::move(project), executable_folder);
+    if (!window.create_window(QString::fromLatin1(kWindowTitle), QPoint(10, 10), QSize(1440, 900))) {
+        std::cerr << "vermilux: " << window.creation_error().toStdString() << std::endl;
+        return 1;
+    }
+    // Only the main window's close ends the loop, not the last of the app's
+    // other windows.
+    QApplication::setQuitOnLastWindowClosed(false);
+    window.set_quit_on_close(true);
+    QApplication::exec();
+    return 0;
+}
+
+}  // namespace vx::runner
