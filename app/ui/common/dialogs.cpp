@@ -1,0 +1,270 @@
+#include "ui/common/dialogs.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "ui/common/theme.h"
+
+namespace vx::app {
+namespace {
+
+constexpr Text kCancel{"Cancel", "Cancelar"};
+constexpr Text kCreate{"Create", "Crear"};
+constexpr Text kDelete{"Delete", "Eliminar"};
+
+constexpr int kCardWidth = 400;
+constexpr int kSnackBarMaxWidth = 560;
+constexpr int kSnackBarMillis = 4000;
+
+QFont roboto(qreal pixelSize, QFont::Weight weight = QFont::Normal) {
+    QFont font(QStringLiteral("Roboto"));
+    // Sizes are logical pixels; Qt counts points at 72 per 96 pixels.
+    font.setPointSizeF(pixelSize * 0.75);
+    font.setWeight(weight);
+    return font;
+}
+
+QString dialogStyle() {
+    using namespace theme;
+    return QStringLiteral(
+               "QDialog { background: transparent; }"
+               "QFrame#dialogCard { background: %1; border: 1px solid %2; border-radius: %3px; }"
+               "QLabel { background: transparent; border: none; }"
+               "QLineEdit { background: %4; color: %5; border: 1px solid %2; border-radius: 8px;"
+               " padding: 10px; selection-background-color: %6; selection-color: %7; }"
+               "QLineEdit:focus { border: 1px solid %6; }"
+               "QPushButton { border: none; border-radius: 8px; padding: 9px 16px; }"
+               "QPushButton[buttonRole=\"text\"] { background: transparent; color: %6; }"
+               "QPushButton[buttonRole=\"text\"]:hover { background: %8; }"
+               "QPushButton[buttonRole=\"filled\"] { background: %6; color: %7; }"
+               "QPushButton[buttonRole=\"danger\"] { background: %9; color: #FFFFFF; }")
+        .arg(css(kPanel), css(kStrongBorder), QString::number(kDialogRadius), css(kBackground), css(kText),
+             css(kAccent), css(kOnAccent), QStringLiteral("rgba(45, 212, 191, 0.10)"), css(kError));
+}
+
+QPushButton* button(const QString& text, const char* role, const QString& objectName) {
+    auto* result = new QPushButton(text);
+    result->setObjectName(objectName);
+    result->setProperty("buttonRole", QString::fromLatin1(role));
+    result->setFont(roboto(14, QFont::Medium));
+    result->setCursor(Qt::PointingHandCursor);
+    // Enter belongs to the field, not to a default button.
+    result->setAutoDefault(false);
+    result->setDefault(false);
+    return result;
+}
+
+// A modal dialog that dims the parent's window and shows its content on a card
+// in the centre; a click on the dimmed part closes it with no answer.
+class ScrimDialog : public QDialog {
+public:
+    ScrimDialog(QWidget* parent, const QString& objectName, const QString& title)
+        : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+        setObjectName(objectName);
+        setModal(true);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setStyleSheet(dialogStyle());
+
+        card_ = new QFrame(this);
+        card_->setObjectName(QStringLiteral("dialogCard"));
+        auto* column = new QVBoxLayout(card_);
+        column->setContentsMargins(24, 22, 24, 18);
+        column->setSpacing(14);
+
+        auto* heading = new QLabel(title);
+        heading->setObjectName(QStringLiteral("dialogTitle"));
+        heading->setTextFormat(Qt::PlainText);
+        heading->setWordWrap(true);
+        heading->setFont(roboto(16, QFont::DemiBold));
+        heading->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kText)));
+        column->addWidget(heading);
+
+        content_ = new QVBoxLayout;
+        content_->setSpacing(8);
+        column->addLayout(content_);
+
+        actions_ = new QHBoxLayout;
+        actions_->setSpacing(8);
+        actions_->addStretch(1);
+        column->addSpacing(4);
+        column->addLayout(actions_);
+    }
+
+    QVBoxLayout* content() const { return content_; }
+    void addAction(QPushButton* action) { actions_->addWidget(action); }
+
+    int run() {
+        placeOverParent();
+        return exec();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 138));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!card_->geometry().contains(event->position().toPoint())) {
+            reject();
+            return;
+        }
+        QDialog::mousePressEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        layoutCard();
+    }
+
+private:
+    void placeOverParent() {
+        const int width = parentWidget() ? qMin(kCardWidth, parentWidget()->width() - 48) : kCardWidth;
+        card_->setFixedWidth(qMax(240, width));
+        card_->adjustSize();
+        if (QWidget* window = parentWidget()) {
+            setGeometry(window->geometry());
+        } else {
+            const QSize size = card_->size() + QSize(96, 96);
+            QRect area(QPoint(0, 0), size);
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                area.moveCenter(screen->availableGeometry().center());
+            }
+            setGeometry(area);
+        }
+        layoutCard();
+    }
+
+    void layoutCard() {
+        const int height = card_->heightForWidth(card_->width());
+        card_->resize(card_->width(), height > 0 ? height : card_->sizeHint().height());
+        QRect area = card_->geometry();
+        area.moveCenter(rect().center());
+        card_->move(area.topLeft());
+    }
+
+    QFrame* card_ = nullptr;
+    QVBoxLayout* content_ = nullptr;
+    QHBoxLayout* actions_ = nullptr;
+};
+
+// The snack bar follows its window's size.
+class SnackBar : public QLabel {
+public:
+    SnackBar(QWidget* window, const QString& message) : QLabel(window) {
+        setObjectName(QStringLiteral("snackBar"));
+        setTextFormat(Qt::PlainText);
+        setText(message);
+        setWordWrap(true);
+        setFont(roboto(14));
+        setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2; border-radius: %3px;"
+                                     " padding: 14px 16px; }")
+                          .arg(theme::css(theme::kRaised), theme::css(theme::kText),
+                               QString::number(theme::kMenuRadius)));
+        window->installEventFilter(this);
+        // The style sheet's spacing counts in the height.
+        ensurePolished();
+        place();
+        show();
+        raise();
+        QTimer::singleShot(kSnackBarMillis, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+        // Widgets added later must not cover it.
+        if (watched == parentWidget() && event->type() == QEvent::ChildAdded) raise();
+        return QLabel::eventFilter(watched, event);
+    }
+
+private:
+    void place() {
+        const QWidget* window = parentWidget();
+        const int width = qMax(120, qMin(kSnackBarMaxWidth, window->width() - 32));
+        const int height = heightForWidth(width);
+        setGeometry((window->width() - width) / 2, window->height() - height - 16, width, height);
+    }
+};
+
+}  // namespace
+
+std::optional<QString> promptText(QWidget* parent, const QString& title, const QString& fieldLabel) {
+    const AppLocalizations& l10n = AppLocalizations::of(parent);
+    ScrimDialog dialog(parent, QStringLiteral("promptTextDialog"), title);
+
+    auto* label = new QLabel(fieldLabel);
+    label->setObjectName(QStringLiteral("promptTextLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(roboto(12));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("promptTextField"));
+    field->setFont(roboto(14));
+    dialog.content()->addWidget(label);
+    dialog.content()->addWidget(field);
+
+    QPushButton* cancel = button(l10n.text(kCancel), "text", QStringLiteral("promptTextCancel"));
+    QPushButton* create = button(l10n.text(kCreate), "filled", QStringLiteral("promptTextCreate"));
+    dialog.addAction(cancel);
+    dialog.addAction(create);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(create, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+    field->setFocus();
+
+    if (dialog.run() != QDialog::Accepted) return std::nullopt;
+    const QString text = field->text().trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+bool confirmDialog(QWidget* parent, const QString& title, const QString& message) {
+    const AppLocalizations& l10n = AppLocalizations::of(parent);
+    ScrimDialog dialog(parent, QStringLiteral("confirmDialog"), title);
+
+    auto* text = new QLabel(message);
+    text->setObjectName(QStringLiteral("dialogMessage"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setFont(roboto(13.5));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
+    dialog.content()->addWidget(text);
+
+    QPushButton* cancel = button(l10n.text(kCancel), "text", QStringLiteral("confirmDialogCancel"));
+    QPushButton* remove = button(l10n.text(kDelete), "danger", QStringLiteral("confirmDialogDelete"));
+    dialog.addAction(cancel);
+    dialog.addAction(remove);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(remove, &QPushButton::clicked, &dialog, &QDialog::accept);
+    cancel->setFocus();
+
+    return dialog.run() == QDialog::Accepted;
+}
+
+void showSnackBar(QWidget* anchor, const QString& message) {
+    if (!anchor) return;
+    QWidget* window = anchor->window();
+    // One message at a time: a new one replaces the one on screen.
+    for (QLabel* old :
+         window->findChildren<QLabel*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    new SnackBar(window, message);
+}
+
+}  // namespace vx::app

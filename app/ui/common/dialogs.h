@@ -1,0 +1,31 @@
+// Small dialogs and the snack bar that several screens share.
+//
+// The dialogs are modal: they cover the parent's window with a dimmed scrim and
+// show a card in its centre; a click on the scrim or Escape closes them with no
+// answer. Their parts carry object names so tests can drive them:
+//   promptText:    dialog "promptTextDialog", field "promptTextField",
+//                  buttons "promptTextCancel" and "promptTextCreate";
+//   confirmDialog: dialog "confirmDialog", buttons "confirmDialogCancel" and
+//                  "confirmDialogDelete";
+//   both:          the card "dialogCard", the title "dialogTitle".
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace vx::app {
+
+// Asks for one line of text. The field's text trimmed when the user pressed
+// Create (or Enter in the field) and it is not empty; otherwise none.
+std::optional<QString> promptText(QWidget* parent, const QString& title, const QString& fieldLabel);
+
+// Confirms a deletion: true only when the user pressed Delete.
+bool confirmDialog(QWidget* parent, const QString& title, const QString& message);
+
+// A transient message at the bottom of the anchor's window (object name
+// "snackBar"); it replaces the one shown there and hides after a few seconds.
+void showSnackBar(QWidget* anchor, const QString& message);
+
+}  // namespace vx::app
