@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -207,10 +209,89 @@ json::Value blueprint_reply_to_value(Blueprint blueprint) {
     return blueprint_to_value(blueprint);
 }
 
+void write_blueprint_reply(std::string& out, const Blueprint& blueprint) {
+    json::write_sorted(out, blueprint);
+}
+
 std::string write_blueprint_document(const Blueprint& blueprint) {
     std::string out;
     out.reserve(128);
     json::write_compact(out, blueprint);
+    return out;
+}
+
+SpecTexts write_node_spec_texts(const std::vector<Node>& nodes) {
+    SpecTexts texts;
+    texts.reserve(nodes.size());
+    for (const Node& node : nodes) {
+        if (node.spec) {
+            texts.emplace_back(write_component_spec(*node.spec));
+        } else {
+            texts.emplace_back();
+        }
+    }
+    return texts;
+}
+
+namespace {
+
+// One node as Codec<Node>::write lays it out, its spec taken as written.
+void write_node_with_spec(json::TextWriter& writer, const Node& node,
+                          const std::optional<std::string>& spec) {
+    writer.begin_object();
+    std::apply(
+        [&](const auto&... field) {
+            const auto member = [&](const auto& f) {
+                writer.key(f.key);
+                using M = std::remove_cvref_t<decltype(node.*(f.member))>;
+                if constexpr (std::is_same_v<M, std::optional<ComponentSpec>>) {
+                    if (spec) {
+                        writer.raw(*spec);
+                    } else {
+                        writer.null();
+                    }
+                } else {
+                    json::field_codec<decltype(f)>::write(writer, node.*(f.member));
+                }
+            };
+            (member(field), ...);
+        },
+        json::Record<Node>::fields);
+    writer.end_object();
+}
+
+}  // namespace
+
+std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts& spec_texts) {
+    if (spec_texts.size() != blueprint.nodes.size()) throw CoreError::internal("one spec text per node");
+    // Room for the spec texts and about as much again for the rest of each node.
+    std::size_t size = 256;
+    for (const auto& text : spec_texts)
+        size += text ? text->size() + 128 : 128;
+    std::string out;
+    out.reserve(size);
+    json::TextWriter writer(out);
+    writer.begin_object();
+    std::apply(
+        [&](const auto&... field) {
+            const auto member = [&](const auto& f) {
+                writer.key(f.key);
+                using M = std::remove_cvref_t<decltype(blueprint.*(f.member))>;
+                if constexpr (std::is_same_v<M, std::vector<Node>>) {
+                    writer.begin_array();
+                    for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
+                        writer.element();
+                        write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i]);
+                    }
+                    writer.end_array();
+                } else {
+                    json::field_codec<decltype(f)>::write(writer, blueprint.*(f.member));
+                }
+            };
+            (member(field), ...);
+        },
+        json::Record<Blueprint>::fields);
+    writer.end_object();
     return out;
 }
 

@@ -116,8 +116,17 @@ Document read_blueprint_document_value(const json::Value& value);
 // Reply form: eleven members, sorted by key.
 json::Value blueprint_to_value(const Blueprint& blueprint);
 json::Value blueprint_reply_to_value(Blueprint blueprint);
+// The reply form as text, without the value: the bytes of
+// write_compact_sorted(blueprint_to_value(blueprint)).
+void write_blueprint_reply(std::string& out, const Blueprint& blueprint);
 // The stored revision snapshot: compact, members in declaration order.
 std::string write_blueprint_document(const Blueprint& blueprint);
+// Each node's spec as stored text (write_component_spec), none for a node
+// without one; a save writes them once for the node rows and the snapshot.
+using SpecTexts = std::vector<std::optional<std::string>>;
+SpecTexts write_node_spec_texts(const std::vector<Node>& nodes);
+// The same snapshot with the nodes' spec texts already written.
+std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts& spec_texts);
 
 Node read_node_value(const json::Value& value);
 std::vector<Node> read_node_text(json::TextReader& reader);

@@ -1,10 +1,14 @@
 #include "domain/lib.h"
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "domain/blueprint.h"
 #include "domain/ops.h"
 #include "ffi/handle.h"
+#include "json/record.h"
+#include "json/text_reader.h"
 
 namespace vx {
 
@@ -158,8 +162,92 @@ Value error_to_value(const CoreError& error) {
 
 namespace {
 
+struct SaveRequest {
+    Value payload;
+    Document document;
+};
+
+// blueprint.save read in one pass: the document straight into its record, the
+// other payload members into a value. It gives a request only where the
+// generic reading would give the same op, payload and document: "op" comes
+// first and names blueprint.save, neither "op", "payload" nor a payload member
+// comes twice, the document reads in its strict form (which refuses whatever
+// the generic reading might take differently), and the whole text is well
+// formed with the nesting budget spent at the same brackets. Otherwise the
+// generic reading answers alone, with its messages.
+std::optional<SaveRequest> read_save_request(std::string_view text) {
+    try {
+        json::TextReader reader(text);
+        if (reader.peek_blank() != '{') return std::nullopt;
+        reader.enter();
+        reader.eat();
+        bool first = true;
+        if (!reader.has_next_key(first)) return std::nullopt;
+        reader.eat();
+        if (reader.parse_string() != "op") return std::nullopt;
+        reader.parse_object_colon();
+        if (reader.peek_blank() != '"') return std::nullopt;
+        reader.eat();
+        if (reader.parse_string() != "blueprint.save") return std::nullopt;
+
+        SaveRequest request;
+        bool payload_seen = false;
+        bool document_seen = false;
+        std::string key;
+        while (reader.has_next_key(first)) {
+            reader.eat();
+            key.assign(reader.parse_string());
+            reader.parse_object_colon();
+            // A later "op" would replace the first.
+            if (key == "op") return std::nullopt;
+            if (key != "payload") {
+                Value ignored;
+                reader.parse_value(ignored);
+                continue;
+            }
+            if (payload_seen || reader.peek_blank() != '{') return std::nullopt;
+            payload_seen = true;
+            reader.enter();
+            reader.eat();
+            request.payload = Value::object();
+            auto& members = request.payload.get_ref<Value::object_t&>();
+            bool first_member = true;
+            while (reader.has_next_key(first_member)) {
+                reader.eat();
+                std::string member(reader.parse_string());
+                reader.parse_object_colon();
+                if (member == "document") {
+                    if (document_seen) return std::nullopt;
+                    document_seen = true;
+                    json::TextSource source(reader, true);
+                    json::Codec<Document>::read(source, request.document);
+                    continue;
+                }
+                auto [slot, inserted] = members.try_emplace(std::move(member));
+                if (!inserted) return std::nullopt;
+                reader.parse_value(slot->second);
+            }
+            reader.eat();
+            reader.leave();
+        }
+        reader.eat();
+        reader.leave();
+        reader.end();
+        if (!payload_seen || !document_seen) return std::nullopt;
+        return request;
+    } catch (const json::DecodeError&) {
+        return std::nullopt;
+    }
+}
+
 // Steps 1-3 run before the lock, so a malformed request never waits for it.
-Value run_request(CoreHandle& handle, std::string_view text) {
+void run_request(CoreHandle& handle, std::string_view text, std::string& data) {
+    if (auto save = read_save_request(text)) {
+        const std::lock_guard<std::mutex> guard(handle.lock);
+        dispatch_save_text(handle.storage, save->payload, std::move(save->document), data);
+        return;
+    }
+
     Value request;
     try {
         request = json::parse_text(text);
@@ -174,22 +262,25 @@ Value run_request(CoreHandle& handle, std::string_view text) {
     const Value payload = found != request.end() ? std::move(*found) : Value::object();
 
     const std::lock_guard<std::mutex> guard(handle.lock);
-    return dispatch_op(handle.storage, op_name, payload);
+    dispatch_op_text(handle.storage, op_name, payload, data);
 }
 
 }  // namespace
 
 std::string execute_request(CoreHandle& handle, std::string_view request) {
-    Value reply = Value::object();
+    // The envelope's members in key order, "data" before "ok", as the sorted
+    // writer lays out {"ok": true, "data": ...}.
+    std::string reply = "{\"data\":";
     try {
-        Value data = run_request(handle, request);
-        reply["ok"] = true;
-        reply["data"] = std::move(data);
+        run_request(handle, request, reply);
     } catch (const CoreError& error) {
-        reply["ok"] = false;
-        reply["error"] = error_to_value(error);
+        Value failure = Value::object();
+        failure["ok"] = false;
+        failure["error"] = error_to_value(error);
+        return json::write_compact_sorted(failure);
     }
-    return json::write_compact_sorted(reply);
+    reply += ",\"ok\":true}";
+    return reply;
 }
 
 }  // namespace vx

@@ -551,14 +551,14 @@ constexpr OpEntry kOps[] = {
     {"agent.roles", op_agent_roles},
     {"blueprint.apply_changeset", op_blueprint_apply_changeset},
     {"blueprint.autofix_plan", op_blueprint_autofix_plan},
-    {"blueprint.create", op_blueprint_create},
+    {"blueprint.create", op_blueprint_create, op_blueprint_create_text},
     {"blueprint.delete", op_blueprint_delete},
     {"blueprint.export", op_blueprint_export},
-    {"blueprint.get", op_blueprint_get},
-    {"blueprint.get_version", op_blueprint_get_version},
-    {"blueprint.import", op_blueprint_import},
+    {"blueprint.get", op_blueprint_get, op_blueprint_get_text},
+    {"blueprint.get_version", op_blueprint_get_version, op_blueprint_get_version_text},
+    {"blueprint.import", op_blueprint_import, op_blueprint_import_text},
     {"blueprint.list_versions", op_blueprint_list_versions},
-    {"blueprint.save", op_blueprint_save},
+    {"blueprint.save", op_blueprint_save, op_blueprint_save_text},
     {"blueprint.validate", op_blueprint_validate},
     {"changeset.preview", op_changeset_preview},
     {"collection.add_skill", op_collection_add_skill},
@@ -663,12 +663,34 @@ void set_dispatch_fault_hook(DispatchFaultHook hook) noexcept {
     fault_hook.store(hook);
 }
 
-Value dispatch_op(Storage& storage, std::string_view op, const Value& payload) {
+namespace {
+
+const OpEntry& find_op(Storage& storage, std::string_view op) {
     if (op.size() < kShortestOp || op.size() > kLongestOp) throw CoreError::no_such_op(op);
     const auto* found = std::ranges::lower_bound(kOps, op, {}, &OpEntry::name);
     if (found == std::end(kOps) || found->name != op) throw CoreError::no_such_op(op);
     if (const DispatchFaultHook hook = fault_hook.load()) hook(storage, op);
-    return found->handler(storage, payload);
+    return *found;
+}
+
+}  // namespace
+
+Value dispatch_op(Storage& storage, std::string_view op, const Value& payload) {
+    return find_op(storage, op).handler(storage, payload);
+}
+
+void dispatch_save_text(Storage& storage, const Value& payload, Document document, std::string& out) {
+    find_op(storage, "blueprint.save");
+    op_blueprint_save_document_text(storage, payload, std::move(document), out);
+}
+
+void dispatch_op_text(Storage& storage, std::string_view op, const Value& payload, std::string& out) {
+    const OpEntry& entry = find_op(storage, op);
+    if (entry.text_handler != nullptr) {
+        entry.text_handler(storage, payload, out);
+    } else {
+        json::write_compact_sorted(out, entry.handler(storage, payload));
+    }
 }
 
 }  // namespace vx

@@ -17,10 +17,15 @@ namespace vx {
 
 // Reads its payload members itself and returns the reply data.
 using OpHandler = Value (*)(Storage& storage, const Value& payload);
+// The same op appending its reply data as reply text (the compact sorted form)
+// straight from its records, for ops whose data is large.
+using OpTextHandler = void (*)(Storage& storage, const Value& payload, std::string& out);
 
 struct OpEntry {
     std::string_view name;
     OpHandler handler;
+    // When set, requests are answered through it instead of the value handler.
+    OpTextHandler text_handler = nullptr;
 };
 
 // Every op the core answers, sorted by name.
@@ -29,6 +34,12 @@ std::span<const OpEntry> op_table() noexcept;
 // Runs the op named `op` (matched byte for byte) on the payload; an unknown name
 // is NoSuchOp.
 Value dispatch_op(Storage& storage, std::string_view op, const Value& payload);
+// As dispatch_op, appending the reply data to `out` as compact sorted text.
+void dispatch_op_text(Storage& storage, std::string_view op, const Value& payload, std::string& out);
+// blueprint.save through dispatch_op_text with its document already read from
+// the request; `payload` holds the other members.
+struct Document;
+void dispatch_save_text(Storage& storage, const Value& payload, Document document, std::string& out);
 
 // Test seam: called by dispatch_op with the matched op before its handler, so a
 // test can fault inside a request. Not part of the C interface.

@@ -41,16 +41,95 @@ struct ComponentSpecVisitor {
     }
 };
 
+// The quick reading: the content members are read where they stand, with no
+// buffer. It accepts only what ComponentSpecVisitor accepts and then reads the
+// same spec, but it meets errors in another order; so on any failure the spec
+// is read again the exact way, whose message is the one given.
+struct DirectSpecVisitor {
+    ComponentSpec& out;
+
+    template <class Map>
+    void visit_map(Map& map) {
+        using ContentReader = RecordVisitor<SpecContent>;
+        ContentReader content{out.content, record_expected<SpecContent>()};
+        ContentReader::Seen seen{};
+        bool status_seen = false;
+        bool proposal_seen = false;
+        std::string_view key;
+        while (map.next_key(key)) {
+            if (key == "status") {
+                if (status_seen) throw DecodeError(duplicate_field_message("status"));
+                status_seen = true;
+                map.next_value(out.status);
+            } else if (key == "proposal") {
+                if (proposal_seen) throw DecodeError(duplicate_field_message("proposal"));
+                proposal_seen = true;
+                map.next_value(out.proposal);
+            } else if (const std::size_t index = ContentReader::find_key(key);
+                       index != ContentReader::count) {
+                content.read_member(index, map, seen);
+            } else {
+                // Parsed as the exact reading would buffer it.
+                Content ignored;
+                map.next_value(ignored);
+            }
+        }
+        content.finish(seen);
+    }
+
+    template <class Seq>
+    void visit_seq(Seq&) {
+        throw DecodeError(invalid_type_message("sequence", spec_expected.text()));
+    }
+};
+
 }  // namespace
 
 void Codec<ComponentSpec>::read(const ValueSource& src, ComponentSpec& out) {
+    try {
+        ComponentSpec direct;
+        read_map_only(src, spec_expected, DirectSpecVisitor{direct});
+        out = std::move(direct);
+        return;
+    } catch (const DecodeError&) {
+    }
     read_map_only(src, spec_expected, ComponentSpecVisitor{out});
 }
 void Codec<ComponentSpec>::read(const TextSource& src, ComponentSpec& out) {
+    TextReader& reader = src.reader();
+    const TextReader::Mark start = reader.mark();
+    try {
+        ComponentSpec direct;
+        TextSource strict(reader, true);
+        read_map_only(strict, spec_expected, DirectSpecVisitor{direct});
+        out = std::move(direct);
+        return;
+    } catch (const DecodeError&) {
+        reader.restore(start);
+    }
     read_map_only(src, spec_expected, ComponentSpecVisitor{out});
 }
 void Codec<ComponentSpec>::read(const ContentSource& src, ComponentSpec& out) {
     read_map_only(src, spec_expected, ComponentSpecVisitor{out});
+}
+
+void Codec<ComponentSpec>::write_sorted(std::string& out, const ComponentSpec& v) {
+    // The content members stand beside "status" and "proposal", all in one order.
+    static constexpr auto members = [] {
+        constexpr auto content = record_members<SpecContent, ComponentSpec, &ComponentSpec::content>();
+        std::array<SortedMember<ComponentSpec>, content.size() + 2> all{};
+        for (std::size_t i = 0; i < content.size(); ++i)
+            all[i] = content[i];
+        all[content.size()] = {"status", [](std::string& text, const ComponentSpec& spec) {
+                                   write_sorted_with<Codec<SpecStatus>>(text, spec.status);
+                               }};
+        all[content.size() + 1] = {"proposal", [](std::string& text, const ComponentSpec& spec) {
+                                       write_sorted_with<Codec<std::optional<SpecProposal>>>(text,
+                                                                                             spec.proposal);
+                                   }};
+        return sort_members(all);
+    }();
+    write_sorted_object(out, v, members);
 }
 
 }  // namespace vx::json

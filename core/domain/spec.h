@@ -153,6 +153,7 @@ struct Codec<ComponentSpec> {
     static void read(const ContentSource& src, ComponentSpec& out);
     static Value to_value(const ComponentSpec& v) { return component_spec_value(v); }
     static void write(TextWriter& w, const ComponentSpec& v) { write_component_spec(w, v); }
+    static void write_sorted(std::string& out, const ComponentSpec& v);
 };
 
 }  // namespace vx::json

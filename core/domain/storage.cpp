@@ -110,6 +110,14 @@ SqlStatement& SqlStatement::bind(int index, std::string_view text) {
     return *this;
 }
 
+SqlStatement& SqlStatement::bind(int index, Borrowed text) {
+    if (sqlite3_bind_text64(statement_, index, text.text.data(), text.text.size(), SQLITE_STATIC,
+                            SQLITE_UTF8) != SQLITE_OK) {
+        throw storage_error(db_);
+    }
+    return *this;
+}
+
 SqlStatement& SqlStatement::bind_int64(int index, std::int64_t value) {
     if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) throw storage_error(db_);
     return *this;

@@ -77,6 +77,12 @@ public:
     SqlStatement& bind(int index, double value);
     SqlStatement& bind(int index, std::nullptr_t);
     SqlStatement& bind(int index, std::nullopt_t) { return bind(index, nullptr); }
+    // Text that stays alive and unchanged until the statement has run: bound
+    // without a copy, for statements run once per row of a long list.
+    struct Borrowed {
+        std::string_view text;
+    };
+    SqlStatement& bind(int index, Borrowed text);
     template <class T>
     SqlStatement& bind(int index, const std::optional<T>& value) {
         return value ? bind(index, *value) : bind(index, nullptr);

@@ -119,6 +119,11 @@ Value blueprint_value(Blueprint blueprint) {
     return serialization_guard([&] { return blueprint_reply_to_value(std::move(blueprint)); });
 }
 
+// The same as reply text.
+void write_blueprint_value(std::string& out, const Blueprint& blueprint) {
+    serialization_guard([&] { write_blueprint_reply(out, blueprint); });
+}
+
 Document read_document(const Value& value) {
     try {
         return read_blueprint_document_value(value);
@@ -217,6 +222,17 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
 
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const std::vector<Connection>& connections) {
+    const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(nodes); });
+    replace_blueprint_graph(storage, blueprint_id, nodes, spec_texts, connections);
+}
+
+void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
+                             const SpecTexts& spec_texts, const std::vector<Connection>& connections) {
+    if (spec_texts.size() != nodes.size()) throw CoreError::internal("one spec text per node");
+    using Borrowed = SqlStatement::Borrowed;
+    const auto borrowed = [](const std::optional<std::string>& text) {
+        return text ? std::optional<Borrowed>(Borrowed{*text}) : std::nullopt;
+    };
     storage.execute("DELETE FROM nodes WHERE blueprint_id=?1", blueprint_id);
     storage.execute("DELETE FROM connections WHERE blueprint_id=?1", blueprint_id);
 
@@ -227,12 +243,15 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
         SqlStatement insert(storage.handle(),
                             "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,"
                             "parent_id,spec_json) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
-        for (const Node& node : nodes) {
-            std::optional<std::string> spec;
-            if (node.spec) spec = serialization_guard([&] { return write_component_spec(*node.spec); });
-            insert.bind_all(node.id, blueprint_id, kind_name(node.kind), node.name, node.description,
-                            write_object_text(node.properties), node.position.x, node.position.y,
-                            node.parent_id, spec);
+        std::string properties;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const Node& node = nodes[i];
+            properties = write_object_text(node.properties);
+            // Every text bound here outlives the row's run.
+            insert.bind_all(Borrowed{node.id}, Borrowed{blueprint_id}, Borrowed{kind_name(node.kind)},
+                            Borrowed{node.name}, Borrowed{node.description}, Borrowed{properties},
+                            node.position.x, node.position.y, borrowed(node.parent_id),
+                            borrowed(spec_texts[i]));
             insert.run();
             insert.reset();
         }
@@ -242,8 +261,9 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
                             "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,"
                             "description) VALUES(?1,?2,?3,?4,?5,?6,?7)");
         for (const Connection& connection : connections) {
-            insert.bind_all(connection.id, blueprint_id, connection.source, connection.target,
-                            kind_name(connection.kind), connection.label, connection.description);
+            insert.bind_all(Borrowed{connection.id}, Borrowed{blueprint_id}, Borrowed{connection.source},
+                            Borrowed{connection.target}, Borrowed{kind_name(connection.kind)},
+                            borrowed(connection.label), Borrowed{connection.description});
             insert.run();
             insert.reset();
         }
@@ -281,8 +301,10 @@ void require_valid_graph(const Blueprint& blueprint) {
     if (!report.errors.empty()) throw CoreError::validation_failed(std::move(report.errors));
 }
 
-void insert_revision_row(Storage& storage, const Blueprint& blueprint, std::string_view summary) {
-    const std::string document = serialization_guard([&] { return write_blueprint_document(blueprint); });
+void insert_revision_row(Storage& storage, const Blueprint& blueprint, const SpecTexts& spec_texts,
+                         std::string_view summary) {
+    const std::string document =
+        serialization_guard([&] { return write_blueprint_document(blueprint, spec_texts); });
     storage.execute(
         "INSERT INTO blueprint_revisions(blueprint_id,revision,document_json,summary,created_at) "
         "VALUES(?1,?2,?3,?4,?5)",
@@ -299,8 +321,9 @@ void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_
         "updated_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)",
         blueprint.id, blueprint.project_id, blueprint.name, blueprint.description, blueprint.schema_version,
         blueprint.revision, metadata, blueprint.created_at, blueprint.updated_at);
-    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, blueprint.connections);
-    insert_revision_row(storage, blueprint, summary);
+    const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
+    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, blueprint.connections);
+    insert_revision_row(storage, blueprint, spec_texts, summary);
     record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "blueprint.create",
                    summary);
 }
@@ -357,8 +380,9 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
         "UPDATE blueprints SET name=?2,description=?3,revision=?4,metadata_json=?5,updated_at=?6 WHERE id=?1",
         blueprint.id, blueprint.name, blueprint.description, blueprint.revision, metadata,
         blueprint.updated_at);
-    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, blueprint.connections);
-    insert_revision_row(storage, blueprint, chosen);
+    const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
+    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, blueprint.connections);
+    insert_revision_row(storage, blueprint, spec_texts, chosen);
     record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "blueprint.save", chosen);
     transaction.commit();
     return saved;
@@ -439,7 +463,11 @@ Blueprint import_blueprint(Storage& storage, std::string_view project_id, const 
 
 // ---- ops ----
 
-Value op_blueprint_create(Storage& storage, const Value& payload) {
+namespace {
+
+// What the ops answering with a blueprint do before the reply is written.
+
+Blueprint create_from_payload(Storage& storage, const Value& payload) {
     const std::string project_id = read_required_string(payload, "project_id");
     const std::string name = read_required_string(payload, "name");
     const std::string description = read_optional_string(payload, "description");
@@ -448,7 +476,48 @@ Value op_blueprint_create(Storage& storage, const Value& payload) {
         const auto found = payload.find("document");
         if (found != payload.end()) document = read_document(*found);
     }
-    return blueprint_value(create_blueprint(storage, project_id, name, description, document));
+    return create_blueprint(storage, project_id, name, description, document);
+}
+
+Blueprint get_from_payload(Storage& storage, const Value& payload) {
+    return load_blueprint(storage, read_required_string(payload, "blueprint_id"));
+}
+
+Blueprint get_version_from_payload(Storage& storage, const Value& payload) {
+    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
+    const std::int64_t revision = read_revision_param(payload);
+    return load_blueprint_version(storage, blueprint_id, revision);
+}
+
+Blueprint import_from_payload(Storage& storage, const Value& payload) {
+    const std::string project_id = read_required_string(payload, "project_id");
+    const auto file = payload.is_object() ? payload.find("file") : payload.end();
+    if (!payload.is_object() || file == payload.end()) throw missing_file_error();
+    return import_blueprint(storage, project_id, *file);
+}
+
+Blueprint save_from_payload(Storage& storage, const Value& payload) {
+    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
+    Document document = read_blueprint_document_param(payload);
+    const std::string summary = read_optional_string(payload, "summary");
+    return save_blueprint(storage, blueprint_id, std::move(document), summary);
+}
+
+// The same once the document is read; the id is still checked first.
+Blueprint save_from_payload(Storage& storage, const Value& payload, Document document) {
+    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
+    const std::string summary = read_optional_string(payload, "summary");
+    return save_blueprint(storage, blueprint_id, std::move(document), summary);
+}
+
+}  // namespace
+
+Value op_blueprint_create(Storage& storage, const Value& payload) {
+    return blueprint_value(create_from_payload(storage, payload));
+}
+
+void op_blueprint_create_text(Storage& storage, const Value& payload, std::string& out) {
+    write_blueprint_value(out, create_from_payload(storage, payload));
 }
 
 Value op_blueprint_delete(Storage& storage, const Value& payload) {
@@ -461,20 +530,27 @@ Value op_blueprint_export(Storage& storage, const Value& payload) {
 }
 
 Value op_blueprint_get(Storage& storage, const Value& payload) {
-    return blueprint_value(load_blueprint(storage, read_required_string(payload, "blueprint_id")));
+    return blueprint_value(get_from_payload(storage, payload));
+}
+
+void op_blueprint_get_text(Storage& storage, const Value& payload, std::string& out) {
+    write_blueprint_value(out, get_from_payload(storage, payload));
 }
 
 Value op_blueprint_get_version(Storage& storage, const Value& payload) {
-    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
-    const std::int64_t revision = read_revision_param(payload);
-    return blueprint_value(load_blueprint_version(storage, blueprint_id, revision));
+    return blueprint_value(get_version_from_payload(storage, payload));
+}
+
+void op_blueprint_get_version_text(Storage& storage, const Value& payload, std::string& out) {
+    write_blueprint_value(out, get_version_from_payload(storage, payload));
 }
 
 Value op_blueprint_import(Storage& storage, const Value& payload) {
-    const std::string project_id = read_required_string(payload, "project_id");
-    const auto file = payload.is_object() ? payload.find("file") : payload.end();
-    if (!payload.is_object() || file == payload.end()) throw missing_file_error();
-    return blueprint_value(import_blueprint(storage, project_id, *file));
+    return blueprint_value(import_from_payload(storage, payload));
+}
+
+void op_blueprint_import_text(Storage& storage, const Value& payload, std::string& out) {
+    write_blueprint_value(out, import_from_payload(storage, payload));
 }
 
 Value op_blueprint_list_versions(Storage& storage, const Value& payload) {
@@ -483,10 +559,16 @@ Value op_blueprint_list_versions(Storage& storage, const Value& payload) {
 }
 
 Value op_blueprint_save(Storage& storage, const Value& payload) {
-    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
-    Document document = read_blueprint_document_param(payload);
-    const std::string summary = read_optional_string(payload, "summary");
-    return blueprint_value(save_blueprint(storage, blueprint_id, std::move(document), summary));
+    return blueprint_value(save_from_payload(storage, payload));
+}
+
+void op_blueprint_save_text(Storage& storage, const Value& payload, std::string& out) {
+    write_blueprint_value(out, save_from_payload(storage, payload));
+}
+
+void op_blueprint_save_document_text(Storage& storage, const Value& payload, Document document,
+                                     std::string& out) {
+    write_blueprint_value(out, save_from_payload(storage, payload, std::move(document)));
 }
 
 }  // namespace vx

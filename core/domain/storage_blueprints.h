@@ -51,6 +51,9 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id);
 // and inserts the lists in order. Runs inside the caller's transaction.
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const std::vector<Connection>& connections);
+// The same with the nodes' spec texts already written (write_node_spec_texts).
+void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
+                             const SpecTexts& spec_texts, const std::vector<Connection>& connections);
 
 // ---- revisions and lists ----
 
@@ -108,5 +111,17 @@ Value op_blueprint_get_version(Storage& storage, const Value& payload);
 Value op_blueprint_import(Storage& storage, const Value& payload);
 Value op_blueprint_list_versions(Storage& storage, const Value& payload);
 Value op_blueprint_save(Storage& storage, const Value& payload);
+
+// The ops above that answer with a blueprint, writing the reply data as text
+// (the bytes of the compact sorted form of their values).
+void op_blueprint_create_text(Storage& storage, const Value& payload, std::string& out);
+void op_blueprint_get_text(Storage& storage, const Value& payload, std::string& out);
+void op_blueprint_get_version_text(Storage& storage, const Value& payload, std::string& out);
+void op_blueprint_import_text(Storage& storage, const Value& payload, std::string& out);
+void op_blueprint_save_text(Storage& storage, const Value& payload, std::string& out);
+// blueprint.save with its document already read: `payload` holds the other
+// members. Answers as op_blueprint_save_text does for the whole payload.
+void op_blueprint_save_document_text(Storage& storage, const Value& payload, Document document,
+                                     std::string& out);
 
 }  // namespace vx

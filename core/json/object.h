@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "json/content.h"
 #include "json/record.h"
@@ -31,6 +32,7 @@ struct ObjectCodec {
     }
     static Value to_value(const Value& v) { return v; }
     static void write(TextWriter& w, const Value& v) { w.value(v); }
+    static void write_sorted(std::string& out, const Value& v) { write_compact_sorted(out, v); }
 };
 
 // std::optional<T> whose present value goes through the codec C: null or absent
@@ -55,6 +57,14 @@ struct OptionalCodec {
             C::write(w, *v);
         } else {
             w.null();
+        }
+    }
+    template <class T>
+    static void write_sorted(std::string& out, const std::optional<T>& v) {
+        if (v) {
+            write_sorted_with<C>(out, *v);
+        } else {
+            out += "null";
         }
     }
 };

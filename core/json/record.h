@@ -1,7 +1,8 @@
 // Records over the JSON layer: a record declares its fields once and gets from
 // that declaration its readers (from a Value and straight from text, object by
 // key or array by position) and its writers (Value, compact and pretty text in
-// declaration order), with the exact reading messages.
+// declaration order, and the reply text in key order), with the exact reading
+// messages.
 //
 //   struct Position { double x = 0; double y = 0; };
 //   struct Node {
@@ -28,6 +29,7 @@
 //   Value v = vx::json::to_value(a);                        // sorted keys (replies)
 //   std::string s = vx::json::to_compact(a);                // declaration order (stored)
 //   std::string p = vx::json::to_pretty(a);                 // indented, declaration order
+//   vx::json::write_sorted(out, a);                         // write_compact_sorted(to_value(a))
 //
 // Presence of a field:
 //   required   object: absent -> "missing field `k`"; array: too short -> "invalid length".
@@ -45,6 +47,8 @@
 //   template <class Src> static void read(Src& src, T& out);  // Src: ValueSource or TextSource
 //   static Value to_value(const T& v);
 //   static void write(TextWriter& w, const T& v);
+// and may add `static void write_sorted(std::string& out, const T& v)`, the
+// text of to_value(v) in key order; without it write_sorted goes through the value.
 // Readers fill a default-constructed target.
 //
 // A record whose expecting text is not "struct " + name (a statement kind, say)
@@ -161,6 +165,12 @@ struct Expected {
 
 template <class T, class = void>
 struct Codec;
+
+// Compact text with every object's members in ascending byte order of their
+// keys: the bytes of write_compact_sorted(C::to_value(v)), written without the
+// value. A codec without its own write_sorted goes through its value.
+template <class C, class T>
+void write_sorted_with(std::string& out, const T& v);
 
 template <class F>
 struct FieldCodecOf;
@@ -337,7 +347,11 @@ private:
 
 class TextSource {
 public:
-    explicit TextSource(TextReader& reader) noexcept : reader_(reader) {}
+    // strict_skips: a member no record knows is parsed in full, spending the
+    // nesting budget and judging its escapes, as buffered content is; such a
+    // reading accepts no text that one through buffered content refuses.
+    explicit TextSource(TextReader& reader, bool strict_skips = false) noexcept
+        : reader_(reader), strict_skips_(strict_skips) {}
 
     TextReader& reader() const noexcept { return reader_; }
 
@@ -416,7 +430,12 @@ public:
         }
         void skip_value() {
             source_.reader_.parse_object_colon();
-            source_.reader_.skip_value();
+            if (source_.strict_skips_) {
+                Value ignored;
+                source_.reader_.parse_value(ignored);
+            } else {
+                source_.reader_.skip_value();
+            }
         }
 
     private:
@@ -521,6 +540,7 @@ private:
     }
 
     TextReader& reader_;
+    bool strict_skips_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -540,6 +560,8 @@ public:
     void unsigned_integer(std::uint64_t value) { write_integer(out_, value); }
     void real(double value) { write_real(out_, value); }
     void string(std::string_view value) { write_string(out_, value); }
+    // A value already written as text in this writer's layout.
+    void raw(std::string_view text) { out_ += text; }
     // A free value: its objects come out in their own (sorted) order.
     void value(const Value& value) {
         if (pretty_) {
@@ -604,6 +626,7 @@ struct Codec<std::string> {
     }
     static Value to_value(const std::string& v) { return Value(v); }
     static void write(TextWriter& w, const std::string& v) { w.string(v); }
+    static void write_sorted(std::string& out, const std::string& v) { write_string(out, v); }
 };
 
 template <>
@@ -614,6 +637,7 @@ struct Codec<bool> {
     }
     static Value to_value(bool v) { return Value(v); }
     static void write(TextWriter& w, bool v) { w.boolean(v); }
+    static void write_sorted(std::string& out, bool v) { out += v ? "true" : "false"; }
 };
 
 template <class I>
@@ -674,6 +698,13 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
             w.unsigned_integer(v);
         }
     }
+    static void write_sorted(std::string& out, I v) {
+        if constexpr (std::is_signed_v<I>) {
+            write_integer(out, static_cast<std::int64_t>(v));
+        } else {
+            write_integer(out, static_cast<std::uint64_t>(v));
+        }
+    }
 };
 
 template <>
@@ -699,6 +730,8 @@ struct Codec<double> {
         return Value(static_cast<Value::number_float_t>(v));
     }
     static void write(TextWriter& w, double v) { w.real(v); }
+    // Not finite is written as null, as its value is.
+    static void write_sorted(std::string& out, double v) { write_real(out, v); }
 };
 
 template <>
@@ -709,6 +742,7 @@ struct Codec<Value> {
     }
     static Value to_value(const Value& v) { return v; }
     static void write(TextWriter& w, const Value& v) { w.value(v); }
+    static void write_sorted(std::string& out, const Value& v) { write_compact_sorted(out, v); }
 };
 
 template <class T>
@@ -727,6 +761,13 @@ struct Codec<std::optional<T>> {
             Codec<T>::write(w, *v);
         } else {
             w.null();
+        }
+    }
+    static void write_sorted(std::string& out, const std::optional<T>& v) {
+        if (v) {
+            write_sorted_with<Codec<T>>(out, *v);
+        } else {
+            out += "null";
         }
     }
 };
@@ -772,6 +813,16 @@ struct Codec<std::vector<T>> {
         }
         w.end_array();
     }
+    static void write_sorted(std::string& out, const std::vector<T>& v) {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& item : v) {
+            if (!first) out.push_back(',');
+            first = false;
+            write_sorted_with<Codec<T>>(out, item);
+        }
+        out.push_back(']');
+    }
 };
 
 template <class E>
@@ -805,6 +856,7 @@ struct Codec<E, std::enable_if_t<IsEnum<E>>> {
     }
     static Value to_value(E v) { return Value(std::string(name_of(v))); }
     static void write(TextWriter& w, E v) { w.string(name_of(v)); }
+    static void write_sorted(std::string& out, E v) { write_string(out, name_of(v)); }
 };
 
 // ---------------------------------------------------------------------------
@@ -934,6 +986,75 @@ private:
     }
 };
 
+// One member of an object written in key order: its key and the writer of its
+// value taken from the whole object T.
+template <class T>
+struct SortedMember {
+    std::string_view key;
+    void (*write)(std::string& out, const T& v);
+};
+
+// The fields of record R as members of T: R itself, or the part of T that the
+// member pointer Part names (a record whose members stand in T's own object).
+template <class R, class T = R, auto Part = nullptr>
+constexpr auto record_members() {
+    constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(Record<R>::fields)>>;
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<SortedMember<T>, count>{
+            SortedMember<T>{std::get<I>(Record<R>::fields).key, [](std::string& out, const T& v) {
+                                const auto& field = std::get<I>(Record<R>::fields);
+                                const R* record = nullptr;
+                                if constexpr (std::is_same_v<decltype(Part), std::nullptr_t>) {
+                                    record = &v;
+                                } else {
+                                    record = &(v.*Part);
+                                }
+                                write_sorted_with<field_codec<decltype(field)>>(out, record->*(field.member));
+                            }}...};
+    }
+    (std::make_index_sequence<count>{});
+}
+
+// Sorts by key in byte order; a key met twice fails the constant evaluation,
+// since a value object would have kept only one of them.
+template <class T, std::size_t N>
+constexpr std::array<SortedMember<T>, N> sort_members(std::array<SortedMember<T>, N> members) {
+    const auto before = [](std::string_view a, std::string_view b) {
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(a[i]);
+            const auto y = static_cast<unsigned char>(b[i]);
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    };
+    for (std::size_t i = 1; i < N; ++i) {
+        for (std::size_t j = i; j > 0 && before(members[j].key, members[j - 1].key); --j) {
+            const SortedMember<T> moved = members[j];
+            members[j] = members[j - 1];
+            members[j - 1] = moved;
+        }
+    }
+    for (std::size_t i = 1; i < N; ++i) {
+        if (members[i].key == members[i - 1].key) throw std::logic_error("a key written twice");
+    }
+    return members;
+}
+
+template <class T, std::size_t N>
+void write_sorted_object(std::string& out, const T& v, const std::array<SortedMember<T>, N>& members) {
+    out.push_back('{');
+    bool first = true;
+    for (const auto& member : members) {
+        if (!first) out.push_back(',');
+        first = false;
+        write_string(out, member.key);
+        out.push_back(':');
+        member.write(out, v);
+    }
+    out.push_back('}');
+}
+
 template <class R>
 struct Codec<R, std::enable_if_t<IsRecord<R>>> {
     static constexpr auto& fields = Record<R>::fields;
@@ -964,6 +1085,10 @@ struct Codec<R, std::enable_if_t<IsRecord<R>>> {
             },
             fields);
         w.end_object();
+    }
+    static void write_sorted(std::string& out, const R& v) {
+        static constexpr auto members = sort_members(record_members<R>());
+        write_sorted_object(out, v, members);
     }
 };
 
@@ -1006,6 +1131,21 @@ T from_text(std::string_view text) {
 template <class T>
 Value to_value(const T& value) {
     return Codec<T>::to_value(value);
+}
+
+template <class C, class T>
+void write_sorted_with(std::string& out, const T& v) {
+    if constexpr (requires { C::write_sorted(out, v); }) {
+        C::write_sorted(out, v);
+    } else {
+        write_compact_sorted(out, C::to_value(v));
+    }
+}
+
+// The reply text of a value: what write_compact_sorted(to_value(value)) gives.
+template <class T>
+void write_sorted(std::string& out, const T& value) {
+    write_sorted_with<Codec<T>>(out, value);
 }
 
 template <class T>

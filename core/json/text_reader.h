@@ -51,6 +51,17 @@ public:
     }
     void eat() noexcept { ++index_; }
 
+    // A place to read again from: the position and the nesting budget left.
+    struct Mark {
+        std::size_t index = 0;
+        int remaining_depth = depth_budget;
+    };
+    Mark mark() const noexcept { return {index_, remaining_depth_}; }
+    void restore(Mark mark) noexcept {
+        index_ = mark.index;
+        remaining_depth_ = mark.remaining_depth;
+    }
+
     // Errors positioned at the bytes consumed so far, or on the peeked byte
     // (which then counts as read).
     DecodeError error_here(std::string message) const;

@@ -341,6 +341,64 @@ TEST_F(AbiStore, BlueprintDeleteKeepsItsHistory){SKIP_UNWIRED({
     EXPECT_TRUE(history[0]["revision"].is_null());
 })}
 
+// A save request is read as the generic reader reads any request: a later
+// member replaces an earlier one, and a member nobody reads still counts
+// against the nesting limit and the escape rules.
+TEST_F(AbiStore, SaveRequestsReadAsAnyRequest){SKIP_UNWIRED({
+    const Json project = data("project.create", {{"name", "P"}});
+    const std::string id = data("blueprint.create", {{"project_id", project["id"]}, {"name", "B"}})["id"];
+    const std::string at = R"("blueprint_id":")" + id + R"(")";
+    const std::string node = R"({"id":"a","kind":"screen","name":"x","position":{"x":1,"y":0})";
+    const std::string deep = std::string(121, '[') + std::string(121, ']');
+    struct Case {
+        std::string request;
+        // "name rN [ids] metadata" of the reply's blueprint, or the error message.
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {R"({"payload":{)" + at + R"(,"document":{"name":"late op"}},"op":"blueprint.save"})",
+         "late op r2 [] {}"},
+        {R"({"op":"blueprint.save","payload":{)" + at + R"(,"document":{"name":"x"}},"op":"blueprint.get"})",
+         "late op r2 [] {}"},
+        {R"({"op":"blueprint.save","payload":{)" + at +
+             R"(,"document":{"name":"one"},"document":{"name":"two"}},"payload":{"document":{}}})",
+         "Missing required field 'blueprint_id'"},
+        {R"({"op":"blueprint.save","payload":{)" + at +
+             R"(,"document":{"name":"one"},"document":{"name":"two"}}})",
+         "two r3 [] {}"},
+        {R"({"op":"blueprint.save","payload":{"blueprint_id":"nope",)" + at + R"(,"document":{"nodes":[)" +
+             node + R"(,"id":"b"}],"metadata":{"k":1,"k":[2]}}}})",
+         "two r4 [b] {\"k\":[2]}"},
+        {R"({"op":"blueprint.save","payload":{"document":{"nodes":[{"id":"a"}]}}})",
+         "Missing required field 'blueprint_id'"},
+        {R"({"op":"blueprint.save","payload":{)" + at + R"(,"document":{"nodes":[{"id":"a"}]}}})",
+         "invalid document: missing field `kind`"},
+        {R"({"op":"blueprint.save","payload":{)" + at + R"(,"document":{},"x":"\udc00"}})",
+         "JSON de solicitud inválido: lone leading surrogate in hex escape at line 1 column 113"},
+        {R"({"op":"blueprint.save","payload":{)" + at + R"(,"document":{"nodes":[)" + node + R"(,"x":[)" +
+             deep + "]}]}}}",
+         "two r5 [a] {\"k\":[2]}"},
+        {R"({"op":"blueprint.save","payload":{)" + at + R"(,"document":{"nodes":[)" + node + R"(,"x":[[)" +
+             deep + "]]}]}}}",
+         "JSON de solicitud inválido: recursion limit exceeded at line 1 column 298"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        const Json reply = Json::parse(raw(c.request));
+        if (!reply["ok"].get<bool>()) {
+            EXPECT_EQ(reply["error"]["message"], c.outcome);
+            continue;
+        }
+        const Json& blueprint = reply["data"];
+        std::string outcome =
+            blueprint["name"].get<std::string>() + " r" + blueprint["revision"].dump() + " [";
+        for (const Json& n : blueprint["nodes"])
+            outcome += n["id"].get<std::string>();
+        outcome += "] " + blueprint["metadata"].dump();
+        EXPECT_EQ(outcome, c.outcome);
+    }
+})}
+
 TEST_F(AbiStore, InspectCountsAndListsTheAnsweredOps) {
     SKIP_UNWIRED({
         const std::string text = raw(R"({"op":"core.inspect","payload":[1]})");

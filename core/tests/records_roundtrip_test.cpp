@@ -4,6 +4,10 @@
 // identity. Also the reply forms of blueprints and validation reports.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "domain/blueprint.h"
 
 namespace vx {
@@ -120,6 +124,41 @@ TEST(BlueprintRoundTrip, DocumentReadsTheGraphOfABlueprintValue) {
     EXPECT_EQ(document.nodes, original.nodes);
     EXPECT_EQ(document.connections, original.connections);
     EXPECT_EQ(document.metadata, original.metadata);
+}
+
+// The reply text is written straight from the records; it must be the text of
+// the reply value, byte for byte, whatever the members hold.
+TEST(BlueprintReplyText, IsTheSortedTextOfTheValue) {
+    Blueprint every_form = fixture_blueprint();
+    every_form.name = "Ñandú \"q\" \\ \x01\x1f\x7f \xE2\x80\xA8 \xF0\x9D\x84\x9E";
+    every_form.metadata = json::parse_text(
+        R"({"u":18446744073709551615,"i":-9223372036854775808,"z":-0.0,"big":1e16,"small":1e-7,)"
+        R"("tiny":0.00001,"whole":60.0,"huge":1e300,"n":-12,"zero":0,"list":[1,-2,3.25,null,true,false,"s"],)"
+        R"("keys":{"b":{"a":[]},"A":{},"\u00e9":1,"a":2,"\u00ff":3,"~":4,"":5}})");
+    every_form.nodes[2].position = Position{std::numeric_limits<double>::infinity(), -0.0};
+    every_form.nodes[3].position = Position{std::numeric_limits<double>::quiet_NaN(), 1e-300};
+    every_form.nodes[4].properties = every_form.metadata;
+    every_form.nodes[5].spec = every_form.nodes[6].spec;
+    every_form.nodes[5].spec->proposal.reset();
+    every_form.nodes[5].spec->status = SpecStatus::Validated;
+    every_form.created_at = std::numeric_limits<std::int64_t>::min();
+
+    for (const Blueprint& blueprint : {Blueprint{}, fixture_blueprint(), every_form}) {
+        std::string text = "prefix";
+        write_blueprint_reply(text, blueprint);
+        EXPECT_EQ(text, "prefix" + json::write_compact_sorted(blueprint_to_value(blueprint)));
+    }
+}
+
+// A save writes each spec once and puts the same text in the snapshot.
+TEST(BlueprintRoundTrip, SnapshotWithWrittenSpecsIsTheSnapshot) {
+    const Blueprint original = fixture_blueprint();
+    const SpecTexts specs = write_node_spec_texts(original.nodes);
+    ASSERT_EQ(specs.size(), original.nodes.size());
+    EXPECT_FALSE(specs[0].has_value());
+    EXPECT_EQ(specs[6], write_component_spec(*original.nodes[6].spec));
+    EXPECT_EQ(write_blueprint_document(original, specs), write_blueprint_document(original));
+    EXPECT_EQ(write_blueprint_document(Blueprint{}, {}), write_blueprint_document(Blueprint{}));
 }
 
 TEST(NodeForms, StoredTextAndReplyOfASmallNode) {

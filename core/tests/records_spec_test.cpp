@@ -76,6 +76,28 @@ TEST(ComponentSpecRecord, Cases) {
             {From::Text,
              R"({"proposal":{"author":"a","content":{"inputs":[["a","t","d","x"]]},"created_at":1}})",
              "trailing characters at line 1 column 61"},
+            // Status is judged as it is met, the content only after the object.
+            {From::Value, R"({"objective":5,"status":"bogus"})",
+             "unknown variant `bogus`, expected one of `draft`, `accepted`, `validated`"},
+            {From::Text, R"({"objective":5,"status":"bogus"})",
+             "unknown variant `bogus`, expected one of `draft`, `accepted`, `validated` at line 1 column 31"},
+            {From::Text, R"({"inputs":[{"name":5}],"proposal":{"author":1}})",
+             "invalid type: integer `1`, expected a string at line 1 column 45"},
+            // A member no record knows is parsed in full where the content is
+            // concerned (nesting limit, escapes), and only scanned in the proposal.
+            {From::Text, R"({"inputs":[{"name":"a","x":"\udc00"}]})",
+             "lone leading surrogate in hex escape at line 1 column 34"},
+            {From::Text, R"({"proposal":{"author":"a","created_at":1,"content":{},"x":"\udc00"}})",
+             R"({"proposal":{"author":"a","content":{"acceptance_criteria":[],"business_rules":[],)"
+             R"("constraints":[],"implementation_instructions":"","inputs":[],"mini_prompt":"",)"
+             R"("objective":"","outputs":[],"pseudocode":{"statements":[]},"variables":[]},"created_at":1,)"
+             R"("rationale":""}})"},
+            {From::Text,
+             R"({"inputs":[{"name":"a","x":)" + std::string(124, '[') + std::string(124, ']') + "}]}",
+             R"({"inputs":[{"data_type":null,"description":"","name":"a"}]})"},
+            {From::Text,
+             R"({"inputs":[{"name":"a","x":)" + std::string(125, '[') + std::string(125, ']') + "}]}",
+             "recursion limit exceeded at line 1 column 152"},
         },
         true);
 }
