@@ -1,0 +1,626 @@
+// The editor screen against the real core: a temporary database seeded with
+// the demo project and opened through the application state; a fake host
+// answers the file dialogs.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
+#include "services/host.h"
+#include "state/app_state.h"
+#include "state/editor_controller.h"
+#include "ui/common/unsaved_guard.h"
+#include "ui/editor/editor_view.h"
+
+using namespace vx::app;
+
+namespace {
+
+class FakeHost : public Host {
+public:
+    Messenger& messenger() override { return messenger_; }
+    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup&, const QString&,
+                                            const QString& suggestedName) override {
+        lastSuggestedName = suggestedName;
+        return savePath;
+    }
+    std::optional<QString> openFile(QWidget*, const FileTypeGroup&) override { return openPath; }
+    std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }
+    bool openUrl(const QUrl&) override { return false; }
+
+    std::optional<QString> savePath;
+    std::optional<QString> openPath;
+    QString lastSuggestedName;
+
+private:
+    LocalMessenger messenger_;
+};
+
+template <class T>
+T* part(QWidget* root, const char* name) {
+    T* found = root->findChild<T*>(QString::fromLatin1(name));
+    if (!found) qFatal("no child %s", name);
+    return found;
+}
+
+QString labelText(QWidget* root, const char* name) {
+    QWidget* widget = part<QWidget>(root, name);
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    // The one-line labels that cut their text keep the whole text as tooltip.
+    return widget->toolTip();
+}
+
+// The snack bar on screen now, or an empty text.
+QString snackText(QWidget* anchor) {
+    for (QLabel* label : anchor->window()->findChildren<QLabel*>(QStringLiteral("snackBar"))) {
+        if (!label->isHidden()) return label->text();
+    }
+    return {};
+}
+
+// Runs `answer` on the modal dialog once it is shown.
+void whenModal(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, qApp, [answer = std::move(answer)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) qFatal("no modal dialog");
+        answer(modal);
+    });
+}
+
+Json nodeJson(const QString& id, NodeKind kind, const QString& name, std::optional<QString> parent = {},
+              double x = 0, double y = 0) {
+    return BlueprintNode(id, kind, name, std::move(parent), Position{x, y}).toJson();
+}
+
+Json connectionJson(const QString& id, const QString& source, const QString& target) {
+    return BlueprintConnection(id, source, target, ConnectionKind::flow).toJson();
+}
+
+Json documentOf(const QString& name, Json nodes, Json connections) {
+    return Json{{"name", name.toStdString()},
+                {"description", ""},
+                {"nodes", std::move(nodes)},
+                {"connections", std::move(connections)},
+                {"metadata", Json::object()}};
+}
+
+}  // namespace
+
+class EditorViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsTheThreeStates();
+    void ctrlSSavesANewRevision();
+    void refusedSaveKeepsEditsAndListsIssues();
+    void revalidatesWhenTheReportIsForAnotherBlueprint();
+    void exportThenImportGivesTheSameGraph();
+    void importAndExportFailuresShowTheirMessage();
+    void statusBarAndNotice_data();
+    void statusBarAndNotice();
+    void statusBarWithoutCoreInformation();
+    void escapeEndsTheDragThenClearsTheSelection();
+    void blueprintMenuIsGuarded_data();
+    void blueprintMenuIsGuarded();
+    void newBlueprintAsksForAName();
+    void guardAsksSaveDiscardOrCancel();
+    void deleteButtonOnlyWithASelection();
+    void levelChipAndBreadcrumb_data();
+    void levelChipAndBreadcrumb();
+
+private:
+    EditorController* editor() const { return state_->editor(); }
+    QWidget* editorArea() const { return part<QWidget>(view_.get(), "editorArea"); }
+    // Creates a blueprint in the open project from a document and opens it.
+    QString openDocument(const Json& document, int extraSaves = 0);
+    void setLanguage(const char* code);
+
+    std::unique_ptr<VermiluxCore> core_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<EditorView> view_;
+    FakeHost host_;
+};
+
+void EditorViewTest::initTestCase() {
+    core_ = VermiluxCore::load();
+    setHost(&host_);
+}
+
+void EditorViewTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
+    state_->init(dir_->filePath(QStringLiteral("vermilux.db")));
+    QVERIFY2(!state_->startupError(), qPrintable(state_->startupError().value_or(QString())));
+    QVERIFY(editor());
+    view_ = std::make_unique<EditorView>(state_.get());
+    view_->resize(1440, 900);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    host_.savePath.reset();
+    host_.openPath.reset();
+}
+
+void EditorViewTest::cleanup() {
+    setUnsavedChoiceProvider({});
+    setLanguage("en");
+    view_.reset();
+    state_.reset();
+    dir_.reset();
+}
+
+QString EditorViewTest::openDocument(const Json& document, int extraSaves) {
+    const QString name = QString::fromStdString(document.at("name").get<std::string>());
+    const Blueprint created = core_->createBlueprint(state_->project()->id, name, QString(), document);
+    for (int round = 0; round < extraSaves; ++round)
+        core_->saveBlueprint(created.id, created.documentPayload(), QString());
+    state_->openBlueprint(created.id);
+    return created.id;
+}
+
+void EditorViewTest::setLanguage(const char* code) {
+    AppLocalizations::setCurrent(QString::fromLatin1(code));
+    if (!view_) return;
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(view_.get(), &change);
+}
+
+void EditorViewTest::showsTheThreeStates() {
+    // A blueprint with nodes: palette, canvas and inspector, no legacy card.
+    QVERIFY(part<QWidget>(view_.get(), "middleRow")->isVisible());
+    QVERIFY(part<QWidget>(view_.get(), "palette")->isVisible());
+    QVERIFY(part<QWidget>(view_.get(), "blueprintCanvas")->isVisible());
+    QCOMPARE(part<QWidget>(view_.get(), "inspectorPanel")->width(), 340);
+    QVERIFY(!part<QWidget>(view_.get(), "legacyCardArea")->isVisible());
+    QVERIFY(!part<QWidget>(view_.get(), "consoleArea")->isVisible());
+    QVERIFY(!part<QWidget>(view_.get(), "consoleButton")->isEnabled());
+    QVERIFY(!part<QWidget>(view_.get(), "functionSetsButton")->isEnabled());
+    QVERIFY(!part<QWidget>(view_.get(), "megapromptButton")->isEnabled());
+    QCOMPARE(part<QWidget>(view_.get(), "statusBar")->height(), 30);
+
+    // A blueprint without nodes: the legacy card instead of the editor.
+    state_->createBlueprint(QStringLiteral("Empty"));
+    QVERIFY(editor()->blueprint.nodes.isEmpty());
+    QVERIFY(part<QWidget>(view_.get(), "topBar")->isVisible());
+    QVERIFY(part<QWidget>(view_.get(), "legacyBanner")->isVisible());
+    QVERIFY(part<QWidget>(view_.get(), "statusBar")->isVisible());
+    QVERIFY(part<QWidget>(view_.get(), "legacyCardArea")->isVisible());
+    QVERIFY(!part<QWidget>(view_.get(), "middleRow")->isVisible());
+    QVERIFY(!view_->findChild<QWidget*>(QStringLiteral("issuesNotice"))->isVisible());
+    QCOMPARE(labelText(view_.get(), "legacyCardTitle"), QStringLiteral("This blueprint has no nodes yet"));
+    QTest::mouseClick(part<QPushButton>(view_.get(), "editDesignDiagrams"), Qt::LeftButton);
+    QVERIFY(state_->view() == AppView::promptproject);
+    QCOMPARE(state_->designSection(), QStringLiteral("diagrams"));
+
+    // No blueprint open.
+    state_->deleteProject(state_->project()->id);
+    QCOMPARE(view_->controller(), nullptr);
+    QVERIFY(part<QWidget>(view_.get(), "noEditorPage")->isVisible());
+    QVERIFY(!part<QWidget>(view_.get(), "editorArea")->isVisible());
+    QCOMPARE(view_->findChild<QWidget*>(QStringLiteral("blueprintCanvas")), nullptr);
+    QCOMPARE(labelText(view_.get(), "noEditorText"), QStringLiteral("Open a project to edit its Blueprint"));
+    state_->setView(AppView::editor);
+    QTest::mouseClick(part<QPushButton>(view_.get(), "goToProjects"), Qt::LeftButton);
+    QVERIFY(state_->view() == AppView::projects);
+}
+
+void EditorViewTest::ctrlSSavesANewRevision() {
+    const qint64 revision = editor()->blueprint.revision;
+    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+    editor()->moveNode(QStringLiteral("n-open"), QPointF(40, 0));
+    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("● unsaved"));
+    QCOMPARE(labelText(view_.get(), "saveButton"), QStringLiteral("Save *"));
+
+    QTest::keyClick(editorArea(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(editor()->blueprint.revision, revision + 1);
+    QCOMPARE(core_->getBlueprint(editor()->blueprint.id).revision, revision + 1);
+    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+    QCOMPARE(labelText(view_.get(), "saveButton"), QStringLiteral("Saved"));
+    QVERIFY(part<QPushButton>(view_.get(), "saveButton")->isEnabled());
+    QVERIFY(!part<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
+}
+
+void EditorViewTest::refusedSaveKeepsEditsAndListsIssues() {
+    // A blank name fails the core's validation; the node sits inside "n-auth".
+    const qint64 revision = editor()->blueprint.revision;
+    editor()->renameNode(QStringLiteral("n-input"), QStringLiteral(" "));
+    QTest::keyClick(editorArea(), Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(editor()->blueprint.revision, revision);
+    QVERIFY(editor()->dirty);
+    QVERIFY(editor()->saveError.has_value());
+    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("● unsaved"));
+    QVERIFY(part<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
+    QCOMPARE(labelText(view_.get(), "saveErrorLabel"), *editor()->saveError);
+    QVERIFY(part<QWidget>(view_.get(), "issuesNotice")->isVisible());
+    const int errors = int(editor()->report->errors.size());
+    const int warnings = int(editor()->report->warnings.size());
+    QVERIFY(errors >= 1);
+    QCOMPARE(labelText(view_.get(), "errorsChip"), QString::number(errors) + QStringLiteral(" errors"));
+
+    // The sheet lists errors first; tapping the row focuses its node.
+    QStringList codes;
+    whenModal([&codes](QWidget* sheet) {
+        QCOMPARE(sheet->objectName(), QStringLiteral("issuesSheet"));
+        for (int index = 0;; ++index) {
+            auto* row = sheet->findChild<QWidget*>(QStringLiteral("issueRow%1").arg(index));
+            if (!row) break;
+            codes << row->findChild<QLabel*>(QStringLiteral("issueCode"))->text();
+        }
+        QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("issuesSheetTitle"))->text(),
+                 QStringLiteral("Blueprint validation"));
+        QWidget* first = sheet->findChild<QWidget*>(QStringLiteral("issueRow0"));
+        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("issueMessage"))->text(),
+                 QStringLiteral("The node has no name"));
+        QTest::mouseClick(first, Qt::LeftButton);
+    });
+    QTest::mouseClick(part<QPushButton>(view_.get(), "errorsChip"), Qt::LeftButton);
+    QCOMPARE(codes.size(), errors + warnings);
+    QCOMPARE(codes.first(), QStringLiteral("empty_node_name"));
+    QCOMPARE(editor()->selectedNodeId.value_or(QString()), QStringLiteral("n-input"));
+    QCOMPARE(editor()->currentContainerId.value_or(QString()), QStringLiteral("n-auth"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    // Repaired, the next save goes through and clears the message.
+    editor()->renameNode(QStringLiteral("n-input"), QStringLiteral("Introducir credenciales"));
+    QTest::mouseClick(part<QPushButton>(view_.get(), "saveButton"), Qt::LeftButton);
+    QCOMPARE(editor()->blueprint.revision, revision + 1);
+    QVERIFY(!part<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
+    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+}
+
+void EditorViewTest::revalidatesWhenTheReportIsForAnotherBlueprint() {
+    editor()->validatedBlueprintId = QStringLiteral("another");
+    editor()->report.reset();
+    editor()->toggleCollapse(QStringLiteral("n-auth"));  // any notification
+    QCOMPARE(editor()->validatedBlueprintId.value_or(QString()), QStringLiteral("another"));
+    QCoreApplication::processEvents();
+    QCOMPARE(editor()->validatedBlueprintId.value_or(QString()), editor()->blueprint.id);
+    QVERIFY(editor()->report.has_value());
+}
+
+void EditorViewTest::exportThenImportGivesTheSameGraph() {
+    const Blueprint original = editor()->blueprint;
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    host_.savePath = path;
+    QTest::mouseClick(part<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
+    QCOMPARE(snackText(view_.get()), QStringLiteral("Exported: ") + path);
+    QVERIFY(QFile::exists(path));
+
+    host_.openPath = path;
+    QTest::mouseClick(part<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
+    QCOMPARE(snackText(view_.get()), QStringLiteral("Blueprint imported"));
+    const Blueprint& imported = editor()->blueprint;
+    QVERIFY(imported.id != original.id);
+    QCOMPARE(imported.name, original.name);
+    QCOMPARE(imported.nodes.size(), original.nodes.size());
+    for (int index = 0; index < original.nodes.size(); ++index) {
+        const BlueprintNode& before = original.nodes.at(index);
+        const BlueprintNode& after = imported.nodes.at(index);
+        QCOMPARE(after.name, before.name);
+        QCOMPARE(int(after.kind), int(before.kind));
+        QCOMPARE(after.position.x, before.position.x);
+        QCOMPARE(after.position.y, before.position.y);
+        QCOMPARE(after.parentId, before.parentId);
+    }
+    QCOMPARE(imported.connections.size(), original.connections.size());
+    for (int index = 0; index < original.connections.size(); ++index) {
+        const BlueprintConnection& before = original.connections.at(index);
+        const BlueprintConnection& after = imported.connections.at(index);
+        QCOMPARE(after.source, before.source);
+        QCOMPARE(after.target, before.target);
+        QCOMPARE(int(after.kind), int(before.kind));
+        QCOMPARE(after.label, before.label);
+    }
+    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+}
+
+void EditorViewTest::importAndExportFailuresShowTheirMessage() {
+    const QString blueprintId = editor()->blueprint.id;
+
+    // A file that is JSON but not an object.
+    const QString list = dir_->filePath(QStringLiteral("list.json"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[1, 2]");
+    file.close();
+    host_.openPath = list;
+    QTest::mouseClick(part<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
+    const QString importMessage = snackText(view_.get());
+    QVERIFY(!importMessage.isEmpty());
+    QVERIFY(importMessage != QStringLiteral("Blueprint imported"));
+    QCOMPARE(editor()->blueprint.id, blueprintId);
+
+    // A folder that does not exist.
+    host_.savePath = dir_->filePath(QStringLiteral("missing/folder/out.json"));
+    QTest::mouseClick(part<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
+    const QString exportMessage = snackText(view_.get());
+    QVERIFY(!exportMessage.isEmpty());
+    QVERIFY(!exportMessage.startsWith(QStringLiteral("Exported: ")));
+
+    // Cancelled dialogs show nothing.
+    for (QLabel* label : view_->findChildren<QLabel*>(QStringLiteral("snackBar")))
+        label->hide();
+    host_.savePath.reset();
+    host_.openPath.reset();
+    QTest::mouseClick(part<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
+    QCOMPARE(snackText(view_.get()), QString());
+}
+
+void EditorViewTest::statusBarAndNotice_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("isolated");  // nodes without any connection: one warning each
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("errorsChip");
+    QTest::addColumn<QString>("warningsChip");
+    QTest::addColumn<QString>("counts");
+
+    QTest::newRow("clean") << "en" << 0 << QString() << "no errors" << QString()
+                           << "3 nodes · 2 connections · rev 5";
+    QTest::newRow("one warning")
+        << "en" << 1 << "1 unresolved issue in the model — the notice stays until the model is clean."
+        << "no errors"
+        << "1 warnings"
+        << "4 nodes · 2 connections · rev 5";
+    QTest::newRow("two warnings") << "en" << 2
+                                  << "2 unresolved issues in the model — the notice stays until the model is "
+                                     "clean."
+                                  << "no errors"
+                                  << "2 warnings"
+                                  << "5 nodes · 2 connections · rev 5";
+    QTest::newRow("one warning, Spanish")
+        << "es" << 1
+        << "1 problema sin resolver en el modelo — el aviso permanece hasta que el modelo quede limpio."
+        << "sin errores"
+        << "1 avisos"
+        << "4 nodos · 2 conexiones · rev 5";
+    QTest::newRow("two warnings, Spanish")
+        << "es" << 2
+        << "2 problemas sin resolver en el modelo — el aviso permanece hasta que el modelo quede limpio."
+        << "sin errores"
+        << "2 avisos"
+        << "5 nodos · 2 conexiones · rev 5";
+}
+
+void EditorViewTest::statusBarAndNotice() {
+    QFETCH(QString, language);
+    QFETCH(int, isolated);
+    QFETCH(QString, notice);
+    QFETCH(QString, errorsChip);
+    QFETCH(QString, warningsChip);
+    QFETCH(QString, counts);
+
+    Json nodes = Json::array({nodeJson("a", NodeKind::process, "A"), nodeJson("b", NodeKind::process, "B"),
+                              nodeJson("c", NodeKind::process, "C")});
+    for (int index = 0; index < isolated; ++index)
+        nodes.push_back(
+            nodeJson(QStringLiteral("lone%1").arg(index), NodeKind::data, QStringLiteral("Lone")));
+    const Json connections = Json::array({connectionJson("ab", "a", "b"), connectionJson("bc", "b", "c")});
+    openDocument(documentOf(QStringLiteral("Counts"), nodes, connections), 4);
+    setLanguage(language.toLatin1().constData());
+
+    QCOMPARE(labelText(view_.get(), "countsLabel"), counts);
+    QCOMPARE(labelText(view_.get(), "errorsChip"), errorsChip);
+    QCOMPARE(part<QWidget>(view_.get(), "warningsChip")->isVisible(), !warningsChip.isEmpty());
+    QCOMPARE(part<QWidget>(view_.get(), "issuesNotice")->isVisible(), !notice.isEmpty());
+    if (!warningsChip.isEmpty()) QCOMPARE(labelText(view_.get(), "warningsChip"), warningsChip);
+    if (!notice.isEmpty()) QCOMPARE(labelText(view_.get(), "issuesNoticeText"), notice);
+
+    // Badge: errors plus warnings, shown above 0; the icon is grey without errors.
+    auto* badge = part<QLabel>(view_.get(), "validateBadge");
+    QCOMPARE(badge->isVisible(), isolated > 0);
+    if (isolated > 0) QCOMPARE(badge->text(), QString::number(isolated));
+    QVERIFY(part<QWidget>(view_.get(), "validateButton")
+                ->property("iconKey")
+                .toString()
+                .contains(QColor(0x9A, 0xA3, 0xAF).name(QColor::HexArgb)));
+
+    const auto& info = *state_->coreInfo();
+    QCOMPARE(labelText(view_.get(), "coreInfoLabel"),
+             (language == QLatin1String("es") ? QStringLiteral("núcleo ") : QStringLiteral("core ")) +
+                 info.coreVersion + QStringLiteral(" · ABI ") + QString::number(info.abiVersion));
+}
+
+void EditorViewTest::statusBarWithoutCoreInformation() {
+    // A state whose start-up has not read the core information yet (the core
+    // handle is already open).
+    AppState fresh(core_.get(), nullptr, nullptr, nullptr);
+    fresh.openBlueprint(editor()->blueprint.id);
+    EditorView view(&fresh);
+    QCOMPARE(labelText(&view, "coreInfoLabel"), QStringLiteral("core — · ABI —"));
+}
+
+void EditorViewTest::escapeEndsTheDragThenClearsTheSelection() {
+    editor()->selectNode(QStringLiteral("n-open"));
+    editor()->startConnection(QStringLiteral("n-open"));
+    QTest::keyClick(editorArea(), Qt::Key_Escape);
+    QVERIFY(!editor()->pendingSourceId.has_value());
+    QCOMPARE(editor()->selectedNodeId.value_or(QString()), QStringLiteral("n-open"));
+    QTest::keyClick(editorArea(), Qt::Key_Escape);
+    QVERIFY(!editor()->selectedNodeId.has_value());
+    QVERIFY(editor()->multiSelection.isEmpty());
+}
+
+void EditorViewTest::blueprintMenuIsGuarded_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("invalidEdit");
+    QTest::addColumn<bool>("reloaded");
+    QTest::addColumn<int>("revisionDelta");
+
+    QTest::newRow("cancel keeps the edits") << int(UnsavedChoice::cancel) << false << false << 0;
+    QTest::newRow("discard reloads") << int(UnsavedChoice::discard) << false << true << 0;
+    QTest::newRow("save, then reload") << int(UnsavedChoice::save) << false << true << 1;
+    QTest::newRow("refused save stays") << int(UnsavedChoice::save) << true << false << 0;
+}
+
+void EditorViewTest::blueprintMenuIsGuarded() {
+    QFETCH(int, choice);
+    QFETCH(bool, invalidEdit);
+    QFETCH(bool, reloaded);
+    QFETCH(int, revisionDelta);
+
+    EditorController* before = editor();
+    const qint64 revision = before->blueprint.revision;
+    before->moveNode(QStringLiteral("n-open"), QPointF(0, 30));
+    if (invalidEdit) before->renameNode(QStringLiteral("n-open"), QString());
+    int asked = 0;
+    setUnsavedChoiceProvider([&asked, choice] {
+        ++asked;
+        return UnsavedChoice(choice);
+    });
+
+    auto* menu = part<QMenu>(view_.get(), "blueprintMenu");
+    emit menu->aboutToShow();
+    QList<QAction*> entries;
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("blueprintEntry")) entries << action;
+    }
+    QCOMPARE(entries.size(), state_->blueprints().size());
+    QCOMPARE(entries.first()->text(), state_->blueprints().first().name);
+    QCOMPARE(menu->actions().last()->text(), QStringLiteral("New Blueprint"));
+    QVERIFY(menu->actions().at(menu->actions().size() - 2)->isSeparator());
+    entries.first()->trigger();  // the open blueprint
+
+    QCOMPARE(asked, 1);
+    QCOMPARE(editor() != before, reloaded);
+    QCOMPARE(editor()->dirty, !reloaded);
+    QCOMPARE(editor()->blueprint.revision, revision + revisionDelta);
+    QCOMPARE(labelText(view_.get(), "unsavedLabel"),
+             reloaded ? QStringLiteral("Saved") : QStringLiteral("● unsaved"));
+    QCOMPARE(part<QWidget>(view_.get(), "saveErrorLabel")->isVisible(), invalidEdit);
+    const double y = editor()->blueprint.nodeById(QStringLiteral("n-open"))->position.y;
+    QCOMPARE(y, choice == int(UnsavedChoice::discard) ? 260.0 : 290.0);
+}
+
+void EditorViewTest::newBlueprintAsksForAName() {
+    editor()->moveNode(QStringLiteral("n-open"), QPointF(0, 30));
+    setUnsavedChoiceProvider([] { return UnsavedChoice::discard; });
+    auto* menu = part<QMenu>(view_.get(), "blueprintMenu");
+    emit menu->aboutToShow();
+    whenModal([](QWidget* dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("promptTextDialog"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+                 QStringLiteral("New Blueprint"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("promptTextLabel"))->text(),
+                 QStringLiteral("Blueprint name"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("promptTextField"))
+            ->setText(QStringLiteral("  Second  "));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("promptTextCreate")),
+                          Qt::LeftButton);
+    });
+    menu->actions().last()->trigger();
+    QCOMPARE(editor()->blueprint.name, QStringLiteral("Second"));
+    QCOMPARE(state_->blueprints().size(), 2);
+    QCOMPARE(labelText(view_.get(), "blueprintMenuName"), QStringLiteral("Second"));
+    // No nodes yet: the legacy card.
+    QVERIFY(part<QWidget>(view_.get(), "legacyCardArea")->isVisible());
+}
+
+void EditorViewTest::guardAsksSaveDiscardOrCancel() {
+    QVERIFY(guardUnsavedEdits(view_.get(), *state_));  // nothing unsaved: no question
+    editor()->moveNode(QStringLiteral("n-open"), QPointF(0, 30));
+    for (const char* button : {"unsavedGuardCancel", "unsavedGuardDiscard"}) {
+        QStringList texts;
+        whenModal([&texts, button](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Unsaved changes"));
+            for (const char* name : {"unsavedGuardSave", "unsavedGuardDiscard", "unsavedGuardCancel"})
+                texts << dialog->findChild<QPushButton*>(QString::fromLatin1(name))->text();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        });
+        const bool goOn = guardUnsavedEdits(view_.get(), *state_);
+        QCOMPARE(goOn, QByteArray(button) == "unsavedGuardDiscard");
+        QCOMPARE(texts, (QStringList{"Save", "Discard", "Cancel"}));
+    }
+    QVERIFY(editor()->dirty);
+}
+
+void EditorViewTest::deleteButtonOnlyWithASelection() {
+    auto* remove = part<QToolButton>(view_.get(), "deleteSelectionButton");
+    QVERIFY(!remove->isVisible());
+    editor()->selectNode(QStringLiteral("n-open"));
+    QVERIFY(remove->isVisible());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(editor()->blueprint.nodeById(QStringLiteral("n-open")), nullptr);
+    QVERIFY(!remove->isVisible());
+    editor()->selectConnection(QStringLiteral("c-login-auth"));
+    QVERIFY(remove->isVisible());
+    editor()->clearSelection();
+    QVERIFY(!remove->isVisible());
+}
+
+void EditorViewTest::levelChipAndBreadcrumb_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("path");  // containers entered, outermost first
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("tint");
+
+    const QStringList root;
+    const QStringList inApp{"app"};
+    const QStringList inModule{"app", "module"};
+    QTest::newRow("root") << "en" << root << "Architect"
+                          << "#8b5cf6";
+    QTest::newRow("application") << "en" << inApp << "Engineer"
+                                 << "#3e7ca6";
+    QTest::newRow("module") << "en" << inModule << "Implementer"
+                            << "#2dd4bf";
+    QTest::newRow("root, Spanish") << "es" << root << "Arquitecto"
+                                   << "#8b5cf6";
+    QTest::newRow("application, Spanish") << "es" << inApp << "Ingeniero"
+                                          << "#3e7ca6";
+    QTest::newRow("module, Spanish") << "es" << inModule << "Implementador"
+                                     << "#2dd4bf";
+}
+
+void EditorViewTest::levelChipAndBreadcrumb() {
+    QFETCH(QString, language);
+    QFETCH(QStringList, path);
+    QFETCH(QString, level);
+    QFETCH(QString, tint);
+
+    const Json nodes =
+        Json::array({nodeJson("app", NodeKind::application, "Shop"),
+                     nodeJson("module", NodeKind::module, "Cart", QStringLiteral("app")),
+                     nodeJson("step", NodeKind::process, "Add item", QStringLiteral("module"))});
+    openDocument(documentOf(QStringLiteral("Levels"), nodes, Json::array()));
+    setLanguage(language.toLatin1().constData());
+    for (const QString& id : path)
+        editor()->enterContainer(id);
+
+    QCOMPARE(labelText(view_.get(), "levelChipText"), level);
+    QVERIFY(part<QWidget>(view_.get(), "levelChip")->styleSheet().contains(tint));
+
+    // The project crumb, then one per container; only the last is current.
+    const QStringList names{state_->project()->name, QStringLiteral("Shop"), QStringLiteral("Cart")};
+    for (int index = 0; index <= path.size(); ++index) {
+        auto* crumb = part<QToolButton>(view_.get(), qPrintable(QStringLiteral("crumb%1").arg(index)));
+        QVERIFY(crumb->isVisible());
+        QCOMPARE(crumb->toolTip(), names.at(index));
+        QCOMPARE(crumb->property("current").toBool(), index == path.size());
+    }
+    auto* next = view_->findChild<QToolButton*>(QStringLiteral("crumb%1").arg(path.size() + 1));
+    QVERIFY(!next || !next->isVisible());
+
+    // The project crumb goes back to the root.
+    QTest::mouseClick(part<QToolButton>(view_.get(), "crumb0"), Qt::LeftButton);
+    QVERIFY(!editor()->currentContainerId.has_value());
+}
+
+QTEST_MAIN(EditorViewTest)
+#include "editor_view_test.moc"

@@ -1,0 +1,65 @@
+// The workspace screen of the blueprint editor: the top bar, the legacy
+// banner, the open-issues notice, palette | canvas | inspector, the console
+// area and the status bar, the editor keys and the issues sheet. It keeps no
+// state of its own: everything is read from the application state and its
+// editor controller at each refresh.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QKeyEvent;
+
+namespace vx::app {
+
+class AppState;
+class EditorController;
+
+class EditorView : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorView(AppState* state, QWidget* parent = nullptr);
+    ~EditorView() override;
+
+    // The controller shown; null while no blueprint is open.
+    EditorController* controller() const { return controller_; }
+
+    // The modal list of the issues that the report holds now.
+    void openIssuesSheet();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Ui;
+
+    void buildUi();
+    void bindController(EditorController* controller);
+    void unbindController();
+    void refresh();
+    void refreshTopBar();
+    void refreshNotice();
+    void refreshStatusBar();
+    void syncController();
+    void scheduleValidation();
+    bool handleEditorKey(const QKeyEvent& event);
+
+    void save();
+    void validate();
+    void importJson();
+    void exportJson();
+    void populateBlueprintMenu();
+    void chooseBlueprint(const QString& blueprintId);
+    void newBlueprint();
+    void showMessage(const QString& message);
+
+    AppState* state_;
+    EditorController* controller_ = nullptr;
+    std::unique_ptr<Ui> ui_;
+    bool validationQueued_ = false;
+    bool editorShown_ = false;
+};
+
+}  // namespace vx::app

@@ -1,0 +1,54 @@
+#include "ui/shell/app_start.h"
+
+#include <QTimer>
+#include <memory>
+
+#include "core/vermilux_core.h"
+#include "services/ai_controller.h"
+#include "services/environment_store.h"
+#include "state/app_state.h"
+#include "state/locale_controller.h"
+#include "state/onboarding_store.h"
+#include "ui/shell/vermilux_app.h"
+
+namespace vx::app {
+
+namespace {
+
+template <typename T>
+std::function<void()> releaser(std::unique_ptr<T>& owned) {
+    return [object = std::shared_ptr<T>(std::move(owned))]() mutable { object.reset(); };
+}
+
+}  // namespace
+
+QWidget* startVermiluxApp() {
+    std::unique_ptr<VermiluxCore> core;
+    QString coreLoadError;
+    try {
+        core = VermiluxCore::load();
+    } catch (const AppException& error) {
+        // Shown as the start-up error instead of ending the process.
+        coreLoadError = error.message();
+    }
+    auto locale = LocaleController::load(_settingsPath());
+    auto ai = AiController::load(_settingsPath());
+    auto environments = EnvironmentStore::load(_settingsPath());
+    auto onboarding = OnboardingStore::load(_settingsPath());
+    auto state = std::make_unique<AppState>(core.get(), ai.get(), environments.get(), onboarding.get());
+    state->coreLoadError = coreLoadError;
+
+    auto* root = new VermiluxApp(state.get(), locale.get());
+    AppState* started = state.get();
+    // Released in reverse: the state before the stores and the core.
+    root->keepAlive(releaser(core));
+    root->keepAlive(releaser(locale));
+    root->keepAlive(releaser(ai));
+    root->keepAlive(releaser(environments));
+    root->keepAlive(releaser(onboarding));
+    root->keepAlive(releaser(state));
+    QTimer::singleShot(0, root, [started] { started->init(_dbPath()); });
+    return root;
+}
+
+}  // namespace vx::app

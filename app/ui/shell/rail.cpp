@@ -1,0 +1,398 @@
+#include "ui/shell/rail.h"
+
+#include <QActionGroup>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "state/app_state.h"
+#include "state/locale_controller.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/shell/asset_path.h"
+
+namespace vx::app {
+
+namespace {
+
+constexpr Text kGroupProject{"Project", "Proyecto"};
+constexpr Text kGroupLibrary{"Library", "Biblioteca"};
+constexpr Text kGroupAi{"AI assistance", "Asistencia IA"};
+constexpr Text kProjects{"Projects", "Proyectos"};
+constexpr Text kArchitecture{"Architecture", "Arquitectura"};
+constexpr Text kStudio{"Studio", "Estudio"};
+constexpr Text kTemplates{"Templates", "Plantillas"};
+constexpr Text kCodePieces{"Code pieces", "Piezas de código"};
+constexpr Text kAi{"AI", "IA"};
+constexpr Text kChangeLanguage{"Change language", "Cambiar idioma"};
+constexpr Text kEnglish{"English", "Inglés"};
+constexpr Text kSpanish{"Spanish", "Español"};
+constexpr Text kTapToCheck{"tap to check", "tocar para buscar"};
+constexpr const char* kVersion = "v0.9.8";
+
+constexpr int kButtonWidth = 68;
+constexpr int kIconSize = 22;
+constexpr int kLogoSize = 40;
+constexpr int kLogoRadius = 11;
+
+QPixmap roundedLogo() {
+    const QPixmap source = assetPixmap(QStringLiteral("assets/images/logo_192.png"));
+    if (source.isNull()) return QPixmap();
+    const qreal ratio = 2.0;  // sharp on high-density screens too
+    QPixmap result(QSize(kLogoSize, kLogoSize) * ratio);
+    result.setDevicePixelRatio(ratio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, kLogoSize, kLogoSize), kLogoRadius, kLogoRadius);
+    painter.setClipPath(clip);
+    painter.drawPixmap(QRectF(0, 0, kLogoSize, kLogoSize), source, QRectF(source.rect()));
+    return result;
+}
+
+// Small bold letters, slightly spaced.
+void styleLabel(QLabel* label, int pixelSize, qreal spacing, const QColor& colour) {
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    label->setFont(f);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+// ---- _RailButton ----
+
+_RailButton::_RailButton(AppState* state, QString iconName, const Text& label, AppView view,
+                         std::optional<QString> designSection, QWidget* parent)
+    : QAbstractButton(parent),
+      state_(state),
+      iconName_(std::move(iconName)),
+      label_(label),
+      view_(view),
+      designSection_(std::move(designSection)) {
+    setFixedWidth(kButtonWidth);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, &_RailButton::activate);
+    connect(state_, &AppState::changed, this, qOverload<>(&QWidget::update));
+    retranslate();
+}
+
+bool _RailButton::isActive() const {
+    const AppView current = state_->view();
+    if (current == view_) return true;
+    // The design document's own tools count as Architecture.
+    return view_ == AppView::promptproject && (current == AppView::mockups || current == AppView::skills);
+}
+
+QFont _RailButton::labelFont(bool active) const {
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setWeight(active ? QFont::Bold : QFont::Medium);
+    return f;
+}
+
+QSize _RailButton::sizeHint() const {
+    const QFontMetrics metrics(labelFont(true));
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, kButtonWidth - 6, 1000),
+                                              Qt::AlignHCenter | Qt::TextWordWrap, text());
+    return QSize(kButtonWidth, 8 + kIconSize + 4 + bounds.height() + 8);
+}
+
+void _RailButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const bool active = isActive();
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (active) {
+        QColor tint = theme::kAccent;
+        tint.setAlphaF(0.14);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(box, 12, 12);
+    } else if (hovered_ || hasFocus()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::kRaised);
+        painter.drawRoundedRect(box, 12, 12);
+    }
+    const QColor colour = active ? theme::kAccent : theme::kSecondaryText;
+    paintIcon(painter, QRectF((width() - kIconSize) / 2.0, 8, kIconSize, kIconSize), iconName_, colour);
+    painter.setFont(labelFont(active));
+    painter.setPen(colour);
+    painter.drawText(QRect(3, 8 + kIconSize + 4, width() - 6, height() - (8 + kIconSize + 4)),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+}
+
+void _RailButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QAbstractButton::changeEvent(event);
+}
+
+void _RailButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void _RailButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void _RailButton::retranslate() {
+    const QString label = AppLocalizations::of(this).text(label_);
+    setText(label);
+    setToolTip(label);
+    updateGeometry();
+    update();
+}
+
+void _RailButton::activate() {
+    try {
+        if (designSection_) {
+            state_->showDesign(*designSection_);
+        } else {
+            state_->setView(view_);
+        }
+    } catch (const std::exception&) {
+        // A screen that fails while following the switch shows its own error.
+    }
+}
+
+// ---- _LanguageButton ----
+
+_LanguageButton::_LanguageButton(LocaleController* locale, QWidget* parent)
+    : QAbstractButton(parent), locale_(locale), menu_(new QMenu(this)) {
+    setObjectName(QStringLiteral("language-button"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    menu_->setObjectName(QStringLiteral("language-menu"));
+    auto* group = new QActionGroup(menu_);
+    group->setExclusive(true);
+    english_ = menu_->addAction(QString());
+    spanish_ = menu_->addAction(QString());
+    english_->setObjectName(QStringLiteral("language-en"));
+    spanish_->setObjectName(QStringLiteral("language-es"));
+    english_->setData(QStringLiteral("en"));
+    spanish_->setData(QStringLiteral("es"));
+    for (QAction* action : {english_, spanish_}) {
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] {
+            try {
+                locale_->setLanguage(action->data().toString());
+            } catch (const std::exception&) {
+                // The language stays as it was.
+            }
+        });
+    }
+    connect(this, &QAbstractButton::clicked, this, &_LanguageButton::openMenu);
+    connect(locale_, &LocaleController::changed, this, qOverload<>(&QWidget::update));
+    retranslate();
+}
+
+QSize _LanguageButton::sizeHint() const {
+    return QSize(58, 30);
+}
+
+void _LanguageButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setPen(QPen(hasFocus() ? theme::kAccent : theme::kStrongBorder, 1));
+    painter.setBrush(theme::kRaised);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::Bold);
+    const QString code = locale_->languageCode().toUpper();
+    const int textWidth = QFontMetrics(f).horizontalAdvance(code);
+    const int iconSize = 16;
+    const int total = iconSize + 4 + textWidth;
+    const qreal left = (width() - total) / 2.0;
+    paintIcon(painter, QRectF(left, (height() - iconSize) / 2.0, iconSize, iconSize),
+              QStringLiteral("language"), theme::kSecondaryText);
+    painter.setFont(f);
+    painter.setPen(theme::kText);
+    painter.drawText(QRectF(left + iconSize + 4, 0, textWidth + 1, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, code);
+}
+
+void _LanguageButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QAbstractButton::changeEvent(event);
+}
+
+void _LanguageButton::retranslate() {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    setToolTip(l10n.text(kChangeLanguage));
+    english_->setText(l10n.text(kEnglish));
+    spanish_->setText(l10n.text(kSpanish));
+    update();
+}
+
+void _LanguageButton::openMenu() {
+    const QString current = locale_->languageCode();
+    english_->setChecked(current == QLatin1String("en"));
+    spanish_->setChecked(current == QLatin1String("es"));
+    // Beside the rail, level with the button.
+    menu_->popup(mapToGlobal(QPoint(width() + 6, 0)));
+}
+
+// ---- _VersionFooter ----
+
+_VersionFooter::_VersionFooter(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("version-footer"));
+    setToolTip(QString::fromLatin1(kVersion));
+}
+
+QString _VersionFooter::caption() const {
+    return AppLocalizations::of(this).text(kTapToCheck);
+}
+
+QSize _VersionFooter::sizeHint() const {
+    return QSize(_Rail::kWidth, 38);
+}
+
+void _VersionFooter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    QFont line = font();
+    line.setPixelSize(11);
+    line.setWeight(QFont::Medium);
+    const int iconSize = 13;
+    const int available = width() - 8 - iconSize - 3;
+    const QString version =
+        QFontMetrics(line).elidedText(QString::fromLatin1(kVersion), Qt::ElideRight, available);
+    const int total = iconSize + 3 + QFontMetrics(line).horizontalAdvance(version);
+    const qreal left = qMax(4.0, (width() - total) / 2.0);
+    paintIcon(painter, QRectF(left, 4, iconSize, iconSize), QStringLiteral("system_update_alt"),
+              theme::kSecondaryText);
+    painter.setFont(line);
+    painter.setPen(theme::kSecondaryText);
+    painter.drawText(QRectF(left + iconSize + 3, 2, available, 17), Qt::AlignLeft | Qt::AlignVCenter,
+                     version);
+    QFont small = font();
+    small.setPixelSize(9);
+    painter.setFont(small);
+    painter.setPen(theme::kFaintText);
+    const QString text = QFontMetrics(small).elidedText(caption(), Qt::ElideRight, width() - 4);
+    painter.drawText(QRectF(2, 20, width() - 4, 14), Qt::AlignHCenter | Qt::AlignVCenter, text);
+}
+
+void _VersionFooter::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) update();
+    QWidget::changeEvent(event);
+}
+
+// ---- _Rail ----
+
+_Rail::_Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName(QStringLiteral("rail"));
+    setFixedWidth(kWidth);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 14, 1, 10);  // the divider takes the last column
+    layout->setSpacing(0);
+
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("rail-logo"));
+    logo->setFixedSize(kLogoSize, kLogoSize);
+    logo->setPixmap(roundedLogo());
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
+
+    auto* caption = new QLabel(QStringLiteral("VERMILUX\nSTUDIO"), this);
+    caption->setObjectName(QStringLiteral("rail-caption"));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setAlignment(Qt::AlignHCenter);
+    styleLabel(caption, 9, 1.0, theme::kFaintText);
+    layout->addWidget(caption, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("rail-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the wheel still scrolls
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* list = new QWidget(scroll);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    const auto addGroup = [&](const Text& title) {
+        auto* label = new QLabel(list);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignHCenter);
+        label->setWordWrap(true);
+        label->setContentsMargins(0, 10, 0, 0);
+        styleLabel(label, 9, 0.5, theme::kFaintText);
+        column->addWidget(label);
+        groups_.append({label, title});
+    };
+    const auto addButton = [&](const char* key, const char* iconName, const Text& label, AppView view,
+                               std::optional<QString> section = std::nullopt) {
+        auto* button =
+            new _RailButton(state_, QString::fromLatin1(iconName), label, view, std::move(section), list);
+        button->setObjectName(QString::fromLatin1(key));
+        column->addWidget(button, 0, Qt::AlignHCenter);
+        buttons_.append(button);
+    };
+    addGroup(kGroupProject);
+    addButton("rail-projects", "folder_open", kProjects, AppView::projects);
+    addButton("architecture-rail", "account_tree", kArchitecture, AppView::promptproject,
+              QStringLiteral("overview"));
+    addGroup(kGroupLibrary);
+    addButton("rail-studio", "auto_awesome", kStudio, AppView::studio);
+    addButton("rail-templates", "dashboard_customize", kTemplates, AppView::templates);
+    addButton("rail-code-pieces", "extension", kCodePieces, AppView::codePieces);
+    addGroup(kGroupAi);
+    addButton("rail-ai", "psychology", kAi, AppView::ai);
+    column->addStretch(1);
+    scroll->setWidget(list);
+    list->setAutoFillBackground(false);  // setWidget turns it on; the rail paints the panel
+    layout->addWidget(scroll, 1);
+
+    layout->addSpacing(8);
+    layout->addWidget(new _LanguageButton(locale, this), 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    layout->addWidget(new _VersionFooter(this));
+    retranslate();
+}
+
+QStringList _Rail::groupTitles() const {
+    QStringList titles;
+    for (const auto& group : groups_)
+        titles.append(group.first->text());
+    return titles;
+}
+
+void _Rail::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::kPanel);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), theme::kDivider);
+}
+
+void _Rail::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void _Rail::retranslate() {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    for (const auto& group : groups_)
+        group.first->setText(l10n.text(group.second).toUpper());
+}
+
+}  // namespace vx::app

@@ -1,0 +1,111 @@
+// The navigation rail on the left of the shell: logo, grouped view buttons,
+// language button and version footer.
+#pragma once
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+#include "l10n/app_localizations.h"
+#include "state/app_view.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace vx::app {
+
+class AppState;
+class LocaleController;
+
+// An icon over its label; active when the workspace shows its view.
+class _RailButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    _RailButton(AppState* state, QString iconName, const Text& label, AppView view,
+                std::optional<QString> designSection = std::nullopt, QWidget* parent = nullptr);
+
+    AppView view() const { return view_; }
+    bool isActive() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    QFont labelFont(bool active) const;
+    void activate();
+
+    AppState* state_;
+    QString iconName_;
+    Text label_;
+    AppView view_;
+    std::optional<QString> designSection_;
+    bool hovered_ = false;
+};
+
+// Globe and language code; opens the menu of the two languages.
+class _LanguageButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit _LanguageButton(LocaleController* locale, QWidget* parent = nullptr);
+
+    QMenu* menu() const { return menu_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void openMenu();
+
+    LocaleController* locale_;
+    QMenu* menu_;
+    QAction* english_;
+    QAction* spanish_;
+};
+
+// The app's version with its caption.
+class _VersionFooter : public QWidget {
+    Q_OBJECT
+public:
+    explicit _VersionFooter(QWidget* parent = nullptr);
+
+    QString caption() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+};
+
+class _Rail : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 78;
+
+    _Rail(AppState* state, LocaleController* locale, QWidget* parent = nullptr);
+
+    const QList<_RailButton*>& buttons() const { return buttons_; }
+    QStringList groupTitles() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    AppState* state_;
+    QList<_RailButton*> buttons_;
+    QList<QPair<QLabel*, Text>> groups_;
+};
+
+}  // namespace vx::app

@@ -1,0 +1,151 @@
+#include "ui/shell/screen_factory.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "state/app_state.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/editor/editor_view.h"
+#include "ui/projects/projects_view.h"
+#include "ui/shell/placeholder_screen.h"
+
+namespace vx::app {
+
+namespace {
+
+constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
+
+// Titles of the screens that are not built yet.
+constexpr Text kArchitectureTitle{"Architecture", "Arquitectura"};
+constexpr Text kExplorerTitle{"Architecture explorer", "Explorador de arquitectura"};
+constexpr Text kAgentCenterTitle{"Agent center", "Centro de agentes"};
+constexpr Text kSkillsTitle{"Skills", "Skills"};
+constexpr Text kStudioTitle{"Studio", "Estudio"};
+constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
+constexpr Text kCodePiecesTitle{"Code pieces", "Piezas de código"};
+constexpr Text kToolchainsTitle{"Toolchains", "Herramientas"};
+constexpr Text kRoomTitle{"Engineering room", "Sala de ingeniería"};
+constexpr Text kAiTitle{"AI", "IA"};
+constexpr Text kMockupsTitle{"Mockups", "Maquetas"};
+constexpr Text kAgentChatTitle{"Agent chat", "Chat de agentes"};
+
+// The return bar above the skills and mockups screens: back to the design
+// document at the bar's section.
+class ArchitectureTool : public QWidget {
+public:
+    ArchitectureTool(AppState* state, const QString& section, QWidget* screen, QWidget* parent)
+        : QWidget(parent), back_(new QPushButton(this)) {
+        back_->setObjectName(QStringLiteral("return-to-architecture"));
+        back_->setFlat(true);
+        back_->setCursor(Qt::PointingHandCursor);
+        back_->setIcon(icon(QStringLiteral("arrow_back"), theme::kAccent, 18));
+        back_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                            " padding: 6px 10px; font-size: 13px; font-weight: 600; }"
+                                            "QPushButton:hover { background: %2; border-radius: 8px; }")
+                                 .arg(theme::css(theme::kAccent), theme::css(theme::kRaised)));
+        connect(back_, &QPushButton::clicked, this, [state, section] { state->showDesign(section); });
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* bar = new QHBoxLayout;
+        bar->setContentsMargins(12, 8, 12, 4);
+        bar->addWidget(back_);
+        bar->addStretch(1);
+        layout->addLayout(bar);
+        screen->setParent(this);
+        layout->addWidget(screen, 1);
+        retranslate();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::LanguageChange) retranslate();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void retranslate() { back_->setText(AppLocalizations::of(this).text(kBackToArchitecture)); }
+
+    QPushButton* back_;
+};
+
+QWidget* placeholder(const Text& title, QWidget* parent) {
+    return new PlaceholderScreen(title, parent);
+}
+
+}  // namespace
+
+QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
+    switch (view) {
+    case AppView::projects:
+        return new ProjectsView(state, parent);
+    case AppView::promptproject:
+        return placeholder(kArchitectureTitle, parent);
+    case AppView::editor:
+        return new EditorView(state, parent);
+    case AppView::architectureExplorer:
+        return placeholder(kExplorerTitle, parent);
+    case AppView::agentCenter:
+        return placeholder(kAgentCenterTitle, parent);
+    case AppView::skills:
+        return new ArchitectureTool(state, QStringLiteral("skills"), placeholder(kSkillsTitle, nullptr),
+                                    parent);
+    case AppView::studio:
+        return placeholder(kStudioTitle, parent);
+    case AppView::templates:
+        return placeholder(kTemplatesTitle, parent);
+    case AppView::codePieces:
+        return placeholder(kCodePiecesTitle, parent);
+    case AppView::toolchains:
+        return placeholder(kToolchainsTitle, parent);
+    case AppView::room:
+        return placeholder(kRoomTitle, parent);
+    case AppView::ai:
+        return placeholder(kAiTitle, parent);
+    case AppView::mockups:
+        return new ArchitectureTool(state, QStringLiteral("mockups"), placeholder(kMockupsTitle, nullptr),
+                                    parent);
+    case AppView::agentChat:
+        return placeholder(kAgentChatTitle, parent);
+    }
+    return new PlaceholderScreen(Text{"", ""}, parent);
+}
+
+QString appViewKey(AppView view) {
+    switch (view) {
+    case AppView::projects:
+        return QStringLiteral("projects");
+    case AppView::promptproject:
+        return QStringLiteral("promptproject");
+    case AppView::editor:
+        return QStringLiteral("editor");
+    case AppView::architectureExplorer:
+        return QStringLiteral("architectureExplorer");
+    case AppView::agentCenter:
+        return QStringLiteral("agentCenter");
+    case AppView::skills:
+        return QStringLiteral("skills");
+    case AppView::studio:
+        return QStringLiteral("studio");
+    case AppView::templates:
+        return QStringLiteral("templates");
+    case AppView::codePieces:
+        return QStringLiteral("codePieces");
+    case AppView::toolchains:
+        return QStringLiteral("toolchains");
+    case AppView::room:
+        return QStringLiteral("room");
+    case AppView::ai:
+        return QStringLiteral("ai");
+    case AppView::mockups:
+        return QStringLiteral("mockups");
+    case AppView::agentChat:
+        return QStringLiteral("agentChat");
+    }
+    return QString();
+}
+
+}  // namespace vx::app

@@ -1,0 +1,196 @@
+// The blueprint canvas's paint path on a blueprint of 1,000 nodes and 1,500
+// connections at fit-all zoom, rendered into a 1440x900 image: a whole frame
+// after a pan (everything drawn again, the card and pill pictures already
+// made at this scale), the first frame at a new zoom (every picture made
+// too), and one drag step of a node with 20 connections (the move event, the
+// controller's notification, the repaint of what changed and the minimap).
+// Goals: under 8 ms per frame and under 2 ms per drag step.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <algorithm>
+#include <memory>
+
+#include "state/editor_controller.h"
+#include "ui/editor/blueprint_canvas.h"
+
+namespace {
+
+using namespace vx::app;
+
+constexpr int kNodes = 1000;
+constexpr int kConnections = 1500;
+constexpr int kColumns = 28;
+// The node dragged in the drag step; it has exactly 20 connections.
+constexpr int kHub = 500;
+
+QString nodeId(int i) {
+    return QStringLiteral("n%1").arg(i);
+}
+
+// A dense grid that fits the viewport at the smallest fit scale, with a
+// chain of flows through every node, 20 links at the hub and the rest spread
+// by a fixed pseudo-random sequence, every third one labelled. Laid-out
+// blueprints join mostly nearby nodes ("near"); "scattered" joins any two
+// nodes, so that the curves cross the whole view, the worst case.
+Blueprint makeBlueprint(bool scattered) {
+    Blueprint b;
+    b.id = QStringLiteral("bench");
+    b.name = QStringLiteral("Bench");
+    for (int i = 0; i < kNodes; ++i) {
+        const auto kind = static_cast<NodeKind>(i % 12);
+        BlueprintNode node(nodeId(i), kind, QStringLiteral("Step %1 of the checkout").arg(i), std::nullopt,
+                           Position{double(i % kColumns) * 250, double(i / kColumns) * 118});
+        if (i % 4 != 0)
+            node.description =
+                QStringLiteral("Checks the order lines, prices and stock before step %1.").arg(i + 1);
+        b.nodes.append(node);
+    }
+    int made = 0;
+    auto add = [&](int source, int target) {
+        const auto kind = static_cast<ConnectionKind>(made % 3);
+        BlueprintConnection connection(QStringLiteral("c%1").arg(made), nodeId(source), nodeId(target), kind);
+        if (made % 3 == 0) connection.label = QStringLiteral("step %1").arg(made);
+        b.connections.append(connection);
+        ++made;
+    };
+    unsigned seed = 12345;
+    auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(below));
+    };
+    // A node up to `reach` columns and rows away, or any node.
+    auto partner = [&](int from, int reach) {
+        if (scattered) return next(kNodes);
+        const int column = std::clamp(from % kColumns + next(2 * reach + 1) - reach, 0, kColumns - 1);
+        const int row = std::clamp(from / kColumns + next(2 * reach + 1) - reach, 0, (kNodes - 1) / kColumns);
+        return std::min(row * kColumns + column, kNodes - 1);
+    };
+    for (int i = 0; i + 1 < kNodes; ++i)
+        add(i, i + 1);  // the hub gets 2 here
+    for (int k = 0; k < 18;) {
+        const int other = partner(kHub, 3);
+        if (other == kHub || other == kHub - 1 || other == kHub + 1) continue;
+        if (k % 2) {
+            add(kHub, other);
+        } else {
+            add(other, kHub);
+        }
+        ++k;
+    }
+    while (made < kConnections) {
+        const int source = next(kNodes);
+        const int target = partner(source, 2);
+        if (source == target || source == kHub || target == kHub) continue;
+        add(source, target);
+    }
+    return b;
+}
+
+struct Scene {
+    std::unique_ptr<EditorController> controller;
+    std::unique_ptr<BlueprintCanvas> canvas;
+    QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
+
+    explicit Scene(bool scattered) {
+        controller = std::make_unique<EditorController>(nullptr, makeBlueprint(scattered));
+        canvas = std::make_unique<BlueprintCanvas>(controller.get());
+        canvas->resize(1440, 900);
+        canvas->show();
+        QCoreApplication::processEvents();  // the first layout asks for the fit
+        controller->fitToContent();
+    }
+    void render() { canvas->render(&image); }
+};
+
+void mouse(QWidget* widget, QEvent::Type type, const QPointF& pos) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+const char* layoutName(benchmark::State& state) {
+    return state.range(0) ? "scattered" : "near";
+}
+
+// A whole frame after a pan: the background, every curve, pill and card drawn
+// again, the card pictures already made at this scale.
+void BM_FrameAtFitAll(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    scene.render();
+    EditorController& c = *scene.controller;
+    double shift = 1;
+    for (auto _ : state) {
+        c.transform.set(c.transform.value() * QTransform::fromTranslate(shift, 0));
+        shift = -shift;
+        scene.render();
+    }
+    state.SetLabel(layoutName(state));
+    state.counters["scale"] = c.transform.scale();
+}
+BENCHMARK(BM_FrameAtFitAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first frame at a new zoom: every card and pill picture made too.
+void BM_FirstFrameAtANewZoom(benchmark::State& state) {
+    Scene scene(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Another canvas on the same controller: no picture made yet.
+        scene.canvas = std::make_unique<BlueprintCanvas>(scene.controller.get());
+        scene.canvas->resize(1440, 900);
+        scene.canvas->show();
+        state.ResumeTiming();
+        scene.render();
+    }
+}
+BENCHMARK(BM_FirstFrameAtANewZoom)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One move event while dragging the hub: the controller's change, the
+// canvas's new frame and the repaint of what changed, and the minimap.
+void BM_DragStepOfAHubNode(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    scene.render();
+    const BlueprintNode* hub = scene.controller->blueprint.nodeById(nodeId(kHub));
+    QPointF at = scene.controller->transform.toViewport(QPointF(hub->position.x + 116, hub->position.y + 70));
+    BlueprintCanvas* canvas = scene.canvas.get();
+    Minimap* minimap = canvas->minimap();
+    mouse(canvas, QEvent::MouseButtonPress, at);
+    mouse(canvas, QEvent::MouseMove, at += QPointF(6, 0));  // past the move threshold
+    scene.render();
+    double step = 1;
+    for (auto _ : state) {
+        mouse(canvas, QEvent::MouseMove, at += QPointF(step, 0));
+        step = -step;
+        const QRegion dirty = canvas->lastDirtyRegion();
+        canvas->render(&scene.image, dirty.boundingRect().topLeft(), dirty);
+        // The minimap repaints on every change, over the canvas beneath it.
+        canvas->render(&scene.image, minimap->pos(), QRegion(minimap->geometry()));
+    }
+    mouse(canvas, QEvent::MouseButtonRelease, at);
+    int connections = 0;
+    for (const BlueprintConnection& connection : scene.controller->blueprint.connections)
+        connections += connection.source == nodeId(kHub) || connection.target == nodeId(kHub);
+    state.SetLabel(layoutName(state));
+    state.counters["hub_links"] = connections;
+    state.counters["dirty_px"] = [&] {
+        double area = 0;
+        for (const QRect& r : canvas->lastDirtyRegion())
+            area += double(r.width()) * r.height();
+        return area;
+    }();
+}
+BENCHMARK(BM_DragStepOfAHubNode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
