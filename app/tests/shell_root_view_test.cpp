@@ -187,7 +187,7 @@ private slots:
                  QStringList({"Projects", "Architecture", "Studio", "Templates", "Code pieces", "AI"}));
         QCOMPARE(h.rail()->groupTitles(), QStringList({"PROJECT", "LIBRARY", "AI ASSISTANCE"}));
         QCOMPARE(h.rail()->width(), 78);
-        QCOMPARE(h.find<_ElidedLabel>(QStringLiteral("pipeline-title"))->text(),
+        QCOMPARE(h.find<ElidedLabel>(QStringLiteral("pipeline-title"))->text(),
                  QStringLiteral("Vermilux Studio"));
         QCOMPARE(h.visibleText(QStringLiteral("pipeline-subtitle")), QStringLiteral("Megaprompt design"));
         auto* newProject = h.find<QPushButton>(QStringLiteral("pipeline-new-project"));
@@ -203,7 +203,7 @@ private slots:
         Harness h;
         h.state->init(_dbPath());
         QVERIFY(h.state->project());
-        QCOMPARE(h.find<_ElidedLabel>(QStringLiteral("pipeline-title"))->text(), h.state->project()->name);
+        QCOMPARE(h.find<ElidedLabel>(QStringLiteral("pipeline-title"))->text(), h.state->project()->name);
         // The panel is there exactly while the editor is.
         const bool inEditor = h.state->view() == AppView::editor;
         QCOMPARE(h.find(QStringLiteral("solution-panel"))->isVisibleTo(h.root.get()), inEditor);
@@ -444,7 +444,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(QFile::exists(_dbPath()));
         QVERIFY(root->findChild<QWidget*>(QStringLiteral("shell")));
-        auto* title = root->findChild<_ElidedLabel*>(QStringLiteral("pipeline-title"));
+        auto* title = root->findChild<ElidedLabel*>(QStringLiteral("pipeline-title"));
         QVERIFY(title->text() != QStringLiteral("Vermilux Studio"));  // the demo project is open
         QCOMPARE(root->findChild<_RailButton*>(QStringLiteral("rail-projects"))->text(),
                  QStringLiteral("Proyectos"));

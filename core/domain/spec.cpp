@@ -6,6 +6,30 @@ namespace {
 
 const Expected spec_expected{"struct ComponentSpec"};
 
+// "status" and "proposal", which both readings take themselves; false for any
+// other key.
+struct SpecOwnMembers {
+    bool status_seen = false;
+    bool proposal_seen = false;
+
+    template <class Map>
+    bool read(std::string_view key, Map& map, ComponentSpec& out) {
+        if (key == "status") {
+            if (status_seen) throw DecodeError(duplicate_field_message("status"));
+            status_seen = true;
+            map.next_value(out.status);
+            return true;
+        }
+        if (key == "proposal") {
+            if (proposal_seen) throw DecodeError(duplicate_field_message("proposal"));
+            proposal_seen = true;
+            map.next_value(out.proposal);
+            return true;
+        }
+        return false;
+    }
+};
+
 // Takes "status" and "proposal" itself and sets every other member aside for
 // the content, which is read from them once the object is done.
 struct ComponentSpecVisitor {
@@ -13,20 +37,11 @@ struct ComponentSpecVisitor {
 
     template <class Map>
     void visit_map(Map& map) {
-        bool status_seen = false;
-        bool proposal_seen = false;
+        SpecOwnMembers own;
         std::vector<ContentMember> aside;
         std::string_view key;
         while (map.next_key(key)) {
-            if (key == "status") {
-                if (status_seen) throw DecodeError(duplicate_field_message("status"));
-                status_seen = true;
-                map.next_value(out.status);
-            } else if (key == "proposal") {
-                if (proposal_seen) throw DecodeError(duplicate_field_message("proposal"));
-                proposal_seen = true;
-                map.next_value(out.proposal);
-            } else {
+            if (!own.read(key, map, out)) {
                 aside.push_back({std::string(key), Content{}});
                 map.next_value(aside.back().value);
             }
@@ -53,20 +68,11 @@ struct DirectSpecVisitor {
         using ContentReader = RecordVisitor<SpecContent>;
         ContentReader content{out.content, record_expected<SpecContent>()};
         ContentReader::Seen seen{};
-        bool status_seen = false;
-        bool proposal_seen = false;
+        SpecOwnMembers own;
         std::string_view key;
         while (map.next_key(key)) {
-            if (key == "status") {
-                if (status_seen) throw DecodeError(duplicate_field_message("status"));
-                status_seen = true;
-                map.next_value(out.status);
-            } else if (key == "proposal") {
-                if (proposal_seen) throw DecodeError(duplicate_field_message("proposal"));
-                proposal_seen = true;
-                map.next_value(out.proposal);
-            } else if (const std::size_t index = ContentReader::find_key(key);
-                       index != ContentReader::count) {
+            if (own.read(key, map, out)) continue;
+            if (const std::size_t index = ContentReader::find_key(key); index != ContentReader::count) {
                 content.read_member(index, map, seen);
             } else {
                 // Parsed as the exact reading would buffer it.

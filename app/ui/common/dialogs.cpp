@@ -1,22 +1,18 @@
 #include "ui/common/dialogs.h"
 
-#include <QDialog>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 
 namespace vx::app {
 namespace {
@@ -28,14 +24,6 @@ constexpr Text kDelete{"Delete", "Eliminar"};
 constexpr int kCardWidth = 400;
 constexpr int kSnackBarMaxWidth = 560;
 constexpr int kSnackBarMillis = 4000;
-
-QFont roboto(qreal pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font(QStringLiteral("Roboto"));
-    // Sizes are logical pixels; Qt counts points at 72 per 96 pixels.
-    font.setPointSizeF(pixelSize * 0.75);
-    font.setWeight(weight);
-    return font;
-}
 
 QString dialogStyle() {
     using namespace theme;
@@ -59,7 +47,7 @@ QPushButton* button(const QString& text, const char* role, const QString& object
     auto* result = new QPushButton(text);
     result->setObjectName(objectName);
     result->setProperty("buttonRole", QString::fromLatin1(role));
-    result->setFont(roboto(14, QFont::Medium));
+    result->setFont(uiFont(14, QFont::Medium));
     result->setCursor(Qt::PointingHandCursor);
     // Enter belongs to the field, not to a default button.
     result->setAutoDefault(false);
@@ -67,20 +55,15 @@ QPushButton* button(const QString& text, const char* role, const QString& object
     return result;
 }
 
-// A modal dialog that dims the parent's window and shows its content on a card
-// in the centre; a click on the dimmed part closes it with no answer.
-class ScrimDialog : public QDialog {
+// The shared card: a title, the content and a row of actions, as wide as the
+// window allows.
+class CardDialog : public ScrimDialog {
 public:
-    ScrimDialog(QWidget* parent, const QString& objectName, const QString& title)
-        : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
-        setObjectName(objectName);
-        setModal(true);
-        setAttribute(Qt::WA_TranslucentBackground);
+    CardDialog(QWidget* parent, const QString& objectName, const QString& title)
+        : ScrimDialog(parent, objectName, QStringLiteral("dialogCard")) {
         setStyleSheet(dialogStyle());
 
-        card_ = new QFrame(this);
-        card_->setObjectName(QStringLiteral("dialogCard"));
-        auto* column = new QVBoxLayout(card_);
+        auto* column = new QVBoxLayout(card());
         column->setContentsMargins(24, 22, 24, 18);
         column->setSpacing(14);
 
@@ -88,7 +71,7 @@ public:
         heading->setObjectName(QStringLiteral("dialogTitle"));
         heading->setTextFormat(Qt::PlainText);
         heading->setWordWrap(true);
-        heading->setFont(roboto(16, QFont::DemiBold));
+        heading->setFont(uiFont(16, QFont::DemiBold));
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kText)));
         column->addWidget(heading);
 
@@ -101,62 +84,22 @@ public:
         actions_->addStretch(1);
         column->addSpacing(4);
         column->addLayout(actions_);
+
+        const int width = parentWidget() ? qMin(kCardWidth, parentWidget()->width() - 48) : kCardWidth;
+        card()->setFixedWidth(qMax(240, width));
     }
 
     QVBoxLayout* content() const { return content_; }
     void addAction(QPushButton* action) { actions_->addWidget(action); }
 
-    int run() {
-        placeOverParent();
-        return exec();
-    }
-
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 138));
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        if (!card_->geometry().contains(event->position().toPoint())) {
-            reject();
-            return;
-        }
-        QDialog::mousePressEvent(event);
-    }
-
-    void resizeEvent(QResizeEvent* event) override {
-        QDialog::resizeEvent(event);
-        layoutCard();
+    // Wrapped texts take the height they need at the card's width.
+    QSize cardSize() const override {
+        const int height = card()->heightForWidth(card()->width());
+        return {card()->width(), height > 0 ? height : card()->sizeHint().height()};
     }
 
 private:
-    void placeOverParent() {
-        const int width = parentWidget() ? qMin(kCardWidth, parentWidget()->width() - 48) : kCardWidth;
-        card_->setFixedWidth(qMax(240, width));
-        card_->adjustSize();
-        if (QWidget* window = parentWidget()) {
-            setGeometry(window->geometry());
-        } else {
-            const QSize size = card_->size() + QSize(96, 96);
-            QRect area(QPoint(0, 0), size);
-            if (QScreen* screen = QGuiApplication::primaryScreen()) {
-                area.moveCenter(screen->availableGeometry().center());
-            }
-            setGeometry(area);
-        }
-        layoutCard();
-    }
-
-    void layoutCard() {
-        const int height = card_->heightForWidth(card_->width());
-        card_->resize(card_->width(), height > 0 ? height : card_->sizeHint().height());
-        QRect area = card_->geometry();
-        area.moveCenter(rect().center());
-        card_->move(area.topLeft());
-    }
-
-    QFrame* card_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
 };
@@ -169,7 +112,7 @@ public:
         setTextFormat(Qt::PlainText);
         setText(message);
         setWordWrap(true);
-        setFont(roboto(14));
+        setFont(uiFont(14));
         setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2; border-radius: %3px;"
                                      " padding: 14px 16px; }")
                           .arg(theme::css(theme::kRaised), theme::css(theme::kText),
@@ -204,16 +147,16 @@ private:
 
 std::optional<QString> promptText(QWidget* parent, const QString& title, const QString& fieldLabel) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    ScrimDialog dialog(parent, QStringLiteral("promptTextDialog"), title);
+    CardDialog dialog(parent, QStringLiteral("promptTextDialog"), title);
 
     auto* label = new QLabel(fieldLabel);
     label->setObjectName(QStringLiteral("promptTextLabel"));
     label->setTextFormat(Qt::PlainText);
-    label->setFont(roboto(12));
+    label->setFont(uiFont(12));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("promptTextField"));
-    field->setFont(roboto(14));
+    field->setFont(uiFont(14));
     dialog.content()->addWidget(label);
     dialog.content()->addWidget(field);
 
@@ -234,13 +177,13 @@ std::optional<QString> promptText(QWidget* parent, const QString& title, const Q
 
 bool confirmDialog(QWidget* parent, const QString& title, const QString& message) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    ScrimDialog dialog(parent, QStringLiteral("confirmDialog"), title);
+    CardDialog dialog(parent, QStringLiteral("confirmDialog"), title);
 
     auto* text = new QLabel(message);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setFont(roboto(13.5));
+    text->setFont(uiFont(13.5));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
     dialog.content()->addWidget(text);
 

@@ -12,6 +12,7 @@
 #include <QTextTable>
 
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 
 namespace vx::app {
 
@@ -451,9 +452,7 @@ void MarkdownView::rebuild() {
     doc->clear();
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
-    QFont font(QStringLiteral("Roboto"));
-    font.setPointSizeF(points(12 * scale_));
-    doc->setDefaultFont(font);
+    doc->setDefaultFont(uiFont(12 * scale_));
 
     Builder builder(doc, scale_);
     builder.decorations = &decorations_;

@@ -29,6 +29,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/unsaved_guard.h"
+#include "ui/common/widgets.h"
 #include "ui/editor/blueprint_canvas.h"
 #include "ui/editor/palette.h"
 
@@ -115,13 +116,6 @@ constexpr int kLegacyCardMaxWidth = 460;
 constexpr int kBlueprintNameMaxWidth = 180;
 constexpr int kSheetBodyWidth = 520;
 
-QFont roboto(int pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont font(QStringLiteral("Roboto"));
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QString rgba(const QColor& colour, double alpha) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(colour.red())
@@ -150,46 +144,6 @@ QColor levelColour(const QString& level) {
     if (level == QLatin1String("Ingeniero")) return kEngineer;
     return theme::kAccent;
 }
-
-// One line of plain text cut with an ellipsis when it does not fit.
-class ElidedLabel : public QWidget {
-public:
-    explicit ElidedLabel(const QString& objectName, QWidget* parent = nullptr) : QWidget(parent) {
-        setObjectName(objectName);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    const QString& text() const { return text_; }
-    void setText(const QString& text) {
-        if (text == text_) return;
-        text_ = text;
-        setToolTip(text);
-        updateGeometry();
-        update();
-    }
-    void setColour(const QColor& colour) {
-        if (colour == colour_) return;
-        colour_ = colour;
-        update();
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text_) + 2, metrics.height()};
-    }
-    QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(colour_);
-        painter.setFont(font());
-        const QString shown = QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-
-private:
-    QString text_;
-    QColor colour_ = theme::kText;
-};
 
 // The editor area: it takes the keyboard focus and receives the keys that its
 // children leave unhandled.
@@ -346,40 +300,36 @@ QString sheetStyle() {
 }
 
 // The issues sheet: a modal card over the window, dimming the rest.
-class IssuesSheet : public QDialog {
+class IssuesSheet : public ScrimDialog {
 public:
     IssuesSheet(QWidget* parent, const std::optional<ValidationReport>& report, const AppLocalizations& l10n)
-        : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
-        setObjectName(QStringLiteral("issuesSheet"));
-        setModal(true);
-        setAttribute(Qt::WA_TranslucentBackground);
+        : ScrimDialog(parent, QStringLiteral("issuesSheet"), QStringLiteral("sheetCard")) {
         setStyleSheet(sheetStyle());
         if (report) {
             issues_ = report->errors;
             issues_ += report->warnings;
         }
 
-        card_ = new QFrame(this);
-        card_->setObjectName(QStringLiteral("sheetCard"));
-        auto* column = new QVBoxLayout(card_);
+        QFrame* frame = card();
+        auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(24, 20, 24, 16);
         column->setSpacing(12);
 
         auto* titleRow = new QHBoxLayout;
-        auto* title = textLabel("issuesSheetTitle", card_);
+        auto* title = textLabel("issuesSheetTitle", frame);
         title->setText(l10n.text(kSheetTitle));
-        title->setFont(roboto(16, QFont::DemiBold));
+        title->setFont(uiFont(16, QFont::DemiBold));
         titleRow->addWidget(title, 1);
         if (!issues_.isEmpty()) {
             // The model-repair dialog comes with its own issue.
-            auto* resolve = textButton("issuesSheetResolve", "filled", card_);
+            auto* resolve = textButton("issuesSheetResolve", "filled", frame);
             resolve->setText(l10n.text(kResolveModel));
             resolve->setEnabled(false);
             titleRow->addWidget(resolve);
         }
         column->addLayout(titleRow);
 
-        auto* body = new QWidget(card_);
+        auto* body = new QWidget(frame);
         body->setObjectName(QStringLiteral("issuesSheetBody"));
         body->setFixedWidth(kSheetBodyWidth);
         auto* bodyColumn = new QVBoxLayout(body);
@@ -403,7 +353,7 @@ public:
             auto* hint = textLabel("issuesSheetHint", body);
             hint->setText(l10n.text(kSheetHint));
             hint->setWordWrap(true);
-            hint->setFont(roboto(12));
+            hint->setFont(uiFont(12));
             hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
             bodyColumn->addWidget(hint);
 
@@ -428,7 +378,7 @@ public:
 
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
-        auto* close = textButton("issuesSheetClose", "text", card_);
+        auto* close = textButton("issuesSheetClose", "text", frame);
         close->setText(l10n.text(kClose));
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
         actions->addWidget(close);
@@ -437,34 +387,6 @@ public:
 
     // The tapped issue, when a row was tapped.
     const ValidationIssue* chosen() const { return chosen_ >= 0 ? &issues_.at(chosen_) : nullptr; }
-
-    int run() {
-        card_->adjustSize();
-        if (QWidget* window = parentWidget()) {
-            setGeometry(window->geometry());
-        } else {
-            resize(card_->sizeHint() + QSize(96, 96));
-        }
-        placeCard();
-        return exec();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 138));
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (!card_->geometry().contains(event->position().toPoint())) {
-            reject();
-            return;
-        }
-        QDialog::mousePressEvent(event);
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        QDialog::resizeEvent(event);
-        placeCard();
-    }
 
 private:
     QWidget* issueRow(int index, QWidget* parent) {
@@ -484,7 +406,7 @@ private:
         auto* message = textLabel("issueMessage", row);
         message->setText(issue.message);
         message->setWordWrap(true);
-        message->setFont(roboto(13));
+        message->setFont(uiFont(13));
         message->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* code = textLabel("issueCode", row);
         code->setText(issue.code);
@@ -507,14 +429,6 @@ private:
         return row;
     }
 
-    void placeCard() {
-        card_->resize(card_->sizeHint());
-        QRect area = card_->geometry();
-        area.moveCenter(rect().center());
-        card_->move(area.topLeft());
-    }
-
-    QFrame* card_ = nullptr;
     QList<ValidationIssue> issues_;
     int chosen_ = -1;
 };
@@ -614,7 +528,7 @@ EditorView::~EditorView() = default;
 
 void EditorView::buildUi() {
     Ui& ui = *ui_;
-    setFont(roboto(13));
+    setFont(uiFont(13));
     setStyleSheet(baseStyle());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -634,7 +548,7 @@ void EditorView::buildUi() {
         column->addWidget(hub, 0, Qt::AlignHCenter);
         column->addSpacing(12);
         ui.noEditorText = textLabel("noEditorText", ui.noEditorPage);
-        ui.noEditorText->setFont(roboto(15));
+        ui.noEditorText->setFont(uiFont(15));
         ui.noEditorText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
         column->addWidget(ui.noEditorText, 0, Qt::AlignHCenter);
         column->addSpacing(12);
@@ -682,7 +596,7 @@ void EditorView::buildUi() {
         chipRow->setSpacing(5);
         ui.levelIcon = iconLabel(ui.levelChip);
         ui.levelText = textLabel("levelChipText", ui.levelChip);
-        ui.levelText->setFont(roboto(12, QFont::DemiBold));
+        ui.levelText->setFont(uiFont(12, QFont::DemiBold));
         chipRow->addWidget(ui.levelIcon);
         chipRow->addWidget(ui.levelText);
         ui.levelChip->setFixedHeight(24);
@@ -699,7 +613,7 @@ void EditorView::buildUi() {
         ui.validate = iconButton("validateButton", ui.topBar);
         ui.validateBadge = textLabel("validateBadge", ui.validate);
         ui.validateBadge->setAlignment(Qt::AlignCenter);
-        ui.validateBadge->setFont(roboto(9, QFont::Bold));
+        ui.validateBadge->setFont(uiFont(9, QFont::Bold));
         ui.validateBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
         ui.validateBadge->setGeometry(18, 2, 15, 13);
         connect(ui.validate, &QToolButton::clicked, this, [this] { validate(); });
@@ -759,6 +673,7 @@ void EditorView::buildUi() {
         documentIcon->setPixmap(
             iconPixmap(QStringLiteral("description"), theme::kSecondaryText, 18, devicePixelRatioF()));
         ui.blueprintName = new ElidedLabel(QStringLiteral("blueprintMenuName"), ui.blueprintMenuButton);
+        ui.blueprintName->setToolTipFollowsText(true);
         ui.blueprintName->setAttribute(Qt::WA_TransparentForMouseEvents);
         ui.blueprintName->setMaximumWidth(kBlueprintNameMaxWidth);
         ui.blueprintName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -799,10 +714,11 @@ void EditorView::buildUi() {
             iconPixmap(QStringLiteral("info_outline"), theme::kSecondary, 16, devicePixelRatioF()));
         row->addWidget(info);
         ui.legacyTitle = textLabel("legacyBannerTitle", ui.legacyBanner);
-        ui.legacyTitle->setFont(roboto(12, QFont::Bold));
+        ui.legacyTitle->setFont(uiFont(12, QFont::Bold));
         row->addWidget(ui.legacyTitle);
         ui.legacyText = new ElidedLabel(QStringLiteral("legacyBannerText"), ui.legacyBanner);
-        ui.legacyText->setFont(roboto(12));
+        ui.legacyText->setToolTipFollowsText(true);
+        ui.legacyText->setFont(uiFont(12));
         ui.legacyText->setColour(theme::kSecondaryText);
         row->addWidget(ui.legacyText, 1);
         ui.goToPromptProject = textButton("goToPromptProject", "text", ui.legacyBanner);
@@ -826,7 +742,8 @@ void EditorView::buildUi() {
             iconPixmap(QStringLiteral("warning_amber"), theme::kAmber, 18, devicePixelRatioF()));
         row->addWidget(warning);
         ui.noticeText = new ElidedLabel(QStringLiteral("issuesNoticeText"), ui.notice);
-        ui.noticeText->setFont(roboto(13));
+        ui.noticeText->setToolTipFollowsText(true);
+        ui.noticeText->setFont(uiFont(13));
         ui.noticeText->setColour(theme::kAmber);
         row->addWidget(ui.noticeText, 1);
         ui.seeList = textButton("seeListButton", "text", ui.notice);
@@ -858,12 +775,12 @@ void EditorView::buildUi() {
         hub->setPixmap(iconPixmap(QStringLiteral("hub"), theme::kSecondary, 40, devicePixelRatioF()));
         inner->addWidget(hub, 0, Qt::AlignHCenter);
         ui.legacyCardTitle = textLabel("legacyCardTitle", card);
-        ui.legacyCardTitle->setFont(roboto(17, QFont::DemiBold));
+        ui.legacyCardTitle->setFont(uiFont(17, QFont::DemiBold));
         ui.legacyCardTitle->setAlignment(Qt::AlignCenter);
         ui.legacyCardTitle->setWordWrap(true);
         inner->addWidget(ui.legacyCardTitle);
         ui.legacyCardText = textLabel("legacyCardText", card);
-        ui.legacyCardText->setFont(roboto(13));
+        ui.legacyCardText->setFont(uiFont(13));
         ui.legacyCardText->setAlignment(Qt::AlignCenter);
         ui.legacyCardText->setWordWrap(true);
         ui.legacyCardText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
@@ -913,7 +830,7 @@ void EditorView::buildUi() {
         auto* row = new QHBoxLayout(ui.statusBar);
         row->setContentsMargins(12, 0, 14, 0);
         row->setSpacing(6);
-        const QFont small = roboto(11);
+        const QFont small = uiFont(11);
         auto* chip = iconLabel(ui.statusBar);
         chip->setPixmap(iconPixmap(QStringLiteral("memory"), theme::kFaintText, 14, devicePixelRatioF()));
         row->addWidget(chip);
@@ -937,6 +854,7 @@ void EditorView::buildUi() {
         row->addWidget(ui.warningsChip);
         row->addStretch(1);
         ui.saveError = new ElidedLabel(QStringLiteral("saveErrorLabel"), ui.statusBar);
+        ui.saveError->setToolTipFollowsText(true);
         ui.saveError->setFont(small);
         ui.saveError->setColour(theme::kError);
         row->addWidget(ui.saveError, 1);
@@ -1055,7 +973,7 @@ void EditorView::refreshTopBar() {
         ui.crumbs.append(crumb);
     }
     ui.crumbIds.clear();
-    const QFontMetrics crumbMetrics(roboto(13, QFont::Bold));
+    const QFontMetrics crumbMetrics(uiFont(13, QFont::Bold));
     for (int index = 0; index < ui.crumbs.size(); ++index) {
         QToolButton* crumb = ui.crumbs.at(index);
         const bool shown = index < needed;

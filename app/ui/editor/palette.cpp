@@ -13,6 +13,7 @@
 #include "state/editor_controller.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 #include "ui/editor/kind_styles.h"
 
 namespace vx::app {
@@ -54,9 +55,7 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         paintIcon(p, QRectF(0, 6, width(), 18), kindIconName(kind_), colour);
-        QFont font(QStringLiteral("Roboto"));
-        font.setPixelSize(9);
-        font.setWeight(QFont::Medium);
+        const QFont font = uiFont(9, QFont::Medium);
         p.setFont(font);
         p.setPen(theme::kSecondaryText);
         const QRectF line(3, 27, width() - 6, 13);
@@ -100,9 +99,7 @@ Palette::Palette(EditorController* controller, QWidget* parent) : QWidget(parent
     caption_ = new QLabel(this);
     caption_->setObjectName(QStringLiteral("paletteCaption"));
     caption_->setAlignment(Qt::AlignHCenter);
-    QFont captionFont(QStringLiteral("Roboto"));
-    captionFont.setPixelSize(9);
-    captionFont.setBold(true);
+    QFont captionFont = uiFont(9, QFont::Bold);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     caption_->setFont(captionFont);
     caption_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kFaintText)));

@@ -26,6 +26,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/unsaved_guard.h"
+#include "ui/common/widgets.h"
 
 namespace vx::app {
 namespace {
@@ -53,16 +54,8 @@ constexpr int kGridMargin = 24;
 constexpr int kCardRadius = 12;
 constexpr int kCardPadding = 16;
 
-QFont robotoFont(qreal pixelSize, QFont::Weight weight = QFont::Normal) {
-    QFont result(QStringLiteral("Roboto"));
-    // Sizes are logical pixels; Qt counts points at 72 per 96 pixels.
-    result.setPointSizeF(pixelSize * 0.75);
-    result.setWeight(weight);
-    return result;
-}
-
 QFont monospaceFont(qreal pixelSize) {
-    QFont result = robotoFont(pixelSize);
+    QFont result = uiFont(pixelSize);
     result.setFamilies(
         {QStringLiteral("monospace"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas")});
     result.setStyleHint(QFont::Monospace);
@@ -77,9 +70,9 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 }
 
 // A label of plain data text cut with an ellipsis after `maxLines` lines.
-class ElidedLabel : public QLabel {
+class ClampedLabel : public QLabel {
 public:
-    ElidedLabel(const QString& objectName, int maxLines, QWidget* parent)
+    ClampedLabel(const QString& objectName, int maxLines, QWidget* parent)
         : QLabel(parent), maxLines_(maxLines) {
         setObjectName(objectName);
         setTextFormat(Qt::PlainText);
@@ -196,8 +189,8 @@ public:
         auto* folder = new QLabel(this);
         folder->setPixmap(iconPixmap(QStringLiteral("folder"), theme::kAccent, 22, devicePixelRatioF()));
         folder->setFixedSize(22, 22);
-        name_ = new ElidedLabel(QStringLiteral("projectName"), 1, this);
-        name_->setFont(robotoFont(15, QFont::Bold));
+        name_ = new ClampedLabel(QStringLiteral("projectName"), 1, this);
+        name_->setFont(uiFont(15, QFont::Bold));
         setTextColour(name_, theme::kText);
         name_->setText(project.name);
 
@@ -236,21 +229,21 @@ public:
             row->addWidget(widget);
             return row;
         };
-        description_ = new ElidedLabel(QStringLiteral("projectDescription"), 2, this);
-        description_->setFont(robotoFont(12.5));
+        description_ = new ClampedLabel(QStringLiteral("projectDescription"), 2, this);
+        description_->setFont(uiFont(12.5));
         setTextColour(description_,
                       project.description.isEmpty() ? theme::kFaintText : theme::kSecondaryText);
         column->addLayout(indented(description_));
         column->addStretch(1);
 
-        updated_ = new ElidedLabel(QStringLiteral("projectUpdated"), 1, this);
-        updated_->setFont(robotoFont(11.5));
+        updated_ = new ClampedLabel(QStringLiteral("projectUpdated"), 1, this);
+        updated_->setFont(uiFont(11.5));
         setTextColour(updated_, theme::kFaintText);
         column->addLayout(indented(updated_));
 
         if (!project.path.isEmpty()) {
             column->addSpacing(4);
-            auto* path = new ElidedLabel(QStringLiteral("projectPath"), 1, this);
+            auto* path = new ClampedLabel(QStringLiteral("projectPath"), 1, this);
             path->setFont(monospaceFont(10.5));
             setTextColour(path, theme::kFaintText);
             path->setText(project.path);
@@ -293,9 +286,9 @@ protected:
 private:
     Project project_;
     bool isOpen_;
-    ElidedLabel* name_;
-    ElidedLabel* description_;
-    ElidedLabel* updated_;
+    ClampedLabel* name_;
+    ClampedLabel* description_;
+    ClampedLabel* updated_;
     QToolButton* menuButton_;
     QAction* open_;
     QAction* delete_;
@@ -392,17 +385,17 @@ ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), 
 
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("projectsTitle"));
-    title_->setFont(robotoFont(24, QFont::ExtraBold));
+    title_->setFont(uiFont(24, QFont::ExtraBold));
     setTextColour(title_, theme::kText);
     subtitle_ = new QLabel(this);
     subtitle_->setObjectName(QStringLiteral("projectsSubtitle"));
-    subtitle_->setFont(robotoFont(13));
+    subtitle_->setFont(uiFont(13));
     subtitle_->setWordWrap(true);
     setTextColour(subtitle_, theme::kSecondaryText);
 
     importButton_ = new QPushButton(this);
     importButton_->setObjectName(QStringLiteral("projectsImport"));
-    importButton_->setFont(robotoFont(13.5, QFont::DemiBold));
+    importButton_->setFont(uiFont(13.5, QFont::DemiBold));
     importButton_->setIcon(buttonIcon(QStringLiteral("upload_file"), theme::kAccent));
     importButton_->setIconSize(QSize(18, 18));
     importButton_->setStyleSheet(outlinedStyle());
@@ -411,7 +404,7 @@ ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), 
 
     newButton_ = new QPushButton(this);
     newButton_->setObjectName(QStringLiteral("projectsNew"));
-    newButton_->setFont(robotoFont(13.5, QFont::DemiBold));
+    newButton_->setFont(uiFont(13.5, QFont::DemiBold));
     newButton_->setIcon(buttonIcon(QStringLiteral("add"), theme::kOnAccent));
     newButton_->setIconSize(QSize(18, 18));
     newButton_->setStyleSheet(filledStyle());
@@ -432,7 +425,7 @@ ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), 
     empty_ = new QLabel(this);
     empty_->setObjectName(QStringLiteral("projectsEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
-    empty_->setFont(robotoFont(14));
+    empty_->setFont(uiFont(14));
     setTextColour(empty_, theme::kSecondaryText);
 
     scroll_ = new QScrollArea(this);

@@ -24,56 +24,26 @@ constexpr Text kNewProjectTip{"Create another project with step-by-step guidance
 
 }  // namespace
 
-// ---- _ElidedLabel ----
-
-_ElidedLabel::_ElidedLabel(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-void _ElidedLabel::setText(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-QSize _ElidedLabel::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text_), metrics.height());
-}
-
-QSize _ElidedLabel::minimumSizeHint() const {
-    return QSize(0, QFontMetrics(font()).height());
-}
-
-void _ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QString shown = QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-}
-
 // ---- PipelineBar ----
 
 PipelineBar::PipelineBar(AppState* state, QWidget* parent)
     : QWidget(parent),
       state_(state),
       layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)),
-      title_(new _ElidedLabel(this)),
+      title_(new ElidedLabel(this)),
       subtitle_(new QLabel(this)),
       newProject_(new QPushButton(this)) {
     setObjectName(QStringLiteral("pipeline-bar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     title_->setObjectName(QStringLiteral("pipeline-title"));
+    // The layout gives it the room the button leaves.
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QFont titleFont = title_->font();
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::Bold);
     title_->setFont(titleFont);
-    QPalette titlePalette = title_->palette();
-    titlePalette.setColor(QPalette::WindowText, theme::kText);
-    title_->setPalette(titlePalette);
+    title_->setColour(theme::kText);
 
     subtitle_->setObjectName(QStringLiteral("pipeline-subtitle"));
     subtitle_->setTextFormat(Qt::PlainText);

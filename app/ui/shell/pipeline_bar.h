@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "ui/common/widgets.h"
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -11,24 +13,6 @@ class QPushButton;
 namespace vx::app {
 
 class AppState;
-
-// One line of text cut with an ellipsis when it does not fit.
-class _ElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit _ElidedLabel(QWidget* parent = nullptr);
-
-    const QString& text() const { return text_; }
-    void setText(const QString& text);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-};
 
 class PipelineBar : public QWidget {
     Q_OBJECT
@@ -52,7 +36,7 @@ private:
 
     AppState* state_;
     QBoxLayout* layout_;
-    _ElidedLabel* title_;
+    ElidedLabel* title_;
     QLabel* subtitle_;
     QPushButton* newProject_;
     bool stacked_ = false;

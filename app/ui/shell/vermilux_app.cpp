@@ -15,6 +15,7 @@
 #include "state/locale_controller.h"
 #include "ui/common/theme.h"
 #include "ui/common/unsaved_guard.h"
+#include "ui/common/widgets.h"
 #include "ui/shell/root_shell.h"
 
 namespace vx::app {
@@ -109,9 +110,7 @@ private:
 void buildVermiluxTheme(QApplication& application) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) application.setStyle(fusion);
     application.setPalette(palette());
-    QFont font(QStringLiteral("Roboto"));
-    font.setPointSizeF(10.5);
-    application.setFont(font);
+    application.setFont(uiFont(14));
     application.setStyleSheet(styleSheet());
 }
 

@@ -1,0 +1,123 @@
+#include "ui/common/widgets.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "ui/common/theme.h"
+
+namespace vx::app {
+
+QFont uiFont(qreal pixelSize, QFont::Weight weight) {
+    QFont font(QStringLiteral("Roboto"));
+    // Sizes are logical pixels; Qt counts points at 72 per 96 pixels.
+    font.setPointSizeF(pixelSize * 0.75);
+    font.setWeight(weight);
+    return font;
+}
+
+// ---- ElidedLabel ----
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), colour_(theme::kText) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+ElidedLabel::ElidedLabel(const QString& objectName, QWidget* parent) : ElidedLabel(parent) {
+    setObjectName(objectName);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    if (toolTipFollowsText_) setToolTip(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setColour(const QColor& colour) {
+    if (colour == colour_) return;
+    colour_ = colour;
+    update();
+}
+
+void ElidedLabel::setToolTipFollowsText(bool follows) {
+    toolTipFollowsText_ = follows;
+    setToolTip(follows ? text_ : QString());
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text_) + 2, metrics.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {0, QFontMetrics(font()).height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(colour_);
+    painter.setFont(font());
+    const QString shown = QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+// ---- ScrimDialog ----
+
+ScrimDialog::ScrimDialog(QWidget* parent, const QString& objectName, const QString& cardName)
+    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(objectName);
+    setModal(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    card_ = new QFrame(this);
+    card_->setObjectName(cardName);
+}
+
+int ScrimDialog::run() {
+    card_->adjustSize();
+    if (QWidget* window = parentWidget()) {
+        setGeometry(window->geometry());
+    } else {
+        QRect area(QPoint(0, 0), card_->size() + QSize(96, 96));
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            area.moveCenter(screen->availableGeometry().center());
+        }
+        setGeometry(area);
+    }
+    placeCard();
+    return exec();
+}
+
+QSize ScrimDialog::cardSize() const {
+    return card_->sizeHint();
+}
+
+void ScrimDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+void ScrimDialog::mousePressEvent(QMouseEvent* event) {
+    if (!card_->geometry().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void ScrimDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeCard();
+}
+
+void ScrimDialog::placeCard() {
+    card_->resize(cardSize());
+    QRect area = card_->geometry();
+    area.moveCenter(rect().center());
+    card_->move(area.topLeft());
+}
+
+}  // namespace vx::app

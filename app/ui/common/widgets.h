@@ -1,0 +1,70 @@
+// Pieces that several screens build their widgets from: the app's font, a
+// one-line label that elides, and the modal card shown over a dimmed window.
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+class QFrame;
+
+namespace vx::app {
+
+// Roboto at a size in logical pixels.
+QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
+// One line of plain text cut with an ellipsis when it does not fit.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    ElidedLabel(const QString& objectName, QWidget* parent);
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    void setColour(const QColor& colour);
+    // The full text as tooltip, for labels whose text may be cut.
+    void setToolTipFollowsText(bool follows);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QColor colour_;
+    bool toolTipFollowsText_ = false;
+};
+
+// A modal dialog that dims the parent's window and shows a card in its
+// centre; a click on the dimmed part closes it with no answer. Subclasses fill
+// card() and may size it themselves.
+class ScrimDialog : public QDialog {
+public:
+    ScrimDialog(QWidget* parent, const QString& objectName, const QString& cardName);
+
+    QFrame* card() const { return card_; }
+
+    // Covers the parent's window (or a screen-centred area without one), then
+    // runs modally.
+    int run();
+
+protected:
+    // The card's size before it is centred.
+    virtual QSize cardSize() const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeCard();
+
+    QFrame* card_ = nullptr;
+};
+
+}  // namespace vx::app
