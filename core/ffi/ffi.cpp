@@ -81,7 +81,7 @@ char* vermilux_execute(CoreHandle* handle, const char* request_json) {
     std::string reply;
     std::string_view text;
     try {
-        reply = vx::execute_request(*handle, request);
+        reply = vx::execute_request(handle->lock, handle->storage, request);
         text = reply;
     } catch (...) {
         // The lock and any open transaction were released on the way out.

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "domain/storage.h"
+#include "domain/store/storage.h"
 
 // One lock and the connection it guards; nothing else is shared by requests.
 struct CoreHandle {

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "domain/blueprint.h"
-#include "domain/lib.h"
+#include "domain/blueprint/blueprint.h"
+#include "domain/common/error.h"
 
 namespace vx::test {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "domain/storage.h"
+#include "domain/store/storage.h"
 #include "support/core_client.h"
 
 namespace vx::test {

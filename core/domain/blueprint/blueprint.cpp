@@ -1,0 +1,357 @@
+#include "domain/blueprint/blueprint.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "domain/common/text.h"
+#include "domain/pseudocode/pseudocode.h"
+
+namespace vx {
+
+namespace {
+
+using TextSet = std::unordered_set<std::string_view>;
+
+ValidationIssue node_issue(ValidationIssue issue, const Node& node) {
+    issue.node_id = node.id;
+    return issue;
+}
+
+ValidationIssue connection_issue(ValidationIssue issue, const Connection& connection) {
+    issue.connection_id = connection.id;
+    return issue;
+}
+
+// One key per (source, target, kind); the length prefix keeps ids that hold
+// any bytes apart.
+std::string connection_triple(const Connection& connection) {
+    std::string key = std::to_string(connection.source.size());
+    key += ':';
+    key += connection.source;
+    key += connection.target;
+    key += static_cast<char>('0' + static_cast<int>(connection.kind));
+    return key;
+}
+
+}  // namespace
+
+ValidationReport validate_blueprint(const std::vector<Node>& nodes,
+                                    const std::vector<Connection>& connections) {
+    ValidationReport report;
+    auto& errors = report.errors;
+    auto& warnings = report.warnings;
+
+    TextSet node_ids;
+    for (const auto& node : nodes) {
+        if (!node_ids.insert(node.id).second) {
+            errors.push_back(node_issue(
+                blueprint_error_issue("duplicate_node_id", "Duplicate node id: " + node.id), node));
+        }
+        if (is_blank_text(node.name)) {
+            errors.push_back(
+                node_issue(blueprint_error_issue("empty_node_name", "The node has no name"), node));
+        }
+    }
+
+    TextSet connection_ids;
+    std::unordered_set<std::string> triples;
+    TextSet connected;
+    std::unordered_map<std::string_view, std::vector<const Connection*>> flow_branches;
+    for (const auto& connection : connections) {
+        if (!connection_ids.insert(connection.id).second) {
+            errors.push_back(connection_issue(
+                blueprint_error_issue("duplicate_connection_id", "Duplicate connection id: " + connection.id),
+                connection));
+        }
+        if (connection.source == connection.target) {
+            errors.push_back(connection_issue(
+                blueprint_error_issue("self_connection", "A connection cannot point to the same node"),
+                connection));
+        }
+        if (node_ids.count(connection.source) == 0 || node_ids.count(connection.target) == 0) {
+            errors.push_back(connection_issue(
+                blueprint_error_issue("dangling_connection", "The connection references a missing node"),
+                connection));
+        }
+        if (!triples.insert(connection_triple(connection)).second) {
+            warnings.push_back(connection_issue(
+                blueprint_warning_issue("duplicate_connection",
+                                        "A connection with the same source, target and kind already exists"),
+                connection));
+        }
+        connected.insert(connection.source);
+        connected.insert(connection.target);
+        if (connection.kind == ConnectionKind::Flow) flow_branches[connection.source].push_back(&connection);
+    }
+
+    // A later node with a repeated id replaces an earlier one's entry.
+    std::unordered_map<std::string_view, std::string_view> parent_of;
+    for (const auto& node : nodes) {
+        if (node.parent_id) parent_of[node.id] = *node.parent_id;
+    }
+    TextSet with_children;
+    for (const auto& node : nodes) {
+        if (!node.parent_id) continue;
+        const std::string& parent = *node.parent_id;
+        with_children.insert(parent);
+        if (parent == node.id) {
+            errors.push_back(
+                node_issue(blueprint_error_issue("invalid_parent", "A node cannot be its own parent"), node));
+        } else if (node_ids.count(parent) == 0) {
+            errors.push_back(node_issue(
+                blueprint_error_issue("invalid_parent", "Parent '" + parent + "' does not exist"), node));
+        }
+    }
+
+    if (!parent_of.empty()) {
+        for (const auto& node : nodes) {
+            // The visited set grows at every step, so the walk ends.
+            TextSet visited{node.id};
+            std::string_view current = node.id;
+            for (;;) {
+                auto entry = parent_of.find(current);
+                if (entry == parent_of.end()) break;
+                if (!visited.insert(entry->second).second) {
+                    errors.push_back(node_issue(
+                        blueprint_error_issue("parent_cycle", "Cycle in the containment hierarchy"), node));
+                    break;
+                }
+                current = entry->second;
+            }
+        }
+    }
+
+    for (const auto& node : nodes) {
+        if (node.kind == NodeKind::Decision) {
+            static const std::vector<const Connection*> none;
+            auto found = flow_branches.find(node.id);
+            const auto& branches = found == flow_branches.end() ? none : found->second;
+            if (branches.size() < 2) {
+                warnings.push_back(node_issue(
+                    blueprint_warning_issue("decision_missing_branches",
+                                            "A decision should have at least two outgoing flow branches"),
+                    node));
+            }
+            for (const Connection* branch : branches) {
+                if (!branch->label || is_blank_text(*branch->label)) {
+                    warnings.push_back(connection_issue(
+                        blueprint_warning_issue("decision_branch_unlabeled",
+                                                "A decision branch should be labeled (for example Yes/No)"),
+                        *branch));
+                }
+            }
+        }
+        if (connected.count(node.id) == 0 && with_children.count(node.id) == 0) {
+            warnings.push_back(node_issue(
+                blueprint_warning_issue("isolated_node", "The node has no connections or children"), node));
+        }
+    }
+
+    TextSet node_names;
+    for (const auto& node : nodes)
+        node_names.insert(node.name);
+    std::vector<std::string> called;
+    for (const auto& node : nodes) {
+        if (!node.spec) continue;
+        called.clear();
+        collect_called_processes(node.spec->content.pseudocode.statements, called);
+        for (const auto& name : called) {
+            if (node_ids.count(name) != 0 || node_names.count(name) != 0) continue;
+            warnings.push_back(
+                node_issue(blueprint_warning_issue("call_unknown_target",
+                                                   "CALL to '" + name + "' does not match any node"),
+                           node));
+        }
+    }
+    return report;
+}
+
+Blueprint read_blueprint_value(const json::Value& value) {
+    return json::from_value<Blueprint>(value);
+}
+
+Blueprint read_blueprint_text(json::TextReader& reader) {
+    Blueprint blueprint;
+    json::read_text(reader, blueprint);
+    return blueprint;
+}
+
+Blueprint read_blueprint_snapshot(std::string_view text) {
+    return json::from_text<Blueprint>(text);
+}
+
+Document read_blueprint_document_value(const json::Value& value) {
+    return json::from_value<Document>(value);
+}
+
+json::Value blueprint_to_value(const Blueprint& blueprint) {
+    return json::to_value(blueprint);
+}
+
+json::Value blueprint_reply_to_value(Blueprint blueprint) {
+    return blueprint_to_value(blueprint);
+}
+
+void write_blueprint_reply(std::string& out, const Blueprint& blueprint) {
+    json::write_sorted(out, blueprint);
+}
+
+std::string write_blueprint_document(const Blueprint& blueprint) {
+    std::string out;
+    out.reserve(128);
+    json::write_compact(out, blueprint);
+    return out;
+}
+
+SpecTexts write_node_spec_texts(const std::vector<Node>& nodes) {
+    SpecTexts texts;
+    texts.reserve(nodes.size());
+    for (const Node& node : nodes) {
+        if (node.spec) {
+            texts.emplace_back(write_component_spec(*node.spec));
+        } else {
+            texts.emplace_back();
+        }
+    }
+    return texts;
+}
+
+namespace {
+
+// One node as Codec<Node>::write lays it out, its spec taken as written.
+void write_node_with_spec(json::TextWriter& writer, const Node& node,
+                          const std::optional<std::string>& spec) {
+    writer.begin_object();
+    std::apply(
+        [&](const auto&... field) {
+            const auto member = [&](const auto& f) {
+                writer.key(f.key);
+                using M = std::remove_cvref_t<decltype(node.*(f.member))>;
+                if constexpr (std::is_same_v<M, std::optional<ComponentSpec>>) {
+                    if (spec) {
+                        writer.raw(*spec);
+                    } else {
+                        writer.null();
+                    }
+                } else {
+                    json::field_codec<decltype(f)>::write(writer, node.*(f.member));
+                }
+            };
+            (member(field), ...);
+        },
+        json::Record<Node>::fields);
+    writer.end_object();
+}
+
+}  // namespace
+
+std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts& spec_texts) {
+    if (spec_texts.size() != blueprint.nodes.size()) throw CoreError::internal("one spec text per node");
+    // Room for the spec texts and about as much again for the rest of each node.
+    std::size_t size = 256;
+    for (const auto& text : spec_texts)
+        size += text ? text->size() + 128 : 128;
+    std::string out;
+    out.reserve(size);
+    json::TextWriter writer(out);
+    writer.begin_object();
+    std::apply(
+        [&](const auto&... field) {
+            const auto member = [&](const auto& f) {
+                writer.key(f.key);
+                using M = std::remove_cvref_t<decltype(blueprint.*(f.member))>;
+                if constexpr (std::is_same_v<M, std::vector<Node>>) {
+                    writer.begin_array();
+                    for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
+                        writer.element();
+                        write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i]);
+                    }
+                    writer.end_array();
+                } else {
+                    json::field_codec<decltype(f)>::write(writer, blueprint.*(f.member));
+                }
+            };
+            (member(field), ...);
+        },
+        json::Record<Blueprint>::fields);
+    writer.end_object();
+    return out;
+}
+
+Node read_node_value(const json::Value& value) {
+    return json::from_value<Node>(value);
+}
+
+std::vector<Node> read_node_text(json::TextReader& reader) {
+    std::vector<Node> nodes;
+    json::read_text(reader, nodes);
+    return nodes;
+}
+
+NodeKind read_node_kind(const json::Value& value) {
+    return json::from_value<NodeKind>(value);
+}
+
+Position read_position_value(const json::Value& value) {
+    return json::from_value<Position>(value);
+}
+
+Position read_position_text(json::TextReader& reader) {
+    Position position;
+    json::read_text(reader, position);
+    return position;
+}
+
+json::Value node_to_value(const Node& node) {
+    return json::to_value(node);
+}
+
+json::Value node_kind_to_value(NodeKind kind) {
+    return json::to_value(kind);
+}
+
+void position_to_value(json::Value& node, const Position& position) {
+    node["position"] = json::to_value(position);
+}
+
+Connection read_connection_value(const json::Value& value) {
+    return json::from_value<Connection>(value);
+}
+
+ConnectionKind read_connection_kind(const json::Value& value) {
+    return json::from_value<ConnectionKind>(value);
+}
+
+std::vector<Connection> read_connection_text(json::TextReader& reader) {
+    std::vector<Connection> connections;
+    json::read_text(reader, connections);
+    return connections;
+}
+
+ConnectionKind read_connection_kind_text(json::TextReader& reader) {
+    ConnectionKind kind = ConnectionKind::Flow;
+    json::read_text(reader, kind);
+    return kind;
+}
+
+json::Value connection_to_value(const Connection& connection) {
+    return json::to_value(connection);
+}
+
+json::Value connection_kind_to_value(ConnectionKind kind) {
+    return json::to_value(kind);
+}
+
+json::Value validation_report_to_value(ValidationReport report) {
+    json::Value out = json::Value::object();
+    out["errors"] = validation_issues_to_value(report.errors);
+    out["warnings"] = validation_issues_to_value(report.warnings);
+    return out;
+}
+
+}  // namespace vx

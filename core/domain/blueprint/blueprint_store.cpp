@@ -1,0 +1,457 @@
+#include "domain/blueprint/blueprint_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "domain/blueprint/spec.h"
+#include "domain/common/text.h"
+#include "domain/project/project_store.h"
+#include "domain/store/history.h"
+#include "json/object.h"
+#include "json/record.h"
+#include "json/text_reader.h"
+
+namespace vx {
+
+// ---- records of the lists ----
+
+Value blueprint_version_to_value(const BlueprintVersion& version) {
+    Value value = Value::object();
+    value["revision"] = version.revision;
+    value["created_at"] = version.created_at;
+    value["summary"] = version.summary;
+    return value;
+}
+
+Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions) {
+    Value list = Value::array();
+    for (const auto& version : versions)
+        list.push_back(blueprint_version_to_value(version));
+    return list;
+}
+
+Value blueprint_summary_to_value(const BlueprintSummary& summary) {
+    Value value = Value::object();
+    value["id"] = summary.id;
+    value["project_id"] = summary.project_id;
+    value["name"] = summary.name;
+    value["description"] = summary.description;
+    value["schema_version"] = summary.schema_version;
+    value["revision"] = summary.revision;
+    value["created_at"] = summary.created_at;
+    value["updated_at"] = summary.updated_at;
+    return value;
+}
+
+Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries) {
+    Value list = Value::array();
+    for (const auto& summary : summaries)
+        list.push_back(blueprint_summary_to_value(summary));
+    return list;
+}
+
+// The header columns "id,project_id,name,description,schema_version,revision,
+// created_at,updated_at", shared by the summary and the full blueprint.
+template <class T>
+T read_blueprint_header(const Row& row) {
+    T out;
+    out.id = row.text(0);
+    out.project_id = row.text(1);
+    out.name = row.text(2);
+    out.description = row.text(3);
+    out.schema_version = row.int64(4);
+    out.revision = row.int64(5);
+    out.created_at = row.int64(6);
+    out.updated_at = row.int64(7);
+    return out;
+}
+
+std::vector<BlueprintSummary> list_project_blueprints(Storage& storage, std::string_view project_id) {
+    return storage.query_all(
+        "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
+        "FROM blueprints WHERE project_id=?1 ORDER BY updated_at DESC",
+        read_blueprint_header<BlueprintSummary>, project_id);
+}
+
+// ---- rows and loading ----
+
+namespace {
+
+// The reader's own text after "Serialization error: ".
+template <class F>
+auto serialization_guard(F&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const json::DecodeError& error) {
+        throw CoreError::serialization(error.what());
+    }
+}
+
+// A stored object column: exactly one JSON object with blanks around it.
+Value read_object_text(std::string_view text) {
+    return serialization_guard([&] {
+        json::TextReader reader(text);
+        json::TextSource source(reader);
+        Value value;
+        json::ObjectCodec::read(source, value);
+        reader.end();
+        return value;
+    });
+}
+
+std::string write_object_text(const Value& object) {
+    return serialization_guard([&] { return json::write_compact_sorted(object); });
+}
+
+// The stored name of a kind, from the same table its JSON form is written by.
+template <class Kind>
+std::string_view kind_name(Kind kind) {
+    for (const auto& entry : json::Enum<Kind>::names) {
+        if (entry.value == kind) return entry.name;
+    }
+    throw CoreError::internal("kind without a name");
+}
+
+struct RawNode {
+    std::string id, kind, name, description, properties;
+    double x = 0, y = 0;
+    std::optional<std::string> parent_id, spec;
+};
+
+struct RawConnection {
+    std::string id, source, target, kind;
+    std::optional<std::string> label;
+    std::string description;
+};
+
+Node node_from_raw(RawNode raw) {
+    Node node;
+    try {
+        node.kind = read_node_kind(Value(raw.kind));
+    } catch (const json::DecodeError& error) {
+        throw CoreError::internal("invalid kind in DB: " + error.message());
+    }
+    node.properties = read_object_text(raw.properties);
+    if (raw.spec) {
+        node.spec = serialization_guard([&] { return read_component_spec_column(*raw.spec); });
+    }
+    node.id = std::move(raw.id);
+    node.name = std::move(raw.name);
+    node.description = std::move(raw.description);
+    node.position = Position{raw.x, raw.y};
+    node.parent_id = std::move(raw.parent_id);
+    return node;
+}
+
+Connection connection_from_raw(RawConnection raw) {
+    Connection connection;
+    try {
+        connection.kind = read_connection_kind(Value(raw.kind));
+    } catch (const json::DecodeError& error) {
+        throw CoreError::internal("invalid connection kind in DB: " + error.message());
+    }
+    connection.id = std::move(raw.id);
+    connection.source = std::move(raw.source);
+    connection.target = std::move(raw.target);
+    connection.label = std::move(raw.label);
+    connection.description = std::move(raw.description);
+    return connection;
+}
+
+}  // namespace
+
+// The reply form of a stored blueprint.
+Value blueprint_value(Blueprint blueprint) {
+    return serialization_guard([&] { return blueprint_reply_to_value(std::move(blueprint)); });
+}
+
+// The same as reply text.
+void write_blueprint_value(std::string& out, const Blueprint& blueprint) {
+    serialization_guard([&] { write_blueprint_reply(out, blueprint); });
+}
+
+Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
+    auto header = storage.query_optional(
+        "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
+        "FROM blueprints WHERE id=?1",
+        read_blueprint_header<Blueprint>, blueprint_id);
+    if (!header) throw CoreError::not_found("Blueprint not found");
+    Blueprint blueprint = std::move(*header);
+
+    blueprint.metadata = read_object_text(storage.query_row(
+        "SELECT metadata_json FROM blueprints WHERE id=?1", [](const Row& row) { return row.text(0); },
+        blueprint_id));
+
+    // Every row is read before any is converted, so a row of the wrong type
+    // is a storage error whatever the rows before it hold.
+    auto raw_nodes = storage.query_all(
+        "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
+        "WHERE blueprint_id=?1 ORDER BY rowid",
+        [](const Row& row) {
+            return RawNode{row.text(0), row.text(1), row.text(2),          row.text(3),         row.text(4),
+                           row.real(5), row.real(6), row.optional_text(7), row.optional_text(8)};
+        },
+        blueprint_id);
+    blueprint.nodes.reserve(raw_nodes.size());
+    for (RawNode& raw : raw_nodes)
+        blueprint.nodes.push_back(node_from_raw(std::move(raw)));
+
+    auto raw_connections = storage.query_all(
+        "SELECT id,source_id,target_id,kind,label,description FROM connections "
+        "WHERE blueprint_id=?1 ORDER BY rowid",
+        [](const Row& row) {
+            return RawConnection{row.text(0), row.text(1),          row.text(2),
+                                 row.text(3), row.optional_text(4), row.text(5)};
+        },
+        blueprint_id);
+    blueprint.connections.reserve(raw_connections.size());
+    for (RawConnection& raw : raw_connections)
+        blueprint.connections.push_back(connection_from_raw(std::move(raw)));
+    return blueprint;
+}
+
+void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
+                             const std::vector<Connection>& connections) {
+    const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(nodes); });
+    replace_blueprint_graph(storage, blueprint_id, nodes, spec_texts, connections);
+}
+
+void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
+                             const SpecTexts& spec_texts, const std::vector<Connection>& connections) {
+    if (spec_texts.size() != nodes.size()) throw CoreError::internal("one spec text per node");
+    using Borrowed = SqlStatement::Borrowed;
+    const auto borrowed = [](const std::optional<std::string>& text) {
+        return text ? std::optional<Borrowed>(Borrowed{*text}) : std::nullopt;
+    };
+    storage.execute("DELETE FROM nodes WHERE blueprint_id=?1", blueprint_id);
+    storage.execute("DELETE FROM connections WHERE blueprint_id=?1", blueprint_id);
+
+    // Every node row goes in before the first connection row.
+    if (!nodes.empty()) {
+        // One prepare for the whole list: a save of thousands of nodes must
+        // not pay one per row.
+        SqlStatement insert(storage.handle(),
+                            "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,"
+                            "parent_id,spec_json) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+        std::string properties;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const Node& node = nodes[i];
+            properties = write_object_text(node.properties);
+            // Every text bound here outlives the row's run.
+            insert.bind_all(Borrowed{node.id}, Borrowed{blueprint_id}, Borrowed{kind_name(node.kind)},
+                            Borrowed{node.name}, Borrowed{node.description}, Borrowed{properties},
+                            node.position.x, node.position.y, borrowed(node.parent_id),
+                            borrowed(spec_texts[i]));
+            insert.run();
+            insert.reset();
+        }
+    }
+    if (!connections.empty()) {
+        SqlStatement insert(storage.handle(),
+                            "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,"
+                            "description) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+        for (const Connection& connection : connections) {
+            insert.bind_all(Borrowed{connection.id}, Borrowed{blueprint_id}, Borrowed{connection.source},
+                            Borrowed{connection.target}, Borrowed{kind_name(connection.kind)},
+                            borrowed(connection.label), Borrowed{connection.description});
+            insert.run();
+            insert.reset();
+        }
+    }
+}
+
+// ---- revisions and lists ----
+
+Blueprint load_blueprint_version(Storage& storage, std::string_view blueprint_id, std::int64_t revision) {
+    auto document = storage.query_optional(
+        "SELECT document_json FROM blueprint_revisions WHERE blueprint_id=?1 AND revision=?2",
+        [](const Row& row) { return row.text(0); }, blueprint_id, revision);
+    if (!document) throw CoreError::not_found("Revision not found");
+    return serialization_guard([&] { return read_blueprint_snapshot(*document); });
+}
+
+std::vector<BlueprintVersion> list_blueprint_versions(Storage& storage, std::string_view blueprint_id) {
+    // Only proves that the current blueprint exists and reads.
+    load_blueprint(storage, blueprint_id);
+    return storage.query_all(
+        "SELECT revision,created_at,summary FROM blueprint_revisions WHERE blueprint_id=?1 ORDER BY revision "
+        "DESC",
+        [](const Row& row) {
+            return BlueprintVersion{row.int64(0), row.int64(1), row.text(2)};
+        },
+        blueprint_id);
+}
+
+// ---- create, save, delete ----
+
+namespace {
+
+void require_valid_graph(const Blueprint& blueprint) {
+    ValidationReport report = validate_blueprint(blueprint.nodes, blueprint.connections);
+    if (!report.errors.empty()) throw CoreError::validation_failed(std::move(report.errors));
+}
+
+void insert_revision_row(Storage& storage, const Blueprint& blueprint, const SpecTexts& spec_texts,
+                         std::string_view summary) {
+    const std::string document =
+        serialization_guard([&] { return write_blueprint_document(blueprint, spec_texts); });
+    storage.execute(
+        "INSERT INTO blueprint_revisions(blueprint_id,revision,document_json,summary,created_at) "
+        "VALUES(?1,?2,?3,?4,?5)",
+        blueprint.id, blueprint.revision, document, summary, blueprint.updated_at);
+}
+
+}  // namespace
+
+void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_view summary) {
+    const std::string metadata = write_object_text(blueprint.metadata);
+    storage.execute(
+        "INSERT INTO "
+        "blueprints(id,project_id,name,description,schema_version,revision,metadata_json,created_at,"
+        "updated_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)",
+        blueprint.id, blueprint.project_id, blueprint.name, blueprint.description, blueprint.schema_version,
+        blueprint.revision, metadata, blueprint.created_at, blueprint.updated_at);
+    const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
+    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, blueprint.connections);
+    insert_revision_row(storage, blueprint, spec_texts, summary);
+    record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "blueprint.create",
+                   summary);
+}
+
+Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
+                           std::string_view description, const std::optional<Document>& document) {
+    load_project(storage, project_id);
+    if (is_blank_text(name)) throw CoreError::invalid_argument("The Blueprint name cannot be empty");
+
+    Blueprint blueprint;
+    if (document) {
+        blueprint.nodes = document->nodes;
+        blueprint.connections = document->connections;
+        if (document->metadata) blueprint.metadata = *document->metadata;
+    }
+    blueprint.created_at = now_millis();
+    blueprint.updated_at = blueprint.created_at;
+    blueprint.id = new_id();
+    blueprint.project_id = std::string(project_id);
+    blueprint.name = std::string(name);
+    blueprint.description = std::string(description);
+    blueprint.schema_version = 1;
+    blueprint.revision = 1;
+    require_valid_graph(blueprint);
+
+    Transaction transaction(storage);
+    insert_blueprint(storage, blueprint, "Blueprint created");
+    transaction.commit();
+    return blueprint;
+}
+
+SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id, Document document,
+                                      std::string_view summary, bool force) {
+    SavedRevision saved{load_blueprint(storage, blueprint_id), {}, {}};
+    Blueprint& blueprint = saved.blueprint;
+    if (document.name) blueprint.name = std::move(*document.name);
+    if (document.description) blueprint.description = std::move(*document.description);
+    blueprint.nodes = std::move(document.nodes);
+    blueprint.connections = std::move(document.connections);
+    if (document.metadata) blueprint.metadata = std::move(*document.metadata);
+
+    ValidationReport report = validate_blueprint(blueprint.nodes, blueprint.connections);
+    if (!force && !report.errors.empty()) throw CoreError::validation_failed(std::move(report.errors));
+    saved.errors = std::move(report.errors);
+    saved.warnings = std::move(report.warnings);
+
+    blueprint.revision += 1;
+    blueprint.updated_at = now_millis();
+    const std::string_view chosen = is_blank_text(summary) ? std::string_view("Saved") : summary;
+
+    Transaction transaction(storage);
+    const std::string metadata = write_object_text(blueprint.metadata);
+    storage.execute(
+        "UPDATE blueprints SET name=?2,description=?3,revision=?4,metadata_json=?5,updated_at=?6 WHERE id=?1",
+        blueprint.id, blueprint.name, blueprint.description, blueprint.revision, metadata,
+        blueprint.updated_at);
+    const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
+    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, blueprint.connections);
+    insert_revision_row(storage, blueprint, spec_texts, chosen);
+    record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "blueprint.save", chosen);
+    transaction.commit();
+    return saved;
+}
+
+Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Document document,
+                         std::string_view summary) {
+    return std::move(
+        save_blueprint_revision(storage, blueprint_id, std::move(document), summary, false).blueprint);
+}
+
+void delete_blueprint(Storage& storage, std::string_view blueprint_id) {
+    const Blueprint blueprint = load_blueprint(storage, blueprint_id);
+
+    Transaction transaction(storage);
+    storage.execute("DELETE FROM blueprints WHERE id=?1", blueprint.id);
+    record_history(storage, blueprint.project_id, blueprint.id, std::nullopt, "blueprint.delete",
+                   "Blueprint \"" + blueprint.name + "\" deleted");
+    transaction.commit();
+}
+
+// ---- export file and import ----
+
+Value export_blueprint(Storage& storage, std::string_view blueprint_id) {
+    Value blueprint = blueprint_value(load_blueprint(storage, blueprint_id));
+    blueprint.erase("project_id");
+    Value document = Value::object();
+    document["format"] = kBlueprintExportFormat;
+    document["schema_version"] = 1;
+    document["exported_at"] = now_millis();
+    document["blueprint"] = std::move(blueprint);
+    return document;
+}
+
+Blueprint import_blueprint(Storage& storage, std::string_view project_id, const Value& file) {
+    const Project project = load_project(storage, project_id);
+
+    const auto member = [&](const char* key) -> const Value* {
+        if (!file.is_object()) return nullptr;
+        const auto found = file.find(key);
+        return found == file.end() ? nullptr : &*found;
+    };
+    const Value* format = member("format");
+    if (format == nullptr || !format->is_string() ||
+        format->get_ref<const std::string&>() != kBlueprintExportFormat) {
+        throw CoreError::invalid_argument("The file is not a Vermilux Blueprint (invalid format)");
+    }
+    // Only an integer counts; any other form reads as version 0.
+    const Value* version = member("schema_version");
+    std::int64_t schema_version = 0;
+    if (version != nullptr && version->is_number_integer()) {
+        if (version->is_number_unsigned()) {
+            const auto value = version->get<std::uint64_t>();
+            if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                schema_version = static_cast<std::int64_t>(value);
+        } else {
+            schema_version = version->get<std::int64_t>();
+        }
+    }
+    if (schema_version != 1) throw CoreError::unsupported_schema(schema_version);
+    const Value* stored = member("blueprint");
+    if (stored == nullptr) throw CoreError::invalid_argument("Missing 'blueprint' object");
+
+    Blueprint blueprint = serialization_guard([&] { return read_blueprint_value(*stored); });
+    blueprint.id = new_id();
+    blueprint.project_id = project.id;
+    blueprint.schema_version = 1;
+    blueprint.revision = 1;
+    blueprint.created_at = now_millis();
+    blueprint.updated_at = blueprint.created_at;
+    require_valid_graph(blueprint);
+
+    Transaction transaction(storage);
+    insert_blueprint(storage, blueprint, "Imported from file");
+    transaction.commit();
+    return blueprint;
+}
+
+}  // namespace vx

@@ -1,0 +1,109 @@
+// The blueprint store: the header, node and connection rows and their strict
+// loading, the revision copies and lists, create, save and delete, and the
+// export document and its import.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/blueprint/blueprint.h"
+#include "domain/common/error.h"
+#include "domain/store/storage.h"
+
+namespace vx {
+
+// One entry of a blueprint's revision list.
+struct BlueprintVersion {
+    std::int64_t revision = 0;
+    std::int64_t created_at = 0;
+    std::string summary;
+    bool operator==(const BlueprintVersion&) const = default;
+};
+
+// A blueprint's header without its graph and metadata.
+struct BlueprintSummary {
+    std::string id;
+    std::string project_id;
+    std::string name;
+    std::string description;
+    std::int64_t schema_version = 0;
+    std::int64_t revision = 0;
+    std::int64_t created_at = 0;
+    std::int64_t updated_at = 0;
+    bool operator==(const BlueprintSummary&) const = default;
+};
+
+Value blueprint_version_to_value(const BlueprintVersion& version);
+Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions);
+Value blueprint_summary_to_value(const BlueprintSummary& summary);
+Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries);
+
+// ---- rows and loading ----
+
+// The one reader of a stored blueprint. Strict: a stored value that does not
+// read back fails the whole load. Reads only.
+Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id);
+
+// The one writer of the node and connection rows: deletes the blueprint's rows
+// and inserts the lists in order. Runs inside the caller's transaction.
+void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
+                             const std::vector<Connection>& connections);
+// The same with the nodes' spec texts already written (write_node_spec_texts).
+void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
+                             const SpecTexts& spec_texts, const std::vector<Connection>& connections);
+
+// The reply form of a stored blueprint, as value or as reply text; a member
+// that does not write is a SerializationError.
+Value blueprint_value(Blueprint blueprint);
+void write_blueprint_value(std::string& out, const Blueprint& blueprint);
+
+// ---- revisions and lists ----
+
+// The copy stored for one revision, as it was: NotFound "Revision not found".
+Blueprint load_blueprint_version(Storage& storage, std::string_view blueprint_id, std::int64_t revision);
+
+// Highest revision first; the current blueprint must load.
+std::vector<BlueprintVersion> list_blueprint_versions(Storage& storage, std::string_view blueprint_id);
+
+// Latest update first; an unknown project lists nothing.
+std::vector<BlueprintSummary> list_project_blueprints(Storage& storage, std::string_view project_id);
+
+// ---- create, save, delete ----
+
+Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
+                           std::string_view description, const std::optional<Document>& document);
+
+// Writes the header, the graph, revision row and "blueprint.create" entry inside
+// the caller's transaction.
+void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_view summary);
+
+struct SavedRevision {
+    Blueprint blueprint;
+    std::vector<ValidationIssue> errors;
+    std::vector<ValidationIssue> warnings;
+};
+
+// The one path to a new revision. Without `force` a graph with errors is not
+// stored (ValidationFailed); with it the errors come back beside the blueprint.
+SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id, Document document,
+                                      std::string_view summary, bool force);
+
+Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Document document,
+                         std::string_view summary);
+
+void delete_blueprint(Storage& storage, std::string_view blueprint_id);
+
+// ---- export file and import ----
+
+inline constexpr std::string_view kBlueprintExportFormat = "vermilux.blueprint";
+
+// {"blueprint","exported_at","format","schema_version"}; writes nothing.
+Value export_blueprint(Storage& storage, std::string_view blueprint_id);
+
+// Stores the file's blueprint as a new blueprint of the project at revision 1.
+Blueprint import_blueprint(Storage& storage, std::string_view project_id, const Value& file);
+
+}  // namespace vx

@@ -1,0 +1,51 @@
+// The validation-issue records that ride in error replies and check reports.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json.h"
+
+namespace vx {
+
+using Value = json::Value;
+
+enum class IssueSeverity { Error, Warning };
+
+// "error" or "warning".
+const char* severity_text(IssueSeverity severity) noexcept;
+
+// One finding of the blueprint checks. Both ids are always written, as null
+// when the issue concerns no node or connection.
+struct ValidationIssue {
+    std::string code;
+    std::string message;
+    IssueSeverity severity = IssueSeverity::Error;
+    std::optional<std::string> node_id;
+    std::optional<std::string> connection_id;
+};
+
+ValidationIssue blueprint_error_issue(std::string_view code, std::string_view message);
+ValidationIssue blueprint_warning_issue(std::string_view code, std::string_view message);
+
+// {"code","connection_id","message","node_id","severity"}.
+Value validation_issue_to_value(const ValidationIssue& issue);
+// The issues as an array, in list order.
+Value validation_issues_to_value(const std::vector<ValidationIssue>& issues);
+
+// One finding of the mockup checks: tied to a component instead of a node.
+struct MockupIssue {
+    std::string code;
+    std::string message;
+    IssueSeverity severity = IssueSeverity::Error;
+    std::optional<std::string> component_id;
+};
+
+MockupIssue mockup_issue(std::string_view code, std::string message, std::string_view component_id);
+MockupIssue mockup_error_issue(std::string_view code, std::string_view message,
+                               std::optional<std::string_view> component_id);
+MockupIssue mockup_warning_issue(std::string_view code, std::string message, std::string_view component_id);
+
+}  // namespace vx

@@ -1,0 +1,48 @@
+#include "domain/ops/inspect.h"
+
+#include <sqlite3.h>
+
+#include "domain/ops/ops.h"
+
+namespace vx {
+
+std::int64_t count_rows(Storage& storage, std::string_view sql) noexcept {
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t count = 0;
+    if (sqlite3_prepare_v2(storage.handle(), sql.data(), static_cast<int>(sql.size()), &statement, nullptr) ==
+            SQLITE_OK &&
+        statement != nullptr && sqlite3_bind_parameter_count(statement) == 0 &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_INTEGER) {
+        count = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return count;
+}
+
+Value op_core_inspect(Storage& storage, const Value& /*payload*/) {
+    Value reply = Value::object();
+    reply["core_version"] = "0.1.0";
+    reply["abi"] = 1;
+    reply["schema"] = kSchemaUserVersion;
+
+    // The ops the dispatcher really answers, so the list cannot drift from it.
+    Value ops = Value::array();
+    for (const auto& entry : op_table())
+        ops.push_back(std::string(entry.name));
+    reply["ops"] = std::move(ops);
+
+    reply["features"] = Value::array({"autofix", "vermilux_language", "runtime_simulation", "changesets",
+                                      "briefs", "skills_market_sources", "promptproject"});
+
+    Value counts = Value::object();
+    counts["projects"] = count_rows(storage, "SELECT COUNT(1) FROM projects");
+    counts["blueprints"] = count_rows(storage, "SELECT COUNT(1) FROM blueprints");
+    counts["skills"] = count_rows(storage, "SELECT COUNT(1) FROM skills WHERE status != 'removed'");
+    counts["skill_sources"] = count_rows(storage, "SELECT COUNT(1) FROM skill_sources");
+    counts["mockups"] = count_rows(storage, "SELECT COUNT(1) FROM mockups");
+    counts["prompt_projects"] = count_rows(storage, "SELECT COUNT(1) FROM prompt_projects");
+    reply["counts"] = std::move(counts);
+    return reply;
+}
+
+}  // namespace vx

@@ -1,0 +1,50 @@
+// The op dispatcher: the entry of the op table, the lookup and the fault hook.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "domain/common/error.h"
+#include "domain/store/storage.h"
+
+namespace vx {
+
+// Reads its payload members itself and returns the reply data.
+using OpHandler = Value (*)(Storage& storage, const Value& payload);
+// The same op appending its reply data as reply text (the compact sorted form)
+// straight from its records, for ops whose data is large.
+using OpTextHandler = void (*)(Storage& storage, const Value& payload, std::string& out);
+
+struct OpEntry {
+    std::string_view name;
+    // Null while the op is not built: answered "not implemented: <op>".
+    OpHandler handler = nullptr;
+    // When set, requests are answered through it instead of the value handler.
+    OpTextHandler text_handler = nullptr;
+};
+
+// Every op the core answers, sorted by name (op_table.cpp).
+std::span<const OpEntry> op_table() noexcept;
+
+// Op names are 9 to 31 bytes; anything else cannot match.
+inline constexpr std::size_t kShortestOp = 9;
+inline constexpr std::size_t kLongestOp = 31;
+
+// Runs the op named `op` (matched byte for byte) on the payload; an unknown name
+// is NoSuchOp, an op without a handler Internal "not implemented: <op>".
+Value dispatch_op(Storage& storage, std::string_view op, const Value& payload);
+// As dispatch_op, appending the reply data to `out` as compact sorted text.
+void dispatch_op_text(Storage& storage, std::string_view op, const Value& payload, std::string& out);
+// blueprint.save through dispatch_op_text with its document already read from
+// the request; `payload` holds the other members.
+struct Document;
+void dispatch_save_text(Storage& storage, const Value& payload, Document document, std::string& out);
+
+// Test seam: called by dispatch_op with the matched op before its handler, so a
+// test can fault inside a request. Not part of the C interface.
+using DispatchFaultHook = void (*)(Storage& storage, std::string_view op);
+void set_dispatch_fault_hook(DispatchFaultHook hook) noexcept;
+
+}  // namespace vx

@@ -1,0 +1,600 @@
+#include "domain/store/storage.h"
+
+#include <sqlite3.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace vx {
+
+CoreError storage_error(sqlite3* db) {
+    return CoreError::storage(db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+}
+
+// ---- rows and statements ----
+
+namespace {
+
+const char* storage_class_name(int type) {
+    switch (type) {
+    case SQLITE_INTEGER:
+        return "Integer";
+    case SQLITE_FLOAT:
+        return "Real";
+    case SQLITE_TEXT:
+        return "Text";
+    case SQLITE_BLOB:
+        return "Blob";
+    default:
+        return "Null";
+    }
+}
+
+}  // namespace
+
+void Row::wrong_type(int column, int found) const {
+    const char* name = sqlite3_column_name(statement_, column);
+    throw CoreError::storage(std::string("Invalid column type ") + storage_class_name(found) +
+                             " at index: " + std::to_string(column) + ", name: " + (name ? name : ""));
+}
+
+bool Row::is_null(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::string Row::text(int column) const {
+    const int type = sqlite3_column_type(statement_, column);
+    if (type != SQLITE_TEXT) wrong_type(column, type);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+std::optional<std::string> Row::optional_text(int column) const {
+    if (is_null(column)) return std::nullopt;
+    return text(column);
+}
+
+std::int64_t Row::int64(int column) const {
+    const int type = sqlite3_column_type(statement_, column);
+    if (type != SQLITE_INTEGER) wrong_type(column, type);
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::optional<std::int64_t> Row::optional_int64(int column) const {
+    if (is_null(column)) return std::nullopt;
+    return int64(column);
+}
+
+double Row::real(int column) const {
+    const int type = sqlite3_column_type(statement_, column);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) wrong_type(column, type);
+    return sqlite3_column_double(statement_, column);
+}
+
+SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) != SQLITE_OK) {
+        CoreError error = storage_error(db);
+        sqlite3_finalize(statement_);
+        throw error;
+    }
+    if (statement_ == nullptr) throw CoreError::storage("empty statement");
+}
+
+SqlStatement::~SqlStatement() {
+    sqlite3_finalize(statement_);
+}
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept
+    : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+
+SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(statement_);
+        db_ = other.db_;
+        statement_ = std::exchange(other.statement_, nullptr);
+    }
+    return *this;
+}
+
+SqlStatement& SqlStatement::bind(int index, std::string_view text) {
+    // SQLITE_TRANSIENT: the caller's text need not outlive the bind.
+    if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+        SQLITE_OK) {
+        throw storage_error(db_);
+    }
+    return *this;
+}
+
+SqlStatement& SqlStatement::bind(int index, Borrowed text) {
+    if (sqlite3_bind_text64(statement_, index, text.text.data(), text.text.size(), SQLITE_STATIC,
+                            SQLITE_UTF8) != SQLITE_OK) {
+        throw storage_error(db_);
+    }
+    return *this;
+}
+
+SqlStatement& SqlStatement::bind_int64(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) throw storage_error(db_);
+    return *this;
+}
+
+SqlStatement& SqlStatement::bind(int index, double value) {
+    if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK) throw storage_error(db_);
+    return *this;
+}
+
+SqlStatement& SqlStatement::bind(int index, std::nullptr_t) {
+    if (sqlite3_bind_null(statement_, index) != SQLITE_OK) throw storage_error(db_);
+    return *this;
+}
+
+bool SqlStatement::step() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw storage_error(db_);
+}
+
+void SqlStatement::run() {
+    while (step()) {
+    }
+}
+
+void SqlStatement::reset() noexcept {
+    sqlite3_reset(statement_);
+}
+
+// ---- the connection ----
+
+Storage::~Storage() {
+    // Every statement is finalized by its owner, so close cannot be refused;
+    // an error on the way out has nobody to go to.
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+}
+
+Storage& Storage::operator=(Storage&& other) noexcept {
+    if (this != &other) {
+        if (db_ != nullptr) sqlite3_close_v2(db_);
+        db_ = std::exchange(other.db_, nullptr);
+    }
+    return *this;
+}
+
+void Storage::exec_batch(std::string_view sql) {
+    const std::string text(sql);
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) throw storage_error(db_);
+}
+
+std::int64_t Storage::changes() const noexcept {
+    return sqlite3_changes64(db_);
+}
+
+std::int64_t Storage::last_insert_rowid() const noexcept {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+CoreError Storage::no_rows_error() {
+    return CoreError::storage("Query returned no rows");
+}
+
+Transaction::Transaction(Storage& storage)
+    : storage_(storage), nested_(sqlite3_get_autocommit(storage.handle()) == 0) {
+    // Inside a transaction already (a store write called from a larger one),
+    // a savepoint keeps both writes in the outer commit.
+    storage_.exec_batch(nested_ ? "SAVEPOINT vx_nested" : "BEGIN DEFERRED");
+}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    // A failed rollback leaves nothing better to do; SQLite has already
+    // rolled back when the error that brought us here ended the transaction.
+    sqlite3_exec(storage_.handle(), nested_ ? "ROLLBACK TO vx_nested; RELEASE vx_nested" : "ROLLBACK",
+                 nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    storage_.exec_batch(nested_ ? "RELEASE vx_nested" : "COMMIT");
+    open_ = false;
+}
+
+// ---- schema ----
+
+namespace {
+
+constexpr const char* kMigrationSteps[] = {
+    // 1: projects, blueprints, their graph, revisions and the change history.
+    R"sql(
+CREATE TABLE projects (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE blueprints (
+  id TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  schema_version INTEGER NOT NULL,
+  revision INTEGER NOT NULL,
+  metadata_json TEXT NOT NULL DEFAULT '{}',
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE nodes (
+  id TEXT NOT NULL,
+  blueprint_id TEXT NOT NULL REFERENCES blueprints(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  properties_json TEXT NOT NULL DEFAULT '{}',
+  x REAL NOT NULL,
+  y REAL NOT NULL,
+  parent_id TEXT,
+  spec_json TEXT,
+  PRIMARY KEY (blueprint_id, id)
+);
+CREATE TABLE connections (
+  id TEXT NOT NULL,
+  blueprint_id TEXT NOT NULL REFERENCES blueprints(id) ON DELETE CASCADE,
+  source_id TEXT NOT NULL,
+  target_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  label TEXT,
+  description TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (blueprint_id, id)
+);
+CREATE TABLE blueprint_revisions (
+  blueprint_id TEXT NOT NULL REFERENCES blueprints(id) ON DELETE CASCADE,
+  revision INTEGER NOT NULL,
+  document_json TEXT NOT NULL,
+  summary TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (blueprint_id, revision)
+);
+CREATE TABLE change_history (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  project_id TEXT NOT NULL,
+  blueprint_id TEXT,
+  revision INTEGER,
+  action TEXT NOT NULL,
+  summary TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX idx_blueprints_project ON blueprints(project_id);
+CREATE INDEX idx_history_project ON change_history(project_id, created_at);
+)sql",
+    // 2: function sets and their proposals.
+    R"sql(
+CREATE TABLE function_sets (
+  id TEXT PRIMARY KEY,
+  blueprint_id TEXT NOT NULL REFERENCES blueprints(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  node_ids_json TEXT NOT NULL DEFAULT '[]',
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE functionset_proposals (
+  id TEXT PRIMARY KEY,
+  functionset_id TEXT NOT NULL REFERENCES function_sets(id) ON DELETE CASCADE,
+  blueprint_id TEXT NOT NULL REFERENCES blueprints(id) ON DELETE CASCADE,
+  instruction TEXT NOT NULL DEFAULT '',
+  author TEXT NOT NULL,
+  rationale TEXT NOT NULL DEFAULT '',
+  base_revision INTEGER NOT NULL,
+  changeset_json TEXT NOT NULL,
+  status TEXT NOT NULL,
+  applied_revision INTEGER,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX idx_functionsets_blueprint ON function_sets(blueprint_id);
+CREATE INDEX idx_functionset_proposals_set ON functionset_proposals(functionset_id, created_at);
+)sql",
+    // 3: the skill catalogue.
+    R"sql(
+CREATE TABLE skill_sources (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  url TEXT NOT NULL,
+  kind TEXT NOT NULL DEFAULT 'github_repo',
+  origin TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'active',
+  last_checked_at INTEGER,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE skills (
+  id TEXT PRIMARY KEY,
+  source_id TEXT REFERENCES skill_sources(id) ON DELETE SET NULL,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  specialty TEXT NOT NULL DEFAULT '',
+  sub_specialty TEXT NOT NULL DEFAULT '',
+  author TEXT NOT NULL DEFAULT '',
+  origin TEXT NOT NULL DEFAULT '',
+  provenance_url TEXT NOT NULL DEFAULT '',
+  license_code TEXT NOT NULL DEFAULT 'unknown',
+  license_name TEXT NOT NULL DEFAULT '',
+  license_url TEXT NOT NULL DEFAULT '',
+  copyright TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'available',
+  validation TEXT NOT NULL DEFAULT 'unvalidated',
+  version TEXT NOT NULL DEFAULT '',
+  content_hash TEXT NOT NULL DEFAULT '',
+  content TEXT,
+  external_id TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX idx_skills_external ON skills(external_id);
+CREATE TABLE skill_categories (
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  category TEXT NOT NULL,
+  PRIMARY KEY (skill_id, category)
+);
+CREATE TABLE skill_tags (
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  tag TEXT NOT NULL,
+  PRIMARY KEY (skill_id, tag)
+);
+CREATE TABLE skill_technologies (
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  technology TEXT NOT NULL,
+  PRIMARY KEY (skill_id, technology)
+);
+CREATE TABLE skill_capabilities (
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  capability TEXT NOT NULL,
+  PRIMARY KEY (skill_id, capability)
+);
+CREATE TABLE skill_dependencies (
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  requirement TEXT NOT NULL,
+  kind TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (skill_id, requirement)
+);
+CREATE TABLE skill_versions (
+  id TEXT PRIMARY KEY,
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  version TEXT NOT NULL,
+  changelog TEXT NOT NULL DEFAULT '',
+  content TEXT,
+  content_hash TEXT NOT NULL DEFAULT '',
+  license_name TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX idx_skill_versions_skill ON skill_versions(skill_id, created_at);
+CREATE TABLE skill_collections (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  builtin INTEGER NOT NULL DEFAULT 0,
+  position INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE collection_skills (
+  collection_id TEXT NOT NULL REFERENCES skill_collections(id) ON DELETE CASCADE,
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  PRIMARY KEY (collection_id, skill_id)
+);
+CREATE TABLE skill_activity (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind TEXT NOT NULL,
+  skill_id TEXT,
+  source_id TEXT,
+  detail TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX idx_skill_activity_created ON skill_activity(created_at);
+CREATE TABLE skill_usages (
+  id TEXT PRIMARY KEY,
+  task TEXT NOT NULL,
+  brief TEXT NOT NULL DEFAULT '',
+  agent_role TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'prepared',
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE usage_skills (
+  usage_id TEXT NOT NULL REFERENCES skill_usages(id) ON DELETE CASCADE,
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  version TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (usage_id, skill_id)
+);
+CREATE TABLE skill_evaluations (
+  id TEXT PRIMARY KEY,
+  skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
+  score INTEGER NOT NULL DEFAULT 0,
+  notes TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX idx_skill_evaluations_skill ON skill_evaluations(skill_id);
+)sql",
+    // 4: mockups; their project and blueprint are plain texts, not keys.
+    R"sql(
+CREATE TABLE mockups (
+  id TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL DEFAULT '',
+  blueprint_id TEXT NOT NULL DEFAULT '',
+  screen_node_id TEXT,
+  name TEXT NOT NULL,
+  schema_version INTEGER NOT NULL DEFAULT 1,
+  status TEXT NOT NULL DEFAULT 'draft',
+  revision INTEGER NOT NULL DEFAULT 1,
+  document_json TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX idx_mockups_project ON mockups(project_id);
+CREATE TABLE mockup_versions (
+  id TEXT PRIMARY KEY,
+  mockup_id TEXT NOT NULL REFERENCES mockups(id) ON DELETE CASCADE,
+  revision INTEGER NOT NULL,
+  summary TEXT NOT NULL DEFAULT '',
+  document_json TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+)sql",
+    // 5: the project folder.
+    R"sql(
+ALTER TABLE projects ADD COLUMN path TEXT NOT NULL DEFAULT '';
+)sql",
+    // 6: prompt projects; their project is a plain text, not a key.
+    R"sql(
+CREATE TABLE prompt_projects (
+  id TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL DEFAULT '',
+  name TEXT NOT NULL,
+  schema_version INTEGER NOT NULL DEFAULT 1,
+  revision INTEGER NOT NULL DEFAULT 1,
+  document_json TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX idx_prompt_projects_project ON prompt_projects(project_id);
+CREATE TABLE prompt_project_versions (
+  id TEXT PRIMARY KEY,
+  prompt_project_id TEXT NOT NULL REFERENCES prompt_projects(id) ON DELETE CASCADE,
+  revision INTEGER NOT NULL,
+  summary TEXT NOT NULL DEFAULT '',
+  document_json TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX idx_pp_versions ON prompt_project_versions(prompt_project_id, revision);
+)sql",
+};
+
+static_assert(std::size(kMigrationSteps) == kSchemaUserVersion);
+
+// Creates `dir` and any missing folder above it, each owner-only. An existing
+// folder is fine.
+void create_folder_chain(const std::filesystem::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) == 0) {
+        // mkdir honours the umask; the data folder is the user's alone.
+        ::chmod(dir.c_str(), 0700);
+        return;
+    }
+    int error = errno;
+    if (error == ENOENT && dir.has_parent_path() && dir.parent_path() != dir) {
+        create_folder_chain(dir.parent_path());
+        if (::mkdir(dir.c_str(), 0700) == 0) {
+            ::chmod(dir.c_str(), 0700);
+            return;
+        }
+        error = errno;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(dir, ignored)) return;
+    throw CoreError::internal(std::string("Could not create the directory: ") + std::strerror(error));
+}
+
+// The path as SQLite must read it: always a file name, never a URI, even
+// where the library was built to accept URIs by default.
+std::string plain_file_name(std::string_view path) {
+    if (path.starts_with("file:")) return "./" + std::string(path);
+    return std::string(path);
+}
+
+std::int64_t read_user_version(Storage& storage) {
+    return storage.query_row("PRAGMA user_version", [](const Row& row) { return row.int64(0); });
+}
+
+// One step and its version pragma commit together, so a failing step leaves
+// the database at the version before it and the next open resumes there.
+void run_migration_step(Storage& storage, std::int64_t version) {
+    std::string batch = "BEGIN DEFERRED;";
+    batch += kMigrationSteps[version - 1];
+    batch += "PRAGMA user_version=" + std::to_string(version) + ";COMMIT;";
+    if (sqlite3_exec(storage.handle(), batch.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        CoreError error = storage_error(storage.handle());
+        if (sqlite3_get_autocommit(storage.handle()) == 0) {
+            sqlite3_exec(storage.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw error;
+    }
+}
+
+}  // namespace
+
+Storage open_storage(std::string_view path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) create_folder_chain(folder);
+
+    const std::string file_name = plain_file_name(path);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file_name.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The connection is owned from here on, also when opening failed.
+    Storage storage(db);
+    if (rc != SQLITE_OK) throw storage_error(db);
+    if (sqlite3_busy_timeout(db, 5000) != SQLITE_OK) throw storage_error(db);
+
+    storage.exec_batch("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;");
+
+    // A version above the last step (a later build's file) runs no step.
+    const std::int64_t found = read_user_version(storage);
+    for (std::int64_t step = (found < 0 ? 0 : found) + 1; step <= kSchemaUserVersion; ++step) {
+        run_migration_step(storage, step);
+    }
+
+    migrate_mockup_documents(storage);
+    return storage;
+}
+
+std::int64_t migrate_mockup_documents(Storage& storage) {
+    // Placeholder until the mockup module brings its document upgrade: it reads
+    // the rows the upgrade concerns, in the transaction the upgrade will use,
+    // and rewrites none of them.
+    Transaction transaction(storage);
+    const auto pending = storage.query_all(
+        "SELECT id, document_json FROM mockups WHERE schema_version < ?1",
+        [](const Row& row) {
+            return std::pair{row.text(0), row.text(1)};
+        },
+        2);
+    transaction.commit();
+    (void)pending;
+    return 0;
+}
+
+// ---- identifiers and time ----
+
+std::string new_id() {
+    unsigned char bytes[16];
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no random bytes available");
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    id.reserve(36);
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) id.push_back('-');
+        id.push_back(kHex[bytes[i] >> 4]);
+        id.push_back(kHex[bytes[i] & 0x0f]);
+    }
+    return id;
+}
+
+std::int64_t now_millis() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+    return millis < 0 ? 0 : static_cast<std::int64_t>(millis);
+}
+
+}  // namespace vx

@@ -1,0 +1,213 @@
+// The one SQLite connection of a handle: opening and migrating the database,
+// the statement helpers every store uses, identifiers and timestamps.
+//
+// A store reads by column position and binds "?1".."?N" in argument order:
+//
+//   auto project = storage.query_optional(
+//       "SELECT id,name FROM projects WHERE id=?1",
+//       [](const Row& row) { return std::pair{row.text(0), row.text(1)}; }, id);
+//   Transaction tx(storage);
+//   storage.execute("UPDATE projects SET name=?1 WHERE id=?2", name, id);
+//   record_history(storage, id, std::nullopt, std::nullopt, "project.update", summary);
+//   tx.commit();
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "domain/common/error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vx {
+
+// The version the migration steps bring a database to.
+inline constexpr std::int64_t kSchemaUserVersion = 6;
+
+// StorageError carrying the connection's current error message.
+CoreError storage_error(sqlite3* db);
+
+// A read-only view of the current row of a statement. Readers are strict: a
+// column of another storage class (NULL included) fails with StorageError, so
+// a row that cannot be mapped fails the read that met it.
+class Row {
+public:
+    explicit Row(sqlite3_stmt* statement) noexcept : statement_(statement) {}
+
+    bool is_null(int column) const;
+    std::string text(int column) const;
+    std::optional<std::string> optional_text(int column) const;
+    std::int64_t int64(int column) const;
+    std::optional<std::int64_t> optional_int64(int column) const;
+    // INTEGER columns read as reals too.
+    double real(int column) const;
+
+private:
+    [[noreturn]] void wrong_type(int column, int found) const;
+
+    sqlite3_stmt* statement_;
+};
+
+// A statement prepared for one call and finalized with it.
+class SqlStatement {
+public:
+    SqlStatement(sqlite3* db, std::string_view sql);
+    ~SqlStatement();
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+    SqlStatement(SqlStatement&& other) noexcept;
+    SqlStatement& operator=(SqlStatement&& other) noexcept;
+
+    // Parameters are 1-based, as "?1".."?N".
+    SqlStatement& bind(int index, std::string_view text);
+    SqlStatement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+    SqlStatement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    template <class T>
+    requires std::is_integral_v<T> SqlStatement& bind(int index, T value) {
+        return bind_int64(index, static_cast<std::int64_t>(value));
+    }
+    SqlStatement& bind(int index, double value);
+    SqlStatement& bind(int index, std::nullptr_t);
+    SqlStatement& bind(int index, std::nullopt_t) { return bind(index, nullptr); }
+    // Text that stays alive and unchanged until the statement has run: bound
+    // without a copy, for statements run once per row of a long list.
+    struct Borrowed {
+        std::string_view text;
+    };
+    SqlStatement& bind(int index, Borrowed text);
+    template <class T>
+    SqlStatement& bind(int index, const std::optional<T>& value) {
+        return value ? bind(index, *value) : bind(index, nullptr);
+    }
+
+    template <class... Args>
+    SqlStatement& bind_all(const Args&... args) {
+        int index = 0;
+        (bind(++index, args), ...);
+        return *this;
+    }
+
+    // True while a row is available, false once the statement is done.
+    bool step();
+    // Steps to the end, for statements that return no rows.
+    void run();
+    // Makes the statement ready to run again with new bindings, so a list of
+    // rows pays one prepare, not one per row.
+    void reset() noexcept;
+    Row row() const noexcept { return Row(statement_); }
+
+private:
+    SqlStatement& bind_int64(int index, std::int64_t value);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// Owns the connection; closes it on destruction. Used only under the handle's
+// lock, so the connection has no mutex of its own.
+class Storage {
+public:
+    explicit Storage(sqlite3* db) noexcept : db_(db) {}
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    Storage(Storage&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Storage& operator=(Storage&& other) noexcept;
+
+    sqlite3* handle() const noexcept { return db_; }
+
+    // Runs a batch of statements without parameters.
+    void exec_batch(std::string_view sql);
+
+    SqlStatement prepare(std::string_view sql) { return SqlStatement(db_, sql); }
+
+    // Runs one statement; returns the number of rows it changed.
+    template <class... Args>
+    std::int64_t execute(std::string_view sql, const Args&... args) {
+        SqlStatement statement = prepare(sql);
+        statement.bind_all(args...);
+        statement.run();
+        return changes();
+    }
+
+    // The first row mapped, or nothing when the query has no row.
+    template <class Map, class... Args>
+    auto query_optional(std::string_view sql, Map&& map, const Args&... args)
+        -> std::optional<std::invoke_result_t<Map&, const Row&>> {
+        SqlStatement statement = prepare(sql);
+        statement.bind_all(args...);
+        if (!statement.step()) return std::nullopt;
+        return map(statement.row());
+    }
+
+    // The first row mapped; no row is a StorageError.
+    template <class Map, class... Args>
+    auto query_row(std::string_view sql, Map&& map, const Args&... args)
+        -> std::invoke_result_t<Map&, const Row&> {
+        auto found = query_optional(sql, map, args...);
+        if (!found) throw no_rows_error();
+        return std::move(*found);
+    }
+
+    // Every row mapped, in the query's order; the first row that cannot be
+    // mapped fails the whole read.
+    template <class Map, class... Args>
+    auto query_all(std::string_view sql, Map&& map, const Args&... args)
+        -> std::vector<std::invoke_result_t<Map&, const Row&>> {
+        std::vector<std::invoke_result_t<Map&, const Row&>> rows;
+        SqlStatement statement = prepare(sql);
+        statement.bind_all(args...);
+        while (statement.step())
+            rows.push_back(map(statement.row()));
+        return rows;
+    }
+
+    std::int64_t changes() const noexcept;
+    std::int64_t last_insert_rowid() const noexcept;
+
+private:
+    static CoreError no_rows_error();
+
+    sqlite3* db_ = nullptr;
+};
+
+// "BEGIN DEFERRED" on construction, "COMMIT" on commit(); a guard left without
+// its commit (an error or a fault on the way) rolls the transaction back.
+class Transaction {
+public:
+    explicit Transaction(Storage& storage);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Storage& storage_;
+    bool nested_ = false;
+    bool open_ = true;
+};
+
+// Opens (creating the folder chain and the file when missing) and migrates the
+// database at `path`.
+Storage open_storage(std::string_view path);
+
+// Upgrades stored mockup documents of older document versions; runs on every
+// open. Returns the number of rewritten rows.
+std::int64_t migrate_mockup_documents(Storage& storage);
+
+// A random version-4 UUID in lower case; a fault when the system has no random
+// bytes to give.
+std::string new_id();
+
+// Milliseconds since the Unix epoch, never negative.
+std::int64_t now_millis();
+
+}  // namespace vx

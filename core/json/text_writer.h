@@ -1,0 +1,94 @@
+// The writer of stored text: compact or indented, members in declaration order.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "json/json.h"
+
+namespace vx::json {
+
+// ---------------------------------------------------------------------------
+// Text writer: compact (stored text) or pretty (exports), declaration order.
+
+class TextWriter {
+public:
+    enum class Layout { Compact, Pretty };
+
+    // depth: the indent level of the value about to be written (pretty only).
+    explicit TextWriter(std::string& out, Layout layout = Layout::Compact, int depth = 0)
+        : out_(out), pretty_(layout == Layout::Pretty), depth_(depth) {}
+
+    void null() { out_ += "null"; }
+    void boolean(bool value) { out_ += value ? "true" : "false"; }
+    void integer(std::int64_t value) { write_integer(out_, value); }
+    void unsigned_integer(std::uint64_t value) { write_integer(out_, value); }
+    void real(double value) { write_real(out_, value); }
+    void string(std::string_view value) { write_string(out_, value); }
+    // A value already written as text in this writer's layout.
+    void raw(std::string_view text) { out_ += text; }
+    // A free value: its objects come out in their own (sorted) order.
+    void value(const Value& value) {
+        if (pretty_) {
+            write_pretty_value(out_, value, depth_);
+        } else {
+            write_compact_sorted(out_, value);
+        }
+    }
+
+    void begin_object() { open('{'); }
+    void key(std::string_view key) {
+        separate();
+        write_string(out_, key);
+        out_ += pretty_ ? ": " : ":";
+    }
+    void end_object() { close('}'); }
+    void begin_array() { open('['); }
+    void element() { separate(); }
+    void end_array() { close(']'); }
+
+private:
+    void open(char bracket) {
+        out_.push_back(bracket);
+        empty_.push_back(true);
+        ++depth_;
+    }
+    void separate() {
+        bool first = empty_.back();
+        empty_.back() = false;
+        if (pretty_) {
+            out_ += first ? "\n" : ",\n";
+            out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+        } else if (!first) {
+            out_.push_back(',');
+        }
+    }
+    void close(char bracket) {
+        --depth_;
+        bool was_empty = empty_.back();
+        empty_.pop_back();
+        if (pretty_ && !was_empty) {
+            out_.push_back('\n');
+            out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+        }
+        out_.push_back(bracket);
+    }
+
+    std::string& out_;
+    bool pretty_;
+    int depth_;
+    std::vector<bool> empty_;
+};
+
+}  // namespace vx::json

@@ -1,0 +1,136 @@
+// The statement helpers every store builds on: strict row mapping, missing
+// rows, transactions and SQLite's errors as StorageError.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "domain/store/storage.h"
+#include "support/core_client.h"
+
+namespace {
+
+using vx::CoreError;
+using vx::Row;
+
+class Statements : public ::testing::Test {
+protected:
+    void SetUp() override {
+        storage_.exec_batch("CREATE TABLE t(k INTEGER PRIMARY KEY, name TEXT, score REAL, note TEXT);");
+        storage_.execute("INSERT INTO t VALUES (?1,?2,?3,?4)", 1, "one", 1.5, std::optional<std::string>{});
+        storage_.execute("INSERT INTO t VALUES (?1,?2,?3,?4)", 2, std::nullopt, 2,
+                         std::optional<std::string>("n"));
+    }
+
+    // The message of the StorageError that `body` raises, or "" when none.
+    template <class Body>
+    static std::string storage_failure(Body body) {
+        try {
+            body();
+        } catch (const CoreError& error) {
+            EXPECT_EQ(error.kind(), vx::ErrorKind::StorageError);
+            return vx::core_error_display(error);
+        }
+        return "";
+    }
+
+    std::int64_t count() {
+        return storage_.query_row("SELECT count(*) FROM t", [](const Row& row) { return row.int64(0); });
+    }
+
+    vx::test::TempDir dir_;
+    vx::Storage storage_ = vx::open_storage(dir_.file("vermilux.db"));
+};
+
+TEST_F(Statements, RowsMapByPosition) {
+    const auto rows = storage_.query_all("SELECT k,score,note FROM t ORDER BY k", [](const Row& row) {
+        return std::tuple{row.int64(0), row.real(1), row.optional_text(2)};
+    });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::tuple(1, 1.5, std::optional<std::string>{}));
+    EXPECT_EQ(rows[1], std::tuple(2, 2.0, std::optional<std::string>("n")));
+}
+
+// One unreadable row fails the whole read; nothing is skipped.
+TEST_F(Statements, FirstUnreadableRowFailsTheRead) {
+    EXPECT_EQ(storage_failure([&] {
+                  storage_.query_all("SELECT name FROM t ORDER BY k",
+                                     [](const Row& row) { return row.text(0); });
+              }),
+              "Storage error: Invalid column type Null at index: 0, name: name");
+    EXPECT_EQ(storage_failure(
+                  [&] { storage_.query_all("SELECT k FROM t", [](const Row& row) { return row.text(0); }); }),
+              "Storage error: Invalid column type Integer at index: 0, name: k");
+}
+
+TEST_F(Statements, MissingRow) {
+    const auto none = storage_.query_optional(
+        "SELECT k FROM t WHERE k=?1", [](const Row& row) { return row.int64(0); }, 99);
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(storage_failure([&] {
+                  storage_.query_row(
+                      "SELECT k FROM t WHERE k=?1", [](const Row& row) { return row.int64(0); }, 99);
+              }),
+              "Storage error: Query returned no rows");
+}
+
+TEST_F(Statements, SqliteErrorsAreStorageErrors) {
+    EXPECT_EQ(storage_failure([&] { storage_.execute("SELEC 1"); }),
+              "Storage error: near \"SELEC\": syntax error");
+    EXPECT_EQ(storage_failure([&] { storage_.execute("INSERT INTO t(k) VALUES (?1)", 1); }),
+              "Storage error: UNIQUE constraint failed: t.k");
+}
+
+TEST_F(Statements, TransactionCommitsOrRollsBack) {
+    {
+        vx::Transaction abandoned(storage_);
+        storage_.execute("INSERT INTO t(k) VALUES (3)");
+    }
+    EXPECT_EQ(count(), 2);
+    try {
+        vx::Transaction failing(storage_);
+        storage_.execute("INSERT INTO t(k) VALUES (4)");
+        storage_.execute("INSERT INTO t(k) VALUES (4)");
+        failing.commit();
+    } catch (const CoreError&) {
+    }
+    EXPECT_EQ(count(), 2);
+    {
+        vx::Transaction kept(storage_);
+        storage_.execute("INSERT INTO t(k) VALUES (5)");
+        kept.commit();
+    }
+    EXPECT_EQ(count(), 3);
+}
+
+// A store write called inside a larger write joins it: the inner commit keeps
+// nothing by itself, and an inner failure undoes only the inner part.
+TEST_F(Statements, NestedTransactionsJoinTheOuterOne) {
+    {
+        vx::Transaction outer(storage_);
+        {
+            vx::Transaction inner(storage_);
+            storage_.execute("INSERT INTO t(k) VALUES (6)");
+            inner.commit();
+        }
+        {
+            vx::Transaction abandoned(storage_);
+            storage_.execute("INSERT INTO t(k) VALUES (7)");
+        }
+        EXPECT_EQ(count(), 3);
+    }
+    EXPECT_EQ(count(), 2);
+    {
+        vx::Transaction outer(storage_);
+        {
+            vx::Transaction inner(storage_);
+            storage_.execute("INSERT INTO t(k) VALUES (8)");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 3);
+}
+
+}  // namespace
