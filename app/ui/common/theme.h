@@ -24,6 +24,11 @@ inline constexpr int kDialogRadius = 14;
 inline constexpr int kMenuRadius = 10;
 inline constexpr int kTooltipRadius = 6;
 
+inline QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
 // "#RRGGBB" for style sheets.
 inline QString css(const QColor& colour) {
     return colour.name(QColor::HexRgb);

@@ -11,11 +11,12 @@
 
 namespace vx::app {
 
-QFont uiFont(qreal pixelSize, QFont::Weight weight) {
+QFont uiFont(qreal pixelSize, QFont::Weight weight, qreal letterSpacing) {
     QFont font(QStringLiteral("Roboto"));
     // Sizes are logical pixels; Qt counts points at 72 per 96 pixels.
     font.setPointSizeF(pixelSize * 0.75);
     font.setWeight(weight);
+    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
 }
 

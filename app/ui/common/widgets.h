@@ -12,8 +12,8 @@ class QFrame;
 
 namespace vx::app {
 
-// Roboto at a size in logical pixels.
-QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+// Roboto at a size in logical pixels, letter spacing in pixels.
+QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0);
 
 // One line of plain text cut with an ellipsis when it does not fit.
 class ElidedLabel : public QWidget {

@@ -19,6 +19,7 @@
 
 #include "model/kinds.h"
 #include "ui/editor/canvas_geometry.h"
+#include "ui/editor/minimap.h"
 
 class QLabel;
 class QTimer;
@@ -27,35 +28,7 @@ class QToolButton;
 namespace vx::app {
 
 class AppLocalizations;
-class BlueprintCanvas;
 class EditorController;
-
-// An overview of the canvas's level with the visible part of the scene; a
-// press centres the view on the point pressed.
-class Minimap : public QWidget {
-    Q_OBJECT
-public:
-    // Shows what the canvas shows; it is the canvas's child.
-    explicit Minimap(BlueprintCanvas* canvas);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    struct Content;
-    const Content& content();
-
-    BlueprintCanvas* canvas_;
-    QPointer<EditorController> controller_;
-    std::shared_ptr<Content> content_;
-    bool stale_ = true;
-    // The empty box with its border, and the clip that keeps the view
-    // rectangle inside its rounded corners.
-    QImage frame_;
-    QRegion inside_;
-};
 
 class BlueprintCanvas : public QWidget {
     Q_OBJECT

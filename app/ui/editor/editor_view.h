@@ -39,9 +39,7 @@ private:
     void bindController(EditorController* controller);
     void unbindController();
     void refresh();
-    void refreshTopBar();
     void refreshNotice();
-    void refreshStatusBar();
     void syncController();
     void scheduleValidation();
     bool handleEditorKey(const QKeyEvent& event);
@@ -50,7 +48,6 @@ private:
     void validate();
     void importJson();
     void exportJson();
-    void populateBlueprintMenu();
     void chooseBlueprint(const QString& blueprintId);
     void newBlueprint();
     void showMessage(const QString& message);

@@ -21,6 +21,7 @@
 #include "state/editor_controller.h"
 #include "state/locale_controller.h"
 #include "state/onboarding_store.h"
+#include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/shell/app_start.h"
 #include "ui/shell/pipeline_bar.h"
@@ -475,5 +476,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ShellRootViewTest)
+VX_QTEST_MAIN(ShellRootViewTest)
 #include "shell_root_view_test.moc"

@@ -14,6 +14,7 @@
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "state/editor_controller.h"
+#include "support/qtest_registry.h"
 #include "ui/editor/blueprint_canvas.h"
 #include "ui/editor/canvas_geometry.h"
 #include "ui/editor/palette.h"
@@ -453,5 +454,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CanvasWidgetTest)
+VX_QTEST_MAIN(CanvasWidgetTest)
 #include "canvas_widget_test.moc"

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "l10n/app_localizations.h"
+#include "support/qtest_registry.h"
 #include "ui/common/dialogs.h"
 
 using namespace vx::app;
@@ -196,5 +197,5 @@ private:
     std::unique_ptr<QWidget> window_;
 };
 
-QTEST_MAIN(DialogsTest)
+VX_QTEST_MAIN(DialogsTest)
 #include "dialogs_test.moc"

@@ -7,7 +7,7 @@
 #include "core/core_exception.h"
 #include "core/ids.h"
 #include "core/vermilux_core.h"
-#include "support/fake_core.h"
+#include "support/fake_core_driver.h"
 
 namespace vx::app {
 namespace {

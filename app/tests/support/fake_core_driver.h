@@ -1,4 +1,4 @@
-// Drives the stand-in core library of tests/fixtures/fake_core.cpp.
+// Drives the stand-in core library of tests/fixtures/fake_core_library.cpp.
 #pragma once
 
 #include <QLibrary>

@@ -6,7 +6,7 @@
 
 #include "core/json_reader.h"
 #include "core/vermilux_core.h"
-#include "support/fake_core.h"
+#include "support/fake_core_driver.h"
 #include "support/test_support.h"
 
 namespace vx::app {

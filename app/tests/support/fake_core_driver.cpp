@@ -1,4 +1,4 @@
-#include "support/fake_core.h"
+#include "support/fake_core_driver.h"
 
 #include <stdexcept>
 

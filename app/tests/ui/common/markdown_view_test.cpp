@@ -6,6 +6,7 @@
 #include <QTextTable>
 #include <QtTest>
 
+#include "support/qtest_registry.h"
 #include "ui/common/markdown_view.h"
 
 using namespace vx::app;
@@ -259,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MarkdownViewTest)
+VX_QTEST_MAIN(MarkdownViewTest)
 #include "markdown_view_test.moc"

@@ -19,6 +19,7 @@
 #include "services/host.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/editor/editor_view.h"
 
@@ -622,5 +623,5 @@ void EditorViewTest::levelChipAndBreadcrumb() {
     QVERIFY(!editor()->currentContainerId.has_value());
 }
 
-QTEST_MAIN(EditorViewTest)
+VX_QTEST_MAIN(EditorViewTest)
 #include "editor_view_test.moc"

@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/projects/projects_view.h"
 
@@ -324,5 +325,5 @@ private:
     std::unique_ptr<ProjectsView> view_;
 };
 
-QTEST_MAIN(ProjectsViewTest)
+VX_QTEST_MAIN(ProjectsViewTest)
 #include "projects_view_test.moc"

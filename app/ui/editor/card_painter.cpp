@@ -1,0 +1,209 @@
+#include "ui/editor/card_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "l10n/app_localizations.h"
+#include "state/editor_controller.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/common/widgets.h"
+#include "ui/editor/canvas_frame.h"
+#include "ui/editor/kind_styles.h"
+
+namespace vx::app {
+
+using namespace canvas;
+
+namespace {
+
+constexpr Text kEnterHint{"Double-click to enter", "Doble clic para entrar"};
+constexpr Text kNoDescription{"No description", "Sin descripción"};
+
+const QColor kInputPort(0x60, 0xA5, 0xFA);
+const QColor kChevron(0x0B, 0x12, 0x20);
+
+constexpr double kCardRadius = 10;
+
+const QFont& headerFont() {
+    static const QFont font = uiFont(10, QFont::Bold, 0.8);
+    return font;
+}
+const QFont& nameFont() {
+    static const QFont font = uiFont(13, QFont::DemiBold);
+    return font;
+}
+const QFont& collapsedNameFont() {
+    static const QFont font = uiFont(11, QFont::DemiBold);
+    return font;
+}
+const QFont& descriptionFont() {
+    static const QFont font = uiFont(11, QFont::Normal);
+    return font;
+}
+const QFont& placeholderFont() {
+    static const QFont font = [] {
+        QFont f = uiFont(11, QFont::Normal);
+        f.setItalic(true);
+        return f;
+    }();
+    return font;
+}
+const QFont& badgeFont() {
+    static const QFont font = uiFont(10, QFont::Bold);
+    return font;
+}
+
+// At most two lines; the second ends in an ellipsis when the text goes on.
+// Line breaks in the text count as spaces.
+QStringList twoLines(const QString& original, const QFont& font, double width) {
+    const QString text = original.simplified();
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return lines;
+    }
+    first.setLineWidth(width);
+    lines.append(text.mid(first.textStart(), first.textLength()).trimmed());
+    QTextLine second = layout.createLine();
+    layout.endLayout();
+    if (second.isValid()) {
+        const QString rest = text.mid(second.textStart()).simplified();
+        lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+    }
+    return lines;
+}
+
+}  // namespace
+
+void paintCard(QPainter& p, const BlueprintCanvas::Card& card, const AppLocalizations& l10n) {
+    const double w = kCardWidth;
+    const double h = card.rect.height();
+    const QRectF frame(0, 0, w, h);
+    const QColor kind = kindColor(card.kind);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Shadow, tinted like the border.
+    const bool tinted = card.selected || card.assist;
+    const QColor shadow = card.selected ? theme::kAccent : card.assist ? theme::kAmber : QColor(0, 0, 0);
+    const double shadowAlpha = tinted ? 0.10 : 0.12;
+    const double drop = tinted ? 0 : 3;
+    p.setPen(Qt::NoPen);
+    for (int i = 4; i >= 1; --i) {
+        const double grow = i * 2.0;
+        p.setBrush(theme::withAlpha(shadow, shadowAlpha));
+        p.drawRoundedRect(frame.adjusted(-grow, -grow + drop, grow, grow + drop), kCardRadius + grow,
+                          kCardRadius + grow);
+    }
+
+    // Body and the header tint.
+    p.setBrush(theme::kPanel);
+    p.drawRoundedRect(frame, kCardRadius, kCardRadius);
+    p.save();
+    p.setClipRect(QRectF(0, 0, w, kHeaderHeight));
+    p.setBrush(theme::withAlpha(kind, 0.14));
+    p.drawRoundedRect(frame, kCardRadius, kCardRadius);
+    p.restore();
+    p.setPen(QPen(theme::withAlpha(kind, 0.22), 1));
+    p.drawLine(QPointF(1, kHeaderHeight), QPointF(w - 1, kHeaderHeight));
+
+    // Border.
+    QPen border = card.selected ? QPen(theme::kAccent, 1.8)
+                  : card.assist ? QPen(theme::kAmber, 1.4)
+                                : QPen(theme::kStrongBorder, 1.0);
+    p.setPen(border);
+    p.setBrush(Qt::NoBrush);
+    const double inset = border.widthF() / 2;
+    p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), kCardRadius - inset, kCardRadius - inset);
+
+    // Header: marks from the right end, then the kind's icon and label.
+    double right = w - 8;
+    if (card.container) {
+        const QRectF toggle = collapseToggleRect(frame);
+        paintIcon(p, toggle.adjusted(1, 1, -1, -1),
+                  card.collapsed ? QStringLiteral("unfold_more") : QStringLiteral("unfold_less"),
+                  theme::kSecondaryText);
+        right = toggle.left() - 3;
+        if (card.children > 0) {
+            const QString count = QString::number(card.children);
+            const double bw = std::max(18.0, QFontMetricsF(badgeFont()).horizontalAdvance(count) + 10);
+            const QRectF badge(right - bw, 7, bw, 16);
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme::withAlpha(kind, 0.22));
+            p.drawRoundedRect(badge, 8, 8);
+            p.setFont(badgeFont());
+            p.setPen(kind);
+            p.drawText(badge, Qt::AlignCenter, count);
+            right = badge.left() - 4;
+        }
+    }
+    auto mark = [&](const char* icon, const QColor& colour) {
+        const QRectF place(right - 14, 8, 14, 14);
+        paintIcon(p, place, QString::fromLatin1(icon), colour);
+        right = place.left() - 4;
+    };
+    if (card.hasCode) mark("code", theme::kSecondaryText);
+    if (card.pendingProposal) mark("pending", theme::kAmber);
+    if (card.assist) mark("functions", theme::kAmber);
+
+    paintIcon(p, QRectF(10, 7, 16, 16), kindIconName(card.kind), kind);
+    const QFontMetricsF headerMetrics(headerFont());
+    const double labelWidth = std::max(0.0, right - 2 - 32);
+    p.setFont(headerFont());
+    p.setPen(kind);
+    p.drawText(QRectF(32, 0, labelWidth, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               headerMetrics.elidedText(kindLabel(l10n, card.kind).toUpper(), Qt::ElideRight, labelWidth));
+
+    // Body.
+    const double textWidth = w - 24;
+    if (card.collapsed) {
+        p.setFont(collapsedNameFont());
+        p.setPen(theme::kText);
+        p.drawText(
+            QRectF(12, kHeaderHeight, textWidth, h - kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetricsF(collapsedNameFont()).elidedText(card.name.simplified(), Qt::ElideRight, textWidth));
+    } else {
+        p.setFont(nameFont());
+        p.setPen(theme::kText);
+        p.drawText(QRectF(12, kHeaderHeight + 8, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(nameFont()).elidedText(card.name.simplified(), Qt::ElideRight, textWidth));
+        const double descriptionWidth = textWidth - (card.external > 0 ? 18 : 0);
+        const bool placeholder = card.description.isEmpty();
+        const QFont& font = placeholder ? placeholderFont() : descriptionFont();
+        const QString text =
+            placeholder ? l10n.text(card.container ? kEnterHint : kNoDescription) : card.description;
+        p.setFont(font);
+        p.setPen(placeholder ? theme::kFaintText : theme::kSecondaryText);
+        const QFontMetricsF metrics(font);
+        double baseline = kHeaderHeight + 30 + metrics.ascent();
+        for (const QString& line : twoLines(text, font, descriptionWidth)) {
+            p.drawText(QPointF(12, baseline), line);
+            baseline += 15;
+        }
+        if (card.external > 0)
+            paintIcon(p, externalLinksIconRect(frame), QStringLiteral("swap_horiz"), theme::kSecondaryText);
+    }
+
+    // Ports.
+    const double r = kPortDiameter / 2;
+    p.setPen(QPen(theme::kBackground, 2));
+    p.setBrush(kInputPort);
+    p.drawEllipse(inputPortPoint(frame), r, r);
+    p.setBrush(kind);
+    p.drawEllipse(outputPortPoint(frame), r, r);
+    const QPointF in = inputPortPoint(frame);
+    QPen chevron(kChevron, 1.6);
+    chevron.setCapStyle(Qt::RoundCap);
+    chevron.setJoinStyle(Qt::RoundJoin);
+    p.setPen(chevron);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({in + QPointF(-1.5, -3), in + QPointF(1.5, 0), in + QPointF(-1.5, 3)}));
+}
+
+}  // namespace vx::app

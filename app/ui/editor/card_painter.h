@@ -1,0 +1,17 @@
+// The picture of one node card: shadow, body with the kind's header, the
+// container and proposal marks, name, two lines of description and the
+// ports. The canvas keeps these pictures between frames.
+#pragma once
+
+#include "ui/editor/blueprint_canvas.h"
+
+class QPainter;
+
+namespace vx::app {
+
+class AppLocalizations;
+
+// One card in its own units, its top-left corner at the origin.
+void paintCard(QPainter& p, const BlueprintCanvas::Card& card, const AppLocalizations& l10n);
+
+}  // namespace vx::app

@@ -1,0 +1,36 @@
+// The editor's status bar: the core's version and ABI, the counts and
+// revision of the blueprint, the error and warning chips (both open the
+// issues sheet), the last save error and the saved mark.
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+namespace vx::app {
+
+class AppState;
+class EditorController;
+class ElidedLabel;
+
+class EditorStatusBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit EditorStatusBar(QWidget* parent);
+
+    void refresh(const AppState& state, const EditorController& editor);
+
+signals:
+    void issuesRequested();
+
+private:
+    QLabel* coreInfo_ = nullptr;
+    QLabel* counts_ = nullptr;
+    QPushButton* errorsChip_ = nullptr;
+    QPushButton* warningsChip_ = nullptr;
+    ElidedLabel* saveError_ = nullptr;
+    QLabel* unsaved_ = nullptr;
+};
+
+}  // namespace vx::app

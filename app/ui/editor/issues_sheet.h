@@ -1,0 +1,30 @@
+// The issues sheet: a modal card over the window, dimming the rest, that
+// lists the issues of the last validation; tapping one closes it and names
+// the issue to jump to.
+#pragma once
+
+#include <QList>
+#include <optional>
+
+#include "model/blueprint.h"
+#include "ui/common/widgets.h"
+
+namespace vx::app {
+
+class AppLocalizations;
+
+class IssuesSheet : public ScrimDialog {
+public:
+    IssuesSheet(QWidget* parent, const std::optional<ValidationReport>& report, const AppLocalizations& l10n);
+
+    // The tapped issue, when a row was tapped.
+    const ValidationIssue* chosen() const { return chosen_ >= 0 ? &issues_.at(chosen_) : nullptr; }
+
+private:
+    QWidget* issueRow(int index, QWidget* parent);
+
+    QList<ValidationIssue> issues_;
+    int chosen_ = -1;
+};
+
+}  // namespace vx::app
