@@ -128,12 +128,7 @@ AutofixPlan plan_blueprint_autofix(const Document& document) {
 }
 
 json::Value autofix_judgment_to_value(const AutofixJudgment& judgment) {
-    json::Value value = json::Value::object();
-    value["code"] = judgment.code;
-    value["at"] = judgment.at;
-    value["why"] = judgment.why;
-    value["options"] = string_list_to_value(judgment.options);
-    return value;
+    return json::to_value(judgment);
 }
 
 json::Value autofix_plan_to_value(const AutofixPlan& plan) {

@@ -9,6 +9,7 @@
 #include "domain/blueprint/changeset.h"
 #include "domain/store/storage.h"
 #include "json/json.h"
+#include "json/record.h"
 
 namespace vx {
 
@@ -33,3 +34,18 @@ json::Value autofix_judgment_to_value(const AutofixJudgment& judgment);
 json::Value autofix_plan_to_value(const AutofixPlan& plan);
 
 }  // namespace vx
+
+namespace vx::json {
+
+template <>
+struct Record<AutofixJudgment> {
+    static constexpr std::string_view name = "AutofixJudgment";
+    static constexpr auto fields = std::tuple{
+        required("code", &AutofixJudgment::code),
+        required("at", &AutofixJudgment::at),
+        required("why", &AutofixJudgment::why),
+        required("options", &AutofixJudgment::options),
+    };
+};
+
+}  // namespace vx::json

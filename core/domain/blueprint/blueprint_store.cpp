@@ -19,38 +19,19 @@ namespace vx {
 // ---- records of the lists ----
 
 Value blueprint_version_to_value(const BlueprintVersion& version) {
-    Value value = Value::object();
-    value["revision"] = version.revision;
-    value["created_at"] = version.created_at;
-    value["summary"] = version.summary;
-    return value;
+    return json::to_value(version);
 }
 
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions) {
-    Value list = Value::array();
-    for (const auto& version : versions)
-        list.push_back(blueprint_version_to_value(version));
-    return list;
+    return json::to_value(versions);
 }
 
 Value blueprint_summary_to_value(const BlueprintSummary& summary) {
-    Value value = Value::object();
-    value["id"] = summary.id;
-    value["project_id"] = summary.project_id;
-    value["name"] = summary.name;
-    value["description"] = summary.description;
-    value["schema_version"] = summary.schema_version;
-    value["revision"] = summary.revision;
-    value["created_at"] = summary.created_at;
-    value["updated_at"] = summary.updated_at;
-    return value;
+    return json::to_value(summary);
 }
 
 Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries) {
-    Value list = Value::array();
-    for (const auto& summary : summaries)
-        list.push_back(blueprint_summary_to_value(summary));
-    return list;
+    return json::to_value(summaries);
 }
 
 // The header columns "id,project_id,name,description,schema_version,revision,

@@ -12,6 +12,7 @@
 #include "domain/blueprint/blueprint.h"
 #include "domain/common/error.h"
 #include "domain/store/storage.h"
+#include "json/record.h"
 
 namespace vx {
 
@@ -107,3 +108,32 @@ Value export_blueprint(Storage& storage, std::string_view blueprint_id);
 Blueprint import_blueprint(Storage& storage, std::string_view project_id, const Value& file);
 
 }  // namespace vx
+
+namespace vx::json {
+
+template <>
+struct Record<BlueprintVersion> {
+    static constexpr std::string_view name = "BlueprintVersion";
+    static constexpr auto fields = std::tuple{
+        required("revision", &BlueprintVersion::revision),
+        required("created_at", &BlueprintVersion::created_at),
+        required("summary", &BlueprintVersion::summary),
+    };
+};
+
+template <>
+struct Record<BlueprintSummary> {
+    static constexpr std::string_view name = "BlueprintSummary";
+    static constexpr auto fields = std::tuple{
+        required("id", &BlueprintSummary::id),
+        required("project_id", &BlueprintSummary::project_id),
+        required("name", &BlueprintSummary::name),
+        required("description", &BlueprintSummary::description),
+        required("schema_version", &BlueprintSummary::schema_version),
+        required("revision", &BlueprintSummary::revision),
+        required("created_at", &BlueprintSummary::created_at),
+        required("updated_at", &BlueprintSummary::updated_at),
+    };
+};
+
+}  // namespace vx::json

@@ -18,29 +18,12 @@ ValidationIssue blueprint_warning_issue(std::string_view code, std::string_view 
                            std::nullopt};
 }
 
-namespace {
-
-Value optional_text_value(const std::optional<std::string>& text) {
-    return text ? Value(*text) : Value(nullptr);
-}
-
-}  // namespace
-
 Value validation_issue_to_value(const ValidationIssue& issue) {
-    Value value = Value::object();
-    value["code"] = issue.code;
-    value["message"] = issue.message;
-    value["severity"] = severity_text(issue.severity);
-    value["node_id"] = optional_text_value(issue.node_id);
-    value["connection_id"] = optional_text_value(issue.connection_id);
-    return value;
+    return json::to_value(issue);
 }
 
 Value validation_issues_to_value(const std::vector<ValidationIssue>& issues) {
-    Value list = Value::array();
-    for (const ValidationIssue& issue : issues)
-        list.push_back(validation_issue_to_value(issue));
-    return list;
+    return json::to_value(issues);
 }
 
 MockupIssue mockup_issue(std::string_view code, std::string message, std::string_view component_id) {

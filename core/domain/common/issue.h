@@ -1,12 +1,14 @@
 // The validation-issue records that ride in error replies and check reports.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "json/json.h"
+#include "json/record.h"
 
 namespace vx {
 
@@ -49,3 +51,27 @@ MockupIssue mockup_error_issue(std::string_view code, std::string_view message,
 MockupIssue mockup_warning_issue(std::string_view code, std::string message, std::string_view component_id);
 
 }  // namespace vx
+
+namespace vx::json {
+
+template <>
+struct Enum<IssueSeverity> {
+    static constexpr std::array<EnumName<IssueSeverity>, 2> names = {{
+        {"error", IssueSeverity::Error},
+        {"warning", IssueSeverity::Warning},
+    }};
+};
+
+template <>
+struct Record<ValidationIssue> {
+    static constexpr std::string_view name = "ValidationIssue";
+    static constexpr auto fields = std::tuple{
+        required("code", &ValidationIssue::code),
+        required("message", &ValidationIssue::message),
+        required("severity", &ValidationIssue::severity),
+        optional("node_id", &ValidationIssue::node_id),
+        optional("connection_id", &ValidationIssue::connection_id),
+    };
+};
+
+}  // namespace vx::json

@@ -17,37 +17,24 @@ namespace vx {
 
 // ---- records and replies ----
 
-namespace {
-
-constexpr std::array<std::string_view, 3> kStatusWords = {"pending", "applied", "rejected"};
-
-}  // namespace
-
 std::string_view proposal_status_text(ProposalStatus status) noexcept {
-    return kStatusWords[static_cast<std::size_t>(status)];
+    return json::Enum<ProposalStatus>::names[static_cast<std::size_t>(status)].name;
 }
 
 json::Value proposal_status_to_value(ProposalStatus status) {
-    return json::Value(std::string(proposal_status_text(status)));
+    return json::to_value(status);
 }
 
 ProposalStatus proposal_status_visitor(std::string_view text) {
-    for (std::size_t i = 0; i < kStatusWords.size(); ++i) {
-        if (kStatusWords[i] == text) return static_cast<ProposalStatus>(i);
+    using Codec = json::Codec<ProposalStatus>;
+    for (const auto& entry : Codec::names) {
+        if (entry.name == text) return entry.value;
     }
-    throw json::DecodeError(json::unknown_variant_message(text, kStatusWords.data(), kStatusWords.size()));
+    throw json::DecodeError(json::unknown_variant_message(text, Codec::name_list.data(), Codec::count));
 }
 
 json::Value function_set_to_value(const FunctionSet& set) {
-    json::Value value = json::Value::object();
-    value["id"] = set.id;
-    value["blueprint_id"] = set.blueprint_id;
-    value["name"] = set.name;
-    value["description"] = set.description;
-    value["node_ids"] = string_list_to_value(set.node_ids);
-    value["created_at"] = set.created_at;
-    value["updated_at"] = set.updated_at;
-    return value;
+    return json::to_value(set);
 }
 
 json::Value function_set_reply_to_value(FunctionSet set) {
@@ -55,34 +42,11 @@ json::Value function_set_reply_to_value(FunctionSet set) {
 }
 
 json::Value function_set_summary_to_value(std::vector<FunctionSetSummary> summaries) {
-    json::Value list = json::Value::array();
-    for (const FunctionSetSummary& summary : summaries) {
-        json::Value value = json::Value::object();
-        value["id"] = summary.id;
-        value["name"] = summary.name;
-        value["description"] = summary.description;
-        value["node_count"] = summary.node_count;
-        value["updated_at"] = summary.updated_at;
-        list.push_back(std::move(value));
-    }
-    return list;
+    return json::to_value(summaries);
 }
 
 json::Value function_set_proposal_to_value(const FunctionSetProposal& proposal) {
-    json::Value value = json::Value::object();
-    value["id"] = proposal.id;
-    value["functionset_id"] = proposal.functionset_id;
-    value["blueprint_id"] = proposal.blueprint_id;
-    value["instruction"] = proposal.instruction;
-    value["author"] = proposal.author;
-    value["rationale"] = proposal.rationale;
-    value["base_revision"] = proposal.base_revision;
-    value["changeset"] = changeset_to_value(proposal.changeset);
-    value["status"] = proposal_status_to_value(proposal.status);
-    value["applied_revision"] =
-        proposal.applied_revision ? json::Value(*proposal.applied_revision) : json::Value(nullptr);
-    value["created_at"] = proposal.created_at;
-    return value;
+    return json::to_value(proposal);
 }
 
 json::Value function_set_proposal_reply_to_value(FunctionSetProposal proposal) {
@@ -90,10 +54,7 @@ json::Value function_set_proposal_reply_to_value(FunctionSetProposal proposal) {
 }
 
 json::Value function_set_proposals_to_value(std::vector<FunctionSetProposal> proposals) {
-    json::Value list = json::Value::array();
-    for (const FunctionSetProposal& proposal : proposals)
-        list.push_back(function_set_proposal_to_value(proposal));
-    return list;
+    return json::to_value(proposals);
 }
 
 ValidationIssue function_set_issue(std::string_view code, std::string message,

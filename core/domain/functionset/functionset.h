@@ -3,6 +3,7 @@
 // checks and the assistant context.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "domain/common/list_routines.h"
 #include "domain/store/storage.h"
 #include "json/json.h"
+#include "json/record.h"
 
 namespace vx {
 
@@ -107,3 +109,61 @@ json::Value build_function_set_context(const Blueprint& blueprint, const Functio
                                        std::string_view project_name);
 
 }  // namespace vx
+
+namespace vx::json {
+
+template <>
+struct Enum<ProposalStatus> {
+    static constexpr std::array<EnumName<ProposalStatus>, 3> names = {{
+        {"pending", ProposalStatus::Pending},
+        {"applied", ProposalStatus::Applied},
+        {"rejected", ProposalStatus::Rejected},
+    }};
+};
+
+template <>
+struct Record<FunctionSet> {
+    static constexpr std::string_view name = "FunctionSet";
+    static constexpr auto fields = std::tuple{
+        required("id", &FunctionSet::id),
+        required("blueprint_id", &FunctionSet::blueprint_id),
+        required("name", &FunctionSet::name),
+        required("description", &FunctionSet::description),
+        required("node_ids", &FunctionSet::node_ids),
+        required("created_at", &FunctionSet::created_at),
+        required("updated_at", &FunctionSet::updated_at),
+    };
+};
+
+template <>
+struct Record<FunctionSetSummary> {
+    static constexpr std::string_view name = "FunctionSetSummary";
+    static constexpr auto fields = std::tuple{
+        required("id", &FunctionSetSummary::id),
+        required("name", &FunctionSetSummary::name),
+        required("description", &FunctionSetSummary::description),
+        required("node_count", &FunctionSetSummary::node_count),
+        required("updated_at", &FunctionSetSummary::updated_at),
+    };
+};
+
+// read_cleanly is the store's note on the row and never written.
+template <>
+struct Record<FunctionSetProposal> {
+    static constexpr std::string_view name = "FunctionSetProposal";
+    static constexpr auto fields = std::tuple{
+        required("id", &FunctionSetProposal::id),
+        required("functionset_id", &FunctionSetProposal::functionset_id),
+        required("blueprint_id", &FunctionSetProposal::blueprint_id),
+        required("instruction", &FunctionSetProposal::instruction),
+        required("author", &FunctionSetProposal::author),
+        required("rationale", &FunctionSetProposal::rationale),
+        required("base_revision", &FunctionSetProposal::base_revision),
+        required("changeset", &FunctionSetProposal::changeset),
+        required("status", &FunctionSetProposal::status),
+        optional("applied_revision", &FunctionSetProposal::applied_revision),
+        required("created_at", &FunctionSetProposal::created_at),
+    };
+};
+
+}  // namespace vx::json

@@ -26,23 +26,11 @@ std::vector<AgentRole> agent_roles() {
 }
 
 Value core_info_to_value(const CoreInfo& info) {
-    Value value = Value::object();
-    value["abi_version"] = info.abi_version;
-    value["core_version"] = info.core_version;
-    value["schema_version"] = info.schema_version;
-    return value;
+    return json::to_value(info);
 }
 
 Value agent_role_to_value(const std::vector<AgentRole>& roles) {
-    Value list = Value::array();
-    for (const AgentRole& role : roles) {
-        list.push_back(Value{{"id", role.id},
-                             {"name", role.name},
-                             {"level", role.level},
-                             {"scope", role.scope},
-                             {"responsibility", role.responsibility}});
-    }
-    return list;
+    return json::to_value(roles);
 }
 
 Value op_agent_roles(Storage&, const Value&) {

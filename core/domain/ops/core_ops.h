@@ -8,6 +8,7 @@
 
 #include "domain/common/issue.h"
 #include "domain/store/storage.h"
+#include "json/record.h"
 
 namespace vx {
 
@@ -36,3 +37,29 @@ Value op_agent_roles(Storage& storage, const Value& payload);
 Value op_core_info(Storage& storage, const Value& payload);
 
 }  // namespace vx
+
+namespace vx::json {
+
+template <>
+struct Record<CoreInfo> {
+    static constexpr std::string_view name = "CoreInfo";
+    static constexpr auto fields = std::tuple{
+        required("abi_version", &CoreInfo::abi_version),
+        required("core_version", &CoreInfo::core_version),
+        required("schema_version", &CoreInfo::schema_version),
+    };
+};
+
+template <>
+struct Record<AgentRole> {
+    static constexpr std::string_view name = "AgentRole";
+    static constexpr auto fields = std::tuple{
+        required("id", &AgentRole::id),
+        required("name", &AgentRole::name),
+        required("level", &AgentRole::level),
+        required("scope", &AgentRole::scope),
+        required("responsibility", &AgentRole::responsibility),
+    };
+};
+
+}  // namespace vx::json

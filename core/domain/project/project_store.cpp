@@ -39,21 +39,11 @@ Project project_from_row(const Row& row) {
 }
 
 Value project_to_value(const Project& project) {
-    Value value = Value::object();
-    value["id"] = project.id;
-    value["name"] = project.name;
-    value["description"] = project.description;
-    value["path"] = project.path;
-    value["created_at"] = project.created_at;
-    value["updated_at"] = project.updated_at;
-    return value;
+    return json::to_value(project);
 }
 
 Value projects_to_value(const std::vector<Project>& projects) {
-    Value list = Value::array();
-    for (const auto& project : projects)
-        list.push_back(project_to_value(project));
-    return list;
+    return json::to_value(projects);
 }
 
 Project load_project(Storage& storage, std::string_view project_id) {

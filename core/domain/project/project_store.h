@@ -10,6 +10,7 @@
 
 #include "domain/common/error.h"
 #include "domain/store/storage.h"
+#include "json/record.h"
 
 namespace vx {
 
@@ -53,3 +54,20 @@ Project update_project(Storage& storage, std::string_view project_id, std::optio
 void delete_project(Storage& storage, std::string_view project_id);
 
 }  // namespace vx
+
+namespace vx::json {
+
+template <>
+struct Record<Project> {
+    static constexpr std::string_view name = "Project";
+    static constexpr auto fields = std::tuple{
+        required("id", &Project::id),
+        required("name", &Project::name),
+        required("description", &Project::description),
+        required("path", &Project::path),
+        required("created_at", &Project::created_at),
+        required("updated_at", &Project::updated_at),
+    };
+};
+
+}  // namespace vx::json

@@ -25,15 +25,7 @@ std::vector<HistoryEntry> list_history(Storage& storage, std::optional<std::stri
 }
 
 Value history_entry_to_value(const HistoryEntry& entry) {
-    Value value = Value::object();
-    value["id"] = entry.id;
-    value["project_id"] = entry.project_id;
-    value["blueprint_id"] = entry.blueprint_id ? Value(*entry.blueprint_id) : Value(nullptr);
-    value["revision"] = entry.revision ? Value(*entry.revision) : Value(nullptr);
-    value["action"] = entry.action;
-    value["summary"] = entry.summary;
-    value["created_at"] = entry.created_at;
-    return value;
+    return json::to_value(entry);
 }
 
 }  // namespace vx

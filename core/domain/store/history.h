@@ -9,6 +9,7 @@
 
 #include "domain/common/error.h"
 #include "domain/store/storage.h"
+#include "json/record.h"
 
 namespace vx {
 
@@ -37,3 +38,21 @@ std::vector<HistoryEntry> list_history(Storage& storage, std::optional<std::stri
 Value history_entry_to_value(const HistoryEntry& entry);
 
 }  // namespace vx
+
+namespace vx::json {
+
+template <>
+struct Record<HistoryEntry> {
+    static constexpr std::string_view name = "HistoryEntry";
+    static constexpr auto fields = std::tuple{
+        required("id", &HistoryEntry::id),
+        required("project_id", &HistoryEntry::project_id),
+        optional("blueprint_id", &HistoryEntry::blueprint_id),
+        optional("revision", &HistoryEntry::revision),
+        required("action", &HistoryEntry::action),
+        required("summary", &HistoryEntry::summary),
+        required("created_at", &HistoryEntry::created_at),
+    };
+};
+
+}  // namespace vx::json
