@@ -611,6 +611,11 @@ void TextReader::parse_value(Value& out, bool deny_duplicates) {
     }
 }
 
+void TextReader::check_utf8() const {
+    const std::size_t valid = valid_utf8_length(text_);
+    if (valid < text_.size()) throw positioned("invalid UTF-8", text_, valid + 1);
+}
+
 void TextReader::end() {
     if (peek_blank() >= 0) fail_peek("trailing characters");
 }

@@ -96,6 +96,9 @@ public:
     void parse_value(Value& out, bool deny_duplicates = false);
     // Only blanks may follow the value.
     void end();
+    // Refuses a text that is not well-formed UTF-8 with "invalid UTF-8" on
+    // the first byte of the first ill-formed sequence.
+    void check_utf8() const;
 
     // For a value of the wrong kind: reads the token found to name it and
     // fails with "invalid type: {found}, expected {expected}".

@@ -12,17 +12,13 @@
 #include "domain/blueprint/blueprint.h"
 #include "domain/common/error.h"
 #include "domain/store/storage.h"
+#include "domain/store/version_row.h"
 #include "json/record.h"
 
 namespace vx {
 
 // One entry of a blueprint's revision list.
-struct BlueprintVersion {
-    std::int64_t revision = 0;
-    std::int64_t created_at = 0;
-    std::string summary;
-    bool operator==(const BlueprintVersion&) const = default;
-};
+using BlueprintVersion = VersionRow;
 
 // A blueprint's header without its graph and metadata.
 struct BlueprintSummary {
@@ -110,16 +106,6 @@ Blueprint import_blueprint(Storage& storage, std::string_view project_id, const 
 }  // namespace vx
 
 namespace vx::json {
-
-template <>
-struct Record<BlueprintVersion> {
-    static constexpr std::string_view name = "BlueprintVersion";
-    static constexpr auto fields = std::tuple{
-        required("revision", &BlueprintVersion::revision),
-        required("created_at", &BlueprintVersion::created_at),
-        required("summary", &BlueprintVersion::summary),
-    };
-};
 
 template <>
 struct Record<BlueprintSummary> {
