@@ -16,11 +16,11 @@ struct FolderRow {
     std::string_view folder;
     std::string_view specialty;
     std::string_view sub_specialty;
-    std::initializer_list<std::string_view> technologies;
-    std::initializer_list<std::string_view> categories;
-    std::initializer_list<std::string_view> capabilities;
-    std::initializer_list<std::string_view> tags;
-    std::initializer_list<std::string_view> collections;
+    std::vector<std::string_view> technologies;
+    std::vector<std::string_view> categories;
+    std::vector<std::string_view> capabilities;
+    std::vector<std::string_view> tags;
+    std::vector<std::string_view> collections;
 };
 
 constexpr std::string_view kDev = "Vermilux Dev";
@@ -102,7 +102,7 @@ const FolderRow* folder_row(std::string_view folder) {
     return nullptr;
 }
 
-std::vector<std::string> texts(std::initializer_list<std::string_view> items) {
+std::vector<std::string> texts(std::vector<std::string_view> items) {
     return std::vector<std::string>(items.begin(), items.end());
 }
 

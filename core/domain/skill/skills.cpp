@@ -74,7 +74,7 @@ bool contains(std::string_view haystack, std::string_view needle) {
 
 struct SpecialtyRule {
     std::string_view specialty;
-    std::initializer_list<std::string_view> keywords;
+    std::vector<std::string_view> keywords;
 };
 
 const std::array<SpecialtyRule, 11>& specialty_rules() {
@@ -140,8 +140,8 @@ constexpr std::string_view kQueryStopWords[] = {
 };
 
 struct SynonymRow {
-    std::initializer_list<std::string_view> words;
-    std::initializer_list<std::string_view> terms;
+    std::vector<std::string_view> words;
+    std::vector<std::string_view> terms;
 };
 
 const std::vector<SynonymRow>& synonym_rows() {
