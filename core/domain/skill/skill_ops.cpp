@@ -138,8 +138,10 @@ Value op_skill_discover(Storage& storage, const Value& payload) {
         std::int64_t added = 0;
         std::int64_t updated = 0;
         Value results = Value::array();
+        // The source is looked up once; the op's lock keeps it until the end.
+        if (!items.empty()) get_source(storage, source_id);
         for (const DiscoveryItem& item : items) {
-            set_source_status(storage, source_id, true);
+            mark_source_checked(storage, source_id, true);
             log_skill_activity(storage, "source_checked", std::nullopt, source_id,
                                "Source consulted while processing " + quoted_name(item.name));
             const RegistrationResult result = upsert_skill(storage, discovery_registration(item, source_id));

@@ -36,8 +36,8 @@ auto collect_leniently(Storage& storage, std::string_view sql, Map&& map, const 
 std::optional<Skill> find_skill(Storage& storage, std::string_view where, std::string_view first,
                                 std::optional<std::string_view> second = std::nullopt) {
     const std::string sql = select_skills_sql(where);
-    if (second) return storage.query_optional(sql, skill_from_row, first, *second);
-    return storage.query_optional(sql, skill_from_row, first);
+    if (second) return storage.query_optional_cached(sql, skill_from_row, first, *second);
+    return storage.query_optional_cached(sql, skill_from_row, first);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ namespace {
 
 void add_skill_version(Storage& storage, const SkillRegistration& registration, std::string_view skill_id,
                        std::string_view version, std::string_view content_hash, std::string_view changelog) {
-    storage.execute(
+    storage.execute_cached(
         "INSERT INTO skill_versions(id,skill_id,version,changelog,content,content_hash,license_name,created_at) "
         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8)",
         new_id(), skill_id, version, changelog, registration.content, content_hash, registration.license_name,
@@ -139,7 +139,7 @@ RegistrationResult upsert_skill(Storage& storage, const SkillRegistration& regis
     if (!existing) {
         const std::string id = registration.id.empty() ? new_id() : registration.id;
         const std::string version = registration.version.empty() ? std::string("1.0.0") : registration.version;
-        storage.execute(
+        storage.execute_cached(
             "INSERT INTO skills(id,source_id,name,description,specialty,sub_specialty,author,origin,"
             "provenance_url,license_code,license_name,license_url,copyright,status,validation,version,"
             "content_hash,content,external_id,created_at,updated_at) "
@@ -151,7 +151,8 @@ RegistrationResult upsert_skill(Storage& storage, const SkillRegistration& regis
             skill_validation_name(registration.validation), version, hash, registration.content,
             registration.external_id, now, now);
         add_skill_version(storage, registration, id, version, hash, "Registered");
-        replace_skill_facets(storage, id, registration);
+        // A new id has no facet rows yet (a deleted skill's went with it).
+        insert_skill_facets(storage, id, registration);
         return RegistrationResult{id, true, false};
     }
 
@@ -162,7 +163,7 @@ RegistrationResult upsert_skill(Storage& storage, const SkillRegistration& regis
     const std::optional<std::string>& source_id = registration.source_id ? registration.source_id : stored.source_id;
     const std::optional<std::string>& content = registration.content ? registration.content : stored.content;
     const std::string& content_hash = registration.content ? hash : stored.content_hash;
-    storage.execute(
+    storage.execute_cached(
         "UPDATE skills SET source_id=?1,name=?2,description=?3,specialty=?4,sub_specialty=?5,author=?6,origin=?7,"
         "provenance_url=?8,license_code=?9,license_name=?10,license_url=?11,copyright=?12,version=?13,"
         "content_hash=?14,content=?15,external_id=?16,updated_at=?17 WHERE id=?18",
@@ -181,10 +182,14 @@ void replace_skill_facets(Storage& storage, std::string_view skill_id, const Ski
     storage.execute("DELETE FROM skill_technologies WHERE skill_id=?1", skill_id);
     storage.execute("DELETE FROM skill_capabilities WHERE skill_id=?1", skill_id);
     storage.execute("DELETE FROM skill_dependencies WHERE skill_id=?1", skill_id);
+    insert_skill_facets(storage, skill_id, registration);
+}
+
+void insert_skill_facets(Storage& storage, std::string_view skill_id, const SkillRegistration& registration) {
     const auto insert_all = [&](std::string_view sql, const std::vector<std::string>& values) {
         const std::vector<std::string> cleaned = clean_facet_values(values);
         if (cleaned.empty()) return;
-        SqlStatement statement = storage.prepare(sql);
+        SqlStatement statement = storage.prepare_cached(sql);
         for (const std::string& value : cleaned) {
             statement.bind_all(skill_id, value);
             statement.run();
@@ -198,7 +203,7 @@ void replace_skill_facets(Storage& storage, std::string_view skill_id, const Ski
     insert_all("INSERT OR IGNORE INTO skill_capabilities(skill_id,capability) VALUES(?1,?2)",
                registration.capabilities);
     for (const SkillDependency& dependency : registration.dependencies) {
-        storage.execute("INSERT OR IGNORE INTO skill_dependencies(skill_id,requirement,kind) VALUES(?1,?2,?3)",
+        storage.execute_cached("INSERT OR IGNORE INTO skill_dependencies(skill_id,requirement,kind) VALUES(?1,?2,?3)",
                         skill_id, dependency.requirement, dependency.kind);
     }
 }
@@ -264,7 +269,11 @@ void delete_source(Storage& storage, std::string_view source_id) {
 
 void set_source_status(Storage& storage, std::string_view source_id, bool reachable) {
     get_source(storage, source_id);
-    storage.execute("UPDATE skill_sources SET status=?1, last_checked_at=?2, updated_at=?2 WHERE id=?3",
+    mark_source_checked(storage, source_id, reachable);
+}
+
+void mark_source_checked(Storage& storage, std::string_view source_id, bool reachable) {
+    storage.execute_cached("UPDATE skill_sources SET status=?1, last_checked_at=?2, updated_at=?2 WHERE id=?3",
                     reachable ? "active" : "unavailable", now_millis(), source_id);
 }
 
@@ -279,7 +288,7 @@ std::string quoted_name(std::string_view name) {
 
 void log_skill_activity(Storage& storage, std::string_view kind, std::optional<std::string_view> skill_id,
                         std::optional<std::string_view> source_id, std::string_view detail) {
-    storage.execute(
+    storage.execute_cached(
         "INSERT INTO skill_activity(kind, skill_id, source_id, detail, created_at) VALUES(?1,?2,?3,?4,?5)", kind,
         skill_id, source_id, detail, now_millis());
 }

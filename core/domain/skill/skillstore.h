@@ -69,6 +69,8 @@ std::optional<Skill> find_skill_by_external_id(Storage& storage, std::string_vie
 // The skill row alone; not_found "Skill not found: {}".
 Skill load_skill(Storage& storage, std::string_view skill_id);
 void replace_skill_facets(Storage& storage, std::string_view skill_id, const SkillRegistration& registration);
+// The registration's facet rows added to the skill's, repeats ignored.
+void insert_skill_facets(Storage& storage, std::string_view skill_id, const SkillRegistration& registration);
 // The first column of every row as text; a failing query gives what was read.
 std::vector<std::string> query_text_list(Storage& storage, std::string_view sql, std::string_view value);
 
@@ -89,6 +91,8 @@ SkillSource create_source(Storage& storage, std::string_view name, std::string_v
                           std::string_view origin);
 void delete_source(Storage& storage, std::string_view source_id);
 void set_source_status(Storage& storage, std::string_view source_id, bool reachable);
+// set_source_status for a source known to exist.
+void mark_source_checked(Storage& storage, std::string_view source_id, bool reachable);
 
 // ---- activity log ----
 

@@ -88,17 +88,31 @@ SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {
 }
 
 SqlStatement::~SqlStatement() {
-    sqlite3_finalize(statement_);
+    release();
+}
+
+void SqlStatement::release() noexcept {
+    if (lent_ == nullptr) {
+        sqlite3_finalize(statement_);
+        return;
+    }
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *lent_ = false;
+    lent_ = nullptr;
 }
 
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
-    : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+    : db_(other.db_),
+      statement_(std::exchange(other.statement_, nullptr)),
+      lent_(std::exchange(other.lent_, nullptr)) {}
 
 SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(statement_);
+        release();
         db_ = other.db_;
         statement_ = std::exchange(other.statement_, nullptr);
+        lent_ = std::exchange(other.lent_, nullptr);
     }
     return *this;
 }
@@ -156,15 +170,35 @@ void SqlStatement::reset() noexcept {
 Storage::~Storage() {
     // Every statement is finalized by its owner, so close cannot be refused;
     // an error on the way out has nobody to go to.
+    finalize_cache();
     if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
 Storage& Storage::operator=(Storage&& other) noexcept {
     if (this != &other) {
+        finalize_cache();
         if (db_ != nullptr) sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
     }
     return *this;
+}
+
+void Storage::finalize_cache() noexcept {
+    for (auto& [sql, cached] : cache_)
+        sqlite3_finalize(cached.statement);
+    cache_.clear();
+}
+
+SqlStatement Storage::prepare_cached(std::string_view sql) {
+    auto found = cache_.find(std::string(sql));
+    if (found == cache_.end()) {
+        SqlStatement fresh(db_, sql);
+        found = cache_.emplace(std::string(sql), CachedStatement{std::exchange(fresh.statement_, nullptr), false}).first;
+    }
+    if (found->second.lent) return SqlStatement(db_, sql);
+    found->second.lent = true;
+    return SqlStatement(db_, found->second.statement, &found->second.lent);
 }
 
 void Storage::exec_batch(std::string_view sql) {
