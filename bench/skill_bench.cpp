@@ -79,8 +79,9 @@ void prepare_database(const std::string& path) {
     vermilux_close(handle);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    const std::string sql = std::string("INSERT INTO skill_sources(id,name,url,created_at,updated_at) VALUES('") +
-                            kSourceId + "','Bench','https://example.test',1,1)";
+    const std::string sql =
+        std::string("INSERT INTO skill_sources(id,name,url,created_at,updated_at) VALUES('") + kSourceId +
+        "','Bench','https://example.test',1,1)";
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
@@ -104,12 +105,14 @@ public:
         sqlite3_close(db_);
     }
     void exec(const char* sql) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
     }
     // Binds texts (and integers written as int_arg(n)) and steps to the end; returns rows seen.
     int run(const std::string& sql, const std::vector<std::string>& values) {
         sqlite3_stmt*& statement = statements_[sql];
-        if (statement == nullptr && sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        if (statement == nullptr &&
+            sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -117,8 +120,8 @@ public:
             if (value.starts_with(kIntMark)) {
                 sqlite3_bind_int64(statement, static_cast<int>(i + 1), std::atoll(value.c_str() + 1));
             } else {
-                sqlite3_bind_text(statement, static_cast<int>(i + 1), value.data(), static_cast<int>(value.size()),
-                                  SQLITE_STATIC);
+                sqlite3_bind_text(statement, static_cast<int>(i + 1), value.data(),
+                                  static_cast<int>(value.size()), SQLITE_STATIC);
             }
         }
         int rows = 0;
@@ -126,9 +129,10 @@ public:
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             // Read every column as the core does.
             for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                benchmark::DoNotOptimize(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
-                                                         ? reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
-                                                         : ""));
+                benchmark::DoNotOptimize(
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
+                                    ? reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
+                                    : ""));
             }
             ++rows;
         }
@@ -145,7 +149,8 @@ private:
 
 void BM_CoreDiscover(benchmark::State& state) {
     const std::string request =
-        Json{{"op", "skill.discover"}, {"payload", {{"source_id", kSourceId}, {"items", discovery_items()}}}}.dump();
+        Json{{"op", "skill.discover"}, {"payload", {{"source_id", kSourceId}, {"items", discovery_items()}}}}
+            .dump();
     for (auto _ : state) {
         state.PauseTiming();
         TempDir dir;
@@ -180,27 +185,40 @@ void BM_BareDiscover(benchmark::State& state) {
                 std::snprintf(id_text, sizeof id_text, "00000000-0000-4000-8000-%012d", i++);
                 const std::string id = id_text;
                 const std::string& name = item["name"];
-                bare.run("UPDATE skill_sources SET status='active', last_checked_at=?1, updated_at=?1 WHERE id=?2",
-                         {int_arg(2), kSourceId});
-                bare.run("INSERT INTO skill_activity(kind,source_id,detail,created_at) VALUES('source_checked',?1,?2,2)",
-                         {kSourceId, "Source consulted while processing \"" + name + "\""});
-                bare.run("SELECT id FROM skills WHERE external_id=?1 AND external_id <> ''", {item["external_id"]});
-                bare.run("INSERT INTO skills(id,source_id,name,description,specialty,author,origin,provenance_url,"
-                         "license_code,license_name,version,content_hash,content,external_id,created_at,updated_at) "
-                         "VALUES(?1,?2,?3,?4,'Pruebas y calidad',?5,?6,?7,'notice_required','MIT','1.0.0',"
-                         "'0123456789abcdef',?8,?9,2,2)",
-                         {id, kSourceId, name, item["description"], item["author"], item["origin"],
-                          item["provenance_url"], item["content"], item["external_id"]});
-                bare.run("INSERT INTO skill_versions(id,skill_id,version,changelog,content,content_hash,license_name,"
-                         "created_at) VALUES(?1,?2,'1.0.0','Registered',?3,'0123456789abcdef','MIT',2)",
-                         {"10000000" + id.substr(8), id, item["content"]});
-                bare.run("INSERT OR IGNORE INTO skill_categories(skill_id,category) VALUES(?1,'Pruebas y calidad')", {id});
-                bare.run("INSERT OR IGNORE INTO skill_technologies(skill_id,technology) VALUES(?1,'Python')", {id});
+                bare.run(
+                    "UPDATE skill_sources SET status='active', last_checked_at=?1, updated_at=?1 WHERE id=?2",
+                    {int_arg(2), kSourceId});
+                bare.run(
+                    "INSERT INTO skill_activity(kind,source_id,detail,created_at) "
+                    "VALUES('source_checked',?1,?2,2)",
+                    {kSourceId, "Source consulted while processing \"" + name + "\""});
+                bare.run("SELECT id FROM skills WHERE external_id=?1 AND external_id <> ''",
+                         {item["external_id"]});
+                bare.run(
+                    "INSERT INTO skills(id,source_id,name,description,specialty,author,origin,provenance_url,"
+                    "license_code,license_name,version,content_hash,content,external_id,created_at,updated_"
+                    "at) "
+                    "VALUES(?1,?2,?3,?4,'Pruebas y calidad',?5,?6,?7,'notice_required','MIT','1.0.0',"
+                    "'0123456789abcdef',?8,?9,2,2)",
+                    {id, kSourceId, name, item["description"], item["author"], item["origin"],
+                     item["provenance_url"], item["content"], item["external_id"]});
+                bare.run(
+                    "INSERT INTO "
+                    "skill_versions(id,skill_id,version,changelog,content,content_hash,license_name,"
+                    "created_at) VALUES(?1,?2,'1.0.0','Registered',?3,'0123456789abcdef','MIT',2)",
+                    {"10000000" + id.substr(8), id, item["content"]});
+                bare.run(
+                    "INSERT OR IGNORE INTO skill_categories(skill_id,category) VALUES(?1,'Pruebas y "
+                    "calidad')",
+                    {id});
+                bare.run("INSERT OR IGNORE INTO skill_technologies(skill_id,technology) VALUES(?1,'Python')",
+                         {id});
                 bare.run("INSERT OR IGNORE INTO skill_capabilities(skill_id,capability) VALUES(?1,?2)",
                          {id, "Use when testing python services"});
-                bare.run("INSERT INTO skill_activity(kind,skill_id,source_id,detail,created_at) "
-                         "VALUES('discovered',?1,?2,?3,2)",
-                         {id, kSourceId, "Skill \"" + name + "\" discovered from source"});
+                bare.run(
+                    "INSERT INTO skill_activity(kind,skill_id,source_id,detail,created_at) "
+                    "VALUES('discovered',?1,?2,?3,2)",
+                    {id, kSourceId, "Skill \"" + name + "\" discovered from source"});
             }
             bare.exec("COMMIT");
             state.PauseTiming();
@@ -217,15 +235,18 @@ void fill_catalogue(const std::string& path) {
     for (int i = 0; i < kCatalogue; ++i) {
         const std::string id = "s" + std::to_string(i);
         const bool hit = i % 20 == 0;
-        bare.run("INSERT INTO skills(id,name,description,specialty,external_id,created_at,updated_at) "
-                 "VALUES(?1,?2,?3,?4,?5,?6,?6)",
-                 {id, hit ? "Docker deployment " + id : "Skill " + id,
-                  hit ? "Ship containers safely" : "A skill about something else entirely",
-                  i % 2 ? "Frontend" : "", "ext::" + id, int_arg(i)});
-        bare.run("INSERT INTO skill_technologies(skill_id,technology) VALUES(?1,?2)", {id, hit ? "Docker" : "Rust"});
+        bare.run(
+            "INSERT INTO skills(id,name,description,specialty,external_id,created_at,updated_at) "
+            "VALUES(?1,?2,?3,?4,?5,?6,?6)",
+            {id, hit ? "Docker deployment " + id : "Skill " + id,
+             hit ? "Ship containers safely" : "A skill about something else entirely",
+             i % 2 ? "Frontend" : "", "ext::" + id, int_arg(i)});
+        bare.run("INSERT INTO skill_technologies(skill_id,technology) VALUES(?1,?2)",
+                 {id, hit ? "Docker" : "Rust"});
         bare.run("INSERT INTO skill_tags(skill_id,tag) VALUES(?1,?2)", {id, "tag" + std::to_string(i % 50)});
         bare.run("INSERT INTO skill_categories(skill_id,category) VALUES(?1,'General')", {id});
-        bare.run("INSERT INTO skill_capabilities(skill_id,capability) VALUES(?1,'Does one thing well')", {id});
+        bare.run("INSERT INTO skill_capabilities(skill_id,capability) VALUES(?1,'Does one thing well')",
+                 {id});
     }
     bare.exec("COMMIT");
 }
@@ -251,17 +272,20 @@ void BM_BareList(benchmark::State& state) {
     fill_catalogue(dir.file("list.db"));
     Bare bare(dir.file("list.db"));
     std::string sql =
-        "SELECT id,source_id,name,description,specialty,sub_specialty,author,origin,provenance_url,license_code,"
-        "license_name,license_url,copyright,status,validation,version,content_hash,content,external_id,created_at,"
+        "SELECT "
+        "id,source_id,name,description,specialty,sub_specialty,author,origin,provenance_url,license_code,"
+        "license_name,license_url,copyright,status,validation,version,content_hash,content,external_id,"
+        "created_at,"
         "updated_at FROM skills WHERE 1=1 AND (";
     std::vector<std::string> values;
     for (std::size_t i = 0; i < kTerms.size(); ++i) {
         if (i > 0) sql += " OR ";
-        sql += "(name LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\' OR specialty LIKE ? ESCAPE '\\'"
-               " OR id IN (SELECT skill_id FROM skill_technologies WHERE technology LIKE ? ESCAPE '\\')"
-               " OR id IN (SELECT skill_id FROM skill_tags WHERE tag LIKE ? ESCAPE '\\')"
-               " OR id IN (SELECT skill_id FROM skill_categories WHERE category LIKE ? ESCAPE '\\')"
-               " OR id IN (SELECT skill_id FROM skill_capabilities WHERE capability LIKE ? ESCAPE '\\'))";
+        sql +=
+            "(name LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\' OR specialty LIKE ? ESCAPE '\\'"
+            " OR id IN (SELECT skill_id FROM skill_technologies WHERE technology LIKE ? ESCAPE '\\')"
+            " OR id IN (SELECT skill_id FROM skill_tags WHERE tag LIKE ? ESCAPE '\\')"
+            " OR id IN (SELECT skill_id FROM skill_categories WHERE category LIKE ? ESCAPE '\\')"
+            " OR id IN (SELECT skill_id FROM skill_capabilities WHERE capability LIKE ? ESCAPE '\\'))";
         values.insert(values.end(), 7, "%" + kTerms[i] + "%");
     }
     sql += ") ORDER BY updated_at DESC LIMIT 500";
@@ -269,7 +293,8 @@ void BM_BareList(benchmark::State& state) {
         const int rows = bare.run(sql, values);
         // The summaries of skills without a specialty look up their first category.
         for (int i = 0; i < rows; ++i)
-            bare.run("SELECT category FROM skill_categories WHERE skill_id=?1 LIMIT 1", {"s" + std::to_string(i * 20)});
+            bare.run("SELECT category FROM skill_categories WHERE skill_id=?1 LIMIT 1",
+                     {"s" + std::to_string(i * 20)});
         if (rows != kCatalogue / 20) state.SkipWithError("unexpected result count");
     }
 }
@@ -284,7 +309,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                ms_[run.benchmark_name()] = run.real_accumulated_time * 1e3 / static_cast<double>(run.iterations);
+                ms_[run.benchmark_name()] =
+                    run.real_accumulated_time * 1e3 / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -292,8 +318,10 @@ public:
     void print_ratios() {
         std::printf("\n%-10s %10s %10s %8s\n", "op", "core ms", "bare ms", "ratio");
         for (const char* op : {"Discover", "List"}) {
-            const double core = ms_[std::string("BM_Core") + op + "/iterations:5"] + ms_[std::string("BM_Core") + op];
-            const double bare = ms_[std::string("BM_Bare") + op + "/iterations:5"] + ms_[std::string("BM_Bare") + op];
+            const double core =
+                ms_[std::string("BM_Core") + op + "/iterations:5"] + ms_[std::string("BM_Core") + op];
+            const double bare =
+                ms_[std::string("BM_Bare") + op + "/iterations:5"] + ms_[std::string("BM_Bare") + op];
             if (bare > 0) std::printf("%-10s %10.2f %10.2f %8.2f\n", op, core, bare, core / bare);
         }
     }

@@ -65,6 +65,7 @@ std::vector<std::string> builtin_skill_collection(std::string_view folder);
 // manifest that is not one JSON array is a build defect: internal error.
 std::vector<BuiltinSkillSeed> load_builtin_skill_catalogue();
 std::vector<BuiltinSkillSeed> load_builtin_skill_catalogue(std::span<const BuiltinSkillDocument> documents,
-                                                           std::string_view manifest, std::string_view catalogue);
+                                                           std::string_view manifest,
+                                                           std::string_view catalogue);
 
 }  // namespace vx

@@ -33,8 +33,8 @@ std::vector<SkillCollectionInfo> list_collections(Storage& storage) {
 
 SkillCollection get_collection(Storage& storage, std::string_view collection_id) {
     auto collection = storage.query_optional(
-        "SELECT " + std::string(kCollectionColumns) + " FROM skill_collections WHERE id=?1", collection_from_row,
-        collection_id);
+        "SELECT " + std::string(kCollectionColumns) + " FROM skill_collections WHERE id=?1",
+        collection_from_row, collection_id);
     if (!collection) throw CoreError::not_found("Collection not found: " + std::string(collection_id));
     return std::move(*collection);
 }
@@ -44,9 +44,9 @@ SkillCollection create_collection(Storage& storage, std::string_view name, std::
     collection.name = trim_white_space(name);
     if (collection.name.empty()) throw CoreError::invalid_argument("The collection needs a name");
     // SQL lower() folds ASCII letters only, as the check has always compared.
-    const std::int64_t taken =
-        storage.query_row("SELECT COUNT(1) FROM skill_collections WHERE lower(name)=lower(?1)",
-                          [](const Row& row) { return row.int64(0); }, collection.name);
+    const std::int64_t taken = storage.query_row(
+        "SELECT COUNT(1) FROM skill_collections WHERE lower(name)=lower(?1)",
+        [](const Row& row) { return row.int64(0); }, collection.name);
     if (taken > 0) {
         throw CoreError::already_exists("A collection named \"" + collection.name + "\" already exists");
     }
@@ -87,8 +87,8 @@ void delete_collection(Storage& storage, std::string_view collection_id) {
 }
 
 void link_skill_to_collection(Storage& storage, std::string_view collection_id, std::string_view skill_id) {
-    storage.execute("INSERT OR IGNORE INTO collection_skills(collection_id,skill_id) VALUES(?1,?2)", collection_id,
-                    skill_id);
+    storage.execute("INSERT OR IGNORE INTO collection_skills(collection_id,skill_id) VALUES(?1,?2)",
+                    collection_id, skill_id);
 }
 
 void add_skill_to_collection(Storage& storage, std::string_view collection_id, std::string_view skill_id) {
@@ -97,9 +97,11 @@ void add_skill_to_collection(Storage& storage, std::string_view collection_id, s
     link_skill_to_collection(storage, collection_id, skill_id);
 }
 
-void remove_skill_from_collection(Storage& storage, std::string_view collection_id, std::string_view skill_id) {
+void remove_skill_from_collection(Storage& storage, std::string_view collection_id,
+                                  std::string_view skill_id) {
     get_collection(storage, collection_id);
-    storage.execute("DELETE FROM collection_skills WHERE collection_id=?1 AND skill_id=?2", collection_id, skill_id);
+    storage.execute("DELETE FROM collection_skills WHERE collection_id=?1 AND skill_id=?2", collection_id,
+                    skill_id);
 }
 
 Value skill_collection_to_value(const SkillCollection& collection) {

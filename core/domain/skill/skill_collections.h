@@ -34,7 +34,8 @@ SkillCollection update_collection(Storage& storage, std::string_view collection_
                                   std::string_view description);
 void delete_collection(Storage& storage, std::string_view collection_id);
 void add_skill_to_collection(Storage& storage, std::string_view collection_id, std::string_view skill_id);
-void remove_skill_from_collection(Storage& storage, std::string_view collection_id, std::string_view skill_id);
+void remove_skill_from_collection(Storage& storage, std::string_view collection_id,
+                                  std::string_view skill_id);
 // Links a skill to a collection; a link already there stays as it is.
 void link_skill_to_collection(Storage& storage, std::string_view collection_id, std::string_view skill_id);
 

@@ -33,11 +33,11 @@ Value ok_reply() {
 // A skill that discovery retired comes back when a discovery lists it again;
 // one the user removed stays removed.
 void restore_if_retired(Storage& storage, std::string_view skill_id) {
-    const auto status =
-        storage.query_optional("SELECT status FROM skills WHERE id=?1", [](const Row& row) { return row.text(0); },
-                               skill_id);
+    const auto status = storage.query_optional(
+        "SELECT status FROM skills WHERE id=?1", [](const Row& row) { return row.text(0); }, skill_id);
     if (status != "removed" || !last_status_entry_is_retirement(storage, skill_id)) return;
-    storage.execute("UPDATE skills SET status='available', updated_at=?1 WHERE id=?2", now_millis(), skill_id);
+    storage.execute("UPDATE skills SET status='available', updated_at=?1 WHERE id=?2", now_millis(),
+                    skill_id);
 }
 
 std::vector<SkillDependency> read_dependencies(const Value& payload) {
@@ -47,13 +47,15 @@ std::vector<SkillDependency> read_dependencies(const Value& payload) {
     for (const Value& item : *member) {
         const Value* requirement = find_member(item, "requirement");
         if (requirement == nullptr || !requirement->is_string()) continue;
-        dependencies.push_back(SkillDependency{requirement->get<std::string>(), read_optional_string(item, "kind")});
+        dependencies.push_back(
+            SkillDependency{requirement->get<std::string>(), read_optional_string(item, "kind")});
     }
     return dependencies;
 }
 
 // A present key is read even when that gives an empty list.
-std::vector<std::string> list_or(const Value& payload, std::string_view key, const std::vector<std::string>& fallback) {
+std::vector<std::string> list_or(const Value& payload, std::string_view key,
+                                 const std::vector<std::string>& fallback) {
     return find_member(payload, key) != nullptr ? read_string_list(payload, key) : fallback;
 }
 
@@ -83,12 +85,16 @@ std::int64_t retire_undiscovered_skills(Storage& storage, std::string_view sourc
     };
     const std::vector<Live> live = storage.query_all(
         "SELECT id, name, external_id FROM skills WHERE source_id=?1 AND status != 'removed'",
-        [](const Row& row) { return Live{row.text(0), row.text(1), row.text(2)}; }, source_id);
+        [](const Row& row) {
+            return Live{row.text(0), row.text(1), row.text(2)};
+        },
+        source_id);
     const std::unordered_set<std::string> kept(seen.begin(), seen.end());
     std::int64_t retired = 0;
     for (const Live& skill : live) {
         if (kept.count(skill.external_id) != 0) continue;
-        storage.execute("UPDATE skills SET status='removed', updated_at=?1 WHERE id=?2", now_millis(), skill.id);
+        storage.execute("UPDATE skills SET status='removed', updated_at=?1 WHERE id=?2", now_millis(),
+                        skill.id);
         log_skill_activity(storage, "removed", skill.id, source_id,
                            "Skill " + quoted_name(skill.name) + " no longer present in the source");
         ++retired;
@@ -166,7 +172,9 @@ Value op_skill_discover(Storage& storage, const Value& payload) {
         // An empty list retires nothing: an empty or failed read of the source
         // would otherwise remove every skill it holds.
         const std::int64_t retired =
-            retire && !items.empty() ? retire_undiscovered_skills(storage, source_id, collect_discovered_ids(items)) : 0;
+            retire && !items.empty()
+                ? retire_undiscovered_skills(storage, source_id, collect_discovered_ids(items))
+                : 0;
         Value reply = Value::object();
         reply["added"] = added;
         reply["updated"] = updated;
@@ -184,7 +192,8 @@ RegistrationResult upsert_skill_from_payload(Storage& storage, const Value& payl
     registration.name = read_required_string(payload, "name");
     registration.description = read_optional_string(payload, "description");
     registration.content = read_string_or_absent(payload, "content");
-    const SkillClassification classification = classify_skill_text(registration.name, registration.description);
+    const SkillClassification classification =
+        classify_skill_text(registration.name, registration.description);
     registration.specialty = text_or(payload, "specialty", classification.specialty);
     registration.sub_specialty = text_or(payload, "sub_specialty", classification.categories.front());
     registration.id = read_optional_string(payload, "skill_id");
@@ -340,7 +349,8 @@ Value op_collection_add_skill(Storage& storage, const Value& payload) {
 Value op_collection_create(Storage& storage, const Value& payload) {
     const std::string name = read_required_string(payload, "name");
     const std::string description = read_optional_string(payload, "description");
-    return written(storage, [&] { return skill_collection_to_value(create_collection(storage, name, description)); });
+    return written(storage,
+                   [&] { return skill_collection_to_value(create_collection(storage, name, description)); });
 }
 
 Value op_collection_delete(Storage& storage, const Value& payload) {
@@ -377,12 +387,13 @@ Value op_collection_update(Storage& storage, const Value& payload) {
 
 Value op_usage_create(Storage& storage, const Value& payload) {
     const Value* ids = find_member(payload, "skill_ids");
-    const std::vector<std::string> skill_ids =
-        ids != nullptr && ids->is_array() ? read_id_list(ids->get_ref<const Value::array_t&>())
-                                          : std::vector<std::string>();
+    const std::vector<std::string> skill_ids = ids != nullptr && ids->is_array()
+                                                   ? read_id_list(ids->get_ref<const Value::array_t&>())
+                                                   : std::vector<std::string>();
     const std::string task = read_required_string(payload, "task");
     const std::string agent_role = read_optional_string(payload, "agent_role");
-    return written(storage, [&] { return usage_to_json(create_usage(storage, task, agent_role, skill_ids)); });
+    return written(storage,
+                   [&] { return usage_to_json(create_usage(storage, task, agent_role, skill_ids)); });
 }
 
 Value op_usage_get(Storage& storage, const Value& payload) {

@@ -45,14 +45,14 @@ std::string_view skill_validation_name(SkillValidation value) noexcept {
 
 LicenseClass classify_license(std::string_view identifier) noexcept {
     static constexpr std::string_view kNoticeRequired[] = {
-        "MIT",       "ISC",          "CC0-1.0",      "GPL-2.0",       "GPL-3.0",
-        "AGPL-3.0",  "LGPL-3.0",     "Unlicense",    "CC-BY-4.0",     "Apache-2.0",
-        "BSD-2-Clause", "BSD-3-Clause", "CC-BY-SA-4.0",
+        "MIT",       "ISC",       "CC0-1.0",    "GPL-2.0",      "GPL-3.0",      "AGPL-3.0",     "LGPL-3.0",
+        "Unlicense", "CC-BY-4.0", "Apache-2.0", "BSD-2-Clause", "BSD-3-Clause", "CC-BY-SA-4.0",
     };
     for (std::string_view open : kNoticeRequired) {
         if (identifier == open) return LicenseClass::NoticeRequired;
     }
-    if (identifier == "Proprietary" || identifier == "All-Rights-Reserved") return LicenseClass::NoRedistribution;
+    if (identifier == "Proprietary" || identifier == "All-Rights-Reserved")
+        return LicenseClass::NoRedistribution;
     return LicenseClass::Unknown;
 }
 
@@ -114,8 +114,8 @@ Skill skill_from_row(const Row& row) {
 }
 
 SkillSource source_from_row(const Row& row) {
-    return SkillSource{row.text(0),         row.text(1),  row.text(2),  row.text(3), row.text(4),
-                       row.text(5),         row.optional_int64(6), row.int64(7), row.int64(8)};
+    return SkillSource{row.text(0), row.text(1),           row.text(2),  row.text(3), row.text(4),
+                       row.text(5), row.optional_int64(6), row.int64(7), row.int64(8)};
 }
 
 std::optional<SkillFacetValue> facet_count_from_row(const Row& row, bool lower) {
@@ -129,10 +129,20 @@ std::optional<SkillFacetValue> facet_count_from_row(const Row& row, bool lower) 
 }
 
 SkillSummary skill_summary_of(const Skill& skill, std::string specialty) {
-    return SkillSummary{skill.id,           skill.name,      skill.description,   std::move(specialty),
-                        skill.license_name, skill.version,   skill.author,        skill.origin,
-                        skill.provenance_url, skill.updated_at, skill.content.has_value(), skill.validation,
-                        skill.license_code, skill.status};
+    return SkillSummary{skill.id,
+                        skill.name,
+                        skill.description,
+                        std::move(specialty),
+                        skill.license_name,
+                        skill.version,
+                        skill.author,
+                        skill.origin,
+                        skill.provenance_url,
+                        skill.updated_at,
+                        skill.content.has_value(),
+                        skill.validation,
+                        skill.license_code,
+                        skill.status};
 }
 
 Value skill_to_json(const SkillDetail& detail) {

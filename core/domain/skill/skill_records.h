@@ -16,7 +16,13 @@
 
 namespace vx {
 
-enum class LicenseClass : std::uint8_t { Permissive, NoticeRequired, NoRedistribution, Unknown, Incompatible };
+enum class LicenseClass : std::uint8_t {
+    Permissive,
+    NoticeRequired,
+    NoRedistribution,
+    Unknown,
+    Incompatible
+};
 enum class SkillStatus : std::uint8_t { Available, Selected, Installed, InUse, Removed };
 enum class SkillValidation : std::uint8_t { Unvalidated, Validated, Rejected };
 
@@ -235,8 +241,8 @@ struct Record<Skill> {
 template <>
 struct Record<SkillDependency> {
     static constexpr std::string_view name = "SkillDependency";
-    static constexpr auto fields =
-        std::tuple{required("requirement", &SkillDependency::requirement), required("kind", &SkillDependency::kind)};
+    static constexpr auto fields = std::tuple{required("requirement", &SkillDependency::requirement),
+                                              required("kind", &SkillDependency::kind)};
 };
 
 template <>

@@ -21,7 +21,8 @@ std::vector<SkillFacetValue> facet_counts(Storage& storage, std::string_view sql
     try {
         SqlStatement statement = storage.prepare(sql);
         while (statement.step()) {
-            if (auto value = facet_count_from_row(statement.row(), lower)) values.push_back(std::move(*value));
+            if (auto value = facet_count_from_row(statement.row(), lower))
+                values.push_back(std::move(*value));
         }
     } catch (const CoreError&) {
         // The list ends with the rows read so far.
@@ -72,13 +73,15 @@ std::vector<SkillSummary> list_skills(Storage& storage, const SkillListFilter& f
     exact(filter.technology, " AND id IN (SELECT skill_id FROM skill_technologies WHERE technology = ?)");
     exact(filter.tag, " AND id IN (SELECT skill_id FROM skill_tags WHERE tag = ?)");
     exact(filter.category, " AND id IN (SELECT skill_id FROM skill_categories WHERE category = ?)");
-    exact(filter.collection_id, " AND id IN (SELECT skill_id FROM collection_skills WHERE collection_id = ?)");
+    exact(filter.collection_id,
+          " AND id IN (SELECT skill_id FROM collection_skills WHERE collection_id = ?)");
     exact(filter.license, " AND license_code = ?");
     exact(filter.status, " AND status = ?");
     exact(filter.source_id, " AND source_id = ?");
 
     // Both sides lower-cased by the same Unicode mapping (SQL lower() folds ASCII only).
-    const auto any_of = [&](const std::vector<std::string>& values, std::string_view table, std::string_view column) {
+    const auto any_of = [&](const std::vector<std::string>& values, std::string_view table,
+                            std::string_view column) {
         if (values.empty()) return;
         sql += " AND id IN (SELECT skill_id FROM ";
         sql += table;
@@ -115,20 +118,23 @@ std::vector<SkillSummary> list_skills(Storage& storage, const SkillListFilter& f
 
 SkillFacets skill_facets(Storage& storage) {
     SkillFacets facets;
-    facets.technologies = facet_counts(storage,
-                                       "SELECT t.technology, COUNT(*) FROM skill_technologies t JOIN skills s ON "
-                                       "s.id=t.skill_id WHERE s.status != 'removed' GROUP BY t.technology ORDER BY "
-                                       "t.technology",
-                                       true);
-    facets.categories = facet_counts(storage,
-                                     "SELECT c.category, COUNT(*) FROM skill_categories c JOIN skills s ON "
-                                     "s.id=c.skill_id WHERE s.status != 'removed' GROUP BY c.category ORDER BY "
-                                     "c.category",
-                                     false);
-    facets.tags = facet_counts(storage,
-                               "SELECT g.tag, COUNT(*) FROM skill_tags g JOIN skills s ON s.id=g.skill_id WHERE "
-                               "s.status != 'removed' GROUP BY g.tag ORDER BY g.tag",
-                               false);
+    facets.technologies =
+        facet_counts(storage,
+                     "SELECT t.technology, COUNT(*) FROM skill_technologies t JOIN skills s ON "
+                     "s.id=t.skill_id WHERE s.status != 'removed' GROUP BY t.technology ORDER BY "
+                     "t.technology",
+                     true);
+    facets.categories =
+        facet_counts(storage,
+                     "SELECT c.category, COUNT(*) FROM skill_categories c JOIN skills s ON "
+                     "s.id=c.skill_id WHERE s.status != 'removed' GROUP BY c.category ORDER BY "
+                     "c.category",
+                     false);
+    facets.tags =
+        facet_counts(storage,
+                     "SELECT g.tag, COUNT(*) FROM skill_tags g JOIN skills s ON s.id=g.skill_id WHERE "
+                     "s.status != 'removed' GROUP BY g.tag ORDER BY g.tag",
+                     false);
     return facets;
 }
 
@@ -140,14 +146,15 @@ Value skill_facets_to_json(const SkillFacets& facets) {
     return value;
 }
 
-std::vector<SkillRecommendation> recommend_skills(Storage& storage, std::string_view task, std::int64_t limit) {
+std::vector<SkillRecommendation> recommend_skills(Storage& storage, std::string_view task,
+                                                  std::int64_t limit) {
     std::vector<Skill> skills = storage.query_all(select_skills_sql(""), skill_from_row);
     std::vector<RecommendationCandidate> candidates;
     candidates.reserve(skills.size());
     for (Skill& skill : skills) {
         SkillFacetLists facets = load_skill_facets(storage, skill.id);
         RecommendationCandidate candidate;
-        candidate.specialty = !skill.specialty.empty()       ? skill.specialty
+        candidate.specialty = !skill.specialty.empty()     ? skill.specialty
                               : !facets.categories.empty() ? facets.categories.front()
                                                            : std::string();
         candidate.skill = std::move(skill);

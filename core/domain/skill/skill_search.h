@@ -44,7 +44,8 @@ SkillFacets skill_facets(Storage& storage);
 Value skill_facets_to_json(const SkillFacets& facets);
 
 // Every skill with its facet lists, scored against the task.
-std::vector<SkillRecommendation> recommend_skills(Storage& storage, std::string_view task, std::int64_t limit);
+std::vector<SkillRecommendation> recommend_skills(Storage& storage, std::string_view task,
+                                                  std::int64_t limit);
 
 // "%" and "_" and "\" escaped for LIKE ... ESCAPE '\'.
 std::string escape_like(std::string_view text);

@@ -25,8 +25,8 @@ constexpr std::string_view kMethodSourceId = "00000000-0000-4000-8000-0000000001
 constexpr std::string_view kOwnSourceId = "00000000-0000-4000-8000-0000000001d2";
 
 constexpr BuiltinSource kSources[] = {
-    {kOfficialSourceId, "Skills oficiales \u00b7 Lumenworks (13 skills)", "https://github.com/lumenworks/agent-skills",
-     "Lumenworks (official)"},
+    {kOfficialSourceId, "Skills oficiales \u00b7 Lumenworks (13 skills)",
+     "https://github.com/lumenworks/agent-skills", "Lumenworks (official)"},
     {kMethodSourceId, "Superpoderes de desarrollo \u00b7 adaquintero (13 skills)",
      "https://github.com/adaquintero/dev-superpowers", "Ada Quintero (@adaquintero)"},
     {kOwnSourceId, "Vermilux \u00b7 borradores", "", "Vermilux (borrador sin validar)"},
@@ -36,7 +36,8 @@ constexpr BuiltinSource kSources[] = {
      "https://github.com/tallowcrest/awesome-agent-skills", "Comunidad (tallowcrest)"},
     {"00000000-0000-4000-8000-0000000001d6", "Ingeniería práctica \u00b7 brunosalcedo (25 skills)",
      "https://github.com/brunosalcedo/engineering-skills", "Bruno Salcedo"},
-    {"00000000-0000-4000-8000-0000000001d7", "Skills científicas \u00b7 Quorvia Analytics (177 skills, ciencia)",
+    {"00000000-0000-4000-8000-0000000001d7",
+     "Skills científicas \u00b7 Quorvia Analytics (177 skills, ciencia)",
      "https://github.com/quorvia/science-skills", "Quorvia Analytics (official)"},
     {"00000000-0000-4000-8000-0000000001d8", "Colección abierta \u00b7 mirrowfen (484 skills)",
      "https://github.com/mirrowfen/open-skills", "Comunidad (mirrowfen)"},
@@ -60,18 +61,23 @@ constexpr BuiltinCollection kCollections[] = {
      "Capacidades para análisis normativo, contratos y cumplimiento. El usuario incorpora las skills de esta "
      "especialidad."},
     {"Vermilux Industria",
-     "Capacidades para procesos industriales y técnicos. El usuario incorpora las skills de esta especialidad."},
-    {"Vermilux Educación", "Capacidades para material educativo: documentos, presentaciones y hojas de cálculo."},
+     "Capacidades para procesos industriales y técnicos. El usuario incorpora las skills de esta "
+     "especialidad."},
+    {"Vermilux Educación",
+     "Capacidades para material educativo: documentos, presentaciones y hojas de cálculo."},
     {"Vermilux Negocios", "Capacidades para comunicación y gestión de negocio."},
     {"Borradores Vermilux",
-     "Skills redactadas por Vermilux a partir de conocimiento general, sin repositorio de origen ni validación por "
-     "uso. Revísalas e instálalas tú antes de confiar en ellas; las skills reales se importan desde Fuentes."},
+     "Skills redactadas por Vermilux a partir de conocimiento general, sin repositorio de origen ni "
+     "validación por "
+     "uso. Revísalas e instálalas tú antes de confiar en ellas; las skills reales se importan desde "
+     "Fuentes."},
 };
 
 void ensure_sources(Storage& storage) {
     for (const BuiltinSource& source : kSources) {
-        const std::int64_t found = storage.query_row("SELECT COUNT(1) FROM skill_sources WHERE id=?1",
-                                                     [](const Row& row) { return row.int64(0); }, source.id);
+        const std::int64_t found = storage.query_row(
+            "SELECT COUNT(1) FROM skill_sources WHERE id=?1", [](const Row& row) { return row.int64(0); },
+            source.id);
         if (found != 0) continue;
         storage.execute(
             "INSERT INTO skill_sources(id,name,url,kind,origin,status,created_at,updated_at) "
@@ -88,8 +94,9 @@ std::map<std::string, std::string, std::less<>> ensure_collections(Storage& stor
     std::map<std::string, std::string, std::less<>> ids;
     std::int64_t position = 0;
     for (const BuiltinCollection& collection : kCollections) {
-        auto id = storage.query_optional("SELECT id FROM skill_collections WHERE lower(name)=lower(?1)",
-                                         [](const Row& row) { return row.text(0); }, collection.name);
+        auto id = storage.query_optional(
+            "SELECT id FROM skill_collections WHERE lower(name)=lower(?1)",
+            [](const Row& row) { return row.text(0); }, collection.name);
         if (!id) {
             id = new_id();
             storage.execute(
@@ -143,7 +150,8 @@ SkillRegistration seed_registration(const BuiltinSkillSeed& seed, LicenseClass l
     registration.license_url = seed.license_url;
     registration.copyright = seed.license + " \u00a9 " + seed.origin;
     registration.version = "1.0.0";
-    const bool redistributable = license == LicenseClass::Permissive || license == LicenseClass::NoticeRequired;
+    const bool redistributable =
+        license == LicenseClass::Permissive || license == LicenseClass::NoticeRequired;
     registration.status = redistributable && !own ? SkillStatus::Installed : SkillStatus::Available;
     registration.validation = own ? SkillValidation::Unvalidated : SkillValidation::Validated;
     registration.content = seed.content;

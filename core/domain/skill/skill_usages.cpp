@@ -54,10 +54,12 @@ SkillUsage create_usage(Storage& storage, std::string_view task, std::string_vie
     for (const std::string& id : skill_ids) {
         Skill skill = load_skill(storage, id);
         if (skill.validation == SkillValidation::Rejected) {
-            throw CoreError::invalid_argument("Skill " + quoted_name(skill.name) + " was rejected and cannot be used");
+            throw CoreError::invalid_argument("Skill " + quoted_name(skill.name) +
+                                              " was rejected and cannot be used");
         }
         if (skill.license_code == LicenseClass::Incompatible) {
-            throw CoreError::invalid_argument("Skill " + quoted_name(skill.name) + " has incompatible rights");
+            throw CoreError::invalid_argument("Skill " + quoted_name(skill.name) +
+                                              " has incompatible rights");
         }
         std::string label = skill_license_label(skill);
         selected.push_back(SelectedSkill{id, std::move(skill), std::move(label)});
@@ -76,15 +78,17 @@ SkillUsage create_usage(Storage& storage, std::string_view task, std::string_vie
     }
     usage.created_at = now_millis();
 
-    storage.execute("INSERT INTO skill_usages(id,task,brief,agent_role,status,created_at) VALUES(?1,?2,?3,?4,?5,?6)",
-                    usage.id, usage.task, usage.brief, usage.agent_role, usage.status, usage.created_at);
+    storage.execute(
+        "INSERT INTO skill_usages(id,task,brief,agent_role,status,created_at) VALUES(?1,?2,?3,?4,?5,?6)",
+        usage.id, usage.task, usage.brief, usage.agent_role, usage.status, usage.created_at);
     for (const SelectedSkill& skill : selected) {
-        storage.execute("INSERT OR IGNORE INTO usage_skills(usage_id,skill_id,version) VALUES(?1,?2,?3)", usage.id,
-                        skill.id, skill.skill.version);
+        storage.execute("INSERT OR IGNORE INTO usage_skills(usage_id,skill_id,version) VALUES(?1,?2,?3)",
+                        usage.id, skill.id, skill.skill.version);
     }
     for (const SelectedSkill& skill : selected) {
-        log_skill_activity(storage, "executed", skill.id, std::nullopt,
-                           "Prepared for agent " + quoted_name(role.name) + " (skill v" + skill.skill.version + ")");
+        log_skill_activity(
+            storage, "executed", skill.id, std::nullopt,
+            "Prepared for agent " + quoted_name(role.name) + " (skill v" + skill.skill.version + ")");
     }
     return usage;
 }
@@ -112,9 +116,9 @@ SkillUsage get_usage(Storage& storage, std::string_view usage_id) {
 }
 
 std::vector<SkillUsage> list_usages(Storage& storage, std::int64_t limit) {
-    const std::vector<std::string> ids = storage.query_all(
-        "SELECT id FROM skill_usages ORDER BY created_at DESC LIMIT ?1", usage_from_row,
-        std::clamp<std::int64_t>(limit, 1, 200));
+    const std::vector<std::string> ids =
+        storage.query_all("SELECT id FROM skill_usages ORDER BY created_at DESC LIMIT ?1", usage_from_row,
+                          std::clamp<std::int64_t>(limit, 1, 200));
     std::vector<SkillUsage> usages;
     usages.reserve(ids.size());
     for (const std::string& id : ids)
@@ -123,7 +127,8 @@ std::vector<SkillUsage> list_usages(Storage& storage, std::int64_t limit) {
 }
 
 SkillUsage set_usage_status(Storage& storage, std::string_view usage_id, std::string_view status) {
-    if (!is_usage_status(status)) throw CoreError::invalid_argument("Unknown usage status: " + std::string(status));
+    if (!is_usage_status(status))
+        throw CoreError::invalid_argument("Unknown usage status: " + std::string(status));
     storage.execute("UPDATE skill_usages SET status=?1 WHERE id=?2", status, usage_id);
     return get_usage(storage, usage_id);
 }

@@ -56,9 +56,8 @@ struct SkillRecommendation {
 // The limit clamped to 1..20.
 std::int64_t clamp_recommendation_limit(std::int64_t limit) noexcept;
 // Best first (score, then name in byte order, then load order), at most `limit`.
-std::vector<SkillRecommendation> score_skill_recommendations(std::string_view task,
-                                                             const std::vector<RecommendationCandidate>& candidates,
-                                                             std::int64_t limit);
+std::vector<SkillRecommendation> score_skill_recommendations(
+    std::string_view task, const std::vector<RecommendationCandidate>& candidates, std::int64_t limit);
 Value recommendations_to_json(const std::vector<SkillRecommendation>& recommendations);
 
 // One skill chosen for a usage.
@@ -76,7 +75,8 @@ inline constexpr std::size_t kPromptContentLimit = 2200;
 
 // The whole agent prompt of a usage; cannot fail.
 std::string build_agent_skill_prompt(std::string_view task, std::string_view role_name,
-                                     std::string_view role_responsibility, const std::vector<SelectedSkill>& skills);
+                                     std::string_view role_responsibility,
+                                     const std::vector<SelectedSkill>& skills);
 
 }  // namespace vx
 

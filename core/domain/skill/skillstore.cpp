@@ -64,7 +64,8 @@ std::string raise_patch_version(std::string_view version) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t dot = version.find('.', start);
-        std::string_view piece = version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view piece =
+            version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (piece.starts_with('+')) piece.remove_prefix(1);
         std::uint64_t number = 0;
         const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), number);
@@ -113,7 +114,8 @@ namespace {
 void add_skill_version(Storage& storage, const SkillRegistration& registration, std::string_view skill_id,
                        std::string_view version, std::string_view content_hash, std::string_view changelog) {
     storage.execute_cached(
-        "INSERT INTO skill_versions(id,skill_id,version,changelog,content,content_hash,license_name,created_at) "
+        "INSERT INTO "
+        "skill_versions(id,skill_id,version,changelog,content,content_hash,license_name,created_at) "
         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8)",
         new_id(), skill_id, version, changelog, registration.content, content_hash, registration.license_name,
         now_millis());
@@ -122,7 +124,8 @@ void add_skill_version(Storage& storage, const SkillRegistration& registration, 
 std::optional<Skill> match_registered_skill(Storage& storage, const SkillRegistration& registration,
                                             std::string_view name) {
     // One rule applies, with no fall-through to the next.
-    if (!registration.external_id.empty()) return find_skill_by_external_id(storage, registration.external_id);
+    if (!registration.external_id.empty())
+        return find_skill_by_external_id(storage, registration.external_id);
     if (!registration.id.empty()) return find_skill(storage, " WHERE id=?1", registration.id);
     return find_skill(storage, " WHERE name=?1 AND provenance_url=?2", name, registration.provenance_url);
 }
@@ -138,7 +141,8 @@ RegistrationResult upsert_skill(Storage& storage, const SkillRegistration& regis
     std::optional<Skill> existing = match_registered_skill(storage, registration, name);
     if (!existing) {
         const std::string id = registration.id.empty() ? new_id() : registration.id;
-        const std::string version = registration.version.empty() ? std::string("1.0.0") : registration.version;
+        const std::string version =
+            registration.version.empty() ? std::string("1.0.0") : registration.version;
         storage.execute_cached(
             "INSERT INTO skills(id,source_id,name,description,specialty,sub_specialty,author,origin,"
             "provenance_url,license_code,license_name,license_url,copyright,status,validation,version,"
@@ -146,8 +150,8 @@ RegistrationResult upsert_skill(Storage& storage, const SkillRegistration& regis
             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21)",
             id, registration.source_id, name, registration.description, registration.specialty,
             registration.sub_specialty, registration.author, registration.origin, registration.provenance_url,
-            license_class_name(registration.license_code), registration.license_name, registration.license_url,
-            registration.copyright, skill_status_name(registration.status),
+            license_class_name(registration.license_code), registration.license_name,
+            registration.license_url, registration.copyright, skill_status_name(registration.status),
             skill_validation_name(registration.validation), version, hash, registration.content,
             registration.external_id, now, now);
         add_skill_version(storage, registration, id, version, hash, "Registered");
@@ -159,12 +163,15 @@ RegistrationResult upsert_skill(Storage& storage, const SkillRegistration& regis
     Skill& stored = *existing;
     const bool changed = !hash.empty() && hash != stored.content_hash;
     const std::string version = changed ? raise_patch_version(stored.version) : stored.version;
-    const std::string& external_id = registration.external_id.empty() ? stored.external_id : registration.external_id;
-    const std::optional<std::string>& source_id = registration.source_id ? registration.source_id : stored.source_id;
+    const std::string& external_id =
+        registration.external_id.empty() ? stored.external_id : registration.external_id;
+    const std::optional<std::string>& source_id =
+        registration.source_id ? registration.source_id : stored.source_id;
     const std::optional<std::string>& content = registration.content ? registration.content : stored.content;
     const std::string& content_hash = registration.content ? hash : stored.content_hash;
     storage.execute_cached(
-        "UPDATE skills SET source_id=?1,name=?2,description=?3,specialty=?4,sub_specialty=?5,author=?6,origin=?7,"
+        "UPDATE skills SET "
+        "source_id=?1,name=?2,description=?3,specialty=?4,sub_specialty=?5,author=?6,origin=?7,"
         "provenance_url=?8,license_code=?9,license_name=?10,license_url=?11,copyright=?12,version=?13,"
         "content_hash=?14,content=?15,external_id=?16,updated_at=?17 WHERE id=?18",
         source_id, name, registration.description, registration.specialty, registration.sub_specialty,
@@ -176,7 +183,8 @@ RegistrationResult upsert_skill(Storage& storage, const SkillRegistration& regis
     return RegistrationResult{stored.id, false, changed};
 }
 
-void replace_skill_facets(Storage& storage, std::string_view skill_id, const SkillRegistration& registration) {
+void replace_skill_facets(Storage& storage, std::string_view skill_id,
+                          const SkillRegistration& registration) {
     storage.execute("DELETE FROM skill_categories WHERE skill_id=?1", skill_id);
     storage.execute("DELETE FROM skill_tags WHERE skill_id=?1", skill_id);
     storage.execute("DELETE FROM skill_technologies WHERE skill_id=?1", skill_id);
@@ -196,25 +204,29 @@ void insert_skill_facets(Storage& storage, std::string_view skill_id, const Skil
             statement.reset();
         }
     };
-    insert_all("INSERT OR IGNORE INTO skill_categories(skill_id,category) VALUES(?1,?2)", registration.categories);
+    insert_all("INSERT OR IGNORE INTO skill_categories(skill_id,category) VALUES(?1,?2)",
+               registration.categories);
     insert_all("INSERT OR IGNORE INTO skill_tags(skill_id,tag) VALUES(?1,?2)", registration.tags);
     insert_all("INSERT OR IGNORE INTO skill_technologies(skill_id,technology) VALUES(?1,?2)",
                registration.technologies);
     insert_all("INSERT OR IGNORE INTO skill_capabilities(skill_id,capability) VALUES(?1,?2)",
                registration.capabilities);
     for (const SkillDependency& dependency : registration.dependencies) {
-        storage.execute_cached("INSERT OR IGNORE INTO skill_dependencies(skill_id,requirement,kind) VALUES(?1,?2,?3)",
-                        skill_id, dependency.requirement, dependency.kind);
+        storage.execute_cached(
+            "INSERT OR IGNORE INTO skill_dependencies(skill_id,requirement,kind) VALUES(?1,?2,?3)", skill_id,
+            dependency.requirement, dependency.kind);
     }
 }
 
 std::vector<std::string> query_text_list(Storage& storage, std::string_view sql, std::string_view value) {
-    return collect_leniently(storage, sql, [](const Row& row) { return row.text(0); }, value);
+    return collect_leniently(
+        storage, sql, [](const Row& row) { return row.text(0); }, value);
 }
 
 SkillFacetLists load_skill_facets(Storage& storage, std::string_view skill_id) {
     SkillFacetLists facets;
-    facets.categories = query_text_list(storage, "SELECT category FROM skill_categories WHERE skill_id=?1", skill_id);
+    facets.categories =
+        query_text_list(storage, "SELECT category FROM skill_categories WHERE skill_id=?1", skill_id);
     facets.tags = query_text_list(storage, "SELECT tag FROM skill_tags WHERE skill_id=?1", skill_id);
     facets.technologies =
         query_text_list(storage, "SELECT technology FROM skill_technologies WHERE skill_id=?1", skill_id);
@@ -226,19 +238,20 @@ SkillFacetLists load_skill_facets(Storage& storage, std::string_view skill_id) {
 // ---- sources ----
 
 std::vector<SkillSource> list_sources(Storage& storage) {
-    return storage.query_all("SELECT " + std::string(kSourceColumns) + " FROM skill_sources ORDER BY created_at",
-                             source_from_row);
+    return storage.query_all(
+        "SELECT " + std::string(kSourceColumns) + " FROM skill_sources ORDER BY created_at", source_from_row);
 }
 
 SkillSource get_source(Storage& storage, std::string_view source_id) {
-    auto source = storage.query_optional("SELECT " + std::string(kSourceColumns) + " FROM skill_sources WHERE id=?1",
-                                         source_from_row, source_id);
+    auto source =
+        storage.query_optional("SELECT " + std::string(kSourceColumns) + " FROM skill_sources WHERE id=?1",
+                               source_from_row, source_id);
     if (!source) throw CoreError::not_found("Source not found: " + std::string(source_id));
     return std::move(*source);
 }
 
-SkillSource create_source(Storage& storage, std::string_view name, std::string_view url, std::string_view kind,
-                          std::string_view origin) {
+SkillSource create_source(Storage& storage, std::string_view name, std::string_view url,
+                          std::string_view kind, std::string_view origin) {
     SkillSource source;
     source.name = trim_white_space(name);
     if (source.name.empty()) throw CoreError::invalid_argument("The source needs a name");
@@ -273,8 +286,9 @@ void set_source_status(Storage& storage, std::string_view source_id, bool reacha
 }
 
 void mark_source_checked(Storage& storage, std::string_view source_id, bool reachable) {
-    storage.execute_cached("UPDATE skill_sources SET status=?1, last_checked_at=?2, updated_at=?2 WHERE id=?3",
-                    reachable ? "active" : "unavailable", now_millis(), source_id);
+    storage.execute_cached(
+        "UPDATE skill_sources SET status=?1, last_checked_at=?2, updated_at=?2 WHERE id=?3",
+        reachable ? "active" : "unavailable", now_millis(), source_id);
 }
 
 // ---- activity log ----
@@ -289,13 +303,13 @@ std::string quoted_name(std::string_view name) {
 void log_skill_activity(Storage& storage, std::string_view kind, std::optional<std::string_view> skill_id,
                         std::optional<std::string_view> source_id, std::string_view detail) {
     storage.execute_cached(
-        "INSERT INTO skill_activity(kind, skill_id, source_id, detail, created_at) VALUES(?1,?2,?3,?4,?5)", kind,
-        skill_id, source_id, detail, now_millis());
+        "INSERT INTO skill_activity(kind, skill_id, source_id, detail, created_at) VALUES(?1,?2,?3,?4,?5)",
+        kind, skill_id, source_id, detail, now_millis());
 }
 
 SkillActivity skill_activity_from_row(const Row& row) {
-    return SkillActivity{row.int64(0), row.text(1), row.optional_text(2), row.optional_text(3),
-                         row.text(4),  row.int64(5)};
+    return SkillActivity{row.int64(0),         row.text(1), row.optional_text(2),
+                         row.optional_text(3), row.text(4), row.int64(5)};
 }
 
 std::vector<SkillActivity> list_skill_activity(Storage& storage, std::int64_t limit, std::string_view kind,
@@ -347,32 +361,43 @@ SkillDetail get_skill(Storage& storage, std::string_view skill_id) {
     detail.tags = std::move(facets.tags);
     detail.technologies = std::move(facets.technologies);
     detail.capabilities = std::move(facets.capabilities);
-    detail.collections = query_text_list(storage,
-                                         "SELECT c.name FROM skill_collections c JOIN collection_skills cs ON "
-                                         "cs.collection_id=c.id WHERE cs.skill_id=?1 ORDER BY c.position",
-                                         skill_id);
+    detail.collections =
+        query_text_list(storage,
+                        "SELECT c.name FROM skill_collections c JOIN collection_skills cs ON "
+                        "cs.collection_id=c.id WHERE cs.skill_id=?1 ORDER BY c.position",
+                        skill_id);
     detail.versions = collect_leniently(
         storage,
-        "SELECT id,version,changelog,content_hash,license_name,created_at FROM skill_versions WHERE skill_id=?1 "
+        "SELECT id,version,changelog,content_hash,license_name,created_at FROM skill_versions WHERE "
+        "skill_id=?1 "
         "ORDER BY created_at DESC LIMIT 20",
         [](const Row& row) {
-            return SkillVersionInfo{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.int64(5)};
+            return SkillVersionInfo{row.text(0), row.text(1), row.text(2),
+                                    row.text(3), row.text(4), row.int64(5)};
         },
         skill_id);
     detail.dependencies = collect_leniently(
         storage, "SELECT requirement,kind FROM skill_dependencies WHERE skill_id=?1",
-        [](const Row& row) { return SkillDependency{row.text(0), row.text(1)}; }, skill_id);
+        [](const Row& row) {
+            return SkillDependency{row.text(0), row.text(1)};
+        },
+        skill_id);
     detail.evaluations = collect_leniently(
         storage,
-        "SELECT score, notes, created_at FROM skill_evaluations WHERE skill_id=?1 ORDER BY created_at DESC LIMIT 10",
-        [](const Row& row) { return SkillEvaluationEntry{row.int64(0), row.text(1), row.int64(2)}; }, skill_id);
+        "SELECT score, notes, created_at FROM skill_evaluations WHERE skill_id=?1 ORDER BY created_at DESC "
+        "LIMIT 10",
+        [](const Row& row) {
+            return SkillEvaluationEntry{row.int64(0), row.text(1), row.int64(2)};
+        },
+        skill_id);
     return detail;
 }
 
 void delete_skill(Storage& storage, std::string_view skill_id) {
     const Skill skill = load_skill(storage, skill_id);
     storage.execute("DELETE FROM skills WHERE id=?1", skill_id);
-    log_skill_activity(storage, "removed", skill_id, std::nullopt, "Skill " + quoted_name(skill.name) + " deleted");
+    log_skill_activity(storage, "removed", skill_id, std::nullopt,
+                       "Skill " + quoted_name(skill.name) + " deleted");
 }
 
 // ---- status and evaluation ----
@@ -397,19 +422,21 @@ void set_skill_status(Storage& storage, std::string_view skill_id, SkillStatus s
     const Skill skill = load_skill(storage, skill_id);
     if (status == SkillStatus::Installed && !skill.content) {
         throw CoreError::invalid_argument(
-            "This skill has no content installed (license does not allow redistribution or it was not verified)");
+            "This skill has no content installed (license does not allow redistribution or it was not "
+            "verified)");
     }
     if (status == SkillStatus::InUse && skill.validation == SkillValidation::Rejected) {
         throw CoreError::invalid_argument("A rejected skill cannot be used");
     }
-    storage.execute("UPDATE skills SET status=?1, updated_at=?2 WHERE id=?3", skill_status_name(status), now_millis(),
-                    skill_id);
+    storage.execute("UPDATE skills SET status=?1, updated_at=?2 WHERE id=?3", skill_status_name(status),
+                    now_millis(), skill_id);
     std::string_view kind = "status_changed";
     if (status == SkillStatus::Selected) kind = "selected";
     if (status == SkillStatus::Installed) kind = "installed";
     if (status == SkillStatus::Removed) kind = "removed";
-    log_skill_activity(storage, kind, skill_id, std::nullopt,
-                       "Skill " + quoted_name(skill.name) + " is now " + std::string(skill_status_display_name(status)));
+    log_skill_activity(
+        storage, kind, skill_id, std::nullopt,
+        "Skill " + quoted_name(skill.name) + " is now " + std::string(skill_status_display_name(status)));
 }
 
 void evaluate_skill(Storage& storage, std::string_view skill_id, std::int64_t score, std::string_view notes,
@@ -418,15 +445,16 @@ void evaluate_skill(Storage& storage, std::string_view skill_id, std::int64_t sc
     std::optional<SkillValidation> validation;
     if (decision == "validated") validation = SkillValidation::Validated;
     if (decision == "rejected") validation = SkillValidation::Rejected;
-    storage.execute("INSERT INTO skill_evaluations(id,skill_id,score,notes,created_at) VALUES(?1,?2,?3,?4,?5)",
-                    new_id(), skill_id, score, notes, now_millis());
+    storage.execute(
+        "INSERT INTO skill_evaluations(id,skill_id,score,notes,created_at) VALUES(?1,?2,?3,?4,?5)", new_id(),
+        skill_id, score, notes, now_millis());
     if (validation) {
         storage.execute("UPDATE skills SET validation=?1, updated_at=?2 WHERE id=?3",
                         skill_validation_name(*validation), now_millis(), skill_id);
     }
     log_skill_activity(storage, "evaluated", skill_id, std::nullopt,
-                       "Skill " + quoted_name(skill.name) + " evaluated (" + std::string(decision) + ", score " +
-                           std::to_string(score) + ")");
+                       "Skill " + quoted_name(skill.name) + " evaluated (" + std::string(decision) +
+                           ", score " + std::to_string(score) + ")");
 }
 
 }  // namespace vx

@@ -87,8 +87,8 @@ SkillFacetLists load_skill_facets(Storage& storage, std::string_view skill_id);
 
 std::vector<SkillSource> list_sources(Storage& storage);
 SkillSource get_source(Storage& storage, std::string_view source_id);
-SkillSource create_source(Storage& storage, std::string_view name, std::string_view url, std::string_view kind,
-                          std::string_view origin);
+SkillSource create_source(Storage& storage, std::string_view name, std::string_view url,
+                          std::string_view kind, std::string_view origin);
 void delete_source(Storage& storage, std::string_view source_id);
 void set_source_status(Storage& storage, std::string_view source_id, bool reachable);
 // set_source_status for a source known to exist.

@@ -38,14 +38,16 @@ TEST_F(Discovery, ItemReaderMessages) {
          "invalid items: invalid type: integer `1`, expected a string"},
         {Value::array({{{"external_id", "x"}, {"name", nullptr}}}),
          "invalid items: invalid type: null, expected a string"},
-        {Value::array({Value::array({"x"})}), "invalid items: invalid length 1, expected struct DiscoveryItem with 9 elements"},
+        {Value::array({Value::array({"x"})}),
+         "invalid items: invalid length 1, expected struct DiscoveryItem with 9 elements"},
         {Value::array({Value::array({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"})}),
          "invalid items: invalid length 10, expected fewer elements in array"},
         {Value::array({"x"}), "invalid items: invalid type: string \"x\", expected struct DiscoveryItem"},
         {Value::object(), "invalid items: invalid type: map, expected a sequence"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(failure("skill.discover", {{"source_id", source}, {"items", c.items}}), "invalid_argument: " + c.message)
+        EXPECT_EQ(failure("skill.discover", {{"source_id", source}, {"items", c.items}}),
+                  "invalid_argument: " + c.message)
             << c.items.dump();
     }
     EXPECT_EQ(failure("skill.discover", {{"source_id", source}}), "invalid_argument: Missing 'items'");
@@ -54,8 +56,11 @@ TEST_F(Discovery, ItemReaderMessages) {
 
     // Array form of two strings, unknown keys ignored, null content absent.
     const Value reply = discover(source, Value::array({Value::array({"a::1", "Short"}),
-                                                       {{"external_id", "a::2"}, {"name", "Obj"}, {"extra", {1, 2}},
-                                                        {"content", nullptr}, {"license", "MIT"}}}));
+                                                       {{"external_id", "a::2"},
+                                                        {"name", "Obj"},
+                                                        {"extra", {1, 2}},
+                                                        {"content", nullptr},
+                                                        {"license", "MIT"}}}));
     EXPECT_EQ(reply["added"], 2);
     const Value skill = data("skill.get", {{"skill_id", reply["results"][1]["id"]}});
     EXPECT_EQ(skill["content"], nullptr);
@@ -67,13 +72,15 @@ TEST_F(Discovery, ItemReaderMessages) {
 TEST_F(Discovery, CountsVersionsAndLicences) {
     const std::string source = add_source();
     data("source.check", {{"source_id", source}, {"ok", false}});
-    const Value first = discover(source, {item("r::a", "Alpha testing"), item("r::b", "Beta", "kept", "Proprietary"),
-                                          item("r::a", "Alpha testing again")});
+    const Value first =
+        discover(source, {item("r::a", "Alpha testing"), item("r::b", "Beta", "kept", "Proprietary"),
+                          item("r::a", "Alpha testing again")});
     EXPECT_EQ(first["added"], 2);
     EXPECT_EQ(first["updated"], 0);
     EXPECT_EQ(first["checked"], 3);
     EXPECT_EQ(first["retired"], 0);
-    EXPECT_EQ(first["results"][2], (Value{{"id", first["results"][0]["id"]}, {"inserted", false}, {"updated", false}}));
+    EXPECT_EQ(first["results"][2],
+              (Value{{"id", first["results"][0]["id"]}, {"inserted", false}, {"updated", false}}));
     EXPECT_EQ(data("source.list")[0]["status"], "active");
     EXPECT_EQ(activity("source_checked"), 3);
     EXPECT_EQ(activity("discovered"), 2);
@@ -87,7 +94,8 @@ TEST_F(Discovery, CountsVersionsAndLicences) {
     EXPECT_EQ(alpha["name"], "Alpha testing again");
 
     // The same batch again writes no new skill activity; new content raises the version.
-    const Value same = discover(source, {item("r::a", "Alpha testing again"), item("r::b", "Beta", "other", "Proprietary")});
+    const Value same =
+        discover(source, {item("r::a", "Alpha testing again"), item("r::b", "Beta", "other", "Proprietary")});
     EXPECT_EQ(same["added"], 0);
     EXPECT_EQ(same["updated"], 0);
     const Value changed = discover(source, {item("r::a", "Alpha testing again", "new text")});
@@ -109,7 +117,8 @@ TEST_F(Discovery, RetirementAndReturn) {
     data("skill.set_status", {{"skill_id", c}, {"status", "installed"}});
 
     // "true" as a string retires nothing; an empty complete batch retires nothing.
-    EXPECT_EQ(data("skill.discover", {{"source_id", source}, {"items", {item("r::a", "A")}}, {"complete", "true"}})["retired"],
+    EXPECT_EQ(data("skill.discover",
+                   {{"source_id", source}, {"items", {item("r::a", "A")}}, {"complete", "true"}})["retired"],
               0);
     const std::string before = table_counts();
     EXPECT_EQ(discover(source, Value::array(), true)["retired"], 0);
@@ -139,7 +148,8 @@ TEST_F(Discovery, RetirementAndReturn) {
 TEST_F(Discovery, FailureLeavesNothingWritten) {
     const std::string source = add_source();
     const std::string before = table_counts();
-    EXPECT_EQ(failure("skill.discover", {{"source_id", source}, {"items", {item("r::a", "A"), item("r::b", "  ")}}}),
+    EXPECT_EQ(failure("skill.discover",
+                      {{"source_id", source}, {"items", {item("r::a", "A"), item("r::b", "  ")}}}),
               "invalid_argument: The skill needs a name");
     EXPECT_EQ(table_counts(), before);
     EXPECT_EQ(data("source.list")[0]["last_checked_at"], nullptr);
@@ -158,7 +168,8 @@ TEST_F(Discovery, ThousandItemsInOneOp) {
 }
 
 TEST_F(Discovery, UpsertOp) {
-    const Value first = data("skill.upsert", {{"name", "Playwright tests"}, {"description", "Use when testing UI."}});
+    const Value first =
+        data("skill.upsert", {{"name", "Playwright tests"}, {"description", "Use when testing UI."}});
     EXPECT_EQ(first["inserted"], true);
     const Value skill = data("skill.get", {{"skill_id", first["skill_id"]}});
     EXPECT_EQ(skill["specialty"], "Pruebas y calidad");
@@ -169,9 +180,14 @@ TEST_F(Discovery, UpsertOp) {
     EXPECT_EQ(skill["license_code"], "unknown");
     EXPECT_EQ(skill["content"], nullptr);
 
-    const Value payload = {{"name", "Exact"},          {"external_id", "ext"},     {"categories", Value::array()},
-                           {"specialty", ""},          {"content", ""},            {"license_code", "incompatible"},
-                           {"tags", {"t", 1}},         {"dependencies", {{{"requirement", "git"}, {"kind", 3}}, "x"}}};
+    const Value payload = {{"name", "Exact"},
+                           {"external_id", "ext"},
+                           {"categories", Value::array()},
+                           {"specialty", ""},
+                           {"content", ""},
+                           {"license_code", "incompatible"},
+                           {"tags", {"t", 1}},
+                           {"dependencies", {{{"requirement", "git"}, {"kind", 3}}, "x"}}};
     const Value made = data("skill.upsert", payload);
     EXPECT_EQ(made["inserted"], true);
     EXPECT_EQ(data("skill.upsert", payload), (Value{{"inserted", false}, {"skill_id", made["skill_id"]}}));
@@ -185,8 +201,10 @@ TEST_F(Discovery, UpsertOp) {
 
     EXPECT_EQ(failure("skill.upsert", {{"name", "x"}, {"license_code", "mit"}}),
               "invalid_argument: Unknown license code: mit");
-    EXPECT_EQ(failure("skill.upsert", {{"description", "x"}}), "invalid_argument: Missing required field 'name'");
-    EXPECT_EQ(failure("skill.upsert", {{"name", "x"}, {"source_id", "nowhere"}}).rfind("storage_error: ", 0), 0u);
+    EXPECT_EQ(failure("skill.upsert", {{"description", "x"}}),
+              "invalid_argument: Missing required field 'name'");
+    EXPECT_EQ(failure("skill.upsert", {{"name", "x"}, {"source_id", "nowhere"}}).rfind("storage_error: ", 0),
+              0u);
     // Two manual skills: both stored, neither overwritten.
     const std::string one = add_skill({{"name", "Manual one"}, {"content", "1"}});
     const std::string two = add_skill({{"name", "Manual two"}, {"content", "2"}});

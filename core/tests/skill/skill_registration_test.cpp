@@ -142,7 +142,8 @@ TEST_F(Registration, FacetListsAreCleaned) {
 
 TEST_F(Registration, RowsAreReadLeniently) {
     const std::string id = upsert_skill(db(), skill("Row")).skill_id;
-    db().execute("UPDATE skills SET status='Selected', validation='VALIDATED', license_code='MIT' WHERE id=?1", id);
+    db().execute(
+        "UPDATE skills SET status='Selected', validation='VALIDATED', license_code='MIT' WHERE id=?1", id);
     const Skill read = load_skill(db(), id);
     EXPECT_EQ(read.status, SkillStatus::Available);
     EXPECT_EQ(read.validation, SkillValidation::Unvalidated);
@@ -161,11 +162,13 @@ TEST_F(Registration, FullExternalIndexIsReplacedAtOpen) {
     {
         Storage old = open_storage(path);
         old.exec_batch(
-            "DROP INDEX idx_skills_external; CREATE UNIQUE INDEX idx_skills_external ON skills(external_id);");
+            "DROP INDEX idx_skills_external; CREATE UNIQUE INDEX idx_skills_external ON "
+            "skills(external_id);");
     }
     Storage reopened = open_storage(path);
-    const std::string sql = reopened.query_row(
-        "SELECT sql FROM sqlite_master WHERE name='idx_skills_external'", [](const Row& row) { return row.text(0); });
+    const std::string sql =
+        reopened.query_row("SELECT sql FROM sqlite_master WHERE name='idx_skills_external'",
+                           [](const Row& row) { return row.text(0); });
     EXPECT_NE(sql.find("WHERE external_id <> ''"), std::string::npos) << sql;
     EXPECT_EQ(reopened.query_row("PRAGMA user_version", [](const Row& row) { return row.int64(0); }), 6);
     upsert_skill(reopened, skill("One"));

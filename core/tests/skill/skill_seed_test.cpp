@@ -183,16 +183,18 @@ protected:
     std::int64_t integer(const std::string& sql) { return raw_.integer(sql); }
     std::string rows() {
         std::string out;
-        for (const char* table : {"skill_sources", "skills", "skill_categories", "skill_tags", "skill_technologies",
-                                  "skill_capabilities", "skill_versions", "skill_collections", "collection_skills",
-                                  "skill_activity"}) {
+        for (const char* table : {"skill_sources", "skills", "skill_categories", "skill_tags",
+                                  "skill_technologies", "skill_capabilities", "skill_versions",
+                                  "skill_collections", "collection_skills", "skill_activity"}) {
             out += std::to_string(integer(std::string("SELECT COUNT(*) FROM ") + table)) + " ";
         }
         return out;
     }
     std::int64_t members(const std::string& collection) {
-        return integer("SELECT COUNT(*) FROM collection_skills cs JOIN skill_collections c ON c.id=cs.collection_id "
-                       "WHERE c.name='" + collection + "'");
+        return integer(
+            "SELECT COUNT(*) FROM collection_skills cs JOIN skill_collections c ON c.id=cs.collection_id "
+            "WHERE c.name='" +
+            collection + "'");
     }
 
     test::TempDir dir_;
@@ -215,19 +217,22 @@ TEST_F(Seed, FirstAndSecondCall) {
     EXPECT_EQ(members("Vermilux Legal") + members("Vermilux Industria"), 0);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM skill_activity WHERE kind='source_added'"), 11);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM skill_activity WHERE kind='discovered'"), 86);
-    EXPECT_EQ(integer("SELECT COUNT(*) FROM skills WHERE external_id LIKE 'vermilux::%' AND status='available' "
-                      "AND validation='unvalidated' AND author='Vermilux (borrador sin validar)' "
-                      "AND copyright='MIT \u00a9 Vermilux (borrador sin validar)' AND license_code='notice_required'"),
-              60);
+    EXPECT_EQ(
+        integer(
+            "SELECT COUNT(*) FROM skills WHERE external_id LIKE 'vermilux::%' AND status='available' "
+            "AND validation='unvalidated' AND author='Vermilux (borrador sin validar)' "
+            "AND copyright='MIT \u00a9 Vermilux (borrador sin validar)' AND license_code='notice_required'"),
+        60);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM skills WHERE external_id NOT LIKE 'vermilux::%' "
                       "AND status='installed' AND validation='validated'"),
               26);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM skill_activity WHERE detail="
                       "'Skill \"clean-architecture\" registered from vermilux'"),
               1);
-    EXPECT_EQ(raw_.column_list("SELECT tag FROM skill_tags t JOIN skills s ON s.id=t.skill_id "
-                               "WHERE s.name='regression-testing' AND tag LIKE 'pruebas de regresi%' ORDER BY tag"),
-              "pruebas de regresion,pruebas de regresión");
+    EXPECT_EQ(
+        raw_.column_list("SELECT tag FROM skill_tags t JOIN skills s ON s.id=t.skill_id "
+                         "WHERE s.name='regression-testing' AND tag LIKE 'pruebas de regresi%' ORDER BY tag"),
+        "pruebas de regresion,pruebas de regresión");
     EXPECT_EQ(raw_.column_list("SELECT tag FROM skill_tags t JOIN skills s ON s.id=t.skill_id "
                                "WHERE s.name='unit-testing' AND lower(tag)='junit'"),
               "JUnit");
