@@ -194,7 +194,9 @@ SqlStatement Storage::prepare_cached(std::string_view sql) {
     auto found = cache_.find(std::string(sql));
     if (found == cache_.end()) {
         SqlStatement fresh(db_, sql);
-        found = cache_.emplace(std::string(sql), CachedStatement{std::exchange(fresh.statement_, nullptr), false}).first;
+        found =
+            cache_.emplace(std::string(sql), CachedStatement{std::exchange(fresh.statement_, nullptr), false})
+                .first;
     }
     if (found->second.lent) return SqlStatement(db_, sql);
     found->second.lent = true;
@@ -579,7 +581,8 @@ void unicode_lower(sqlite3_context* context, int, sqlite3_value** arguments) {
         return;
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    const std::string lowered = to_lower_full(std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
+    const std::string lowered =
+        to_lower_full(std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
     sqlite3_result_text64(context, lowered.data(), lowered.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
