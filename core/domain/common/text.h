@@ -9,7 +9,12 @@
 namespace vx {
 
 bool is_white_space(char32_t c);
+// Letters and digits in the Unicode sense (alphabetic, or a number category).
+bool is_alphanumeric(char32_t c);
+// An alphanumeric character or "_".
 bool is_word_char(char32_t c);
+// The number of code points of UTF-8 text.
+std::size_t utf8_length(std::string_view text);
 // True when the text is empty or holds only Unicode White_Space characters.
 bool is_blank_text(std::string_view text);
 // White_Space code points trimmed at both ends (or the start) of UTF-8 text.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/common/agent_roles.h"
 #include "domain/common/issue.h"
 #include "domain/store/storage.h"
 #include "json/record.h"
@@ -18,17 +19,6 @@ struct CoreInfo {
     // A constant of the library, not the database's user version.
     std::int64_t schema_version = 1;
 };
-
-struct AgentRole {
-    std::string id;
-    std::string name;
-    std::string level;
-    std::string scope;
-    std::string responsibility;
-};
-
-// The three roles, in catalogue order, built afresh on every call.
-std::vector<AgentRole> agent_roles();
 
 Value core_info_to_value(const CoreInfo& info);
 Value agent_role_to_value(const std::vector<AgentRole>& roles);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "domain/common/text.h"
+
 namespace vx {
 
 CoreError storage_error(sqlite3* db) {
@@ -86,17 +88,31 @@ SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {
 }
 
 SqlStatement::~SqlStatement() {
-    sqlite3_finalize(statement_);
+    release();
+}
+
+void SqlStatement::release() noexcept {
+    if (lent_ == nullptr) {
+        sqlite3_finalize(statement_);
+        return;
+    }
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *lent_ = false;
+    lent_ = nullptr;
 }
 
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
-    : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+    : db_(other.db_),
+      statement_(std::exchange(other.statement_, nullptr)),
+      lent_(std::exchange(other.lent_, nullptr)) {}
 
 SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(statement_);
+        release();
         db_ = other.db_;
         statement_ = std::exchange(other.statement_, nullptr);
+        lent_ = std::exchange(other.lent_, nullptr);
     }
     return *this;
 }
@@ -154,15 +170,37 @@ void SqlStatement::reset() noexcept {
 Storage::~Storage() {
     // Every statement is finalized by its owner, so close cannot be refused;
     // an error on the way out has nobody to go to.
+    finalize_cache();
     if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
 Storage& Storage::operator=(Storage&& other) noexcept {
     if (this != &other) {
+        finalize_cache();
         if (db_ != nullptr) sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
     }
     return *this;
+}
+
+void Storage::finalize_cache() noexcept {
+    for (auto& [sql, cached] : cache_)
+        sqlite3_finalize(cached.statement);
+    cache_.clear();
+}
+
+SqlStatement Storage::prepare_cached(std::string_view sql) {
+    auto found = cache_.find(std::string(sql));
+    if (found == cache_.end()) {
+        SqlStatement fresh(db_, sql);
+        found =
+            cache_.emplace(std::string(sql), CachedStatement{std::exchange(fresh.statement_, nullptr), false})
+                .first;
+    }
+    if (found->second.lent) return SqlStatement(db_, sql);
+    found->second.lent = true;
+    return SqlStatement(db_, found->second.statement, &found->second.lent);
 }
 
 void Storage::exec_batch(std::string_view sql) {
@@ -333,7 +371,7 @@ CREATE TABLE skills (
   created_at INTEGER NOT NULL,
   updated_at INTEGER NOT NULL
 );
-CREATE UNIQUE INDEX idx_skills_external ON skills(external_id);
+CREATE UNIQUE INDEX idx_skills_external ON skills(external_id) WHERE external_id <> '';
 CREATE TABLE skill_categories (
   skill_id TEXT NOT NULL REFERENCES skills(id) ON DELETE CASCADE,
   category TEXT NOT NULL,
@@ -521,6 +559,33 @@ void run_migration_step(Storage& storage, std::int64_t version) {
     }
 }
 
+// Skills without an external id share the empty text; an index over every
+// value let only one of them exist. A database made with that index gets the
+// partial one, in one transaction; the schema version stays.
+void replace_full_external_index(Storage& storage) {
+    const auto sql = storage.query_optional(
+        "SELECT sql FROM sqlite_master WHERE type='index' AND name='idx_skills_external'",
+        [](const Row& row) { return row.text(0); });
+    if (!sql || sql->find("WHERE") != std::string::npos) return;
+    Transaction transaction(storage);
+    storage.exec_batch(
+        "DROP INDEX idx_skills_external;"
+        "CREATE UNIQUE INDEX idx_skills_external ON skills(external_id) WHERE external_id <> '';");
+    transaction.commit();
+}
+
+// unicode_lower(text): full Unicode lower case, where SQL lower() folds ASCII only.
+void unicode_lower(sqlite3_context* context, int, sqlite3_value** arguments) {
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const std::string lowered =
+        to_lower_full(std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
+    sqlite3_result_text64(context, lowered.data(), lowered.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 }  // namespace
 
 Storage open_storage(std::string_view path) {
@@ -537,12 +602,17 @@ Storage open_storage(std::string_view path) {
     if (sqlite3_busy_timeout(db, 5000) != SQLITE_OK) throw storage_error(db);
 
     storage.exec_batch("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;");
+    if (sqlite3_create_function_v2(db, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   unicode_lower, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw storage_error(db);
+    }
 
     // A version above the last step (a later build's file) runs no step.
     const std::int64_t found = read_user_version(storage);
     for (std::int64_t step = (found < 0 ? 0 : found) + 1; step <= kSchemaUserVersion; ++step) {
         run_migration_step(storage, step);
     }
+    replace_full_external_index(storage);
 
     migrate_mockup_documents(storage);
     return storage;

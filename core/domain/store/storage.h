@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,10 +105,17 @@ public:
     Row row() const noexcept { return Row(statement_); }
 
 private:
+    friend class Storage;
+    // A statement lent by the connection's cache: given back, reset, on destruction.
+    SqlStatement(sqlite3* db, sqlite3_stmt* statement, bool* lent) noexcept
+        : db_(db), statement_(statement), lent_(lent) {}
+    void release() noexcept;
+
     SqlStatement& bind_int64(int index, std::int64_t value);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
+    bool* lent_ = nullptr;
 };
 
 // Owns the connection; closes it on destruction. Used only under the handle's
@@ -118,7 +126,8 @@ public:
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
-    Storage(Storage&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Storage(Storage&& other) noexcept
+        : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
     Storage& operator=(Storage&& other) noexcept;
 
     sqlite3* handle() const noexcept { return db_; }
@@ -127,6 +136,26 @@ public:
     void exec_batch(std::string_view sql);
 
     SqlStatement prepare(std::string_view sql) { return SqlStatement(db_, sql); }
+    // A statement prepared once per connection and reused, for statements run
+    // many times in one op; the same text in use twice at once gets one of its own.
+    SqlStatement prepare_cached(std::string_view sql);
+
+    template <class... Args>
+    std::int64_t execute_cached(std::string_view sql, const Args&... args) {
+        SqlStatement statement = prepare_cached(sql);
+        statement.bind_all(args...);
+        statement.run();
+        return changes();
+    }
+
+    template <class Map, class... Args>
+    auto query_optional_cached(std::string_view sql, Map&& map, const Args&... args)
+        -> std::optional<std::invoke_result_t<Map&, const Row&>> {
+        SqlStatement statement = prepare_cached(sql);
+        statement.bind_all(args...);
+        if (!statement.step()) return std::nullopt;
+        return map(statement.row());
+    }
 
     // Runs one statement; returns the number of rows it changed.
     template <class... Args>
@@ -174,8 +203,16 @@ public:
 
 private:
     static CoreError no_rows_error();
+    void finalize_cache() noexcept;
+
+    struct CachedStatement {
+        sqlite3_stmt* statement = nullptr;
+        bool lent = false;
+    };
 
     sqlite3* db_ = nullptr;
+    // Node-based, so a lent flag keeps its address while others are added.
+    std::unordered_map<std::string, CachedStatement> cache_;
 };
 
 // "BEGIN DEFERRED" on construction, "COMMIT" on commit(); a guard left without
