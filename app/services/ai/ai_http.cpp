@@ -49,7 +49,7 @@ struct Exchange {
         done(std::move(outcome));
     }
     void fail(const QString& message, std::optional<int> status = std::nullopt) {
-        settle(AiOutcome<Json>::failure(failure(AiException(redactSecret(message, secret), status))));
+        settle(AiOutcome<Json>::failure(failure(AiException(message, status))));
     }
     // Failures we do not map reach the caller with the toolkit's own text.
     void passThrough(const QString& message) {
@@ -74,7 +74,7 @@ struct Exchange {
         } else if (error == QNetworkReply::SslHandshakeFailedError) {
             passThrough(reply->errorString());
         } else if (transportError) {
-            fail(kNoConnection + reply->errorString());
+            fail(kNoConnection + redactSecret(reply->errorString(), secret));
         } else {
             passThrough(reply->errorString());
         }
@@ -82,7 +82,7 @@ struct Exchange {
 
     void answer(int status) {
         if (!body.isValidUtf8()) return fail(kNonJson);
-        if (status != 200) return fail(statusMessage(status, body), status);
+        if (status != 200) return fail(statusMessage(status, body, secret), status);
         std::optional<Json> parsed = parseJson(body);
         if (!parsed) return fail(kNonJson);
         if (!parsed->is_object()) {

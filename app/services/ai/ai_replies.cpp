@@ -72,8 +72,8 @@ QString errorDetail(const QByteArray& body) {
     return reply ? errorDetail(*reply) : QString();
 }
 
-QString statusMessage(int status, const QByteArray& body) {
-    const QString detail = errorDetail(body);
+QString statusMessage(int status, const QByteArray& body, const QString& secret) {
+    const QString detail = redactSecret(errorDetail(body), secret);
     switch (status) {
     case 401:
         return QStringLiteral("Invalid API key (401)") + detail;

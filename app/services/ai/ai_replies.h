@@ -27,8 +27,9 @@ std::optional<AiUsage> parseAnthropicUsage(const Json& reply);
 QString errorDetail(const Json& reply);
 QString errorDetail(const QByteArray& body);
 
-// The user's text for a status other than 200, with the provider's detail.
-QString statusMessage(int status, const QByteArray& body);
+// The user's text for a status other than 200, with the provider's detail;
+// `secret` never appears in the detail.
+QString statusMessage(int status, const QByteArray& body, const QString& secret = QString());
 
 // `text` with every occurrence of the secret shown as "•••".
 QString redactSecret(QString text, const QString& secret);

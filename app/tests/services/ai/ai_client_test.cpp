@@ -351,7 +351,9 @@ TEST_F(AiClientTest, DashScopeFallbackAndRefusals) {
             EXPECT_EQ(failureOf(outcome), QString::fromUtf8(c.message));
         }
         ASSERT_EQ(provider.requests().size() - before, c.requests);
-        if (c.requests == 2) EXPECT_EQ(provider.requests().last().target, "/compatible-mode/v1/models");
+        if (c.requests == 2) {
+            EXPECT_EQ(provider.requests().last().target, "/compatible-mode/v1/models");
+        }
     }
 }
 

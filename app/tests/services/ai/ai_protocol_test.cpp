@@ -162,6 +162,8 @@ TEST(AiReplies, TextAndErrors) {
         {503, R"([{"message":"m"}])", "The provider responded 503"},
     };
     for (const Case& c : cases) EXPECT_EQ(statusMessage(c.status, c.body), QString::fromUtf8(c.message));
+    // Only the provider's own words are searched for the key.
+    EXPECT_EQ(statusMessage(401, R"({"message":"bad k"})", QStringLiteral("k")), QStringLiteral("Invalid API key (401): bad •••"));
     EXPECT_EQ(redactSecret(QStringLiteral("a KEY b KEY"), QStringLiteral("KEY")), QStringLiteral("a ••• b •••"));
     EXPECT_EQ(redactSecret(QStringLiteral("a"), QString()), QStringLiteral("a"));
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -164,10 +165,14 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* picker = qobject_cast<AiModelPicker*>(QApplication::activeModalWidget());
             QVERIFY(picker);
+            // A failed check must not leave the dialog open.
+            const auto closer = qScopeGuard([picker] {
+                if (picker->isVisible()) picker->reject();
+            });
             QCOMPARE(picker->card()->size(), QSize(640, 460));
             auto* list = picker->findChild<QListWidget*>(QStringLiteral("aiModelList"));
             auto* search = picker->findChild<QLineEdit*>(QStringLiteral("aiModelSearch"));
-            QVERIFY(search->hasFocus() || QApplication::focusWidget() == search);
+            QCOMPARE(picker->focusWidget(), search);
             QCOMPARE(list->count(), 3);
             QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("beta"));
             QTest::keyClicks(search, QStringLiteral("zzz"));
@@ -226,7 +231,7 @@ private slots:
         QCOMPARE(menu->currentIndex(), 4);
         menu->setCurrentIndex(0);
         emit menu->activated(0);
-        QCOMPARE(screen.ai->settings().reasoning, ReasoningLevel::off);
+        QVERIFY(screen.ai->settings().reasoning == ReasoningLevel::off);
 
         AppLocalizations::setCurrent(QStringLiteral("es"));
         QEvent change(QEvent::LanguageChange);
