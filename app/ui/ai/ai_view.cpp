@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -354,7 +355,6 @@ QWidget* AiView::buildSettingsColumn(QWidget* parent) {
     levelMenu_->setMinimumWidth(200);
     levelMenu_->setStyleSheet(QStringLiteral("QComboBox { color: %1; background-color: %2; border: 1px solid %3;"
                                              " border-radius: 8px; padding: 8px 12px; }"
-                                             "QComboBox::drop-down { border: none; width: 24px; }"
                                              "QComboBox QAbstractItemView { color: %1; background-color: %4;"
                                              " border: 1px solid %3; selection-background-color: %5; }")
                                   .arg(theme::css(theme::kText), theme::css(theme::kBackground),
@@ -487,6 +487,14 @@ void AiView::refresh() {
 
     usage_->refresh();
     privacy_->refresh();
+}
+
+void AiView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The field takes its mask character from the style only when told the
+    // style changed; once polished, tell it.
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(keyField_, &styleChange);
 }
 
 void AiView::changeEvent(QEvent* event) {

@@ -261,6 +261,8 @@ private slots:
         QCOMPARE(key->text(), QString());
         QVERIFY(QTest::qWaitFor([&] { return key->text() == QLatin1String("sk-stored"); }, 5000));
         QCOMPARE(key->echoMode(), QLineEdit::Password);
+        view.show();
+        QCOMPARE(key->displayText(), QString(9, QChar(0x2022)));
         view.findChild<QAction*>(QStringLiteral("aiKeyToggle"))->trigger();
         QCOMPARE(key->echoMode(), QLineEdit::Normal);
     }
