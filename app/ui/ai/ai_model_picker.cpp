@@ -158,6 +158,7 @@ AiModelPicker::AiModelPicker(QWidget* parent, QList<AiModelInfo> models, QString
     cancel->setObjectName(QStringLiteral("aiModelCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFlat(true);
+    cancel->setIcon(QIcon());
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                          " padding: 8px 14px; font-weight: 600; }"
                                          "QPushButton:hover { background: %2; border-radius: 8px; }")
