@@ -2,10 +2,12 @@
 // function and embeds the widget it returns.
 #include <QWidget>
 #include <exception>
+#include <memory>
 #include <type_traits>
 
 #include "services/app_entry.h"
 #include "services/host.h"
+#include "services/secret_store_keychain.h"
 #include "ui/shell/app_start.h"
 
 extern "C" Q_DECL_EXPORT QWidget* vermilux_app_entry(vx::app::Host* host, const QStringList* arguments,
@@ -14,6 +16,8 @@ extern "C" Q_DECL_EXPORT QWidget* vermilux_app_entry(vx::app::Host* host, const 
     // Nothing may cross the C boundary.
     try {
         vx::app::setHost(host);
+        // Only the app itself uses the user's credential store; tests keep theirs in memory.
+        vx::app::installSecretStore(std::make_unique<vx::app::KeychainSecretStore>());
         return vx::app::startVermiluxApp();
     } catch (const std::exception& failure) {
         if (error) *error = QString::fromUtf8(failure.what());

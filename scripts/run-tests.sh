@@ -27,4 +27,10 @@ fuzzer="$(cd "$FUZZ_BUILD" && pwd)/fuzz_execute"
 (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
   "$fuzzer" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 \
   -dict="$ROOT/core/fuzz/requests.dict" corpus)
+
+echo "== AI reply fuzzer (fixed seed, $FUZZ_RUNS runs)"
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_ai_replies
+cp -r "$ROOT/app/fuzz/corpus" "$work/ai_corpus"
+(cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+  "$(cd "$FUZZ_BUILD" && pwd)/fuzz_ai_replies" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 ai_corpus)
 echo "== All tests passed"

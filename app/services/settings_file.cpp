@@ -38,6 +38,17 @@ bool makePrivateFolders(const QString& folder) {
     return true;
 }
 
+// Replaces the file at `path` with `bytes` atomically.
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 }  // namespace
 
 const Json* SettingsRead::member(const char* key) const {
@@ -66,16 +77,21 @@ SettingsRead readSettings(const QString& path) {
     return result;
 }
 
-bool writeSettingsMembers(const QString& path, const Json& members) {
+bool writeSettingsMembers(const QString& path, const Json& members, UnparsableSettings unparsable) {
     try {
         Json root = Json::object();
         if (QFileInfo::exists(path)) {
             QByteArray text;
             if (!readWhole(path, text)) return false;
             Json parsed = Json::parse(text.cbegin(), text.cend(), nullptr, false);
-            // Never overwrite a file we cannot understand: it may hold other owners' work.
-            if (parsed.is_discarded()) return false;
-            if (parsed.is_object()) root = std::move(parsed);
+            if (parsed.is_discarded()) {
+                // Never overwrite a file we cannot understand without keeping
+                // its bytes: it may hold other owners' work.
+                if (unparsable == UnparsableSettings::keep) return false;
+                if (!writeWhole(path + QStringLiteral(".bak"), text)) return false;
+            } else if (parsed.is_object()) {
+                root = std::move(parsed);
+            }
         }
         for (const auto& [key, value] : members.items())
             root[key] = value;
@@ -83,14 +99,7 @@ bool writeSettingsMembers(const QString& path, const Json& members) {
         if (!makePrivateFolders(QFileInfo(path).absolutePath())) return false;
         // Compact, UTF-8 as is; only quote, backslash and control characters escaped.
         const std::string text = root.dump();
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        const auto size = static_cast<qint64>(text.size());
-        if (file.write(text.data(), size) != size) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        return writeWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     } catch (const std::exception&) {
         // Text that cannot be encoded, or no memory: the file keeps what it had.
         return false;

@@ -27,12 +27,20 @@ struct SettingsRead {
 
 SettingsRead readSettings(const QString& path);
 
+// What a write does with a file whose text is not JSON.
+enum class UnparsableSettings {
+    keep,                  // abandon the write
+    replaceKeepingBackup,  // copy its bytes to "<file>.bak" first, then replace it
+};
+
 // Read-modify-write: sets every member of `members` (an object) in the file's
 // object, keeping the place of keys already present and appending new ones;
 // other keys stay as they are. A file holding JSON that is not an object is
-// replaced; an unreadable or invalid file, or a failed write, abandons the
+// replaced; an unreadable file, an invalid one (unless `unparsable` says to
+// replace it and its backup was written), or a failed write abandons the
 // write and leaves the file untouched. Missing folders are created private to
 // the user. The file is replaced atomically. Returns true when written.
-bool writeSettingsMembers(const QString& path, const Json& members);
+bool writeSettingsMembers(const QString& path, const Json& members,
+                          UnparsableSettings unparsable = UnparsableSettings::keep);
 
 }  // namespace vx::app

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "services/ai_controller.h"
+#include "services/ai/ai_controller.h"
 #include "services/environment_store.h"
 #include "services/settings_file.h"
 #include "state/app_state.h"
@@ -197,20 +197,37 @@ TEST_F(SettingsFile, MarcarVisto) {
 TEST_F(SettingsFile, AiAndEnvironmentsKeepWhatTheyOwn) {
     put(R"({"ai":{"provider":"custom","n":[1,2]},"ai_usage":[1],"entornos":[{"id":"a"},2,"x",null,{"id":"b"}]})");
     const auto ai = AiController::load(path);
-    EXPECT_EQ(ai->settings(), Json::parse(R"({"provider":"custom","n":[1,2]})"));
-    EXPECT_EQ(ai->usage(), Json::object());
+    EXPECT_EQ(ai->settings().providerId, QStringLiteral("custom"));
+    EXPECT_EQ(ai->ledger().toJson(), AiUsageLedger().toJson());
     const auto environments = EnvironmentStore::load(path);
     ASSERT_EQ(environments->connections().size(), 2);
     EXPECT_EQ(environments->connections()[1], Json::parse(R"({"id":"b"})"));
 
     put(R"({"ai":"x","ai_usage":{"total":3},"entornos":{"id":"a"}})");
-    EXPECT_EQ(AiController::load(path)->settings(), Json::object());
-    EXPECT_EQ(AiController::load(path)->usage(), Json::parse(R"({"total":3})"));
+    EXPECT_TRUE(AiController::load(path)->settings().providerId.isEmpty());
+    EXPECT_EQ(AiController::load(path)->ledger().total(), 3);
     EXPECT_TRUE(EnvironmentStore::load(path)->connections().isEmpty());
 
     QFile::remove(path);
     EXPECT_TRUE(EnvironmentStore::load(path)->connections().isEmpty());
-    EXPECT_EQ(AiController::load(path)->settings(), Json::object());
+    EXPECT_TRUE(AiController::load(path)->settings().providerId.isEmpty());
+}
+
+TEST_F(SettingsFile, AnUnparsableFileIsReplacedOnlyAfterItsBackup) {
+    const QByteArray broken = R"({"locale":"es",)";
+    put(broken);
+    ASSERT_TRUE(writeSettingsMembers(path, Json::parse(R"({"ai":{}})"), UnparsableSettings::replaceKeepingBackup));
+    EXPECT_EQ(content(), QByteArray(R"({"ai":{}})"));
+    QFile backup(path + QStringLiteral(".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), broken);
+
+    // Without a place for the backup nothing is replaced.
+    put(broken);
+    QFile::remove(backup.fileName());
+    ASSERT_TRUE(QDir().mkpath(backup.fileName()));
+    EXPECT_FALSE(writeSettingsMembers(path, Json::parse(R"({"ai":{}})"), UnparsableSettings::replaceKeepingBackup));
+    EXPECT_EQ(content(), broken);
 }
 
 // Sets or clears environment variables for one scope.

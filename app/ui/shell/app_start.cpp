@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "core/vermilux_core.h"
-#include "services/ai_controller.h"
+#include "services/ai/ai_controller.h"
 #include "services/environment_store.h"
 #include "state/app_state.h"
 #include "state/locale_controller.h"
 #include "state/onboarding_store.h"
+#include "ui/ai/ai_notices.h"
 #include "ui/shell/vermilux_app.h"
 
 namespace vx::app {
@@ -39,6 +40,7 @@ QWidget* startVermiluxApp() {
     state->coreLoadError = coreLoadError;
 
     auto* root = new VermiluxApp(state.get(), locale.get());
+    showAiNotices(ai.get(), root);
     AppState* started = state.get();
     // Released in reverse: the state before the stores and the core.
     root->keepAlive(releaser(core));

@@ -6,6 +6,7 @@
 
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
+#include "ui/ai/ai_view.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/editor/editor_view.h"
@@ -28,7 +29,6 @@ constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
 constexpr Text kCodePiecesTitle{"Code pieces", "Piezas de código"};
 constexpr Text kToolchainsTitle{"Toolchains", "Herramientas"};
 constexpr Text kRoomTitle{"Engineering room", "Sala de ingeniería"};
-constexpr Text kAiTitle{"AI", "IA"};
 constexpr Text kMockupsTitle{"Mockups", "Maquetas"};
 constexpr Text kAgentChatTitle{"Agent chat", "Chat de agentes"};
 
@@ -104,7 +104,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::room:
         return placeholder(kRoomTitle, parent);
     case AppView::ai:
-        return placeholder(kAiTitle, parent);
+        return new AiView(state, parent);
     case AppView::mockups:
         return new ArchitectureTool(state, QStringLiteral("mockups"), placeholder(kMockupsTitle, nullptr),
                                     parent);

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "core/vermilux_core.h"
-#include "services/ai_controller.h"
+#include "services/ai/ai_controller.h"
 #include "services/environment_store.h"
 #include "services/host.h"
 #include "state/app_state.h"

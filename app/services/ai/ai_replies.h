@@ -1,0 +1,37 @@
+// Reading the providers' completion replies and error bodies.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/wire_enum.h"  // Json
+#include "services/ai/ai_usage.h"
+
+namespace vx::app {
+
+// The reply text of a chat-completions reply: the first choice's message
+// content, exactly as received; none for any other shape.
+std::optional<QString> openAiReplyText(const Json& reply);
+
+// The text blocks of a messages reply joined by line feeds; none when that
+// is empty (a reply of thinking blocks only, for instance).
+std::optional<QString> anthropicReplyText(const Json& reply);
+
+// The token counts of `usage`; none without a usage object or when prompt
+// and completion are both 0. Model, time and cost are left to the caller.
+std::optional<AiUsage> parseOpenAiUsage(const Json& reply);
+std::optional<AiUsage> parseAnthropicUsage(const Json& reply);
+
+// ": " and the provider's error message from an error body (its
+// `error.message`, else a non-empty `message`), else empty.
+QString errorDetail(const Json& reply);
+QString errorDetail(const QByteArray& body);
+
+// The user's text for a status other than 200, with the provider's detail;
+// `secret` never appears in the detail.
+QString statusMessage(int status, const QByteArray& body, const QString& secret = QString());
+
+// `text` with every occurrence of the secret shown as "•••".
+QString redactSecret(QString text, const QString& secret);
+
+}  // namespace vx::app

@@ -1,0 +1,28 @@
+// The remote hosts the app talks to, in one place, so that tests can point
+// them at loopback servers. The shipped values are the public endpoints.
+#pragma once
+
+#include <QString>
+
+namespace vx::app {
+
+struct RemoteHosts {
+    // Default base URLs of the AI providers (used when the user leaves the
+    // base URL blank).
+    QString openAiBaseUrl = QStringLiteral("https://api.openai.com/v1");
+    QString anthropicBaseUrl = QStringLiteral("https://api.anthropic.com/v1");
+    QString deepSeekBaseUrl = QStringLiteral("https://api.deepseek.com/v1");
+    QString dashScopeBaseUrl = QStringLiteral("https://dashscope-intl.aliyuncs.com/compatible-mode/v1");
+    QString dashScopeTokenPlanBaseUrl =
+        QStringLiteral("https://token-plan.ap-southeast-1.maas.aliyuncs.com/compatible-mode/v1");
+    QString openRouterBaseUrl = QStringLiteral("https://openrouter.ai/api/v1");
+    // DashScope's own model list, used when no base URL is known.
+    QString dashScopeModelsUrl = QStringLiteral("https://dashscope-intl.aliyuncs.com/api/v1/models");
+};
+
+// The hosts in force for the process.
+const RemoteHosts& remoteHosts();
+// Replaces them; tests only.
+void setRemoteHosts(const RemoteHosts& hosts);
+
+}  // namespace vx::app

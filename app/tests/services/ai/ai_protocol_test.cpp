@@ -1,0 +1,222 @@
+// The pure parts of the provider protocol: thinking members, the readers of
+// numbers, usage and errors in replies, and the model lists.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "services/ai/ai_json_read.h"
+#include "services/ai/ai_models.h"
+#include "services/ai/ai_replies.h"
+#include "services/ai/ai_request.h"
+#include "services/remote_hosts.h"
+
+namespace vx::app {
+namespace {
+
+TEST(AiReasoningPayload, ByKindAndLevel) {
+    struct Case {
+        const char* kind;
+        const char* model;
+        ReasoningLevel level;
+        int maxTokens;
+        const char* members;
+        std::optional<int> limit;
+    };
+    const Case cases[] = {
+        {"dashscope", "any", ReasoningLevel::off, 100, R"({"enable_thinking":false})", std::nullopt},
+        {"dashscope", "any", ReasoningLevel::low, 100, R"({"enable_thinking":true,"thinking_budget":1024})", std::nullopt},
+        {"dashscope", "any", ReasoningLevel::medium, 100, R"({"enable_thinking":true,"thinking_budget":8192})", std::nullopt},
+        {"dashscope", "any", ReasoningLevel::high, 100, R"({"enable_thinking":true,"thinking_budget":32768})", std::nullopt},
+        {"dashscope", "any", ReasoningLevel::max, 100, R"({})", std::nullopt},
+        {"anthropic", "any", ReasoningLevel::off, 1600, R"({})", std::nullopt},
+        {"anthropic", "any", ReasoningLevel::low, 4000, R"({"thinking":{"type":"enabled","budget_tokens":1024}})", 4000},
+        {"anthropic", "any", ReasoningLevel::medium, 100, R"({"thinking":{"type":"enabled","budget_tokens":4096}})", 6144},
+        {"anthropic", "any", ReasoningLevel::high, 1600, R"({"thinking":{"type":"enabled","budget_tokens":16384}})", 18432},
+        {"anthropic", "any", ReasoningLevel::max, 1600, R"({})", std::nullopt},
+        {"openai", " O3-mini ", ReasoningLevel::low, 100, R"({"reasoning_effort":"low"})", std::nullopt},
+        {"openai", "gpt-5", ReasoningLevel::max, 100, R"({"reasoning_effort":"high"})", std::nullopt},
+        {"openai", "o4-mini", ReasoningLevel::off, 100, R"({})", std::nullopt},
+        {"openai", "gpt-4o-mini", ReasoningLevel::high, 100, R"({})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.model + " " + wireValue(c.level).toStdString());
+        const ReasoningPayload payload = reasoningPayload(c.level, c.maxTokens, QString::fromUtf8(c.model),
+                                                          QString::fromUtf8(c.kind));
+        EXPECT_EQ(payload.members.dump(), c.members);
+        EXPECT_EQ(payload.raisedTokenLimit, c.limit);
+    }
+}
+
+TEST(AiRequest, ParameterRejection) {
+    EXPECT_TRUE(isParameterRejection(400, QStringLiteral("The provider responded 400: Unknown PARAMETER x")));
+    EXPECT_TRUE(isParameterRejection(400, QStringLiteral("… invalid value")));
+    EXPECT_FALSE(isParameterRejection(400, QStringLiteral("The provider responded 400: quota")));
+    EXPECT_FALSE(isParameterRejection(401, QStringLiteral("unsupported")));
+    EXPECT_FALSE(isParameterRejection(std::nullopt, QStringLiteral("unsupported")));
+}
+
+TEST(AiJsonRead, IntegersAndNumbers) {
+    struct Case {
+        const char* value;
+        std::optional<qint64> integer;
+        std::optional<double> number;
+    };
+    const Case cases[] = {
+        {"12", 12, 12.0},
+        {"-3.9", -3, -3.9},
+        {"\"42\"", 42, 42.0},
+        {"\" 42 \"", std::nullopt, 42.0},
+        {"\"+7\"", 7, 7.0},
+        {"\"1.5\"", std::nullopt, 1.5},
+        {"\"1e3\"", std::nullopt, 1000.0},
+        {"\"abc\"", std::nullopt, std::nullopt},
+        {"\"\"", std::nullopt, std::nullopt},
+        {"\"Infinity\"", std::nullopt, std::nullopt},
+        {"\"NaN\"", std::nullopt, std::nullopt},
+        {"true", std::nullopt, std::nullopt},
+        {"null", std::nullopt, std::nullopt},
+        {"[1]", std::nullopt, std::nullopt},
+        // Beyond 64 bits: absent, never a wrapped value.
+        {"9223372036854775807", std::numeric_limits<qint64>::max(), 9223372036854775807.0},
+        {"9223372036854775808", std::nullopt, 9223372036854775808.0},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min(), -9223372036854775808.0},
+        {"\"9223372036854775808\"", std::nullopt, 9223372036854775808.0},
+        {"\"-9223372036854775808\"", std::numeric_limits<qint64>::min(), -9223372036854775808.0},
+        {"1e300", std::nullopt, 1e300},
+        {"\"1e400\"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Json value = Json::parse(c.value);
+        EXPECT_EQ(readInteger(&value), c.integer);
+        EXPECT_EQ(readNumber(&value), c.number);
+    }
+    EXPECT_EQ(readInteger(nullptr), std::nullopt);
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(saturatingAdd(top, 1), top);
+    EXPECT_EQ(saturatingAdd(std::numeric_limits<qint64>::min(), -1), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(saturatingAdd(2, 3), 5);
+}
+
+TEST(AiJsonRead, NestingIsBounded) {
+    EXPECT_TRUE(parseJson(QByteArray(128, '[') + QByteArray(128, ']')).has_value());
+    EXPECT_FALSE(parseJson(QByteArray(129, '[') + QByteArray(129, ']')).has_value());
+    EXPECT_FALSE(parseJson(QByteArray(1 << 20, '[')).has_value());
+    EXPECT_FALSE(parseJson("{\"a\":1} x").has_value());
+}
+
+TEST(AiReplies, Usage) {
+    struct Case {
+        const char* reply;
+        bool anthropic;
+        std::optional<std::array<qint64, 5>> counts;  // prompt, completion, cached, reasoning, total
+    };
+    const Case cases[] = {
+        {R"({"usage":{"prompt_tokens":3,"completion_tokens":4}})", false, {{3, 4, 0, 0, 7}}},
+        {R"({"usage":{"prompt_tokens":3,"completion_tokens":4,"total_tokens":9,)"
+         R"("prompt_tokens_details":{"cached_tokens":"2"},"completion_tokens_details":{"reasoning_tokens":1.9}}})",
+         false, {{3, 4, 2, 1, 9}}},
+        {R"({"usage":{"prompt_tokens":0,"completion_tokens":0,"total_tokens":5}})", false, std::nullopt},
+        {R"({"usage":[1]})", false, std::nullopt},
+        {R"({})", false, std::nullopt},
+        {R"({"usage":{"prompt_tokens":9223372036854775807,"completion_tokens":1}})", false,
+         {{std::numeric_limits<qint64>::max(), 1, 0, 0, std::numeric_limits<qint64>::max()}}},
+        {R"({"usage":{"prompt_tokens":18446744073709551615,"completion_tokens":1}})", false, {{0, 1, 0, 0, 1}}},
+        {R"({"usage":{"input_tokens":10,"output_tokens":3,"cache_read_input_tokens":5,"cache_creation_input_tokens":1}})",
+         true, {{16, 3, 5, 0, 19}}},
+        {R"({"usage":{"output_tokens":0}})", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const Json reply = Json::parse(c.reply);
+        const auto usage = c.anthropic ? parseAnthropicUsage(reply) : parseOpenAiUsage(reply);
+        ASSERT_EQ(usage.has_value(), c.counts.has_value());
+        if (!usage) continue;
+        EXPECT_EQ((std::array<qint64, 5>{usage->prompt, usage->completion, usage->cached, usage->reasoning, usage->total}),
+                  *c.counts);
+    }
+}
+
+TEST(AiReplies, TextAndErrors) {
+    EXPECT_EQ(openAiReplyText(Json::parse(R"({"choices":[{"message":{"content":"x"}},2]})")), QStringLiteral("x"));
+    EXPECT_FALSE(openAiReplyText(Json::parse(R"({"choices":[{"message":{"content":null}}]})")));
+    EXPECT_FALSE(openAiReplyText(Json::parse(R"({"choices":[1]})")));
+    EXPECT_FALSE(anthropicReplyText(Json::parse(R"({"content":[{"type":"thinking","thinking":"x"}]})")));
+    EXPECT_FALSE(anthropicReplyText(Json::parse(R"({"content":[{"type":"text","text":""}]})")));
+    EXPECT_EQ(anthropicReplyText(Json::parse(R"({"content":[{"type":"text","text":"a"},{"type":"text"},"b",)"
+                                             R"({"type":"text","text":"c"}]})")),
+              QStringLiteral("a\nc"));
+
+    struct Case {
+        int status;
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {401, R"({"error":{"message":"bad key"}})", "Invalid API key (401): bad key"},
+        {402, R"({"message":"pay"})", "No credit available (402): pay"},
+        {403, R"({"message":""})", "Access denied (403)"},
+        {404, R"({"error":"plain","message":"m"})", "Model or endpoint not found (404): m"},
+        {429, "not json", "Rate limit reached (429)"},
+        {500, R"({"error":{"message":"m"}})", "The provider responded 500: m"},
+        {503, R"([{"message":"m"}])", "The provider responded 503"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(statusMessage(c.status, c.body), QString::fromUtf8(c.message));
+    // Only the provider's own words are searched for the key.
+    EXPECT_EQ(statusMessage(401, R"({"message":"bad k"})", QStringLiteral("k")), QStringLiteral("Invalid API key (401): bad •••"));
+    EXPECT_EQ(redactSecret(QStringLiteral("a KEY b KEY"), QStringLiteral("KEY")), QStringLiteral("a ••• b •••"));
+    EXPECT_EQ(redactSecret(QStringLiteral("a"), QString()), QStringLiteral("a"));
+}
+
+TEST(AiModels, ChatModelTest) {
+    for (const char* id : {"text-embedding-3", "embed-v4", "whisper-1", "tts-1", "qwen-asr", "gpt-audio",
+                           "gpt-image-1", "video-x", "DALL-E-3", "sora", "omni-moderation", "rerank-2",
+                           "gpt-realtime"}) {
+        EXPECT_FALSE(isChatModel(QString::fromUtf8(id))) << id;
+    }
+    for (const char* id : {"o1-preview", "gpt-4o-mini", "claude-sonnet-4-5"}) EXPECT_TRUE(isChatModel(QString::fromUtf8(id))) << id;
+}
+
+TEST(AiModels, DashScopePage) {
+    const Json page = Json::parse(R"({"output":{"models":[
+        {"model":"b","name":"B","description":"d","model_info":{"context_window":"131072"},
+         "prices":[{"prices":[{"type":"input_token","price":"x"}]},
+                   {"prices":[{"type":"output_token","price":"6"},{"type":"input_token","price":2}]},
+                   {"prices":[{"type":"input_token","price":9}]}]},
+        {"model":"a","inference_metadata":{"response_modality":["Image"]}},
+        {"model":"a","name":""},
+        {"model":"c","inference_metadata":{"response_modality":["image",5,"TEXT"]},"prices":[{"prices":[{"type":"output_token","price":1}]}]},
+        {"model":" "}, 7]}})");
+    const QList<AiModelInfo> models = parseDashScopeModels(page);
+    ASSERT_EQ(models.size(), 2);
+    EXPECT_EQ(models[0].id, QStringLiteral("b"));
+    EXPECT_EQ(models[0].name, QStringLiteral("B"));
+    EXPECT_EQ(models[0].description, QStringLiteral("d"));
+    EXPECT_EQ(models[0].contextWindow, 131072);
+    EXPECT_EQ(models[0].inputPrice, 2.0);
+    EXPECT_EQ(models[0].outputPrice, 6.0);
+    // The first occurrence of "a" names an image model: the id is skipped for good.
+    EXPECT_EQ(models[1].id, QStringLiteral("c"));
+    EXPECT_FALSE(models[1].inputPrice);
+    EXPECT_EQ(models[1].outputPrice, 1.0);
+}
+
+TEST(AiModels, DashScopeModelsUrl) {
+    struct Case {
+        const char* base;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"https://h/api/v1/models//", "https://h/api/v1/models"},
+        {"https://h/api/v1/", "https://h/api/v1/models"},
+        {" https://h/compatible-mode/v1 ", "https://h/api/v1/models"},
+        {"https://h/x/compatible-mode/v1/chat", "https://h/x/api/v1/models"},
+        {"https://h/apps/anthropic", "https://h/api/v1/models"},
+        {"https://h", "https://h/api/v1/models"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dashScopeModelsUrl(QString::fromUtf8(c.base)), QString::fromUtf8(c.url)) << c.base;
+    EXPECT_EQ(dashScopeModelsUrl(QStringLiteral(" / ")), remoteHosts().dashScopeModelsUrl);
+}
+
+}  // namespace
+}  // namespace vx::app
