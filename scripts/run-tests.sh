@@ -18,7 +18,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== Request fuzzer (fixed seed, $FUZZ_RUNS runs)"
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_prompt_project
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$ROOT/core/fuzz/corpus" "$work/corpus"
@@ -33,4 +33,10 @@ cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_ai_replies
 cp -r "$ROOT/app/fuzz/corpus" "$work/ai_corpus"
 (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
   "$(cd "$FUZZ_BUILD" && pwd)/fuzz_ai_replies" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 ai_corpus)
+
+echo "== Stored prompt-project text fuzzer (fixed seed, 5000 runs)"
+cp -r "$ROOT/core/fuzz/corpus_promptproject" "$work/corpus_promptproject"
+(cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+  "$(cd "$FUZZ_BUILD" && pwd)/fuzz_prompt_project" -seed=1 -runs=5000 -max_len=4096 \
+  -dict="$ROOT/core/fuzz/promptproject.dict" corpus_promptproject)
 echo "== All tests passed"

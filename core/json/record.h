@@ -92,6 +92,14 @@ void read_text(TextReader& reader, T& out) {
     }
 }
 
+// The same, returning the value read.
+template <class T>
+T read_text(TextReader& reader) {
+    T out{};
+    read_text(reader, out);
+    return out;
+}
+
 // From stored text: exactly one value with blanks around it; a record's key
 // met twice is refused; messages end with " at line L column C".
 template <class T>

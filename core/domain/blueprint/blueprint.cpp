@@ -176,9 +176,7 @@ Blueprint read_blueprint_value(const json::Value& value) {
 }
 
 Blueprint read_blueprint_text(json::TextReader& reader) {
-    Blueprint blueprint;
-    json::read_text(reader, blueprint);
-    return blueprint;
+    return json::read_text<Blueprint>(reader);
 }
 
 Blueprint read_blueprint_snapshot(std::string_view text) {
@@ -302,9 +300,7 @@ Position read_position_value(const json::Value& value) {
 }
 
 Position read_position_text(json::TextReader& reader) {
-    Position position;
-    json::read_text(reader, position);
-    return position;
+    return json::read_text<Position>(reader);
 }
 
 json::Value node_to_value(const Node& node) {

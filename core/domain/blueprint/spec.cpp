@@ -147,9 +147,7 @@ std::optional<ComponentSpec> read_component_spec_value(const json::Value& value)
 }
 
 ComponentSpec read_component_spec_text(json::TextReader& reader) {
-    ComponentSpec spec;
-    json::read_text(reader, spec);
-    return spec;
+    return json::read_text<ComponentSpec>(reader);
 }
 
 ComponentSpec read_component_spec_column(std::string_view text) {
@@ -198,9 +196,7 @@ SpecContent read_spec_content_value(const json::Value& value) {
 }
 
 SpecContent read_spec_content_text(json::TextReader& reader) {
-    SpecContent content;
-    json::read_text(reader, content);
-    return content;
+    return json::read_text<SpecContent>(reader);
 }
 
 SpecContent read_spec_content_members(const std::vector<json::ContentMember>& members) {

@@ -11,9 +11,7 @@ PromptProject read_prompt_project_value(const json::Value& value) {
 }
 
 PromptProject read_prompt_project_text(json::TextReader& reader) {
-    PromptProject document;
-    json::read_text(reader, document);
-    return document;
+    return json::read_text<PromptProject>(reader);
 }
 
 Diagram read_diagram_value(const json::Value& value) {

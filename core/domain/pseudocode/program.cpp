@@ -188,9 +188,7 @@ Program read_statement_list_value(const json::Value& value) {
 }
 
 Program read_statement_list_text(json::TextReader& reader) {
-    Program program;
-    json::read_text(reader, program);
-    return program;
+    return json::read_text<Program>(reader);
 }
 
 StatementList read_statements_value(const json::Value& value) {
@@ -198,9 +196,7 @@ StatementList read_statements_value(const json::Value& value) {
 }
 
 StatementList read_statements_text(json::TextReader& reader) {
-    StatementList statements;
-    json::read_text(reader, statements);
-    return statements;
+    return json::read_text<StatementList>(reader);
 }
 
 StatementList read_statement_content(const json::Content& content) {

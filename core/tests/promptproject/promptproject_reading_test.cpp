@@ -223,6 +223,8 @@ TEST(PromptProjectStored, NestingBudget) {
     // Skipped values cost nothing, however deep.
     const std::string deep_unknown = R"({"x":)" + std::string(200, '[') + std::string(200, ']') + "}";
     EXPECT_EQ(stored_error(deep_unknown), "read");
+    const std::string deeper = R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_EQ(stored_error(deeper), "read");
 
     const vx::PromptProject sixty = vx::parse_prompt_project_json(nested_program(60));
     const vx::Statement* statement = &sixty.processes.at(0).pseudocode.statements.at(0);
