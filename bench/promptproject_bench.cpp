@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "domain/promptproject/promptproject.h"
 #include "json/json.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -36,9 +36,14 @@ std::string make_stored_text(std::size_t bytes) {
     for (int i = 0; vx::write_prompt_project_compact(document).size() < bytes; ++i) {
         for (int k = 0; k < 20; ++k) {
             const int n = i * 20 + k;
-            document.requirements.push_back({numbered("r", n), numbered("FR", n), "functional",
-                                             "Alta de pedido con ñandú", "El sistema registra el pedido\ten línea",
-                                             "must", "draft", {"Se guarda", "Se notifica"},
+            document.requirements.push_back({numbered("r", n),
+                                             numbered("FR", n),
+                                             "functional",
+                                             "Alta de pedido con ñandú",
+                                             "El sistema registra el pedido\ten línea",
+                                             "must",
+                                             "draft",
+                                             {"Se guarda", "Se notifica"},
                                              {numbered("process:p", n)}});
             vx::Process process;
             process.id = numbered("p", n);
@@ -47,8 +52,9 @@ std::string make_stored_text(std::size_t bytes) {
             process.trigger = "formulario";
             process.inputs = {"pedido"};
             process.outputs = {"id"};
-            process.pseudocode.statements.push_back(vx::Si{
-                "pedido.valido", {vx::Asignar{"total", "suma(lineas)"}}, {vx::GenerarError{"inválido", "E1"}}});
+            process.pseudocode.statements.push_back(vx::Si{"pedido.valido",
+                                                           {vx::Asignar{"total", "suma(lineas)"}},
+                                                           {vx::GenerarError{"inválido", "E1"}}});
             process.pseudocode.statements.push_back(vx::Devolver{"total"});
             process.errors = {"E1"};
             document.processes.push_back(process);
@@ -58,14 +64,34 @@ std::string make_stored_text(std::size_t bytes) {
             diagram.title = "Vista";
             diagram.layout = "layered";
             for (int j = 0; j < 4; ++j) {
-                diagram.nodes.push_back(
-                    {numbered("node", j), "API", "rounded", "backend", 40.0 * j, 160.5, 170, 64, "", {"component:c"}});
+                diagram.nodes.push_back({numbered("node", j),
+                                         "API",
+                                         "rounded",
+                                         "backend",
+                                         40.0 * j,
+                                         160.5,
+                                         170,
+                                         64,
+                                         "",
+                                         {"component:c"}});
             }
             diagram.edges.push_back({"e1", "node-0", "node-1", "lee", "dependency", true});
             document.diagrams.push_back(diagram);
-            document.tasks.push_back({numbered("t", n), "Base", "esqueleto", "crear", {numbered("FR", n)},
-                                      {"c-api"}, {numbered("t", n - 1)}, {"src/main.cpp"}, {"usar la capa"},
-                                      {"sin red"}, {"compila"}, {"t-1"}, {"log"}, "planned", {}});
+            document.tasks.push_back({numbered("t", n),
+                                      "Base",
+                                      "esqueleto",
+                                      "crear",
+                                      {numbered("FR", n)},
+                                      {"c-api"},
+                                      {numbered("t", n - 1)},
+                                      {"src/main.cpp"},
+                                      {"usar la capa"},
+                                      {"sin red"},
+                                      {"compila"},
+                                      {"t-1"},
+                                      {"log"},
+                                      "planned",
+                                      {}});
             document.notes.push_back({numbered("n", n), "risk", "sin copia", "open", "", 1718000000000 + n});
         }
     }
@@ -75,11 +101,6 @@ std::string make_stored_text(std::size_t bytes) {
 const std::string& stored_text() {
     static const std::string text = make_stored_text(std::size_t{1} << 20);
     return text;
-}
-
-std::map<std::string, double>& timings() {
-    static std::map<std::string, double> times;
-    return times;
 }
 
 void count_bytes(benchmark::State& state) {
@@ -120,30 +141,18 @@ void BM_StoredReadAndWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_StoredReadAndWrite)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's real time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            timings()[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     std::printf("stored text: %zu bytes\n", stored_text().size());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& times = timings();
-    const auto base = times.find("BM_LayerParseAndWrite");
-    const auto ours = times.find("BM_StoredReadAndWrite");
-    if (base != times.end() && ours != times.end() && base->second > 0) {
-        std::printf("stored read and compact write: %.2f x parse_text and write_compact_sorted (goal: under 1.5)\n",
-                    ours->second / base->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& times) {
+        const double base = times.seconds("BM_LayerParseAndWrite");
+        const double ours = times.seconds("BM_StoredReadAndWrite");
+        if (base > 0 && ours > 0) {
+            std::printf(
+                "stored read and compact write: %.2f x parse_text and write_compact_sorted (goal: under "
+                "1.5)\n",
+                ours / base);
+        }
+    });
 }

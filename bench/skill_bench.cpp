@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "timing_reporter.h"
 #include "vermilux_ffi.h"
 
 namespace {
@@ -304,40 +305,17 @@ BENCHMARK(BM_BareDiscover)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CoreList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareList)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                ms_[run.benchmark_name()] =
-                    run.real_accumulated_time * 1e3 / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void print_ratios() {
-        std::printf("\n%-10s %10s %10s %8s\n", "op", "core ms", "bare ms", "ratio");
-        for (const char* op : {"Discover", "List"}) {
-            const double core =
-                ms_[std::string("BM_Core") + op + "/iterations:5"] + ms_[std::string("BM_Core") + op];
-            const double bare =
-                ms_[std::string("BM_Bare") + op + "/iterations:5"] + ms_[std::string("BM_Bare") + op];
-            if (bare > 0) std::printf("%-10s %10.2f %10.2f %8.2f\n", op, core, bare, core / bare);
-        }
-    }
-
-private:
-    std::map<std::string, double> ms_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
-    benchmark::Shutdown();
-    return 0;
+    return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& times) {
+        std::printf("\n%-10s %10s %10s %8s\n", "op", "core ms", "bare ms", "ratio");
+        for (const char* op : {"Discover", "List"}) {
+            const double core = 1e3 * (times.seconds(std::string("BM_Core") + op + "/iterations:5") +
+                                       times.seconds(std::string("BM_Core") + op));
+            const double bare = 1e3 * (times.seconds(std::string("BM_Bare") + op + "/iterations:5") +
+                                       times.seconds(std::string("BM_Bare") + op));
+            if (bare > 0) std::printf("%-10s %10.2f %10.2f %8.2f\n", op, core, bare, core / bare);
+        }
+    });
 }

@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "timing_reporter.h"
 #include "vermilux_ffi.h"
 
 namespace {
@@ -340,44 +340,19 @@ BENCHMARK(BM_BareSave)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillise
 BENCHMARK(BM_CoreGet)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGet)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds_[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-    }
-
-    void print_ratios() const {
-        std::printf("\n%-8s %7s %10s %10s %8s\n", "op", "nodes", "core ms", "bare ms", "ratio");
-        for (const char* op : {"Save", "Get"}) {
-            for (const char* nodes : {"100", "1000", "5000"}) {
-                const auto core = seconds_.find(std::string("BM_Core") + op + "/" + nodes);
-                const auto bare = seconds_.find(std::string("BM_Bare") + op + "/" + nodes);
-                if (core == seconds_.end() || bare == seconds_.end() || bare->second <= 0) continue;
-                std::printf("%-8s %7s %10.3f %10.3f %7.2fx\n", op, nodes, core->second * 1e3,
-                            bare->second * 1e3, core->second / bare->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
-    benchmark::Shutdown();
-    return 0;
+    return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& times) {
+        std::printf("\n%-8s %7s %10s %10s %8s\n", "op", "nodes", "core ms", "bare ms", "ratio");
+        for (const char* op : {"Save", "Get"}) {
+            for (const char* nodes : {"100", "1000", "5000"}) {
+                const double core = times.seconds(std::string("BM_Core") + op + "/" + nodes);
+                const double bare = times.seconds(std::string("BM_Bare") + op + "/" + nodes);
+                if (core <= 0 || bare <= 0) continue;
+                std::printf("%-8s %7s %10.3f %10.3f %7.2fx\n", op, nodes, core * 1e3, bare * 1e3,
+                            core / bare);
+            }
+        }
+    });
 }

@@ -15,28 +15,27 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ASAN_BUILD" -j "$JOBS" --output-on-failure
 
-echo "== Request fuzzer (fixed seed, $FUZZ_RUNS runs)"
+echo "== Fuzzers (fixed seed)"
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_prompt_project
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp -r "$ROOT/core/fuzz/corpus" "$work/corpus"
-fuzzer="$(cd "$FUZZ_BUILD" && pwd)/fuzz_execute"
-# The corpus copy grows while fuzzing; the checked-in seeds stay as they are.
-(cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-  "$fuzzer" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 \
-  -dict="$ROOT/core/fuzz/requests.dict" corpus)
+fuzz_dir="$(cd "$FUZZ_BUILD" && pwd)"
 
-echo "== AI reply fuzzer (fixed seed, $FUZZ_RUNS runs)"
-cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_ai_replies
-cp -r "$ROOT/app/fuzz/corpus" "$work/ai_corpus"
-(cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-  "$(cd "$FUZZ_BUILD" && pwd)/fuzz_ai_replies" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 ai_corpus)
+# run_fuzzer TARGET SEED_FOLDER RUNS [libFuzzer options]: the corpus copy grows
+# while fuzzing; the checked-in seeds stay as they are.
+run_fuzzer() {
+  local target="$1" seeds="$2" runs="$3"
+  shift 3
+  echo "-- $target ($runs runs)"
+  cp -r "$seeds" "$work/$target"
+  (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+    "$fuzz_dir/$target" -seed=1 -runs="$runs" -max_len=4096 "$@" "$target")
+}
 
-echo "== Stored prompt-project text fuzzer (fixed seed, 5000 runs)"
-cp -r "$ROOT/core/fuzz/corpus_promptproject" "$work/corpus_promptproject"
-(cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-  "$(cd "$FUZZ_BUILD" && pwd)/fuzz_prompt_project" -seed=1 -runs=5000 -max_len=4096 \
-  -dict="$ROOT/core/fuzz/promptproject.dict" corpus_promptproject)
+run_fuzzer fuzz_execute "$ROOT/core/fuzz/corpus" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
+run_fuzzer fuzz_ai_replies "$ROOT/app/fuzz/corpus" "$FUZZ_RUNS"
+run_fuzzer fuzz_prompt_project "$ROOT/core/fuzz/corpus_promptproject" 5000 \
+  -dict="$ROOT/core/fuzz/promptproject.dict"
 echo "== All tests passed"

@@ -35,7 +35,8 @@ namespace {
 constexpr Text kTitle{"AI connection", "Conexión IA"};
 constexpr Text kIntro{
     "Connect your AI provider. Keys stay only on this computer, in the operating system's credential store.",
-    "Conecte su proveedor de IA. Las claves quedan solo en este equipo, en el almacén de credenciales del sistema "
+    "Conecte su proveedor de IA. Las claves quedan solo en este equipo, en el almacén de credenciales del "
+    "sistema "
     "operativo."};
 constexpr Text kActive{"Active: ", "Activo: "};
 constexpr Text kNoProvider{"No provider connected", "Sin proveedor conectado"};
@@ -53,9 +54,10 @@ constexpr Text kFetch{"Fetch models", "Traer modelos"};
 constexpr Text kFetching{"Fetching models…", "Descargando modelos…"};
 constexpr Text kPick{"Choose a model", "Elegir modelo"};
 constexpr Text kDepth{"Thinking depth", "Profundidad de pensamiento"};
-constexpr Text kDepthHint{"Off skips reasoning tokens (cheapest). Higher levels improve complex designs.",
-                          "Apagado omite los tokens de razonamiento (lo más barato). Los niveles altos mejoran los "
-                          "diseños complejos."};
+constexpr Text kDepthHint{
+    "Off skips reasoning tokens (cheapest). Higher levels improve complex designs.",
+    "Apagado omite los tokens de razonamiento (lo más barato). Los niveles altos mejoran los "
+    "diseños complejos."};
 constexpr Text kLevels[] = {
     {"Off", "Apagado"}, {"Low", "Bajo"}, {"Medium", "Medio"}, {"High", "Alto"}, {"Maximum", "Máximo"},
 };
@@ -90,14 +92,6 @@ QString noticeText(const AiNotice& notice, const AppLocalizations& l10n) {
     return {};
 }
 
-QFont monospaceFont(qreal pixelSize) {
-    QFont font = uiFont(pixelSize);
-    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    return font;
-}
-
 enum class ButtonStyle { filled, outlined };
 
 // A push button that shows a turning arc in place of its icon while busy.
@@ -114,18 +108,20 @@ public:
             setIcon(spinnerFrame());
         });
         const QString filled =
-            QStringLiteral("QPushButton { color: %1; background-color: %2; border: none; border-radius: 8px;"
-                           " padding: 10px 18px; font-weight: 600; }"
-                           "QPushButton:hover { background-color: %3; }"
-                           "QPushButton:disabled { color: %4; background-color: %5; }")
+            QStringLiteral(
+                "QPushButton { color: %1; background-color: %2; border: none; border-radius: 8px;"
+                " padding: 10px 18px; font-weight: 600; }"
+                "QPushButton:hover { background-color: %3; }"
+                "QPushButton:disabled { color: %4; background-color: %5; }")
                 .arg(theme::css(theme::kOnAccent), theme::css(theme::kAccent),
                      theme::css(theme::kAccent.lighter(112)), theme::css(theme::kFaintText),
                      theme::css(theme::kRaised));
         const QString outlined =
-            QStringLiteral("QPushButton { color: %1; background-color: transparent; border: 1px solid %2;"
-                           " border-radius: 8px; padding: 9px 16px; font-weight: 600; }"
-                           "QPushButton:hover { background-color: %3; }"
-                           "QPushButton:disabled { color: %4; border-color: %5; }")
+            QStringLiteral(
+                "QPushButton { color: %1; background-color: transparent; border: 1px solid %2;"
+                " border-radius: 8px; padding: 9px 16px; font-weight: 600; }"
+                "QPushButton:hover { background-color: %3; }"
+                "QPushButton:disabled { color: %4; border-color: %5; }")
                 .arg(theme::css(theme::kText), theme::css(theme::kStrongBorder), theme::css(theme::kRaised),
                      theme::css(theme::kFaintText), theme::css(theme::kDivider));
         setStyleSheet(style == ButtonStyle::filled ? filled : outlined);
@@ -312,8 +308,8 @@ QWidget* AiView::buildSettingsColumn(QWidget* parent) {
     column->addSpacing(20);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(16);
-    const auto fieldColumn = [&](QLabel*& label, const char* labelName, QLineEdit*& field, const char* fieldName,
-                                 const QString& value) {
+    const auto fieldColumn = [&](QLabel*& label, const char* labelName, QLineEdit*& field,
+                                 const char* fieldName, const QString& value) {
         auto* box = new QVBoxLayout;
         box->setSpacing(8);
         label = aiSectionLabel(labelName, panel);
@@ -331,7 +327,8 @@ QWidget* AiView::buildSettingsColumn(QWidget* parent) {
     modelsLabel_ = section("aiModelsLabel", 20);
     auto* modelButtons = new QHBoxLayout;
     modelButtons->setSpacing(10);
-    fetchButton_ = new BusyButton("aiFetchButton", QStringLiteral("cloud_download"), ButtonStyle::outlined, panel);
+    fetchButton_ =
+        new BusyButton("aiFetchButton", QStringLiteral("cloud_download"), ButtonStyle::outlined, panel);
     pickButton_ = new BusyButton("aiPickButton", QStringLiteral("list"), ButtonStyle::outlined, panel);
     connect(fetchButton_, &QPushButton::clicked, this, &AiView::_fetchModels);
     connect(pickButton_, &QPushButton::clicked, this, &AiView::_pickModel);
@@ -353,14 +350,15 @@ QWidget* AiView::buildSettingsColumn(QWidget* parent) {
     levelMenu_->setObjectName(QStringLiteral("aiLevelMenu"));
     levelMenu_->setCursor(Qt::PointingHandCursor);
     levelMenu_->setMinimumWidth(200);
-    levelMenu_->setStyleSheet(QStringLiteral("QComboBox { color: %1; background-color: %2; border: 1px solid %3;"
-                                             " border-radius: 8px; padding: 8px 12px; }"
-                                             "QComboBox QAbstractItemView { color: %1; background-color: %4;"
-                                             " border: 1px solid %3; selection-background-color: %5; }")
-                                  .arg(theme::css(theme::kText), theme::css(theme::kBackground),
-                                       theme::css(theme::kStrongBorder), theme::css(theme::kRaised),
-                                       theme::css(theme::kDivider)));
-    for (const Text& level : kLevels) levelMenu_->addItem(QString::fromUtf8(level.en));
+    levelMenu_->setStyleSheet(
+        QStringLiteral("QComboBox { color: %1; background-color: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 8px 12px; }"
+                       "QComboBox QAbstractItemView { color: %1; background-color: %4;"
+                       " border: 1px solid %3; selection-background-color: %5; }")
+            .arg(theme::css(theme::kText), theme::css(theme::kBackground), theme::css(theme::kStrongBorder),
+                 theme::css(theme::kRaised), theme::css(theme::kDivider)));
+    for (const Text& level : kLevels)
+        levelMenu_->addItem(QString::fromUtf8(level.en));
     connect(levelMenu_, &QComboBox::activated, this,
             [this](int index) { ai_->update({.reasoning = static_cast<ReasoningLevel>(index)}); });
     auto* levelRow = new QHBoxLayout;
@@ -442,15 +440,18 @@ void AiView::refresh() {
     intro_->setText(l10n.text(kIntro));
     const bool configured = ai_->isConfigured();
     static_cast<StatusBar*>(status_)->setConfigured(configured);
-    statusIcon_->setPixmap(iconPixmap(configured ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
-                                      configured ? theme::kAccent : theme::kSecondaryText, 20, devicePixelRatioF()));
-    statusText_->setText(configured ? l10n.text(kActive) + provider->displayName + QStringLiteral(" · ") + settings.model
+    statusIcon_->setPixmap(
+        iconPixmap(configured ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
+                   configured ? theme::kAccent : theme::kSecondaryText, 20, devicePixelRatioF()));
+    statusText_->setText(configured ? l10n.text(kActive) + provider->displayName + QStringLiteral(" · ") +
+                                          settings.model
                                     : l10n.text(kNoProvider));
     setAiTextColour(statusText_, configured ? theme::kAccent : theme::kText);
     statusNote_->setText(l10n.text(kRoomNote));
 
     setAiSectionText(providerLabel_, l10n.text(kProvider));
-    for (AiProviderCard* card : cards_) card->setChosen(provider && card->providerId() == provider->id);
+    for (AiProviderCard* card : cards_)
+        card->setChosen(provider && card->providerId() == provider->id);
 
     setAiSectionText(keyLabel_, l10n.text(kApiKey));
     const bool hidden = viewState_->keyHidden();
@@ -476,7 +477,8 @@ void AiView::refresh() {
 
     setAiSectionText(levelLabel_, l10n.text(kDepth));
     levelHint_->setText(l10n.text(kDepthHint));
-    for (int i = 0; i < levelMenu_->count(); ++i) levelMenu_->setItemText(i, l10n.text(kLevels[i]));
+    for (int i = 0; i < levelMenu_->count(); ++i)
+        levelMenu_->setItemText(i, l10n.text(kLevels[i]));
     levelMenu_->setCurrentIndex(static_cast<int>(settings.reasoning));
 
     saveButton_->setText(l10n.text(kSave));

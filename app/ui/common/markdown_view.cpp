@@ -164,8 +164,6 @@ using markdown::_BlockKind;
 using markdown::_SpanStyle;
 
 const QColor kBand{0x25, 0x29, 0x32};
-const QStringList kMonospace{QStringLiteral("monospace"), QStringLiteral("DejaVu Sans Mono"),
-                             QStringLiteral("Consolas")};
 
 // Sizes are logical pixels; Qt counts points at 72 per 96 pixels.
 qreal points(qreal pixels) {
@@ -182,7 +180,7 @@ QTextCharFormat charFormat(qreal pixels, const QColor& colour, int weight = QFon
 }
 
 QTextCharFormat monospace(QTextCharFormat format) {
-    format.setFontFamilies(kMonospace);
+    format.setFontFamilies(monospaceFamilies());
     format.setFontStyleHint(QFont::Monospace);
     format.setFontFixedPitch(true);
     return format;

@@ -20,6 +20,20 @@ QFont uiFont(qreal pixelSize, QFont::Weight weight, qreal letterSpacing) {
     return font;
 }
 
+const QStringList& monospaceFamilies() {
+    static const QStringList families{QStringLiteral("monospace"), QStringLiteral("DejaVu Sans Mono"),
+                                      QStringLiteral("Consolas")};
+    return families;
+}
+
+QFont monospaceFont(qreal pixelSize) {
+    QFont font = uiFont(pixelSize);
+    font.setFamilies(monospaceFamilies());
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 // ---- ElidedLabel ----
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), colour_(theme::kText) {

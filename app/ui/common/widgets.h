@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QFrame;
@@ -14,6 +15,9 @@ namespace vx::app {
 
 // Roboto at a size in logical pixels, letter spacing in pixels.
 QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0);
+// The monospace families in order of preference, and that font at a size in logical pixels.
+const QStringList& monospaceFamilies();
+QFont monospaceFont(qreal pixelSize);
 
 // One line of plain text cut with an ellipsis when it does not fit.
 class ElidedLabel : public QWidget {

@@ -54,15 +54,6 @@ constexpr int kGridMargin = 24;
 constexpr int kCardRadius = 12;
 constexpr int kCardPadding = 16;
 
-QFont monospaceFont(qreal pixelSize) {
-    QFont result = uiFont(pixelSize);
-    result.setFamilies(
-        {QStringLiteral("monospace"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas")});
-    result.setStyleHint(QFont::Monospace);
-    result.setFixedPitch(true);
-    return result;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);

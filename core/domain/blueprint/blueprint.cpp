@@ -286,9 +286,7 @@ Node read_node_value(const json::Value& value) {
 }
 
 std::vector<Node> read_node_text(json::TextReader& reader) {
-    std::vector<Node> nodes;
-    json::read_text(reader, nodes);
-    return nodes;
+    return json::read_text<std::vector<Node>>(reader);
 }
 
 NodeKind read_node_kind(const json::Value& value) {
@@ -324,15 +322,11 @@ ConnectionKind read_connection_kind(const json::Value& value) {
 }
 
 std::vector<Connection> read_connection_text(json::TextReader& reader) {
-    std::vector<Connection> connections;
-    json::read_text(reader, connections);
-    return connections;
+    return json::read_text<std::vector<Connection>>(reader);
 }
 
 ConnectionKind read_connection_kind_text(json::TextReader& reader) {
-    ConnectionKind kind = ConnectionKind::Flow;
-    json::read_text(reader, kind);
-    return kind;
+    return json::read_text<ConnectionKind>(reader);
 }
 
 json::Value connection_to_value(const Connection& connection) {

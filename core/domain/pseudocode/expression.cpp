@@ -1,9 +1,6 @@
 #include "domain/pseudocode/expression.h"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <charconv>
@@ -22,14 +19,6 @@ constexpr std::size_t message_value_limit = 512;
 
 std::size_t add_saturated(std::size_t a, std::size_t b) {
     return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
-}
-
-std::size_t count_code_points(std::string_view text) {
-    std::size_t count = 0;
-    for (unsigned char byte : text) {
-        if ((byte & 0xC0) != 0x80) ++count;
-    }
-    return count;
 }
 
 }  // namespace
@@ -69,7 +58,7 @@ SimValue SimValue::number(double value) {
 
 SimValue SimValue::text(std::string value) {
     auto payload = std::make_shared<Payload>();
-    payload->chars = count_code_points(value);
+    payload->chars = utf8_length(value);
     payload->bytes = value.size();
     payload->text = std::move(value);
     SimValue out;
@@ -304,7 +293,6 @@ std::string value_to_text(const SimValue& value, std::size_t limit) {
     writer.write(value);
     return std::move(writer).finish();
 }
-
 
 // ---------------------------------------------------------------------------
 // JSON conversions

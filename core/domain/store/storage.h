@@ -142,38 +142,26 @@ public:
 
     template <class... Args>
     std::int64_t execute_cached(std::string_view sql, const Args&... args) {
-        SqlStatement statement = prepare_cached(sql);
-        statement.bind_all(args...);
-        statement.run();
-        return changes();
+        return run_bound(prepare_cached(sql), args...);
     }
 
     template <class Map, class... Args>
     auto query_optional_cached(std::string_view sql, Map&& map, const Args&... args)
         -> std::optional<std::invoke_result_t<Map&, const Row&>> {
-        SqlStatement statement = prepare_cached(sql);
-        statement.bind_all(args...);
-        if (!statement.step()) return std::nullopt;
-        return map(statement.row());
+        return first_row(prepare_cached(sql), map, args...);
     }
 
     // Runs one statement; returns the number of rows it changed.
     template <class... Args>
     std::int64_t execute(std::string_view sql, const Args&... args) {
-        SqlStatement statement = prepare(sql);
-        statement.bind_all(args...);
-        statement.run();
-        return changes();
+        return run_bound(prepare(sql), args...);
     }
 
     // The first row mapped, or nothing when the query has no row.
     template <class Map, class... Args>
     auto query_optional(std::string_view sql, Map&& map, const Args&... args)
         -> std::optional<std::invoke_result_t<Map&, const Row&>> {
-        SqlStatement statement = prepare(sql);
-        statement.bind_all(args...);
-        if (!statement.step()) return std::nullopt;
-        return map(statement.row());
+        return first_row(prepare(sql), map, args...);
     }
 
     // The first row mapped; no row is a StorageError.
@@ -202,6 +190,21 @@ public:
     std::int64_t last_insert_rowid() const noexcept;
 
 private:
+    template <class... Args>
+    std::int64_t run_bound(SqlStatement statement, const Args&... args) {
+        statement.bind_all(args...);
+        statement.run();
+        return changes();
+    }
+
+    template <class Map, class... Args>
+    auto first_row(SqlStatement statement, Map& map, const Args&... args)
+        -> std::optional<std::invoke_result_t<Map&, const Row&>> {
+        statement.bind_all(args...);
+        if (!statement.step()) return std::nullopt;
+        return map(statement.row());
+    }
+
     static CoreError no_rows_error();
     void finalize_cache() noexcept;
 

@@ -11,22 +11,8 @@
 
 namespace vx::test {
 
-class SkillTest : public StoreTest {
+class SkillTest : public OpsTest {
 protected:
-    // The reply object as the envelope builds it.
-    Value call(const std::string& op, const Value& payload = Value::object()) {
-        try {
-            Value data = dispatch_op(db(), op, payload);
-            return {{"ok", true}, {"data", std::move(data)}};
-        } catch (const CoreError& error) {
-            return {{"ok", false}, {"error", error_to_value(error)}};
-        }
-    }
-    Value data(const std::string& op, const Value& payload = Value::object()) {
-        Value reply = call(op, payload);
-        EXPECT_EQ(reply["ok"], true) << op << ": " << reply.dump();
-        return reply["data"];
-    }
     // "code: message" of a failing op.
     std::string failure(const std::string& op, const Value& payload = Value::object()) {
         Value reply = call(op, payload);

@@ -27,22 +27,8 @@ Value two_screens() {
     return {{"nodes", {node("a", "Login"), node("b", "Home")}}, {"connections", {flow("c1", "a", "b")}}};
 }
 
-class StoreOps : public test::StoreTest {
+class StoreOps : public test::OpsTest {
 protected:
-    // The reply object as the envelope builds it.
-    Value call(const std::string& op, const Value& payload = Value::object()) {
-        try {
-            Value data = dispatch_op(db(), op, payload);
-            return {{"ok", true}, {"data", std::move(data)}};
-        } catch (const CoreError& error) {
-            return {{"ok", false}, {"error", error_to_value(error)}};
-        }
-    }
-    Value data(const std::string& op, const Value& payload = Value::object()) {
-        Value reply = call(op, payload);
-        EXPECT_EQ(reply["ok"], true) << op << ": " << reply.dump();
-        return reply["data"];
-    }
     std::string message(const std::string& op, const Value& payload) {
         Value reply = call(op, payload);
         EXPECT_EQ(reply["ok"], false) << op << ": " << reply.dump();

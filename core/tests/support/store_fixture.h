@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "domain/common/error.h"
+#include "domain/ops/ops.h"
 #include "domain/store/storage.h"
 #include "support/core_client.h"
 
@@ -24,6 +26,25 @@ private:
     // Declared first so it is removed after the storage has closed.
     TempDir dir_;
     Storage storage_ = open_storage(dir_.file("core.db"));
+};
+
+// Ops called as the envelope calls them, on the fixture's database.
+class OpsTest : public StoreTest {
+protected:
+    // The reply object as the envelope builds it.
+    Value call(const std::string& op, const Value& payload = Value::object()) {
+        try {
+            Value data = dispatch_op(db(), op, payload);
+            return {{"ok", true}, {"data", std::move(data)}};
+        } catch (const CoreError& error) {
+            return {{"ok", false}, {"error", error_to_value(error)}};
+        }
+    }
+    Value data(const std::string& op, const Value& payload = Value::object()) {
+        Value reply = call(op, payload);
+        EXPECT_EQ(reply["ok"], true) << op << ": " << reply.dump();
+        return reply["data"];
+    }
 };
 
 }  // namespace vx::test
