@@ -29,7 +29,7 @@ Document read_document(const Value& value) {
 
 Document read_blueprint_document_param(const Value& payload) {
     const Value* document = find_member(payload, "document");
-    if (document == nullptr) throw CoreError::invalid_argument("Falta el campo 'document'");
+    if (document == nullptr) throw missing_document_field_error();
     return read_document(*document);
 }
 

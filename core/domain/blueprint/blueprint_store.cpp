@@ -19,18 +19,11 @@ namespace vx {
 // ---- records of the lists ----
 
 Value blueprint_version_to_value(const BlueprintVersion& version) {
-    Value value = Value::object();
-    value["revision"] = version.revision;
-    value["created_at"] = version.created_at;
-    value["summary"] = version.summary;
-    return value;
+    return json::to_value(version);
 }
 
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions) {
-    Value list = Value::array();
-    for (const auto& version : versions)
-        list.push_back(blueprint_version_to_value(version));
-    return list;
+    return json::to_value(versions);
 }
 
 Value blueprint_summary_to_value(const BlueprintSummary& summary) {

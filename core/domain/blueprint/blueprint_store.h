@@ -12,16 +12,12 @@
 #include "domain/blueprint/blueprint.h"
 #include "domain/common/error.h"
 #include "domain/store/storage.h"
+#include "domain/store/version_row.h"
 
 namespace vx {
 
 // One entry of a blueprint's revision list.
-struct BlueprintVersion {
-    std::int64_t revision = 0;
-    std::int64_t created_at = 0;
-    std::string summary;
-    bool operator==(const BlueprintVersion&) const = default;
-};
+using BlueprintVersion = VersionRow;
 
 // A blueprint's header without its graph and metadata.
 struct BlueprintSummary {

@@ -153,6 +153,9 @@ CoreError invalid_items_error(std::string_view description) {
 CoreError missing_document_error() {
     return CoreError::invalid_argument("Missing 'document'");
 }
+CoreError missing_document_field_error() {
+    return CoreError::invalid_argument("Falta el campo 'document'");
+}
 CoreError invalid_mockup_document_error(std::string_view description) {
     return invalid("invalid mockup document: ", description);
 }

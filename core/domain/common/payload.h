@@ -52,6 +52,8 @@ CoreError missing_file_error();
 CoreError missing_items_error();
 CoreError invalid_items_error(std::string_view description);
 CoreError missing_document_error();
+// "Falta el campo 'document'": the readers of a blueprint or prompt-project document.
+CoreError missing_document_field_error();
 CoreError invalid_mockup_document_error(std::string_view description);
 CoreError invalid_prompt_project_error(std::string_view description);
 CoreError missing_program_error();

@@ -11,6 +11,7 @@
 #include "domain/ops/inspect.h"
 #include "domain/ops/ops.h"
 #include "domain/project/project_ops.h"
+#include "domain/promptproject/promptproject_ops.h"
 #include "domain/pseudocode/pseudocode_ops.h"
 #include "domain/store/store_ops.h"
 
@@ -82,7 +83,7 @@ constexpr OpEntry kOps[] = {
     {"promptproject.get", nullptr},
     {"promptproject.graph", nullptr},
     {"promptproject.impact", nullptr},
-    {"promptproject.import_document", nullptr},
+    {"promptproject.import_document", op_promptproject_import_document},
     {"promptproject.layout_diagram", nullptr},
     {"promptproject.list", nullptr},
     {"promptproject.master_prompt", nullptr},

@@ -1,0 +1,21 @@
+#include "domain/promptproject/promptproject_replies.h"
+
+namespace vx {
+
+json::Value prompt_project_summaries_to_value(const std::vector<PromptProjectSummary>& rows) {
+    return json::to_value(rows);
+}
+
+json::Value prompt_project_versions_to_value(const std::vector<PromptProjectVersion>& rows) {
+    return json::to_value(rows);
+}
+
+json::Value export_files_to_value(const std::vector<ExportFile>& files) {
+    return json::to_value(files);
+}
+
+json::Value evaluation_report_to_value(const EvaluationReport& report) {
+    return json::to_value(report);
+}
+
+}  // namespace vx
