@@ -17,4 +17,18 @@ PromptProject read_prompt_project_document_param(const json::Value& payload);
 // answered whole as {"document": ...}; nothing is stored.
 json::Value op_promptproject_import_document(Storage& storage, const json::Value& payload);
 
+// ---- store, evaluation, graph and impact ----
+
+json::Value op_promptproject_create(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_get(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_list(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_save(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_delete(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_versions(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_restore(Storage& storage, const json::Value& payload);
+// These three read only the payload's document; the database is not touched.
+json::Value op_promptproject_evaluate(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_graph(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_impact(Storage& storage, const json::Value& payload);
+
 }  // namespace vx
