@@ -257,7 +257,13 @@ std::optional<Link> split_link(std::string_view link) {
 
 class Evaluation {
 public:
-    explicit Evaluation(const PromptProject& document) : doc(document) {}
+    explicit Evaluation(const PromptProject& document) : doc(document) {
+        for (const Entity& entity : document.data_model.entities) entity_names.insert(entity.name);
+        for (const Requirement& requirement : document.requirements) {
+            if (!requirement.code.empty()) requirement_refs.insert(requirement.code);
+            if (!requirement.id.empty()) requirement_refs.insert(requirement.id);
+        }
+    }
 
     // Appends rule n's finding, its message places filled with `values`.
     void fire(int rule, std::string_view target, std::initializer_list<std::string_view> values = {}) {
@@ -277,6 +283,10 @@ public:
     std::vector<std::string_view> code_list;
     // Processes that some task covers, and ids that task links name.
     std::unordered_set<std::string> covered_processes;
+    // Every entity's name as stored, the empty one included.
+    TextSet entity_names;
+    // What names a requirement: its code and its id, when not empty.
+    TextSet requirement_refs;
 };
 
 // ---- identity, requirements and links ----
@@ -358,11 +368,8 @@ namespace {
 
 // What a link of each kind may name, as sets of the stored texts.
 struct LinkTargets {
-    explicit LinkTargets(const PromptProject& doc) {
-        for (const Requirement& requirement : doc.requirements) {
-            if (!requirement.code.empty()) requirement_refs.insert(requirement.code);
-            if (!requirement.id.empty()) requirement_refs.insert(requirement.id);
-        }
+    explicit LinkTargets(const Evaluation& e) : requirement_refs(e.requirement_refs) {
+        const PromptProject& doc = e.doc;
         for (const Entity& entity : doc.data_model.entities)
             if (!entity.name.empty()) entities.insert(entity.name);
         for (const Process& process : doc.processes)
@@ -395,7 +402,8 @@ struct LinkTargets {
         return std::nullopt;
     }
 
-    TextSet requirement_refs, entities, processes, diagrams, tasks, skills, mockups, components, apis;
+    const TextSet& requirement_refs;
+    TextSet entities, processes, diagrams, tasks, skills, mockups, components, apis;
     std::unordered_set<std::string> api_paths;
 };
 
@@ -410,7 +418,7 @@ void broken_link_finding(Evaluation& e, const LinkTargets& targets, const std::v
 }
 
 void link_rules(Evaluation& e) {
-    const LinkTargets targets(e.doc);
+    const LinkTargets targets(e);
     for (const Requirement& requirement : e.doc.requirements) {
         broken_link_finding(e, targets, requirement.links,
                             fill_template("El requerimiento «{}»", {requirement_label(requirement)}), requirement.id);
@@ -462,8 +470,6 @@ void data_rules(Evaluation& e) {
     if (!is_blank_text(database) && entities.empty()) e.fire(24, {}, {database});
     if (entities.empty() && !e.doc.requirements.empty()) e.fire(25, {});
 
-    TextSet names;
-    for (const Entity& entity : entities) names.insert(entity.name);
     for (const Entity& entity : entities) {
         if (entity.fields.empty()) e.fire(26, entity.id, {entity.name});
         const bool keyed = std::any_of(entity.fields.begin(), entity.fields.end(),
@@ -477,7 +483,7 @@ void data_rules(Evaluation& e) {
             }
             const std::string_view referenced =
                 std::string_view(field.references).substr(0, field.references.find('.'));
-            if (!names.contains(referenced)) e.fire(29, entity.id, {entity.name, field.name, referenced});
+            if (!e.entity_names.contains(referenced)) e.fire(29, entity.id, {entity.name, field.name, referenced});
         }
     }
 }
@@ -508,14 +514,12 @@ void coherence_rules(Evaluation& e) {
     }
     if (!doc.data_model.entities.empty() && is_blank_text(doc.architecture.database)) e.fire(35, {});
 
-    TextSet entity_names;
-    for (const Entity& entity : doc.data_model.entities) entity_names.insert(entity.name);
     std::vector<std::string> stores;
     for (const Process& process : doc.processes) {
         stores.clear();
         collect_statement_stores(process.pseudocode.statements, stores);
         for (const std::string& store : stores) {
-            if (entity_names.contains(store) || is_one_of(store, kBuiltinStores)) continue;
+            if (e.entity_names.contains(store) || is_one_of(store, kBuiltinStores)) continue;
             e.fire(36, process.id, {process.name, store});
         }
     }
@@ -625,9 +629,7 @@ const std::string& task_label(const BuildTask& task) {
 // How a task reaches a process through the requirements it names.
 class Coverage {
 public:
-    explicit Coverage(const PromptProject& doc) : doc_(doc) {
-        TextSet entity_names;
-        for (const Entity& entity : doc.data_model.entities) entity_names.insert(entity.name);
+    Coverage(const PromptProject& doc, const TextSet& entity_names) : doc_(doc) {
         for (const Process& process : doc.processes) {
             std::vector<std::string_view>& names = process_entities_.emplace_back();
             for (const auto* entries : {&process.inputs, &process.outputs})
@@ -692,18 +694,13 @@ void task_rules(Evaluation& e) {
         TextSet task_ids, case_ids;
         for (const BuildTask& task : doc.tasks) task_ids.insert(task.id);
         for (const TestCase& test : doc.testing.cases) case_ids.insert(test.id);
-        TextSet requirement_refs;
-        for (const Requirement& requirement : doc.requirements) {
-            if (!requirement.code.empty()) requirement_refs.insert(requirement.code);
-            if (!requirement.id.empty()) requirement_refs.insert(requirement.id);
-        }
-        const Coverage coverage(doc);
+        const Coverage coverage(doc, e.entity_names);
         for (const BuildTask& task : doc.tasks) {
             const std::string& label = task_label(task);
             for (const std::string& entry : task.depends_on)
                 if (!task_ids.contains(entry)) e.fire(60, task.id, {label, entry});
             for (const std::string& entry : task.requirements)
-                if (!requirement_refs.contains(entry)) e.fire(61, task.id, {label, entry});
+                if (!e.requirement_refs.contains(entry)) e.fire(61, task.id, {label, entry});
             for (const std::string& entry : task.tests)
                 if (!case_ids.contains(entry)) e.fire(62, task.id, {label, entry});
             if (task.acceptance.empty()) e.fire(63, task.id, {label});
