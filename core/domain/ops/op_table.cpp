@@ -77,7 +77,7 @@ constexpr OpEntry kOps[] = {
     {"promptproject.create", op_promptproject_create},
     {"promptproject.delete", op_promptproject_delete},
     {"promptproject.derive_components", nullptr},
-    {"promptproject.evaluate", op_promptproject_evaluate},
+    {"promptproject.evaluate", op_promptproject_evaluate, op_promptproject_evaluate_text},
     {"promptproject.export", nullptr},
     {"promptproject.from_project", nullptr},
     {"promptproject.get", op_promptproject_get},

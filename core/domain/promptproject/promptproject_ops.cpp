@@ -73,11 +73,24 @@ json::Value op_promptproject_restore(Storage& storage, const json::Value& payloa
     return prompt_project_reply_to_value(restore_prompt_project_revision(storage, id, revision));
 }
 
-json::Value op_promptproject_evaluate(Storage&, const json::Value& payload) {
+namespace {
+
+EvaluationReport evaluate_payload_document(const json::Value& payload) {
     const PromptProject document = read_prompt_project_document_param(payload);
     // The read-order rule has no package to check until the export builder
     // lists one; it then comes in as the path source.
-    return evaluation_report_to_value(evaluate_prompt_project(document, true));
+    return evaluate_prompt_project(document, true);
+}
+
+}  // namespace
+
+json::Value op_promptproject_evaluate(Storage&, const json::Value& payload) {
+    return evaluation_report_to_value(evaluate_payload_document(payload));
+}
+
+void op_promptproject_evaluate_text(Storage&, const json::Value& payload, std::string& out) {
+    // A report of many findings is written straight from its records.
+    json::write_sorted(out, evaluate_payload_document(payload));
 }
 
 json::Value op_promptproject_graph(Storage&, const json::Value& payload) {

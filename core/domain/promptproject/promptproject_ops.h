@@ -2,6 +2,8 @@
 // prompt-project document.
 #pragma once
 
+#include <string>
+
 #include "domain/promptproject/promptproject.h"
 #include "domain/store/storage.h"
 #include "json/json.h"
@@ -28,6 +30,7 @@ json::Value op_promptproject_versions(Storage& storage, const json::Value& paylo
 json::Value op_promptproject_restore(Storage& storage, const json::Value& payload);
 // These three read only the payload's document; the database is not touched.
 json::Value op_promptproject_evaluate(Storage& storage, const json::Value& payload);
+void op_promptproject_evaluate_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_graph(Storage& storage, const json::Value& payload);
 json::Value op_promptproject_impact(Storage& storage, const json::Value& payload);
 
