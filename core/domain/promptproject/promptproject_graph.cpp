@@ -1,6 +1,7 @@
 #include "domain/promptproject/promptproject_graph.h"
 
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -49,12 +50,9 @@ public:
     template <class Reason>
     void links(const std::string& from, const std::vector<std::string>& links, Reason&& reason) {
         for (const std::string& link : links) {
-            const std::size_t colon = link.find(':');
-            if (colon == std::string::npos) continue;
-            const std::string kind = trim_white_space(std::string_view(link).substr(0, colon));
-            if (kind.empty()) continue;
-            const std::string value = trim_white_space(std::string_view(link).substr(colon + 1));
-            edge_to(from, node(kind, value, value), "links", reason(link));
+            const std::optional<Link> parts = split_link(link);
+            if (!parts || parts->kind.empty()) continue;
+            edge_to(from, node(parts->kind, parts->value, parts->value), "links", reason(link));
         }
     }
 

@@ -1,10 +1,13 @@
-// Message templates of the evaluation and the graph: "{}" places filled in
-// order with texts as stored.
+// Text pieces the evaluation and the graph share: message templates whose "{}"
+// places are filled in order with texts as stored, and kind:value links.
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "domain/common/text.h"
 
 namespace vx {
 
@@ -23,6 +26,19 @@ inline std::string fill_template(std::string_view pattern, std::initializer_list
         if (value != values.end()) out.append(*value++);
         at = place + 2;
     }
+}
+
+// A link split at its first colon, both parts trimmed of White_Space.
+struct Link {
+    std::string kind;
+    std::string value;
+};
+
+// None for a text without a colon.
+inline std::optional<Link> split_link(std::string_view link) {
+    const std::size_t colon = link.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    return Link{trim_white_space(link.substr(0, colon)), trim_white_space(link.substr(colon + 1))};
 }
 
 }  // namespace vx
