@@ -1,153 +1,149 @@
-// promptproject.evaluate through the C interface beside
-// promptproject.import_document of the same document (read and written back
-// whole): a generated design of 200 requirements, 40 processes, 30 entities,
-// 10 diagrams and 60 tasks whose links, shared files and dependencies make
-// the link check, the file-conflict pairs and the coverage step do real work.
-// The evaluation is meant to stay under 3 times the import.
+// The stored prompt-project document: reading a generated 1 MB document_json
+// text into the document and writing it back as compact text, against the JSON
+// layer's own parse_text and write_compact_sorted of the same text in the same
+// run. The last line gives the read-and-write time as a multiple of that
+// baseline; it is meant to stay under 1.5.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
+#include <cstdio>
+#include <map>
 #include <string>
 
-#include "vermilux_ffi.h"
+#include "domain/promptproject/promptproject.h"
+#include "json/json.h"
 
 namespace {
 
-using Json = nlohmann::json;
-
-std::string num(int i, int width = 3) {
-    std::string digits = std::to_string(i);
-    return std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0') + digits;
+std::string numbered(const char* stem, int i) {
+    return std::string(stem) + "-" + std::to_string(i);
 }
 
-Json make_document() {
-    Json document = {{"name", "Tienda"},
-                     {"identity", {{"name", "Tienda"}, {"problem", "p"}, {"users", {"u"}}, {"scope", {"s"}}}},
-                     {"architecture", {{"platform", "web"}, {"language", "TypeScript"}, {"database", "PostgreSQL"},
-                                       {"auth", "JWT"}}}};
-    for (int i = 0; i < 30; ++i) {
-        Json fields = {{{"name", "id"}, {"data_type", "entero"}, {"key", "primary"}}};
-        if (i > 0) fields.push_back({{"name", "padre_id"}, {"key", "foreign"}, {"references", "E" + num(i - 1) + ".id"}});
-        document["data_model"]["entities"].push_back(
-            {{"id", "e-" + num(i)}, {"name", "E" + num(i)}, {"fields", fields}});
-    }
-    for (int i = 0; i < 40; ++i) {
-        document["processes"].push_back(
-            {{"id", "p-" + num(i)},
-             {"name", "Proceso " + num(i)},
-             {"inputs", {"E" + num(i % 30)}},
-             {"outputs", {"E" + num((i + 7) % 30)}},
-             {"pseudocode",
-              {{"statements",
-                {{{"op", "consultar"}, {"target", "E" + num(i % 30)}, {"query", "todo"}},
-                 {{"op", "si"},
-                  {"condition", "ok"},
-                  {"then_body", {{{"op", "guardar"}, {"target", "E" + num((i + 7) % 30)}}}},
-                  {"else_body", {{{"op", "guardar"}, {"target", "archivo"}}}}}}}}},
-             {"errors", {"fallo"}},
-             {"links", {"requirement:FR-" + num(i * 5), "entity:E" + num(i % 30), "diagram:g-" + num(i % 10)}}});
-    }
-    for (int i = 0; i < 200; ++i) {
-        document["requirements"].push_back(
-            {{"id", "r-" + num(i)},
-             {"code", "FR-" + num(i)},
-             {"kind", i % 7 == 0 ? "permission" : "functional"},
-             {"title", "Requerimiento " + num(i)},
-             {"statement", "El sistema hace " + num(i)},
-             {"status", "approved"},
-             {"acceptance", {"ok"}},
-             {"links", {"entity:E" + num(i % 30), "process:p-" + num(i % 40), "task:t-" + num(i % 60),
-                        "component:c-" + num(i % 10), "api:c-" + num(i % 10) + "/a-1"}}});
-        document["testing"]["cases"].push_back(
-            {{"id", "tc-" + num(i)}, {"requirement", "FR-" + num(i)}, {"title", "Caso " + num(i)}});
-    }
-    for (int i = 0; i < 10; ++i) {
-        Json diagram = {{"id", "g-" + num(i)}, {"kind", "architecture"}, {"title", "Diagrama " + num(i)}};
-        for (int n = 0; n < 10; ++n) {
-            diagram["nodes"].push_back({{"id", "n" + num(n)}, {"label", "Nodo"}, {"x", 40.0 + n}, {"y", 120.0},
-                                        {"links", {"process:p-" + num((i * 4 + n) % 40)}}});
-            if (n > 0) diagram["edges"].push_back({{"id", "x" + num(n)}, {"from", "n" + num(n - 1)}, {"to", "n" + num(n)}});
+// Every section holds records, every record every member, until the stored
+// text reaches `bytes`.
+std::string make_stored_text(std::size_t bytes) {
+    vx::PromptProject document;
+    document.id = "pp-bench";
+    document.project_id = "project-bench";
+    document.name = "Plataforma de pedidos \"bench\"";
+    document.schema_version = 1;
+    document.revision = 42;
+    document.created_at = 1718000000000;
+    document.updated_at = 1718000123456;
+    document.identity.name = "Pedidos";
+    document.identity.goals = {"Vender más", "Entregar a tiempo", "Reducir devoluciones"};
+    document.architecture.language = "C++";
+    document.architecture.dependencies = {"sqlite", "icu"};
+    for (int i = 0; vx::write_prompt_project_compact(document).size() < bytes; ++i) {
+        for (int k = 0; k < 20; ++k) {
+            const int n = i * 20 + k;
+            document.requirements.push_back({numbered("r", n), numbered("FR", n), "functional",
+                                             "Alta de pedido con ñandú", "El sistema registra el pedido\ten línea",
+                                             "must", "draft", {"Se guarda", "Se notifica"},
+                                             {numbered("process:p", n)}});
+            vx::Process process;
+            process.id = numbered("p", n);
+            process.name = "Alta";
+            process.summary = "Registra el pedido";
+            process.trigger = "formulario";
+            process.inputs = {"pedido"};
+            process.outputs = {"id"};
+            process.pseudocode.statements.push_back(vx::Si{
+                "pedido.valido", {vx::Asignar{"total", "suma(lineas)"}}, {vx::GenerarError{"inválido", "E1"}}});
+            process.pseudocode.statements.push_back(vx::Devolver{"total"});
+            process.errors = {"E1"};
+            document.processes.push_back(process);
+            vx::Diagram diagram;
+            diagram.id = numbered("d", n);
+            diagram.kind = "architecture";
+            diagram.title = "Vista";
+            diagram.layout = "layered";
+            for (int j = 0; j < 4; ++j) {
+                diagram.nodes.push_back(
+                    {numbered("node", j), "API", "rounded", "backend", 40.0 * j, 160.5, 170, 64, "", {"component:c"}});
+            }
+            diagram.edges.push_back({"e1", "node-0", "node-1", "lee", "dependency", true});
+            document.diagrams.push_back(diagram);
+            document.tasks.push_back({numbered("t", n), "Base", "esqueleto", "crear", {numbered("FR", n)},
+                                      {"c-api"}, {numbered("t", n - 1)}, {"src/main.cpp"}, {"usar la capa"},
+                                      {"sin red"}, {"compila"}, {"t-1"}, {"log"}, "planned", {}});
+            document.notes.push_back({numbered("n", n), "risk", "sin copia", "open", "", 1718000000000 + n});
         }
-        document["diagrams"].push_back(diagram);
-        document["components"].push_back(
-            {{"id", "c-" + num(i)},
-             {"name", "Componente " + num(i)},
-             {"apis", {{{"id", "a-1"}, {"method", "GET"}, {"path", "/r" + num(i)}, {"links", {"entity:E" + num(i)}}}}}});
     }
-    for (int i = 0; i < 60; ++i) {
-        Json task = {{"id", "t-" + num(i)},
-                     {"title", "Tarea " + num(i)},
-                     {"requirements", {"FR-" + num(i * 3), "FR-" + num(i * 3 + 1), "r-" + num(i * 3 + 2)}},
-                     {"tests", {"tc-" + num(i * 3)}},
-                     {"files", {"src/modulo-" + num(i % 12) + ".ts", "README.md"}},
-                     {"acceptance", {"ok"}},
-                     {"status", "planned"},
-                     {"links", {"component:c-" + num(i % 10)}}};
-        // Chains of five, so many pairs share README.md with and without an order.
-        if (i % 5 != 0) task["depends_on"] = {"t-" + num(i - 1)};
-        document["tasks"].push_back(task);
-    }
-    document["instructions"] = {{"workflow", {"leer"}}, {"forbidden", {"nada"}}};
-    return document;
+    return vx::write_prompt_project_compact(document);
 }
 
-class Core {
+const std::string& stored_text() {
+    static const std::string text = make_stored_text(std::size_t{1} << 20);
+    return text;
+}
+
+std::map<std::string, double>& timings() {
+    static std::map<std::string, double> times;
+    return times;
+}
+
+void count_bytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stored_text().size()));
+}
+
+void BM_LayerParseAndWrite(benchmark::State& state) {
+    const std::string& text = stored_text();
+    for (auto _ : state) {
+        const vx::json::Value value = vx::json::parse_text(text);
+        benchmark::DoNotOptimize(vx::json::write_compact_sorted(value));
+    }
+    count_bytes(state);
+}
+BENCHMARK(BM_LayerParseAndWrite)->Unit(benchmark::kMillisecond);
+
+void BM_StoredRead(benchmark::State& state) {
+    const std::string& text = stored_text();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vx::parse_prompt_project_json(text));
+    count_bytes(state);
+}
+BENCHMARK(BM_StoredRead)->Unit(benchmark::kMillisecond);
+
+void BM_CompactWrite(benchmark::State& state) {
+    const vx::PromptProject document = vx::parse_prompt_project_json(stored_text());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vx::write_prompt_project_compact(document));
+    count_bytes(state);
+}
+BENCHMARK(BM_CompactWrite)->Unit(benchmark::kMillisecond);
+
+void BM_StoredReadAndWrite(benchmark::State& state) {
+    const std::string& text = stored_text();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vx::write_prompt_project_compact(vx::parse_prompt_project_json(text)));
+    count_bytes(state);
+}
+BENCHMARK(BM_StoredReadAndWrite)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's real time per iteration for the closing ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    Core() {
-        char pattern[] = "/tmp/vx-pp-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        handle_ = vermilux_open((dir_ / "core.db").c_str());
-        if (handle_ == nullptr) throw std::runtime_error(vermilux_last_error());
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            timings()[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
     }
-    ~Core() {
-        vermilux_close(handle_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    // Runs the request and checks it succeeded; returns the reply's length.
-    std::size_t run(const std::string& request) {
-        char* reply = vermilux_execute(handle_, request.c_str());
-        if (reply == nullptr) throw std::runtime_error(vermilux_last_error());
-        const std::string text(reply);
-        vermilux_string_free(reply);
-        if (text.rfind(R"({"data")", 0) != 0) throw std::runtime_error(text.substr(0, 300));
-        return text.size();
-    }
-
-private:
-    std::filesystem::path dir_;
-    CoreHandle* handle_ = nullptr;
 };
-
-const Json& document() {
-    static const Json made = make_document();
-    return made;
-}
-
-void run_op(benchmark::State& state, const char* op) {
-    Core core;
-    const std::string request = Json{{"op", op}, {"payload", {{"document", document()}}}}.dump();
-    std::size_t bytes = 0;
-    for (auto _ : state) bytes = core.run(request);
-    state.counters["request_bytes"] = static_cast<double>(request.size());
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
-}
-
-void BM_ImportDocument(benchmark::State& state) {
-    run_op(state, "promptproject.import_document");
-}
-
-void BM_Evaluate(benchmark::State& state) {
-    run_op(state, "promptproject.evaluate");
-}
-
-BENCHMARK(BM_ImportDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Evaluate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("stored text: %zu bytes\n", stored_text().size());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& times = timings();
+    const auto base = times.find("BM_LayerParseAndWrite");
+    const auto ours = times.find("BM_StoredReadAndWrite");
+    if (base != times.end() && ours != times.end() && base->second > 0) {
+        std::printf("stored read and compact write: %.2f x parse_text and write_compact_sorted (goal: under 1.5)\n",
+                    ours->second / base->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
