@@ -1,6 +1,14 @@
 #include "domain/promptproject/promptproject_ops.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "domain/common/payload.h"
+#include "domain/promptproject/promptproject_evaluation.h"
+#include "domain/promptproject/promptproject_graph.h"
+#include "domain/promptproject/promptproject_store.h"
 
 namespace vx {
 
@@ -18,6 +26,81 @@ json::Value op_promptproject_import_document(Storage&, const json::Value& payloa
     json::Value reply = json::Value::object();
     reply["document"] = prompt_project_reply_to_value(read_prompt_project_document_param(payload));
     return reply;
+}
+
+// ---- store, evaluation, graph and impact ----
+
+json::Value op_promptproject_create(Storage& storage, const json::Value& payload) {
+    const std::string project_id = read_optional_string(payload, "project_id");
+    const std::string name = read_optional_string(payload, "name");
+    std::optional<PromptProject> document;
+    // Only a present member is read; null included, it must read as a document.
+    if (find_member(payload, "document") != nullptr) document = read_prompt_project_document_param(payload);
+    return prompt_project_reply_to_value(create_prompt_project(storage, project_id, name, std::move(document)));
+}
+
+json::Value op_promptproject_get(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    return prompt_project_reply_to_value(load_prompt_project(storage, id));
+}
+
+json::Value op_promptproject_list(Storage& storage, const json::Value& payload) {
+    const std::string project_id = read_optional_string(payload, "project_id");
+    return prompt_project_summaries_to_value(list_prompt_projects(storage, project_id));
+}
+
+json::Value op_promptproject_save(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    PromptProject document = read_prompt_project_document_param(payload);
+    const std::string summary = read_optional_string(payload, "summary");
+    return prompt_project_reply_to_value(save_prompt_project(storage, id, std::move(document), summary));
+}
+
+json::Value op_promptproject_delete(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    delete_prompt_project(storage, id);
+    return nullptr;
+}
+
+json::Value op_promptproject_versions(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    return prompt_project_versions_to_value(list_prompt_project_versions(storage, id));
+}
+
+json::Value op_promptproject_restore(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    const std::int64_t revision = read_revision_param(payload);
+    return prompt_project_reply_to_value(restore_prompt_project_revision(storage, id, revision));
+}
+
+namespace {
+
+EvaluationReport evaluate_payload_document(const json::Value& payload) {
+    const PromptProject document = read_prompt_project_document_param(payload);
+    // The read-order rule has no package to check until the export builder
+    // lists one; it then comes in as the path source.
+    return evaluate_prompt_project(document, true);
+}
+
+}  // namespace
+
+json::Value op_promptproject_evaluate(Storage&, const json::Value& payload) {
+    return evaluation_report_to_value(evaluate_payload_document(payload));
+}
+
+void op_promptproject_evaluate_text(Storage&, const json::Value& payload, std::string& out) {
+    // A report of many findings is written straight from its records.
+    json::write_sorted(out, evaluate_payload_document(payload));
+}
+
+json::Value op_promptproject_graph(Storage&, const json::Value& payload) {
+    return prompt_project_graph(read_prompt_project_document_param(payload));
+}
+
+json::Value op_promptproject_impact(Storage&, const json::Value& payload) {
+    const PromptProject document = read_prompt_project_document_param(payload);
+    const std::string target = read_required_string(payload, "target");
+    return prompt_project_impact(document, target);
 }
 
 }  // namespace vx

@@ -2,6 +2,8 @@
 // prompt-project document.
 #pragma once
 
+#include <string>
+
 #include "domain/promptproject/promptproject.h"
 #include "domain/store/storage.h"
 #include "json/json.h"
@@ -16,5 +18,20 @@ PromptProject read_prompt_project_document_param(const json::Value& payload);
 // promptproject.import_document: the document read by the reading rules and
 // answered whole as {"document": ...}; nothing is stored.
 json::Value op_promptproject_import_document(Storage& storage, const json::Value& payload);
+
+// ---- store, evaluation, graph and impact ----
+
+json::Value op_promptproject_create(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_get(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_list(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_save(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_delete(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_versions(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_restore(Storage& storage, const json::Value& payload);
+// These three read only the payload's document; the database is not touched.
+json::Value op_promptproject_evaluate(Storage& storage, const json::Value& payload);
+void op_promptproject_evaluate_text(Storage& storage, const json::Value& payload, std::string& out);
+json::Value op_promptproject_graph(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_impact(Storage& storage, const json::Value& payload);
 
 }  // namespace vx

@@ -221,22 +221,27 @@ CoreError Storage::no_rows_error() {
 }
 
 Transaction::Transaction(Storage& storage)
-    : storage_(storage), nested_(sqlite3_get_autocommit(storage.handle()) == 0) {
     // Inside a transaction already (a store write called from a larger one),
     // a savepoint keeps both writes in the outer commit.
-    storage_.exec_batch(nested_ ? "SAVEPOINT vx_nested" : "BEGIN DEFERRED");
+    : Transaction(storage, sqlite3_get_autocommit(storage.handle()) == 0 ? "vx_nested" : "") {}
+
+Transaction::Transaction(Storage& storage, std::string_view savepoint) : storage_(storage), savepoint_(savepoint) {
+    storage_.exec_batch(savepoint_.empty() ? std::string("BEGIN DEFERRED") : "SAVEPOINT " + savepoint_);
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
     // A failed rollback leaves nothing better to do; SQLite has already
     // rolled back when the error that brought us here ended the transaction.
-    sqlite3_exec(storage_.handle(), nested_ ? "ROLLBACK TO vx_nested; RELEASE vx_nested" : "ROLLBACK",
-                 nullptr, nullptr, nullptr);
+    const std::string rollback =
+        savepoint_.empty() ? std::string("ROLLBACK") : "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_;
+    sqlite3_exec(storage_.handle(), rollback.c_str(), nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    storage_.exec_batch(nested_ ? "RELEASE vx_nested" : "COMMIT");
+    // On failure open_ stays set, so the destructor rolls back and no
+    // transaction is left open behind the error.
+    storage_.exec_batch(savepoint_.empty() ? std::string("COMMIT") : "RELEASE " + savepoint_);
     open_ = false;
 }
 

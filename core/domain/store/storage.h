@@ -219,10 +219,15 @@ private:
 };
 
 // "BEGIN DEFERRED" on construction, "COMMIT" on commit(); a guard left without
-// its commit (an error or a fault on the way) rolls the transaction back.
+// its commit (an error or a fault on the way, a failed commit included) rolls
+// the transaction back.
 class Transaction {
 public:
     explicit Transaction(Storage& storage);
+    // A savepoint of that name, released on commit and rolled back to (then
+    // released) otherwise; outside a transaction it begins and ends one. The
+    // name is the caller's own constant, never outside text.
+    Transaction(Storage& storage, std::string_view savepoint);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -231,7 +236,8 @@ public:
 
 private:
     Storage& storage_;
-    bool nested_ = false;
+    // Empty for BEGIN/COMMIT.
+    std::string savepoint_;
     bool open_ = true;
 };
 

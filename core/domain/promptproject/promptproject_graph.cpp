@@ -1,0 +1,215 @@
+#include "domain/promptproject/promptproject_graph.h"
+
+#include <deque>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "domain/common/text.h"
+#include "domain/promptproject/promptproject.h"
+#include "domain/promptproject/promptproject_text.h"
+
+namespace vx {
+namespace {
+
+std::string node_id(std::string_view kind, std::string_view key) {
+    std::string id;
+    id.reserve(kind.size() + 1 + key.size());
+    id.append(kind).append(":").append(key);
+    return id;
+}
+
+class GraphBuilder {
+public:
+    // The first insertion of an id fixes its kind and label.
+    const std::string& node(std::string_view kind, std::string_view key, std::string_view label) {
+        return insert(node_id(kind, key), kind, label);
+    }
+
+    const std::string& insert(std::string id, std::string_view kind, std::string_view label) {
+        auto found = graph_.nodes.find(id);
+        if (found == graph_.nodes.end())
+            found = graph_.nodes.emplace(std::move(id), ArtifactNode{std::string(kind), std::string(label)}).first;
+        return found->first;
+    }
+
+    // The target node is inserted first; a self-reference adds no edge.
+    void edge(const std::string& from, std::string_view to_kind, std::string_view to_key, std::string_view kind,
+              std::string reason) {
+        edge_to(from, node(to_kind, to_key, to_key), kind, std::move(reason));
+    }
+
+    void edge_to(const std::string& from, const std::string& to, std::string_view kind, std::string reason) {
+        if (from == to || to.empty()) return;
+        graph_.edges.push_back(ArtifactEdge{from, to, std::string(kind), std::move(reason)});
+    }
+
+    // kind:value links, both parts trimmed; no colon or a blank kind is no link.
+    // `reason` gets the link text as written.
+    template <class Reason>
+    void links(const std::string& from, const std::vector<std::string>& links, Reason&& reason) {
+        for (const std::string& link : links) {
+            const std::optional<Link> parts = split_link(link);
+            if (!parts || parts->kind.empty()) continue;
+            edge_to(from, node(parts->kind, parts->value, parts->value), "links", reason(link));
+        }
+    }
+
+    ArtifactGraph take() { return std::move(graph_); }
+
+private:
+    ArtifactGraph graph_;
+};
+
+}  // namespace
+
+ArtifactGraph build_artifact_graph(const PromptProject& document) {
+    GraphBuilder graph;
+    std::unordered_set<std::string_view> entity_names;
+    for (const Entity& entity : document.data_model.entities) entity_names.insert(entity.name);
+    const auto cites = [](std::string_view owner) {
+        return [owner](std::string_view link) { return fill_template("«{}» cita «{}»", {owner, link}); };
+    };
+
+    for (const Requirement& requirement : document.requirements) {
+        const std::string& key = is_blank_text(requirement.code) ? requirement.id : requirement.code;
+        const std::string& self = graph.node("requirement", key, requirement.title);
+        graph.links(self, requirement.links, cites(key));
+    }
+
+    for (const Process& process : document.processes) {
+        const std::string& self = graph.node("process", process.id, process.name);
+        for (const auto* entries : {&process.inputs, &process.outputs}) {
+            for (const std::string& entry : *entries) {
+                if (!entity_names.contains(entry)) continue;
+                graph.edge(self, "entity", entry, "io", fill_template("«{}» lee/escribe «{}»", {process.name, entry}));
+            }
+        }
+        graph.links(self, process.links, cites(process.name));
+    }
+
+    for (const Entity& entity : document.data_model.entities) {
+        const std::string& self = graph.node("entity", entity.name, entity.name);
+        for (const Field& field : entity.fields) {
+            const std::size_t dot = field.references.find('.');
+            if (field.key != "foreign" || dot == std::string::npos) continue;
+            const std::string_view before = std::string_view(field.references).substr(0, dot);
+            graph.edge(self, "entity", before, "foreign-key",
+                       fill_template("«{}» tiene clave foránea hacia «{}»", {entity.name, before}));
+        }
+    }
+
+    for (const Relation& relation : document.data_model.relations) {
+        const std::string& from = graph.node("entity", relation.from, relation.from);
+        graph.edge(from, "entity", relation.to, "relation", fill_template("relación {} declarada", {relation.kind}));
+    }
+
+    for (const TestCase& test : document.testing.cases) {
+        const std::string& self = graph.node("test", test.id, test.title);
+        if (is_blank_text(test.requirement)) continue;
+        graph.edge(self, "requirement", test.requirement, "covered-by",
+                   fill_template("la prueba «{}» verifica «{}»", {test.id, test.requirement}));
+    }
+
+    for (const MockupRef& mockup : document.mockups) graph.node("mockup", mockup.mockup_id, mockup.name);
+
+    for (const Diagram& diagram : document.diagrams) {
+        const std::string& self = graph.node("diagram", diagram.id, diagram.title);
+        for (const DiagramNode& node : diagram.nodes) {
+            graph.links(self, node.links, [&](std::string_view link) {
+                return fill_template("el nodo «{}» del diagrama «{}» cita «{}»", {node.label, diagram.title, link});
+            });
+        }
+    }
+
+    for (const Component& component : document.components) {
+        const std::string& self = graph.node("component", component.id, component.name);
+        graph.links(self, component.links, cites(component.name));
+        for (const ApiSpec& api : component.apis) {
+            const std::string& api_node =
+                graph.node("api", fill_template("{}/{}", {component.id, api.id}), fill_template("{} {}", {api.method, api.path}));
+            graph.edge_to(api_node, self, "part-of", fill_template("la API pertenece a «{}»", {component.name}));
+            graph.links(api_node, api.links,
+                        [](std::string_view link) { return fill_template("la API cita «{}»", {link}); });
+        }
+    }
+
+    for (const BuildTask& task : document.tasks) {
+        const std::string& self = graph.node("task", task.id, task.title);
+        for (const std::string& entry : task.depends_on)
+            graph.edge(self, "task", entry, "depends-on", fill_template("«{}» depende de «{}»", {task.title, entry}));
+        for (const std::string& entry : task.requirements)
+            graph.edge(self, "requirement", entry, "covers", fill_template("«{}» cubre «{}»", {task.title, entry}));
+        for (const std::string& entry : task.tests)
+            graph.edge(self, "test", entry, "tests", fill_template("«{}» exige la prueba «{}»", {task.title, entry}));
+        for (const std::string& entry : task.components)
+            graph.edge(self, "component", entry, "uses", fill_template("«{}» construye «{}»", {task.title, entry}));
+        graph.links(self, task.links, cites(task.title));
+    }
+    return graph.take();
+}
+
+json::Value prompt_project_graph(const PromptProject& document) {
+    const ArtifactGraph graph = build_artifact_graph(document);
+    json::Value nodes = json::Value::array();
+    for (const auto& [id, node] : graph.nodes)
+        nodes.push_back({{"id", id}, {"kind", node.kind}, {"label", node.label}});
+    json::Value edges = json::Value::array();
+    for (const ArtifactEdge& edge : graph.edges)
+        edges.push_back({{"from", edge.from}, {"to", edge.to}, {"kind", edge.kind}, {"reason", edge.reason}});
+    return {{"nodes", std::move(nodes)}, {"edges", std::move(edges)}};
+}
+
+ImpactReport impact_of(const PromptProject& document, std::string_view target) {
+    ImpactReport report;
+    report.target = trim_white_space(target);
+    const ArtifactGraph graph = build_artifact_graph(document);
+    report.known = graph.nodes.contains(report.target);
+
+    std::unordered_map<std::string_view, std::vector<std::size_t>> incoming;
+    for (std::size_t at = 0; at < graph.edges.size(); ++at) incoming[graph.edges[at].to].push_back(at);
+
+    std::unordered_set<std::string_view> visited{report.target};
+    std::deque<std::pair<std::string_view, std::size_t>> queue{{report.target, 0}};
+    while (!queue.empty()) {
+        const auto [current, depth] = queue.front();
+        queue.pop_front();
+        const auto edges = incoming.find(current);
+        if (edges == incoming.end()) continue;
+        for (std::size_t at : edges->second) {
+            const ArtifactEdge& edge = graph.edges[at];
+            if (!visited.insert(edge.from).second) continue;
+            AffectedArtifact& affected = report.affected.emplace_back();
+            affected.id = edge.from;
+            if (const auto node = graph.nodes.find(edge.from); node != graph.nodes.end()) {
+                affected.kind = node->second.kind;
+                affected.label = node->second.label;
+            }
+            affected.reason = edge.reason;
+            affected.via = std::string(current);
+            affected.depth = depth + 1;
+            queue.emplace_back(edge.from, depth + 1);
+        }
+    }
+    return report;
+}
+
+json::Value prompt_project_impact(const PromptProject& document, std::string_view target) {
+    const ImpactReport report = impact_of(document, target);
+    json::Value affected = json::Value::array();
+    for (const AffectedArtifact& entry : report.affected) {
+        affected.push_back({{"id", entry.id},
+                            {"kind", entry.kind},
+                            {"label", entry.label},
+                            {"reason", entry.reason},
+                            {"via", entry.via},
+                            {"depth", entry.depth}});
+    }
+    return {{"target", report.target},
+            {"known", report.known},
+            {"count", report.affected.size()},
+            {"affected", std::move(affected)}};
+}
+
+}  // namespace vx

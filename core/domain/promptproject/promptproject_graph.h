@@ -1,0 +1,64 @@
+// The traceability graph of a prompt-project document and the impact walk over
+// it. Both are built from the document on every call; nothing is kept.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json.h"
+
+namespace vx {
+
+struct PromptProject;
+
+struct ArtifactNode {
+    std::string kind;
+    std::string label;
+};
+
+struct ArtifactEdge {
+    std::string from;
+    std::string to;
+    std::string kind;
+    std::string reason;
+};
+
+struct ArtifactGraph {
+    // Keyed by "kind:key", in byte order of the ids.
+    std::map<std::string, ArtifactNode, std::less<>> nodes;
+    // In the order they were added; repeats are kept.
+    std::vector<ArtifactEdge> edges;
+};
+
+// Never fails: a reference to nothing becomes a node of its own.
+ArtifactGraph build_artifact_graph(const PromptProject& document);
+
+// {"nodes": [{"id","kind","label"}...] in id order, "edges": [{"from","to","kind","reason"}...]}.
+json::Value prompt_project_graph(const PromptProject& document);
+
+struct AffectedArtifact {
+    std::string id;
+    std::string kind;
+    std::string label;
+    std::string reason;
+    std::string via;
+    std::size_t depth = 0;
+};
+
+struct ImpactReport {
+    std::string target;  // trimmed
+    bool known = false;
+    std::vector<AffectedArtifact> affected;  // in the order the walk reached them
+};
+
+// Breadth-first against the edges from the target (trimmed of white space):
+// everything that refers to it, directly or through others, each listed once.
+ImpactReport impact_of(const PromptProject& document, std::string_view target);
+
+// {"target","known","count","affected": [{"id","kind","label","reason","via","depth"}...]}.
+json::Value prompt_project_impact(const PromptProject& document, std::string_view target);
+
+}  // namespace vx

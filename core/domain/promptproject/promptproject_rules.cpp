@@ -1,0 +1,790 @@
+#include "domain/promptproject/promptproject_rules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+
+#include "domain/common/text.h"
+#include "domain/promptproject/promptproject_order.h"
+#include "domain/promptproject/promptproject_text.h"
+
+namespace vx {
+namespace {
+
+using Severity = FindingSeverity;
+using TextSet = std::unordered_set<std::string_view>;
+
+struct RuleText {
+    std::string_view code;
+    std::string_view area;
+    Severity severity;
+    std::string_view message;
+    std::string_view suggestion;
+};
+
+// Rule n stands at index n - 1, in running order.
+constexpr RuleText kRules[] = {
+    // identity
+    {"identity.name.missing", "identidad", Severity::Critical, "El proyecto no tiene nombre.",
+     "Ponle un nombre que describa el producto, no la tecnología."},
+    {"identity.problem.missing", "identidad", Severity::Missing,
+     "No está definido el problema que resuelve el proyecto.", "Escribe en dos frases qué duele hoy y a quién."},
+    {"identity.vision.missing", "identidad", Severity::Recommendation, "Falta la visión del producto.",
+     "Una frase sobre el estado deseado a medio plazo."},
+    {"identity.users.missing", "identidad", Severity::Missing, "No se han identificado los usuarios destinatarios.",
+     "Define los perfiles que usarán el sistema y su nivel técnico."},
+    {"identity.scope.missing", "identidad", Severity::Critical,
+     "El alcance está vacío: sin alcance cualquier entrega es correcta o incorrecta a la vez.",
+     "Enumera los módulos o capacidades que entran en esta versión."},
+    {"identity.outofscope.missing", "identidad", Severity::Recommendation,
+     "No has explicado qué queda fuera de alcance.", "Lo que no entra evita el crecimiento silencioso del proyecto."},
+    {"identity.metrics.missing", "identidad", Severity::Recommendation, "Faltan indicadores de éxito medibles.",
+     "Un criterio observable (tiempo, error, adopción) que diga si funcionó."},
+    // requirements
+    {"requirements.empty", "requerimientos", Severity::Critical,
+     "No hay requerimientos: el PromptProject no tiene contrato funcional.",
+     "Empieza por 5-10 requerimientos funcionales y sus reglas de negocio."},
+    {"requirement.code.missing", "requerimientos", Severity::Warning,
+     "El requerimiento «{}» no tiene código estable.", "Usa un código tipo FR-001, RN-01, HU-3."},
+    {"requirement.statement.missing", "requerimientos", Severity::Missing, "«{}» no tiene enunciado.",
+     "Describe la capacidad en una frase verificable."},
+    {"requirement.acceptance.missing", "requerimientos", Severity::Missing, "«{}» no tiene criterios de aceptación.",
+     "Cada requerimiento debe poder darse por cumplido o no."},
+    {"requirement.kind.unknown", "requerimientos", Severity::Warning, "«{}» usa el tipo desconocido «{}».",
+     "Tipos válidos: functional, non_functional, business_rule, user_story, use_case, validation, exception, "
+     "permission, flow."},
+    {"requirement.code.duplicate", "requerimientos", Severity::Inconsistency, "El código «{}» está repetido.",
+     "Cada requerimiento necesita un identificador único para poder citarse."},
+    {"requirements.unapproved", "requerimientos", Severity::Recommendation,
+     "{} requerimiento(s) siguen en borrador.", "Aprueba los que ya no cambien: lo no aprobado no es contrato."},
+    {"requirements.auth.missing", "requerimientos", Severity::Recommendation,
+     "No hay requerimientos de permisos ni se definió autenticación.",
+     "Casi todo sistema necesita decidir quién puede hacer qué."},
+    // links
+    {"link.broken", "trazabilidad", Severity::Inconsistency, "{} cita «{}», que no existe.",
+     "Corrige la referencia o crea el elemento citado: una trazabilidad rota engaña al agente."},
+    // architecture and decisions
+    {"architecture.platform.missing", "arquitectura", Severity::Critical, "No está definida la plataforma destino.",
+     "web, desktop, mobile, backend, cli, cloud, iot o game."},
+    {"architecture.language.missing", "arquitectura", Severity::Missing, "No está definido el lenguaje principal.",
+     "Elige uno y documenta el porqué en las decisiones técnicas."},
+    {"architecture.style.missing", "arquitectura", Severity::Warning,
+     "Falta el estilo de arquitectura (monolito, capas, microservicios…).",
+     "El estilo condiciona la estructura de carpetas y el despliegue."},
+    {"architecture.decisions.empty", "arquitectura", Severity::Recommendation,
+     "No hay decisiones tecnológicas registradas.",
+     "Registra al menos la elección de lenguaje y base de datos con su razón."},
+    {"decision.rationale.missing", "arquitectura", Severity::Warning, "La decisión sobre «{}» no explica el porqué.",
+     "Una decisión sin razón no se puede revisar después."},
+    {"decision.pending", "arquitectura", Severity::Recommendation, "La decisión sobre «{}» sigue propuesta.",
+     "Acéptala o recházala antes de exportar."},
+    {"decision.contradiction", "arquitectura", Severity::Inconsistency,
+     "Hay dos decisiones aceptadas que se contradicen sobre «{}»: «{}» y «{}».",
+     "Deja una sola vigente y marca la otra como rechazada."},
+    // data model
+    {"data.model.missing", "datos", Severity::Inconsistency,
+     "Declaras «{}» como base de datos, pero no hay entidades definidas.",
+     "El agente no puede crear un esquema que no existe en el diseño."},
+    {"data.empty", "datos", Severity::Missing, "No hay modelo de datos.",
+     "Define las entidades que sostienen los requerimientos."},
+    {"entity.fields.empty", "datos", Severity::Missing, "La entidad «{}» no tiene campos.",
+     "Una entidad sin campos no es un modelo."},
+    {"entity.pk.missing", "datos", Severity::Warning, "La entidad «{}» no tiene clave primaria.",
+     "Sin clave primaria no hay identidad ni relaciones fiables."},
+    {"field.foreign.unresolved", "datos", Severity::Inconsistency,
+     "El campo «{}.{}» es foráneo pero no indica a qué referencia.", "Escribe `entidad.campo` en `references`."},
+    {"field.foreign.unknown", "datos", Severity::Inconsistency,
+     "«{}.{}» apunta a «{}», que no es una entidad del modelo.", "Crea la entidad o corrige la referencia."},
+    // processes
+    {"processes.empty", "procesos", Severity::Missing, "No hay procesos ni pseudocódigo.",
+     "Los requerimientos describen qué; los procesos describen cómo."},
+    {"process.pseudocode.empty", "procesos", Severity::Missing, "El proceso «{}» no tiene pseudocódigo.",
+     "Sin pasos no hay nada que implementar ni simular."},
+    {"process.errors.unclarified", "procesos", Severity::Recommendation,
+     "El proceso «{}» no declara sus errores o excepciones.", "Qué falla y cómo se responde es parte del proceso."},
+    // coherence
+    {"consistency.ux_no_surface", "coherencia", Severity::Inconsistency,
+     "La plataforma «{}» no tiene interfaz, pero hay {} mockup(s).",
+     "Si no hay pantallas, los mockups sobran; si las hay, la plataforma no es CLI/backend."},
+    {"consistency.visual_no_surface", "coherencia", Severity::Warning,
+     "Hay guía visual definida para algo sin interfaz de usuario.",
+     "Una CLI/backend no necesita paleta; documenta que es un servicio sin UI."},
+    {"consistency.entities_without_db", "coherencia", Severity::Inconsistency,
+     "Hay entidades definidas pero ninguna base de datos declarada.",
+     "Toda entidad necesita un lugar donde vivir: declara la base o elimina el modelo."},
+    {"consistency.pseudocode_unknown_store", "coherencia", Severity::Inconsistency,
+     "El proceso «{}» guarda o consulta «{}», que no es una entidad del modelo.",
+     "Crea la entidad o corrige el destino: el agente chocará con lo mismo."},
+    {"consistency.mockups_outnumber_requirements", "coherencia", Severity::Recommendation,
+     "Hay {} mockup(s) y sólo {} requerimiento(s).",
+     "Cada pantalla debería responder a algo que el sistema promete hacer."},
+    {"consistency.auth_without_rules", "coherencia", Severity::Warning,
+     "Declaras autenticación, pero ningún requerimiento dice quién puede hacer qué.",
+     "Añade reglas de permisos o elimina la autenticación del alcance."},
+    {"consistency.flow_without_process", "coherencia", Severity::Warning,
+     "Hay diagramas de flujo pero ningún proceso con pseudocódigo.",
+     "El flujo sin lógica es decoración: escribe el proceso o quita el diagrama."},
+    // diagrams
+    {"diagrams.empty", "diagramas", Severity::Recommendation, "No hay diagramas.",
+     "No todos los proyectos los necesitan, pero arquitectura o flujo suelen aclarar mucho."},
+    {"diagram.empty", "diagramas", Severity::Warning, "El diagrama «{}» está vacío.",
+     "Un diagrama sin elementos no comunica nada."},
+    {"diagram.edge.dangling", "diagramas", Severity::Inconsistency,
+     "Una conexión del diagrama «{}» apunta a un nodo inexistente.", "Corrige los extremos de la conexión."},
+    {"diagram.kind.unknown", "diagramas", Severity::Warning, "El diagrama «{}» usa el tipo desconocido «{}».",
+     "Tipos válidos: architecture, components, process_flow, activity, sequence, navigation, entity_relation, "
+     "infrastructure, auth_flow, business_process, integration."},
+    // visual design
+    {"visual.empty", "diseno", Severity::Recommendation, "No hay guía visual.",
+     "Paleta, tipografía y estilo son parte del contrato visual."},
+    {"visual.palette.invalid", "diseno", Severity::Warning, "El color «{}» no es un hex válido (#RRGGBB).",
+     "Usa #RRGGBB."},
+    // mockups
+    {"mockups.empty", "mockups", Severity::Recommendation, "La plataforma tiene interfaz, pero no hay mockups.",
+     "Aunque sea una pantalla de referencia, ahorra decisiones al agente."},
+    {"mockup.not_drawn", "mockups", Severity::Missing,
+     "La pantalla «{}» está propuesta pero no tiene mockup dibujado.",
+     "Dibújala en la vista de Mockups y vincúlala aquí: una referencia vacía no orienta a nadie."},
+    // skills
+    {"skills.empty", "skills", Severity::Recommendation, "No se han declarado skills para el agente.",
+     "Una o dos capacidades especializadas bastan para orientar la implementación."},
+    {"skill.purpose.missing", "skills", Severity::Warning, "La skill «{}» no declara propósito.",
+     "El agente necesita saber para qué la usa."},
+    // testing
+    {"testing.cases.empty", "testing", Severity::Missing, "No hay casos de prueba.",
+     "Cada requerimiento necesita al menos una comprobación."},
+    {"testing.strategy.missing", "testing", Severity::Warning, "Falta la estrategia de pruebas.",
+     "Niveles, herramientas y qué se considera terminado."},
+    {"testing.coverage.gap", "testing", Severity::Missing, "Requerimientos sin ningún caso de prueba: {}.",
+     "Añade al menos un caso por requerimiento o marca el requerimiento como no verificable."},
+    {"testing.dod.missing", "testing", Severity::Recommendation, "No hay definición de terminado.",
+     "Qué debe cumplirse para dar por finalizada una entrega."},
+    // deliverables
+    {"deliverables.empty", "entregables", Severity::Recommendation,
+     "No se han especificado entregables documentales.",
+     "README, guía de despliegue y documentación de API son lo primero que pedirá el agente."},
+    // agent instructions
+    {"instructions.readorder.missing", "instrucciones", Severity::Recommendation,
+     "Las instrucciones al agente no indican qué leer y en qué orden.",
+     "El orden de lectura evita que el agente empiece por el detalle."},
+    {"instructions.workflow.missing", "instrucciones", Severity::Missing, "No hay flujo de trabajo para el agente.",
+     "Lectura, plan, módulos, pruebas y documentación: enumerados."},
+    {"instructions.forbidden.missing", "instrucciones", Severity::Recommendation,
+     "No hay prohibiciones explícitas para el agente.",
+     "Lo que no debe tocar es tan importante como lo que debe hacer."},
+    {"instructions.readorder.missing_artifact", "instrucciones", Severity::Inconsistency,
+     "El orden de lectura cita «{}», que no existe en el paquete exportado.",
+     "Corrige la ruta o crea el contenido que la justifica: el agente sólo tiene lo que el paquete contiene."},
+    // notes
+    {"notes.open", "riesgos", Severity::Warning, "Hay {} nota(s) abierta(s) (decisiones, preguntas o riesgos).",
+     "Resuélvelas o márcalas como aceptadas; el agente no debe adivinar."},
+    // build tasks
+    {"task.dep_missing", "construccion", Severity::Inconsistency, "La tarea «{}» depende de «{}», que no existe.",
+     "Corrige la dependencia o crea la tarea: un DAG roto no se puede ejecutar en orden."},
+    {"task.req_unknown", "construccion", Severity::Inconsistency,
+     "La tarea «{}» cubre «{}», que no es un requerimiento del plano.",
+     "Usa un código existente (FR-xxx) o crea el requerimiento."},
+    {"task.test_unknown", "construccion", Severity::Inconsistency, "La tarea «{}» exige la prueba «{}», que no existe.",
+     "Usa un caso de prueba del módulo Testing o créalo."},
+    {"task.no_acceptance", "construccion", Severity::Missing, "La tarea «{}» no tiene criterios de aceptación.",
+     "Sin criterios no se puede dar por terminada: añade al menos uno verificable."},
+    {"task.status.unknown", "construccion", Severity::Warning, "La tarea «{}» usa el estado desconocido «{}».",
+     "Estados válidos: planned, ready, in_build, delivered, verified, rejected."},
+    {"task.cycle", "construccion", Severity::Inconsistency, "Hay un ciclo de dependencias entre tareas: {}.",
+     "Rompe el ciclo: ninguna tarea puede depender de sí misma en cadena."},
+    {"task.file_conflict", "construccion", Severity::Inconsistency,
+     "«{}» y «{}» escriben {} sin dependencia entre ellas.",
+     "Ordena las tareas con depends_on o reparte los archivos: dos agentes no pueden escribir lo mismo a la vez."},
+    {"coverage.task_gap", "construccion", Severity::Missing, "El proceso «{}» no está cubierto por ninguna tarea.",
+     "Añade una tarea que lo implemente o enlázala desde una existente: si no, no se construirá."},
+    {"construction.tasks.empty", "construccion", Severity::Recommendation,
+     "El plano no tiene tareas de construcción explícitas.",
+     "Genera la semilla desde los procesos (módulo Construcción) y refínala: el agente construirá mejor con tareas "
+     "trazables."},
+    {"component.api.incomplete", "construccion", Severity::Warning,
+     "La API «{}» de «{}» no tiene método y ruta completos.",
+     "Define método y ruta para que el impacto y el constructor sepan qué se construye."},
+};
+static_assert(std::size(kRules) == 69);
+
+constexpr std::string_view kRequirementKinds[] = {"functional", "non_functional", "business_rule",
+                                                  "user_story", "use_case",       "validation",
+                                                  "exception",  "permission",     "flow"};
+constexpr std::string_view kDiagramKinds[] = {"architecture",    "components",     "process_flow", "activity",
+                                              "sequence",        "navigation",     "entity_relation",
+                                              "infrastructure",  "auth_flow",      "business_process",
+                                              "integration"};
+constexpr std::string_view kTaskStatuses[] = {"planned", "ready", "in_build", "delivered", "verified", "rejected"};
+constexpr std::string_view kBuiltinStores[] = {"api", "archivo", "almacen", "repositorio"};
+
+template <std::size_t N>
+bool is_one_of(std::string_view text, const std::string_view (&choices)[N]) {
+    return std::find(std::begin(choices), std::end(choices), text) != std::end(choices);
+}
+
+std::string decimal(std::uint64_t count) {
+    return std::to_string(count);
+}
+
+std::string join(const std::vector<std::string_view>& items) {
+    std::string out;
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        if (at > 0) out += ", ";
+        out += items[at];
+    }
+    return out;
+}
+
+class Evaluation {
+public:
+    explicit Evaluation(const PromptProject& document) : doc(document) {
+        for (const Entity& entity : document.data_model.entities) entity_names.insert(entity.name);
+        for (const Requirement& requirement : document.requirements) {
+            if (!requirement.code.empty()) requirement_refs.insert(requirement.code);
+            if (!requirement.id.empty()) requirement_refs.insert(requirement.id);
+        }
+    }
+
+    // Appends rule n's finding, its message places filled with `values`.
+    void fire(int rule, std::string_view target, std::initializer_list<std::string_view> values = {}) {
+        const RuleText& text = kRules[rule - 1];
+        Finding& finding = findings.emplace_back();
+        finding.code = text.code;
+        finding.area = text.area;
+        finding.severity = text.severity;
+        finding.message = values.size() == 0 ? std::string(text.message) : fill_template(text.message, values);
+        finding.suggestion = text.suggestion;
+        finding.target = target;
+    }
+
+    const PromptProject& doc;
+    std::vector<Finding> findings;
+    // Codes of the requirements whose code is not blank, in order.
+    std::vector<std::string_view> code_list;
+    // Processes that some task covers, and ids that task links name.
+    std::unordered_set<std::string> covered_processes;
+    // Every entity's name as stored, the empty one included.
+    TextSet entity_names;
+    // What names a requirement: its code and its id, when not empty.
+    TextSet requirement_refs;
+};
+
+// ---- identity, requirements and links ----
+
+const std::string& requirement_label(const Requirement& requirement) {
+    return is_blank_text(requirement.code) ? requirement.title : requirement.code;
+}
+
+void identity_rules(Evaluation& e) {
+    const Identity& identity = e.doc.identity;
+    if (is_blank_text(identity.name) && is_blank_text(e.doc.name)) e.fire(1, {});
+    if (is_blank_text(identity.problem)) e.fire(2, {});
+    if (is_blank_text(identity.vision)) e.fire(3, {});
+    if (identity.users.empty()) e.fire(4, {});
+    if (identity.scope.empty()) e.fire(5, {});
+    if (identity.out_of_scope.empty()) e.fire(6, {});
+    if (identity.success_metrics.empty()) e.fire(7, {});
+}
+
+void requirement_rules(Evaluation& e) {
+    const auto& requirements = e.doc.requirements;
+    if (requirements.empty()) e.fire(8, {});
+    std::size_t unapproved = 0;
+    bool grants_access = false;
+    for (const Requirement& requirement : requirements) {
+        const std::string& label = requirement_label(requirement);
+        if (is_blank_text(requirement.code)) {
+            e.fire(9, requirement.id, {label});
+        } else {
+            e.code_list.push_back(requirement.code);
+        }
+        if (is_blank_text(requirement.statement)) e.fire(10, requirement.id, {label});
+        if (requirement.acceptance.empty()) e.fire(11, requirement.id, {label});
+        if (!requirement.kind.empty() && !is_one_of(requirement.kind, kRequirementKinds))
+            e.fire(12, requirement.id, {label, requirement.kind});
+        if (requirement.status != "approved" && requirement.status != "rejected") ++unapproved;
+        if (requirement.kind == "permission" || requirement.kind == "use_case") grants_access = true;
+    }
+    TextSet seen;
+    for (std::string_view code : e.code_list)
+        if (!seen.insert(code).second) e.fire(13, code, {code});
+    if (unapproved > 0) e.fire(14, {}, {decimal(unapproved)});
+    if (!requirements.empty() && !grants_access && e.doc.architecture.auth.empty()) e.fire(15, {});
+}
+
+}  // namespace
+
+std::vector<std::string> collect_requirement_codes(const PromptProject& document) {
+    std::vector<std::string> codes;
+    for (const Requirement& requirement : document.requirements) {
+        if (!requirement.code.empty()) codes.push_back(requirement.code);
+        if (!requirement.id.empty()) codes.push_back(requirement.id);
+    }
+    return codes;
+}
+
+std::vector<std::string> collect_entity_names(const PromptProject& document) {
+    std::vector<std::string> names;
+    for (const Entity& entity : document.data_model.entities)
+        if (!entity.name.empty()) names.push_back(entity.name);
+    return names;
+}
+
+std::vector<std::string> collect_process_ids(const PromptProject& document) {
+    std::vector<std::string> ids;
+    for (const Process& process : document.processes)
+        if (!process.id.empty()) ids.push_back(process.id);
+    return ids;
+}
+
+std::vector<std::string> collect_diagram_ids(const PromptProject& document) {
+    std::vector<std::string> ids;
+    for (const Diagram& diagram : document.diagrams)
+        if (!diagram.id.empty()) ids.push_back(diagram.id);
+    return ids;
+}
+
+namespace {
+
+// What a link of each kind may name, as sets of the stored texts.
+struct LinkTargets {
+    explicit LinkTargets(const Evaluation& e) : requirement_refs(e.requirement_refs) {
+        const PromptProject& doc = e.doc;
+        for (const Entity& entity : doc.data_model.entities)
+            if (!entity.name.empty()) entities.insert(entity.name);
+        for (const Process& process : doc.processes)
+            if (!process.id.empty()) processes.insert(process.id);
+        for (const Diagram& diagram : doc.diagrams)
+            if (!diagram.id.empty()) diagrams.insert(diagram.id);
+        for (const BuildTask& task : doc.tasks) tasks.insert(task.id);
+        for (const SkillNeed& skill : doc.skills) skills.insert({skill.id, skill.name, skill.skill_id});
+        for (const MockupRef& mockup : doc.mockups) mockups.insert({mockup.mockup_id, mockup.name});
+        for (const Component& component : doc.components) {
+            components.insert({component.id, component.name});
+            for (const ApiSpec& api : component.apis) {
+                apis.insert(api.id);
+                api_paths.insert(fill_template("{}/{}", {component.id, api.id}));
+            }
+        }
+    }
+
+    // Known kinds resolve or not; nullopt for a kind the check does not look at.
+    std::optional<bool> resolves(std::string_view kind, const std::string& value) const {
+        if (kind == "requirement") return requirement_refs.contains(value);
+        if (kind == "entity") return entities.contains(value);
+        if (kind == "process") return processes.contains(value);
+        if (kind == "diagram") return diagrams.contains(value);
+        if (kind == "task") return tasks.contains(value);
+        if (kind == "skill") return skills.contains(value);
+        if (kind == "mockup") return mockups.contains(value);
+        if (kind == "component") return components.contains(value);
+        if (kind == "api") return apis.contains(value) || api_paths.contains(value);
+        return std::nullopt;
+    }
+
+    const TextSet& requirement_refs;
+    TextSet entities, processes, diagrams, tasks, skills, mockups, components, apis;
+    std::unordered_set<std::string> api_paths;
+};
+
+void broken_link_finding(Evaluation& e, const LinkTargets& targets, const std::vector<std::string>& links,
+                         std::string_view owner, std::string_view owner_id) {
+    for (const std::string& link : links) {
+        const std::optional<Link> parts = split_link(link);
+        if (!parts) continue;
+        const std::optional<bool> resolved = targets.resolves(parts->kind, parts->value);
+        if (resolved && !*resolved) e.fire(16, owner_id, {owner, link});
+    }
+}
+
+void link_rules(Evaluation& e) {
+    const LinkTargets targets(e);
+    for (const Requirement& requirement : e.doc.requirements) {
+        broken_link_finding(e, targets, requirement.links,
+                            fill_template("El requerimiento «{}»", {requirement_label(requirement)}), requirement.id);
+    }
+    for (const Process& process : e.doc.processes)
+        broken_link_finding(e, targets, process.links, fill_template("El proceso «{}»", {process.name}), process.id);
+    for (const Diagram& diagram : e.doc.diagrams) {
+        for (const DiagramNode& node : diagram.nodes) {
+            broken_link_finding(e, targets, node.links,
+                                fill_template("El nodo «{}» del diagrama «{}»", {node.label, diagram.title}), node.id);
+        }
+    }
+    for (const Component& component : e.doc.components) {
+        broken_link_finding(e, targets, component.links, fill_template("El componente «{}»", {component.name}),
+                            component.id);
+        for (const ApiSpec& api : component.apis)
+            broken_link_finding(e, targets, api.links, fill_template("La API «{} {}»", {api.method, api.path}), api.id);
+    }
+    for (const BuildTask& task : e.doc.tasks)
+        broken_link_finding(e, targets, task.links, fill_template("La tarea «{}»", {task.title}), task.id);
+}
+
+// ---- architecture, decisions and data model ----
+
+void architecture_rules(Evaluation& e) {
+    const Architecture& architecture = e.doc.architecture;
+    if (is_blank_text(architecture.platform)) e.fire(17, {});
+    if (is_blank_text(architecture.language)) e.fire(18, {});
+    if (is_blank_text(architecture.style)) e.fire(19, {});
+    if (e.doc.decisions.empty()) e.fire(20, {});
+
+    for (const TechDecision& decision : e.doc.decisions) {
+        if (is_blank_text(decision.rationale)) e.fire(21, decision.id, {decision.topic});
+        if (decision.status != "accepted" && decision.status != "rejected") e.fire(22, decision.id, {decision.topic});
+    }
+    // The first accepted choice of a topic stays the reference for later ones.
+    std::unordered_map<std::string_view, std::string_view> accepted;
+    for (const TechDecision& decision : e.doc.decisions) {
+        if (decision.status != "accepted") continue;
+        const auto [first, fresh] = accepted.try_emplace(decision.topic, decision.choice);
+        if (!fresh && first->second != decision.choice)
+            e.fire(23, decision.id, {decision.topic, first->second, decision.choice});
+    }
+}
+
+void data_rules(Evaluation& e) {
+    const auto& entities = e.doc.data_model.entities;
+    const std::string& database = e.doc.architecture.database;
+    if (!is_blank_text(database) && entities.empty()) e.fire(24, {}, {database});
+    if (entities.empty() && !e.doc.requirements.empty()) e.fire(25, {});
+
+    for (const Entity& entity : entities) {
+        if (entity.fields.empty()) e.fire(26, entity.id, {entity.name});
+        const bool keyed = std::any_of(entity.fields.begin(), entity.fields.end(),
+                                       [](const Field& field) { return field.key == "primary"; });
+        if (!keyed) e.fire(27, entity.id, {entity.name});
+        for (const Field& field : entity.fields) {
+            if (field.key != "foreign") continue;
+            if (is_blank_text(field.references)) {
+                e.fire(28, entity.id, {entity.name, field.name});
+                continue;
+            }
+            const std::string_view referenced =
+                std::string_view(field.references).substr(0, field.references.find('.'));
+            if (!e.entity_names.contains(referenced)) e.fire(29, entity.id, {entity.name, field.name, referenced});
+        }
+    }
+}
+
+// ---- processes and coherence ----
+
+void process_rules(Evaluation& e) {
+    if (e.doc.processes.empty() && !e.doc.requirements.empty()) e.fire(30, {});
+    for (const Process& process : e.doc.processes) {
+        if (process.pseudocode.statements.empty()) e.fire(31, process.id, {process.name});
+        if (process.errors.empty()) e.fire(32, process.id, {process.name});
+    }
+}
+
+bool mentions_access_rules(const std::string& statement) {
+    const std::string lower = to_lower_full(statement);
+    return lower.find("permiso") != std::string::npos || lower.find("rol") != std::string::npos;
+}
+
+void coherence_rules(Evaluation& e) {
+    const PromptProject& doc = e.doc;
+    const std::string& platform = doc.architecture.platform;
+    const bool no_surface = platform == "cli" || platform == "backend";
+    if (no_surface && !doc.mockups.empty()) e.fire(33, {}, {platform, decimal(doc.mockups.size())});
+    if (no_surface && !doc.visual.palette.empty() && doc.mockups.empty() && !doc.visual.identity.empty() &&
+        doc.diagrams.empty()) {
+        e.fire(34, {});
+    }
+    if (!doc.data_model.entities.empty() && is_blank_text(doc.architecture.database)) e.fire(35, {});
+
+    std::vector<std::string> stores;
+    for (const Process& process : doc.processes) {
+        stores.clear();
+        collect_statement_stores(process.pseudocode.statements, stores);
+        for (const std::string& store : stores) {
+            if (e.entity_names.contains(store) || is_one_of(store, kBuiltinStores)) continue;
+            e.fire(36, process.id, {process.name, store});
+        }
+    }
+
+    if (!doc.mockups.empty() && doc.requirements.size() < doc.mockups.size())
+        e.fire(37, {}, {decimal(doc.mockups.size()), decimal(doc.requirements.size())});
+
+    if (!is_blank_text(doc.architecture.auth)) {
+        const bool ruled = std::any_of(doc.requirements.begin(), doc.requirements.end(), [](const Requirement& r) {
+            return r.kind == "use_case" || r.kind == "permission";
+        });
+        const bool stated = !ruled && std::any_of(doc.requirements.begin(), doc.requirements.end(),
+                                                  [](const Requirement& r) { return mentions_access_rules(r.statement); });
+        if (!ruled && !stated) e.fire(38, {});
+    }
+
+    if (!doc.diagrams.empty() && doc.processes.empty() &&
+        std::any_of(doc.diagrams.begin(), doc.diagrams.end(), [](const Diagram& diagram) {
+            return diagram.kind == "activity" || diagram.kind == "sequence" || diagram.kind == "process_flow";
+        })) {
+        e.fire(39, {});
+    }
+}
+
+// ---- diagrams to notes ----
+
+void diagram_rules(Evaluation& e) {
+    if (e.doc.diagrams.empty() && !e.doc.requirements.empty()) e.fire(40, {});
+    TextSet node_ids;
+    for (const Diagram& diagram : e.doc.diagrams) {
+        if (diagram.nodes.empty()) e.fire(41, diagram.id, {diagram.title});
+        node_ids.clear();
+        for (const DiagramNode& node : diagram.nodes) node_ids.insert(node.id);
+        for (const DiagramEdge& edge : diagram.edges)
+            if (!node_ids.contains(edge.from) || !node_ids.contains(edge.to)) e.fire(42, diagram.id, {diagram.title});
+        if (!diagram.kind.empty() && !is_one_of(diagram.kind, kDiagramKinds))
+            e.fire(43, diagram.id, {diagram.title, diagram.kind});
+    }
+}
+
+// Any number of leading "#", then exactly six ASCII hex digits.
+bool is_hex_colour(std::string_view hex) {
+    const std::size_t start = hex.find_first_not_of('#');
+    if (start == std::string_view::npos) return false;
+    const std::string_view digits = hex.substr(start);
+    return digits.size() == 6 && digits.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+void design_rules(Evaluation& e) {
+    const PromptProject& doc = e.doc;
+    if (doc.visual.palette.empty() && doc.visual.identity.empty()) e.fire(44, {});
+    for (const PaletteColor& colour : doc.visual.palette)
+        if (!is_hex_colour(colour.hex)) e.fire(45, {}, {colour.name});
+
+    const std::string& platform = doc.architecture.platform;
+    if ((platform == "web" || platform == "game" || platform == "mobile" || platform == "desktop") &&
+        doc.mockups.empty()) {
+        e.fire(46, {});
+    }
+    for (const MockupRef& mockup : doc.mockups)
+        if (is_blank_text(mockup.mockup_id)) e.fire(47, mockup.name, {mockup.name});
+
+    if (doc.skills.empty() && !doc.requirements.empty()) e.fire(48, {});
+    for (const SkillNeed& skill : doc.skills)
+        if (is_blank_text(skill.purpose)) e.fire(49, skill.id, {skill.name});
+}
+
+void testing_rules(Evaluation& e) {
+    const PromptProject& doc = e.doc;
+    const bool has_requirements = !doc.requirements.empty();
+    if (doc.testing.cases.empty() && has_requirements) e.fire(50, {});
+    if (is_blank_text(doc.testing.strategy) && has_requirements) e.fire(51, {});
+    if (has_requirements && !doc.testing.cases.empty() && !e.code_list.empty()) {
+        TextSet covered;
+        for (const TestCase& test : doc.testing.cases)
+            if (!test.requirement.empty()) covered.insert(test.requirement);
+        std::vector<std::string_view> uncovered;
+        for (std::string_view code : e.code_list)
+            if (!covered.contains(code)) uncovered.push_back(code);
+        if (!uncovered.empty()) e.fire(52, {}, {join(uncovered)});
+    }
+    if (doc.testing.definition_of_done.empty()) e.fire(53, {});
+    if (doc.deliverables.empty()) e.fire(54, {});
+}
+
+void instruction_rules(Evaluation& e, bool check_read_order, PackagePathsFn package_paths) {
+    const AgentInstructions& instructions = e.doc.instructions;
+    if (instructions.must_read_order.empty()) e.fire(55, {});
+    if (instructions.workflow.empty()) e.fire(56, {});
+    if (instructions.forbidden.empty()) e.fire(57, {});
+    if (check_read_order && package_paths != nullptr && !instructions.must_read_order.empty()) {
+        for (const std::string& entry : missing_read_order_entries(instructions.must_read_order, package_paths(e.doc)))
+            e.fire(58, entry, {entry});
+    }
+
+    const std::size_t open = static_cast<std::size_t>(std::count_if(
+        e.doc.notes.begin(), e.doc.notes.end(), [](const Note& note) { return note.status != "resolved"; }));
+    if (open > 0) e.fire(59, {}, {decimal(open)});
+}
+
+// ---- build tasks and component APIs ----
+
+const std::string& task_label(const BuildTask& task) {
+    return is_blank_text(task.title) ? task.id : task.title;
+}
+
+// How a task reaches a process through the requirements it names.
+class Coverage {
+public:
+    Coverage(const PromptProject& doc, const TextSet& entity_names) : doc_(doc) {
+        for (const Process& process : doc.processes) {
+            std::vector<std::string_view>& names = process_entities_.emplace_back();
+            for (const auto* entries : {&process.inputs, &process.outputs})
+                for (const std::string& entry : *entries)
+                    if (entity_names.contains(entry)) names.push_back(entry);
+        }
+        for (std::size_t at = 0; at < doc.requirements.size(); ++at) {
+            const Requirement& requirement = doc.requirements[at];
+            by_key_.emplace(is_blank_text(requirement.code) ? requirement.id : requirement.code, at);
+            Reach& reach = reaches_.emplace_back();
+            for (std::string_view link : requirement.links) {
+                if (link.starts_with("process:")) reach.processes.insert(link.substr(8));
+                if (link.starts_with("entity:")) reach.entities.insert(link.substr(7));
+            }
+        }
+    }
+
+    // Adds what `task` covers to `covered`.
+    void collect(const BuildTask& task, std::unordered_set<std::string>& covered) const {
+        for (const std::string& link : task.links) {
+            const std::optional<Link> parts = split_link(link);
+            if (parts && parts->kind == "process") covered.insert(parts->value);
+        }
+        std::vector<const Reach*> named;
+        for (const std::string& entry : task.requirements) {
+            const auto [first, last] = by_key_.equal_range(entry);
+            for (auto at = first; at != last; ++at) named.push_back(&reaches_[at->second]);
+        }
+        if (named.empty()) return;
+        for (std::size_t at = 0; at < doc_.processes.size(); ++at) {
+            const Process& process = doc_.processes[at];
+            if (covered.contains(process.id)) continue;
+            for (const Reach* reach : named) {
+                if (reach->covers(process.id, process_entities_[at])) {
+                    covered.insert(process.id);
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    struct Reach {
+        TextSet processes;
+        TextSet entities;
+        bool covers(std::string_view process_id, const std::vector<std::string_view>& process_entities) const {
+            if (processes.contains(process_id)) return true;
+            return std::any_of(process_entities.begin(), process_entities.end(),
+                               [this](std::string_view name) { return entities.contains(name); });
+        }
+    };
+
+    const PromptProject& doc_;
+    std::vector<std::vector<std::string_view>> process_entities_;
+    std::unordered_multimap<std::string_view, std::size_t> by_key_;
+    std::vector<Reach> reaches_;
+};
+
+void task_rules(Evaluation& e) {
+    const PromptProject& doc = e.doc;
+    if (!doc.tasks.empty()) {
+        TextSet task_ids, case_ids;
+        for (const BuildTask& task : doc.tasks) task_ids.insert(task.id);
+        for (const TestCase& test : doc.testing.cases) case_ids.insert(test.id);
+        const Coverage coverage(doc, e.entity_names);
+        for (const BuildTask& task : doc.tasks) {
+            const std::string& label = task_label(task);
+            for (const std::string& entry : task.depends_on)
+                if (!task_ids.contains(entry)) e.fire(60, task.id, {label, entry});
+            for (const std::string& entry : task.requirements)
+                if (!e.requirement_refs.contains(entry)) e.fire(61, task.id, {label, entry});
+            for (const std::string& entry : task.tests)
+                if (!case_ids.contains(entry)) e.fire(62, task.id, {label, entry});
+            if (task.acceptance.empty()) e.fire(63, task.id, {label});
+            if (!is_blank_text(task.status) && !is_one_of(task.status, kTaskStatuses))
+                e.fire(64, task.id, {label, task.status});
+            coverage.collect(task, e.covered_processes);
+        }
+
+        const TaskOrder order = order_build_tasks(doc);
+        if (!order.ok && !order.ids.empty()) {
+            std::vector<std::string_view> ids(order.ids.begin(), order.ids.end());
+            e.fire(65, order.ids.front(), {join(ids)});
+        }
+
+        std::vector<TextSet> files;
+        for (const BuildTask& task : doc.tasks) files.emplace_back(task.files.begin(), task.files.end());
+        TaskReach reach(doc);
+        for (std::size_t a = 0; a < doc.tasks.size(); ++a) {
+            const BuildTask& first = doc.tasks[a];
+            if (first.files.empty()) continue;
+            for (std::size_t b = a + 1; b < doc.tasks.size(); ++b) {
+                const BuildTask& second = doc.tasks[b];
+                if (second.files.empty()) continue;
+                std::vector<std::string_view> shared;
+                for (const std::string& file : first.files)
+                    if (files[b].contains(file)) shared.push_back(file);
+                if (shared.empty() || reach.reaches(first.id, second.id) || reach.reaches(second.id, first.id))
+                    continue;
+                e.fire(66, first.id, {first.title, second.title, join(shared)});
+            }
+        }
+
+        for (const Process& process : doc.processes)
+            if (!e.covered_processes.contains(process.id)) e.fire(67, process.id, {process.name});
+    } else if (!doc.processes.empty()) {
+        e.fire(68, {});
+    }
+
+    for (const Component& component : doc.components)
+        for (const ApiSpec& api : component.apis)
+            if (is_blank_text(api.method) || is_blank_text(api.path)) e.fire(69, api.id, {api.id, component.name});
+}
+
+}  // namespace
+
+RuleFindings run_evaluation_rules(const PromptProject& document, bool check_read_order,
+                                  PackagePathsFn package_paths) {
+    Evaluation e(document);
+    identity_rules(e);
+    requirement_rules(e);
+    link_rules(e);
+    architecture_rules(e);
+    data_rules(e);
+    process_rules(e);
+    coherence_rules(e);
+    diagram_rules(e);
+    design_rules(e);
+    testing_rules(e);
+    instruction_rules(e, check_read_order, package_paths);
+    task_rules(e);
+    return {std::move(e.findings), e.covered_processes.size()};
+}
+
+void collect_statement_stores(const StatementList& statements, std::vector<std::string>& stores) {
+    for (const Statement& statement : statements) {
+        if (const auto* query = std::get_if<Consultar>(&statement.node)) {
+            stores.push_back(query->target);
+        } else if (const auto* save = std::get_if<Guardar>(&statement.node)) {
+            stores.push_back(save->target);
+        } else if (const auto* process = std::get_if<Proceso>(&statement.node)) {
+            collect_statement_stores(process->body, stores);
+        } else if (const auto* branch = std::get_if<Si>(&statement.node)) {
+            collect_statement_stores(branch->then_body, stores);
+            collect_statement_stores(branch->else_body, stores);
+        } else if (const auto* each = std::get_if<ParaCada>(&statement.node)) {
+            collect_statement_stores(each->body, stores);
+        } else if (const auto* loop = std::get_if<Mientras>(&statement.node)) {
+            collect_statement_stores(loop->body, stores);
+        }
+    }
+}
+
+std::vector<std::string> missing_read_order_entries(const std::vector<std::string>& entries,
+                                                    const std::vector<std::string>& paths) {
+    std::vector<std::string> missing;
+    for (const std::string& entry : entries) {
+        const std::string trimmed = trim_white_space(entry);
+        std::string_view normal = trimmed;
+        while (normal.starts_with("./")) normal.remove_prefix(2);
+        while (normal.ends_with('/')) normal.remove_suffix(1);
+        if (normal.empty()) continue;
+        const bool found = std::any_of(paths.begin(), paths.end(), [&](std::string_view path) {
+            return path == normal || path == trimmed ||
+                   (path.size() > normal.size() && path.starts_with(normal) && path[normal.size()] == '/');
+        });
+        if (!found) missing.push_back(entry);
+    }
+    return missing;
+}
+
+}  // namespace vx

@@ -1,0 +1,44 @@
+// Text pieces the evaluation and the graph share: message templates whose "{}"
+// places are filled in order with texts as stored, and kind:value links.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "domain/common/text.h"
+
+namespace vx {
+
+// Each "{}" of `pattern` takes the next of `values`; extra places stay empty.
+inline std::string fill_template(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    out.reserve(pattern.size() + 16 * values.size());
+    const std::string_view* value = values.begin();
+    for (std::size_t at = 0;;) {
+        const std::size_t place = pattern.find("{}", at);
+        if (place == std::string_view::npos) {
+            out.append(pattern.substr(at));
+            return out;
+        }
+        out.append(pattern.substr(at, place - at));
+        if (value != values.end()) out.append(*value++);
+        at = place + 2;
+    }
+}
+
+// A link split at its first colon, both parts trimmed of White_Space.
+struct Link {
+    std::string kind;
+    std::string value;
+};
+
+// None for a text without a colon.
+inline std::optional<Link> split_link(std::string_view link) {
+    const std::size_t colon = link.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    return Link{trim_white_space(link.substr(0, colon)), trim_white_space(link.substr(colon + 1))};
+}
+
+}  // namespace vx
