@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +40,17 @@ private:
     bool has_position_ = false;
     std::size_t line_ = 0;
     std::size_t column_ = 0;
+};
+
+// One writing failure: a value that the text being written has no form for.
+// The reply value never fails; the stored and exported texts may.
+class EncodeError : public std::exception {
+public:
+    explicit EncodeError(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
 };
 
 struct ParseOptions {
@@ -92,6 +104,11 @@ std::string duplicate_field_message(std::string_view field);
 // "unknown variant `v`, expected `a`" / "`a` or `b`" / "one of `a`, `b`, `c`".
 std::string unknown_variant_message(std::string_view variant, const std::string_view* names,
                                     std::size_t count);
+
+// The length of the longest prefix of `bytes` that is well-formed UTF-8
+// (RFC 3629: no overlong form, no surrogate, nothing above U+10FFFF, no
+// truncated sequence); bytes.size() when all of it is.
+std::size_t valid_utf8_length(std::string_view bytes) noexcept;
 
 // Appends an integer in decimal.
 void write_integer(std::string& out, std::int64_t value);

@@ -123,7 +123,7 @@ void write_sorted(std::string& out, const T& value) {
     write_sorted_with<Codec<T>>(out, value);
 }
 
-// With NonFinite::Refuse a real that is not finite throws NonFiniteNumber
+// With NonFinite::Refuse a real that is not finite throws EncodeError
 // (free values are written as they stand).
 template <class T>
 void write_compact(std::string& out, const T& value, NonFinite non_finite = NonFinite::WriteNull) {

@@ -19,14 +19,9 @@
 
 namespace vx::json {
 
-// A real that is not finite, met by a writer that refuses one: its null would
-// not read back as the real it stands for.
-class NonFiniteNumber : public std::exception {
-public:
-    const char* what() const noexcept override { return "non-finite number"; }
-};
-
-// How a writer meets a real that is not finite.
+// How a writer meets a real that is not finite: as null, or refused with
+// EncodeError "non-finite number" where a null would not read back as the
+// real it stands for.
 enum class NonFinite { WriteNull, Refuse };
 
 // ---------------------------------------------------------------------------
@@ -46,9 +41,8 @@ public:
     void boolean(bool value) { out_ += value ? "true" : "false"; }
     void integer(std::int64_t value) { write_integer(out_, value); }
     void unsigned_integer(std::uint64_t value) { write_integer(out_, value); }
-    // Throws NonFiniteNumber for a real that is not finite when refusing.
     void real(double value) {
-        if (refuse_non_finite_ && !std::isfinite(value)) throw NonFiniteNumber();
+        if (refuse_non_finite_ && !std::isfinite(value)) throw EncodeError("non-finite number");
         write_real(out_, value);
     }
     void string(std::string_view value) { write_string(out_, value); }

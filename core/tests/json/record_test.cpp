@@ -339,9 +339,9 @@ TEST(JsonRecord, NonFiniteRealsWrittenOrRefused) {
     EXPECT_EQ(to_compact(position), R"({"x":null,"y":1.0})");
     EXPECT_EQ(write_compact_sorted(to_value(position)), R"({"x":null,"y":1.0})");
     std::string out;
-    EXPECT_THROW(write_compact(out, position, NonFinite::Refuse), NonFiniteNumber);
+    EXPECT_THROW(write_compact(out, position, NonFinite::Refuse), EncodeError);
     position.x = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_THROW(write_compact(out, position, NonFinite::Refuse), NonFiniteNumber);
+    EXPECT_THROW(write_compact(out, position, NonFinite::Refuse), EncodeError);
     out.clear();
     position.x = -0.5;
     write_compact(out, position, NonFinite::Refuse);
