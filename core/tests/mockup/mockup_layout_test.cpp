@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/mockup/mockup_layout.h"
+#include "mockup/mockup_builders.h"
 
 namespace vx {
 namespace {
@@ -22,10 +23,14 @@ struct Case {
     std::vector<Box> expected;
 };
 
-MockupLayout row(double w, double h) { return {.w = w, .h = h, .mode = LayoutMode::Row}; }
-MockupLayout column(double w, double h) { return {.w = w, .h = h, .mode = LayoutMode::Column}; }
+using test::box;
+
+MockupLayout row(double w, double h) { return box(0, 0, w, h, LayoutMode::Row); }
+MockupLayout column(double w, double h) { return box(0, 0, w, h, LayoutMode::Column); }
 MockupLayout grid(double w, double h, std::uint32_t columns) {
-    return {.w = w, .h = h, .mode = LayoutMode::Grid, .columns = columns};
+    MockupLayout layout = box(0, 0, w, h, LayoutMode::Grid);
+    layout.columns = columns;
+    return layout;
 }
 template <class F>
 MockupLayout with(MockupLayout layout, F change) {
@@ -39,7 +44,7 @@ VisualNode parent_of(const MockupLayout& layout, const std::vector<std::pair<dou
     for (const auto& [w, h] : sizes) {
         VisualNode child;
         // Stored positions that a laid-out parent must overwrite.
-        child.layout = {.x = 999, .y = 999, .w = w, .h = h};
+        child.layout = box(999, 999, w, h);
         parent.children.push_back(child);
     }
     return parent;
@@ -136,7 +141,7 @@ TEST(MockupLayout, BoxesOfRowsColumnsAndGrids) {
 
 TEST(MockupLayout, AbsoluteNodesAndHiddenChildren) {
     // absolute root > row child > two grandchildren, one of them hidden.
-    VisualNode root = parent_of({.w = 500, .h = 500}, {{200, 50}});
+    VisualNode root = parent_of(box(0, 0, 500, 500), {{200, 50}});
     VisualNode& bar = root.children[0];
     bar.layout.mode = LayoutMode::Row;
     bar.layout.x = 40;
@@ -144,19 +149,19 @@ TEST(MockupLayout, AbsoluteNodesAndHiddenChildren) {
     bar.children = parent_of({}, {{0, 0}, {0, 0}}).children;
     bar.children[0].visible = false;
     resolve_layout(root);
-    EXPECT_EQ(bar.layout, (MockupLayout{.x = 40, .y = 30, .w = 200, .h = 50, .mode = LayoutMode::Row}));
-    EXPECT_EQ(bar.children[0].layout, (MockupLayout{.x = 0, .y = 0, .w = 100, .h = 50}));
-    EXPECT_EQ(bar.children[1].layout, (MockupLayout{.x = 100, .y = 0, .w = 100, .h = 50}));
+    EXPECT_EQ(bar.layout, box(40, 30, 200, 50, LayoutMode::Row));
+    EXPECT_EQ(bar.children[0].layout, box(0, 0, 100, 50));
+    EXPECT_EQ(bar.children[1].layout, box(100, 0, 100, 50));
 }
 
 TEST(MockupLayout, DocumentRootTakesTheViewport) {
     MockupDoc doc;
     doc.viewport = {390, 844};
-    doc.root.layout = {.x = 40, .y = 40, .w = 10, .h = 10, .mode = LayoutMode::Column};
+    doc.root.layout = box(40, 40, 10, 10, LayoutMode::Column);
     doc.root.children = parent_of({}, {{0, 0}}).children;
     resolve_document_layout(doc);
-    EXPECT_EQ(doc.root.layout, (MockupLayout{.w = 390, .h = 844, .mode = LayoutMode::Column}));
-    EXPECT_EQ(doc.root.children[0].layout, (MockupLayout{.w = 390, .h = 844}));
+    EXPECT_EQ(doc.root.layout, box(0, 0, 390, 844, LayoutMode::Column));
+    EXPECT_EQ(doc.root.children[0].layout, box(0, 0, 390, 844));
 }
 
 }  // namespace

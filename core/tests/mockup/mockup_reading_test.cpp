@@ -9,6 +9,7 @@
 #include "domain/common/error.h"
 #include "domain/mockup/mockup.h"
 #include "json/json.h"
+#include "mockup/mockup_builders.h"
 
 namespace vx {
 namespace {
@@ -287,11 +288,11 @@ TEST(MockupReading, DefaultsAndShortForms) {
     EXPECT_EQ(shorts.viewport, (MockupViewport{1280, 800}));
     EXPECT_EQ(shorts.tokens.primary, "#222");
     EXPECT_FALSE(shorts.tokens.text);
-    EXPECT_EQ(shorts.root.layout, (MockupLayout{.x = 10, .y = 20, .w = 300, .h = 40}));
+    EXPECT_EQ(shorts.root.layout, test::box(10, 20, 300, 40));
     ASSERT_TRUE(shorts.root.text);
-    EXPECT_EQ(*shorts.root.text, (MockupText{.value = "Hola", .size = 12}));
+    EXPECT_EQ(*shorts.root.text, test::text_record("Hola", 12));
     ASSERT_TRUE(shorts.root.functional);
-    EXPECT_EQ(*shorts.root.functional, VisualFunctional{"n-1"});
+    EXPECT_EQ(*shorts.root.functional, test::link_to("n-1"));
 
     // Integers read as reals; empty texts and lists are present.
     const MockupDoc values = mockup_doc_from_json(
@@ -301,7 +302,7 @@ TEST(MockupReading, DefaultsAndShortForms) {
     EXPECT_EQ(values.tokens.background, "");
     EXPECT_EQ(values.tokens.type_scale, std::vector<double>{});
     EXPECT_EQ(values.tokens.breakpoints, (std::vector<double>{1024, 640, 640}));
-    EXPECT_EQ(*values.root.text, MockupText{"a"});
+    EXPECT_EQ(*values.root.text, test::text_record("a"));
     EXPECT_EQ(values.root.text->weight, 400);
     EXPECT_EQ(values.root.text->size, 14.0);
 }

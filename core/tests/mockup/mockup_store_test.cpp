@@ -10,6 +10,7 @@
 #include "domain/mockup/mockup_store.h"
 #include "domain/project/project_store.h"
 #include "json/json.h"
+#include "mockup/mockup_builders.h"
 #include "support/store_fixture.h"
 
 namespace vx {
@@ -30,7 +31,7 @@ MockupDoc doc_named(std::optional<std::string> name, std::string root_name = "Pa
     doc.name = std::move(name);
     doc.root.id = "s";
     doc.root.name = std::move(root_name);
-    doc.root.layout = {.w = 960, .h = 600};
+    doc.root.layout = test::box(0, 0, 960, 600);
     return doc;
 }
 
@@ -210,7 +211,7 @@ TEST_F(MockupStore, LoginSample) {
     EXPECT_EQ(m.root.style.fill, "#16181D");
     ASSERT_EQ(m.root.children.size(), 1u);
     const VisualNode& panel = m.root.children[0];
-    EXPECT_EQ(panel.layout, (MockupLayout{.x = 300, .y = 96, .w = 360, .h = 408}));
+    EXPECT_EQ(panel.layout, test::box(300, 96, 360, 408));
     EXPECT_EQ(panel.style, (MockupStyle{"#1E2128", "#313641", 1, 16, 1}));
     std::string ids;
     for (const VisualNode& child : panel.children) {
@@ -219,12 +220,12 @@ TEST_F(MockupStore, LoginSample) {
         EXPECT_EQ(child.detail, VisualDetail::Precise);
     }
     EXPECT_EQ(ids, "v-title v-subtitle v-label-email v-input-email v-label-pass v-input-pass v-button v-link ");
-    EXPECT_EQ(*panel.children[0].text, (MockupText{"Bienvenido a Vermilux", 22, 700, "#E6E8EC"}));
+    EXPECT_EQ(*panel.children[0].text, test::text_record("Bienvenido a Vermilux", 22, 700, "#E6E8EC"));
     EXPECT_FALSE(panel.children[3].text);
     EXPECT_EQ(panel.children[3].style, (MockupStyle{"#16181D", "#3D434F", 1, 8, 1}));
     EXPECT_EQ(panel.children[6].style, (MockupStyle{"#2DD4BF", std::nullopt, 0, 8, 1}));
-    EXPECT_EQ(*panel.children[7].text, (MockupText{"¿Olvidaste tu contraseña?", 11.5, 500, "#3E7CA6"}));
-    EXPECT_EQ(panel.children[7].layout, (MockupLayout{.x = 32, .y = 342, .w = 296, .h = 20}));
+    EXPECT_EQ(*panel.children[7].text, test::text_record("¿Olvidaste tu contraseña?", 11.5, 500, "#3E7CA6"));
+    EXPECT_EQ(panel.children[7].layout, test::box(32, 342, 296, 20));
 
     // Without a project, and after a rename, a new sample is made; of two
     // with the name, the oldest is returned.

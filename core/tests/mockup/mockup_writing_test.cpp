@@ -10,6 +10,7 @@
 #include "domain/common/error.h"
 #include "domain/mockup/mockup.h"
 #include "json/json.h"
+#include "mockup/mockup_builders.h"
 #include "json/record.h"
 
 namespace vx {
@@ -146,7 +147,8 @@ MockupDoc small_doc() {
     child.id = "c";
     child.kind = VisualKind::ChartPlaceholder;
     child.name = "C";
-    child.text = MockupText{.value = "t", .max_lines = -1};
+    child.text = test::text_record("t");
+    child.text->max_lines = -1;
     child.props = json::parse_text(R"({"b":1,"a":{"z":2.0,"c":[]}})");
     child.layout.justify = LayoutJustify::SpaceBetween;
     doc.root.children.push_back(child);
