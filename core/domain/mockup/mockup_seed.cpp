@@ -77,7 +77,7 @@ MockupDoc login_mockup_document() {
 
     MockupDoc doc;
     doc.name = kLoginName;
-    doc.root = node("v-screen", VisualKind::Screen, kLoginName, {0, 0, 960, 600}, {"#16181D"});
+    doc.root = node("v-screen", VisualKind::Screen, kLoginName, {0, 0, 960, 600}, {"#16181D", std::nullopt, 0, 0});
     doc.root.children.push_back(std::move(panel));
     return doc;
 }
