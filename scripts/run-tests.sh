@@ -18,7 +18,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== Request fuzzer (fixed seed, $FUZZ_RUNS runs)"
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_mockup_doc
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$ROOT/core/fuzz/corpus" "$work/corpus"
@@ -27,4 +27,9 @@ fuzzer="$(cd "$FUZZ_BUILD" && pwd)/fuzz_execute"
 (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
   "$fuzzer" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 \
   -dict="$ROOT/core/fuzz/requests.dict" corpus)
+echo "== Stored mockup document fuzzer (fixed seed, $FUZZ_RUNS runs)"
+cp -r "$ROOT/core/fuzz/mockup_corpus" "$work/mockup_corpus"
+(cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+  "$(cd "$FUZZ_BUILD" && pwd)/fuzz_mockup_doc" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 \
+  -dict="$ROOT/core/fuzz/mockup.dict" mockup_corpus)
 echo "== All tests passed"
