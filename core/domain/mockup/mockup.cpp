@@ -18,16 +18,6 @@ MockupDoc mockup_doc_from_json(std::string_view text) {
     }
 }
 
-VisualNode visual_node_from_value(const json::Value& value) {
-    return json::from_value<VisualNode>(value);
-}
-
-VisualNode visual_node_from_json(json::TextReader& reader) {
-    VisualNode node;
-    json::read_text(reader, node);
-    return node;
-}
-
 std::string mockup_doc_to_json(const MockupDoc& doc) {
     std::string out;
     try {
@@ -38,24 +28,12 @@ std::string mockup_doc_to_json(const MockupDoc& doc) {
     return out;
 }
 
-void write_visual_node_compact(const VisualNode& node, std::string& out) {
-    json::write_compact(out, node);
-}
-
 void write_visual_node_json(const VisualNode& node, json::TextWriter& writer) {
     json::Codec<VisualNode>::write(writer, node);
 }
 
 json::Value visual_node_to_value(const VisualNode& node) {
     return json::to_value(node);
-}
-
-void viewport_to_value(json::Value& object, double width, double height) {
-    object["viewport"] = json::to_value(MockupViewport{width, height});
-}
-
-void theme_tokens_to_value(json::Value& object, const MockupThemeTokens& tokens) {
-    object["tokens"] = json::to_value(tokens);
 }
 
 json::Value resolved_mockup_to_value(const MockupDoc& doc) {

@@ -173,23 +173,15 @@ MockupDoc mockup_doc_from_value(const json::Value& value);
 // "corrupt mockup document: {message} at line L column C".
 MockupDoc mockup_doc_from_json(std::string_view text);
 
-VisualNode visual_node_from_value(const json::Value& value);
-// One node at the reader's position.
-VisualNode visual_node_from_json(json::TextReader& reader);
-
 // The compact stored text. A number that is not finite has no stored form and
 // is refused with invalid_argument "invalid mockup document: non-finite number",
 // since a null there would make the row unreadable for good.
 std::string mockup_doc_to_json(const MockupDoc& doc);
-void write_visual_node_compact(const VisualNode& node, std::string& out);
 // Pretty text at the writer's current depth, for exports.
 void write_visual_node_json(const VisualNode& node, json::TextWriter& writer);
 
 // The value form (replies): sorted keys, non-finite numbers as null.
 json::Value visual_node_to_value(const VisualNode& node);
-// Insert "viewport" and "tokens" into a reply object under construction.
-void viewport_to_value(json::Value& object, double width, double height);
-void theme_tokens_to_value(json::Value& object, const MockupThemeTokens& tokens);
 // name, screen_node_id, viewport, tokens and root: the reply of mockup.resolve.
 json::Value resolved_mockup_to_value(const MockupDoc& doc);
 // The same reply as text, the bytes of write_compact_sorted(resolved_mockup_to_value(doc)).
