@@ -18,7 +18,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== Fuzzers (fixed seed)"
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project fuzz_mockup_doc
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fuzz_dir="$(cd "$FUZZ_BUILD" && pwd)"
@@ -38,4 +38,5 @@ run_fuzzer fuzz_execute "$ROOT/core/fuzz/corpus" "$FUZZ_RUNS" -dict="$ROOT/core/
 run_fuzzer fuzz_ai_replies "$ROOT/app/fuzz/corpus" "$FUZZ_RUNS"
 run_fuzzer fuzz_prompt_project "$ROOT/core/fuzz/corpus_promptproject" 5000 \
   -dict="$ROOT/core/fuzz/promptproject.dict"
+run_fuzzer fuzz_mockup_doc "$ROOT/core/fuzz/mockup_corpus" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/mockup.dict"
 echo "== All tests passed"

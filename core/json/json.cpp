@@ -17,6 +17,35 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
+// The shortest round-trip digits of a positive finite value, and the place of
+// the point: value = 0.digits * 10^point.
+struct Digits {
+    char digits[32];
+    int n = 0;
+    int point = 0;
+};
+
+Digits shortest_digits(double value) {
+    Digits out;
+    char buf[64];
+    auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char* p = buf;
+    out.digits[out.n++] = *p++;
+    if (*p == '.') {
+        ++p;
+        while (*p != 'e')
+            out.digits[out.n++] = *p++;
+    }
+    ++p;  // 'e'
+    bool negative_exp = *p == '-';
+    ++p;
+    int exp10 = 0;
+    std::from_chars(p, result.ptr, exp10);
+    if (negative_exp) exp10 = -exp10;
+    out.point = exp10 + 1;
+    return out;
+}
+
 // Lays out the shortest round-trip digits: plain notation while the point
 // stands within 16 digits of the start and at most four zeros follow it,
 // scientific otherwise.
@@ -31,26 +60,11 @@ void format_real(std::string& out, double value, bool exponent_plus) {
         out += "0.0";
         return;
     }
-    char buf[64];
-    auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    char digits[32];
-    int n = 0;
-    const char* p = buf;
-    digits[n++] = *p++;
-    if (*p == '.') {
-        ++p;
-        while (*p != 'e')
-            digits[n++] = *p++;
-    }
-    ++p;  // 'e'
-    bool negative_exp = *p == '-';
-    ++p;
-    int exp10 = 0;
-    std::from_chars(p, result.ptr, exp10);
-    if (negative_exp) exp10 = -exp10;
-
-    const int kk = exp10 + 1;  // position of the point
-    const int k = kk - n;      // exponent of the last digit
+    const Digits d = shortest_digits(value);
+    const char* digits = d.digits;
+    const int n = d.n;
+    const int kk = d.point;  // position of the point
+    const int k = kk - n;    // exponent of the last digit
     if (k >= 0 && kk <= 16) {
         out.append(digits, static_cast<std::size_t>(n));
         out.append(static_cast<std::size_t>(k), '0');
@@ -98,6 +112,34 @@ void write_real(std::string& out, double value) {
 std::string describe_real(double value) {
     std::string out;
     format_real(out, value, false);
+    return out;
+}
+
+std::string plain_decimal(double value) {
+    std::string out;
+    if (!std::isfinite(value)) {
+        format_real(out, value, false);
+        return out;
+    }
+    if (std::signbit(value)) out.push_back('-');
+    value = std::fabs(value);
+    if (value == 0.0) {
+        out.push_back('0');
+        return out;
+    }
+    const Digits d = shortest_digits(value);
+    if (d.point >= d.n) {
+        out.append(d.digits, static_cast<std::size_t>(d.n));
+        out.append(static_cast<std::size_t>(d.point - d.n), '0');
+    } else if (d.point > 0) {
+        out.append(d.digits, static_cast<std::size_t>(d.point));
+        out.push_back('.');
+        out.append(d.digits + d.point, static_cast<std::size_t>(d.n - d.point));
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-d.point), '0');
+        out.append(d.digits, static_cast<std::size_t>(d.n));
+    }
     return out;
 }
 

@@ -73,6 +73,10 @@ std::string describe_found(const Value& value);
 // describe_real: the form used inside messages (40.0, 1e16, 1e-6).
 void write_real(std::string& out, double value);
 std::string describe_real(double value);
+// The same digits in plain decimal notation, for messages written for people:
+// no exponent, no fraction when whole (0, 40, -12.5, 0.0000001); NaN, inf and
+// -inf for the values that are not finite.
+std::string plain_decimal(double value);
 
 // Appends a JSON string literal with the escapes of the written forms.
 void write_string(std::string& out, std::string_view text);

@@ -131,9 +131,11 @@ void write_sorted(std::string& out, const T& value) {
     write_sorted_with<Codec<T>>(out, value);
 }
 
+// With NonFinite::Refuse a real that is not finite throws EncodeError
+// (free values are written as they stand).
 template <class T>
-void write_compact(std::string& out, const T& value) {
-    TextWriter writer(out, TextWriter::Layout::Compact);
+void write_compact(std::string& out, const T& value, NonFinite non_finite = NonFinite::WriteNull) {
+    TextWriter writer(out, TextWriter::Layout::Compact, 0, non_finite);
     Codec<T>::write(writer, value);
 }
 

@@ -19,6 +19,11 @@
 
 namespace vx::json {
 
+// How a writer meets a real that is not finite: as null, or refused with
+// EncodeError "non-finite number" where a null would not read back as the
+// real it stands for.
+enum class NonFinite { WriteNull, Refuse };
+
 // ---------------------------------------------------------------------------
 // Text writer: compact (stored text) or pretty (exports), declaration order.
 
@@ -27,14 +32,19 @@ public:
     enum class Layout { Compact, Pretty };
 
     // depth: the indent level of the value about to be written (pretty only).
-    explicit TextWriter(std::string& out, Layout layout = Layout::Compact, int depth = 0)
-        : out_(out), pretty_(layout == Layout::Pretty), depth_(depth) {}
+    explicit TextWriter(std::string& out, Layout layout = Layout::Compact, int depth = 0,
+                        NonFinite non_finite = NonFinite::WriteNull)
+        : out_(out), pretty_(layout == Layout::Pretty), depth_(depth),
+          refuse_non_finite_(non_finite == NonFinite::Refuse) {}
 
     void null() { out_ += "null"; }
     void boolean(bool value) { out_ += value ? "true" : "false"; }
     void integer(std::int64_t value) { write_integer(out_, value); }
     void unsigned_integer(std::uint64_t value) { write_integer(out_, value); }
-    void real(double value) { write_real(out_, value); }
+    void real(double value) {
+        if (refuse_non_finite_ && !std::isfinite(value)) throw EncodeError("non-finite number");
+        write_real(out_, value);
+    }
     void string(std::string_view value) { write_string(out_, value); }
     // A value already written as text in this writer's layout.
     void raw(std::string_view text) { out_ += text; }
@@ -88,6 +98,7 @@ private:
     std::string& out_;
     bool pretty_;
     int depth_;
+    bool refuse_non_finite_;
     std::vector<bool> empty_;
 };
 

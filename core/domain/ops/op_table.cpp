@@ -7,6 +7,7 @@
 #include "domain/blueprint/blueprint_ops.h"
 #include "domain/demo/demo_ops.h"
 #include "domain/functionset/functionset_ops.h"
+#include "domain/mockup/mockup_ops.h"
 #include "domain/ops/core_ops.h"
 #include "domain/ops/inspect.h"
 #include "domain/ops/ops.h"
@@ -59,15 +60,15 @@ constexpr OpEntry kOps[] = {
     {"functionset.reject_proposal", op_functionset_reject_proposal},
     {"functionset.update", op_functionset_update},
     {"history.list", op_history_list},
-    {"mockup.create", nullptr},
-    {"mockup.delete", nullptr},
-    {"mockup.get", nullptr},
-    {"mockup.list", nullptr},
-    {"mockup.resolve", nullptr},
-    {"mockup.save", nullptr},
-    {"mockup.seed_login", nullptr},
-    {"mockup.validate", nullptr},
-    {"mockup.versions", nullptr},
+    {"mockup.create", op_mockup_create, op_mockup_create_text},
+    {"mockup.delete", op_mockup_delete},
+    {"mockup.get", op_mockup_get, op_mockup_get_text},
+    {"mockup.list", op_mockup_list},
+    {"mockup.resolve", op_mockup_resolve, op_mockup_resolve_text},
+    {"mockup.save", op_mockup_save, op_mockup_save_text},
+    {"mockup.seed_login", op_mockup_seed_login},
+    {"mockup.validate", op_mockup_validate},
+    {"mockup.versions", op_mockup_versions},
     {"project.create", op_project_create},
     {"project.delete", op_project_delete},
     {"project.get", op_project_get},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <string>
 
 #include "json/json.h"
@@ -48,6 +49,25 @@ TEST(JsonWrite, RealForms) {
     }
     EXPECT_EQ(written(std::numeric_limits<double>::infinity()), "null");
     EXPECT_EQ(written(std::numeric_limits<double>::quiet_NaN()), "null");
+}
+
+TEST(JsonWrite, PlainDecimals) {
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"},
+        {40.0, "40"},
+        {-12.5, "-12.5"},
+        {0.1, "0.1"},
+        {1e-7, "0.0000001"},
+        {1e16, "10000000000000000"},
+        {1e21, "1000000000000000000000"},
+        {123.456, "123.456"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(plain_decimal(value), text) << text;
 }
 
 TEST(JsonWrite, StringEscapes) {

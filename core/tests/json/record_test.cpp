@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -331,6 +332,20 @@ TEST(JsonRecord, WrittenForms) {
     EXPECT_EQ(to_compact(from_text<Item>(to_pretty(item))), compact);
     EXPECT_EQ(to_compact(from_value<Item>(to_value(item))), compact);
     EXPECT_EQ(to_compact(from_value<Item>(parse_text(write_compact_sorted(to_value(item))))), compact);
+}
+
+TEST(JsonRecord, NonFiniteRealsWrittenOrRefused) {
+    Position position{std::numeric_limits<double>::infinity(), 1};
+    EXPECT_EQ(to_compact(position), R"({"x":null,"y":1.0})");
+    EXPECT_EQ(write_compact_sorted(to_value(position)), R"({"x":null,"y":1.0})");
+    std::string out;
+    EXPECT_THROW(write_compact(out, position, NonFinite::Refuse), EncodeError);
+    position.x = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(write_compact(out, position, NonFinite::Refuse), EncodeError);
+    out.clear();
+    position.x = -0.5;
+    write_compact(out, position, NonFinite::Refuse);
+    EXPECT_EQ(out, R"({"x":-0.5,"y":1.0})");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "domain/common/error.h"
+#include "domain/lib.h"
 #include "domain/ops/ops.h"
 #include "domain/store/storage.h"
 #include "support/core_client.h"
@@ -25,7 +26,7 @@ protected:
 private:
     // Declared first so it is removed after the storage has closed.
     TempDir dir_;
-    Storage storage_ = open_storage(dir_.file("core.db"));
+    Storage storage_ = open_database(dir_.file("core.db"));
 };
 
 // Ops called as the envelope calls them, on the fixture's database.
