@@ -5,11 +5,18 @@
 #include <utility>
 
 #include "domain/blueprint/blueprint.h"
+#include "domain/mockup/mockup_store.h"
 #include "domain/ops/ops.h"
 #include "json/record.h"
 #include "json/text_reader.h"
 
 namespace vx {
+
+Storage open_database(std::string_view path) {
+    Storage storage = open_storage(path);
+    migrate_mockup_documents(storage);
+    return storage;
+}
 
 namespace {
 

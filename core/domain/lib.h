@@ -1,5 +1,5 @@
-// Request execution and its reply envelope: the one place where op failures
-// become replies.
+// The database open of a handle, and request execution with its reply
+// envelope: the one place where op failures become replies.
 #pragma once
 
 #include <mutex>
@@ -10,6 +10,10 @@
 #include "domain/store/storage.h"
 
 namespace vx {
+
+// The store's open and schema steps, then the stored-document upgrades of the
+// areas, each in its own transaction; any failure fails the open.
+Storage open_database(std::string_view path);
 
 // Parses one request, runs its op under `lock` (the guard of `storage`) and
 // writes the reply. Op failures become failure replies; anything else that is

@@ -52,7 +52,7 @@ CoreHandle* vermilux_open(const char* db_path) {
         return nullptr;
     }
     try {
-        return new CoreHandle(vx::open_storage(path));
+        return new CoreHandle(vx::open_database(path));
     } catch (const vx::CoreError& error) {
         set_last_error(vx::core_error_display(error));
     } catch (const std::exception& error) {

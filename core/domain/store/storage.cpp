@@ -544,24 +544,7 @@ Storage open_storage(std::string_view path) {
         run_migration_step(storage, step);
     }
 
-    migrate_mockup_documents(storage);
     return storage;
-}
-
-std::int64_t migrate_mockup_documents(Storage& storage) {
-    // Placeholder until the mockup module brings its document upgrade: it reads
-    // the rows the upgrade concerns, in the transaction the upgrade will use,
-    // and rewrites none of them.
-    Transaction transaction(storage);
-    const auto pending = storage.query_all(
-        "SELECT id, document_json FROM mockups WHERE schema_version < ?1",
-        [](const Row& row) {
-            return std::pair{row.text(0), row.text(1)};
-        },
-        2);
-    transaction.commit();
-    (void)pending;
-    return 0;
 }
 
 // ---- identifiers and time ----

@@ -195,13 +195,10 @@ private:
     bool open_ = true;
 };
 
-// Opens (creating the folder chain and the file when missing) and migrates the
-// database at `path`.
+// Opens (creating the folder chain and the file when missing) the database at
+// `path` and brings its schema to the last version. The document upgrades of
+// the areas run above the store (open_database).
 Storage open_storage(std::string_view path);
-
-// Upgrades stored mockup documents of older document versions; runs on every
-// open. Returns the number of rewritten rows.
-std::int64_t migrate_mockup_documents(Storage& storage);
 
 // A random version-4 UUID in lower case; a fault when the system has no random
 // bytes to give.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "domain/store/storage.h"
+#include "domain/lib.h"
 #include "support/core_client.h"
 
 namespace vx::test {
@@ -23,7 +23,7 @@ protected:
 private:
     // Declared first so it is removed after the storage has closed.
     TempDir dir_;
-    Storage storage_ = open_storage(dir_.file("core.db"));
+    Storage storage_ = open_database(dir_.file("core.db"));
 };
 
 }  // namespace vx::test
