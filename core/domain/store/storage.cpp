@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace vx {
 
@@ -182,11 +183,13 @@ CoreError Storage::no_rows_error() {
     return CoreError::storage("Query returned no rows");
 }
 
-Transaction::Transaction(Storage& storage)
+Transaction::Transaction(Storage& storage, Begin begin)
     : storage_(storage), nested_(sqlite3_get_autocommit(storage.handle()) == 0) {
     // Inside a transaction already (a store write called from a larger one),
     // a savepoint keeps both writes in the outer commit.
-    storage_.exec_batch(nested_ ? "SAVEPOINT vx_nested" : "BEGIN DEFERRED");
+    storage_.exec_batch(nested_ ? "SAVEPOINT vx_nested"
+                        : begin == immediate ? "BEGIN IMMEDIATE"
+                                             : "BEGIN DEFERRED");
 }
 
 Transaction::~Transaction() {
@@ -202,9 +205,38 @@ void Transaction::commit() {
     open_ = false;
 }
 
+WriteLock::WriteLock(Storage& storage) : storage_(storage) {
+    if (sqlite3_get_autocommit(storage.handle()) == 0) return;
+    storage_.exec_batch("BEGIN IMMEDIATE");
+    held_ = true;
+}
+
+WriteLock::~WriteLock() {
+    // Left by an error: the savepoints inside have rolled back what failed,
+    // and what they released is kept. SQLite may have ended the transaction
+    // itself on the way (a full disk, an I/O error).
+    if (!held_ || sqlite3_get_autocommit(storage_.handle()) != 0) return;
+    if (sqlite3_exec(storage_.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(storage_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void WriteLock::release() {
+    if (!held_) return;
+    held_ = false;
+    if (sqlite3_get_autocommit(storage_.handle()) != 0) return;
+    if (sqlite3_exec(storage_.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        CoreError error = storage_error(storage_.handle());
+        sqlite3_exec(storage_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw error;
+    }
+}
+
 // ---- schema ----
 
 namespace {
+
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
 constexpr const char* kMigrationSteps[] = {
     // 1: projects, blueprints, their graph, revisions and the change history.
@@ -507,17 +539,29 @@ std::int64_t read_user_version(Storage& storage) {
 }
 
 // One step and its version pragma commit together, so a failing step leaves
-// the database at the version before it and the next open resumes there.
+// the database at the version before it and the next open resumes there. The
+// version is read again under the write lock: another connection opening the
+// same new file may have applied the step since this one looked.
 void run_migration_step(Storage& storage, std::int64_t version) {
-    std::string batch = "BEGIN DEFERRED;";
-    batch += kMigrationSteps[version - 1];
-    batch += "PRAGMA user_version=" + std::to_string(version) + ";COMMIT;";
-    if (sqlite3_exec(storage.handle(), batch.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        CoreError error = storage_error(storage.handle());
-        if (sqlite3_get_autocommit(storage.handle()) == 0) {
-            sqlite3_exec(storage.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        throw error;
+    Transaction transaction(storage, Transaction::immediate);
+    if (read_user_version(storage) >= version) return;
+    storage.exec_batch(kMigrationSteps[version - 1]);
+    storage.exec_batch("PRAGMA user_version=" + std::to_string(version));
+    transaction.commit();
+}
+
+// Changing the journal mode needs the file to itself, and SQLite does not
+// wait for that: while other connections open the same new file it is busy
+// for a moment, so the switch is tried again until the busy timeout is spent.
+void switch_to_wal(Storage& storage) {
+    const auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
+    for (;;) {
+        const int rc = sqlite3_exec(storage.handle(), "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        const int primary = rc & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+            throw storage_error(storage.handle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
@@ -534,11 +578,13 @@ Storage open_storage(std::string_view path) {
     // The connection is owned from here on, also when opening failed.
     Storage storage(db);
     if (rc != SQLITE_OK) throw storage_error(db);
-    if (sqlite3_busy_timeout(db, 5000) != SQLITE_OK) throw storage_error(db);
+    if (sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())) != SQLITE_OK) throw storage_error(db);
 
-    storage.exec_batch("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;");
+    storage.exec_batch("PRAGMA foreign_keys=ON;");
+    switch_to_wal(storage);
 
-    // A version above the last step (a later build's file) runs no step.
+    // A version above the last step (a later build's file) runs no step; a
+    // file that is up to date takes no write lock.
     const std::int64_t found = read_user_version(storage);
     for (std::int64_t step = (found < 0 ? 0 : found) + 1; step <= kSchemaUserVersion; ++step) {
         run_migration_step(storage, step);
