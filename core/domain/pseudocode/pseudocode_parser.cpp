@@ -248,10 +248,17 @@ class LineParser {
 public:
     ParseOutcome finish() && {
         for (auto block = stack_.rbegin(); block != stack_.rend(); ++block) {
+            if (errors_.size() >= max_reported_errors) {
+                omit(block->line, static_cast<std::uint64_t>(stack_.rend() - block));
+                break;
+            }
             errors_.push_back({"«" + std::string(block_name(block->kind)) +
                                    "» abierto aquí nunca se cierra (falta " +
                                    std::string(block_closer(block->kind)) + ")",
                                block->line});
+        }
+        if (omitted_ > 0) {
+            errors_.push_back({std::to_string(omitted_) + " errores más sin mostrar", first_omitted_line_});
         }
         return ParseOutcome{std::move(top_), std::move(errors_)};
     }
@@ -300,7 +307,20 @@ public:
     }
 
 private:
-    void fail(std::string message) { errors_.push_back({std::move(message), line_}); }
+    void fail(std::string message) {
+        if (errors_.size() < max_reported_errors) {
+            errors_.push_back({std::move(message), line_});
+        } else {
+            omit(line_, 1);
+        }
+    }
+
+    // Errors past the cap are only counted, so that a text with an error on
+    // every line gives a reply of bounded size.
+    void omit(std::uint64_t line, std::uint64_t count) {
+        if (omitted_ == 0) first_omitted_line_ = line;
+        omitted_ += count;
+    }
 
     void add(Statement statement) {
         if (stack_.empty()) {
@@ -320,7 +340,12 @@ private:
                 fail("demasiados bloques anidados (más de " + std::to_string(max_block_nesting) +
                      " niveles)");
             }
-            block.beyond_limit = true;
+            // Its texts are never used; dropping them keeps deep texts small.
+            OpenBlock closer_only;
+            closer_only.kind = block.kind;
+            closer_only.line = line_;
+            closer_only.beyond_limit = true;
+            block = std::move(closer_only);
         }
         stack_.push_back(std::move(block));
     }
@@ -579,6 +604,8 @@ private:
     std::vector<OpenBlock> stack_;
     StatementList top_;
     std::vector<ParseError> errors_;
+    std::uint64_t omitted_ = 0;
+    std::uint64_t first_omitted_line_ = 0;
     std::uint64_t line_ = 0;
 };
 
