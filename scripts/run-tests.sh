@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every test of the project, in three stages; any failure, sanitizer report,
-# leak or fuzzer crash stops the run with a non-zero status.
+# Every test of the project, in stages: CTest, the core under ASan and UBSan,
+# the core's concurrency tests under TSan, the fuzzers; any failure, sanitizer
+# report, leak or fuzzer crash stops the run with a non-zero status.
 set -euo pipefail
 BUILD="$1"; ASAN_BUILD="$2"; FUZZ_BUILD="$3"; JOBS="$4"; FUZZ_RUNS="$5"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,6 +16,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ASAN_BUILD" -j "$JOBS" --output-on-failure
 
+echo "== Core's concurrency tests under ThreadSanitizer"
+TSAN_BUILD="${TSAN_BUILD:-build-tsan}"
+cmake -S "$ROOT" -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_CORE_ONLY=ON -DVX_TSAN=ON > /dev/null
+cmake --build "$TSAN_BUILD" -j "$JOBS" --target core_abi_tests
+# The busy-timeout case only waits out the timeout on one thread.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  "$TSAN_BUILD/tests/core_abi_tests" --gtest_filter='Concurrency.*:-*BusyTimeout*'
+
 echo "== Request fuzzer (fixed seed, $FUZZ_RUNS runs)"
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
@@ -27,4 +36,14 @@ fuzzer="$(cd "$FUZZ_BUILD" && pwd)/fuzz_execute"
 (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
   "$fuzzer" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 \
   -dict="$ROOT/core/fuzz/requests.dict" corpus)
+
+# The pseudocode parser's text and the stored-text readers, each from its own seeds.
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_pseudocode fuzz_stored
+for target in pseudocode stored; do
+  echo "== Fuzzer over $target text (fixed seed, $FUZZ_RUNS runs)"
+  cp -r "$ROOT/core/fuzz/corpus_$target" "$work/corpus_$target"
+  (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+    "$(dirname "$fuzzer")/fuzz_$target" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 \
+    -dict="$ROOT/core/fuzz/requests.dict" "corpus_$target")
+done
 echo "== All tests passed"
