@@ -205,6 +205,21 @@ void Transaction::commit() {
     open_ = false;
 }
 
+namespace {
+
+// Commits an open transaction, or rolls it back when the commit fails and
+// gives the commit's error. SQLite may have ended the transaction itself on
+// the way (a full disk, an I/O error).
+std::optional<CoreError> commit_open_transaction(sqlite3* db) {
+    if (sqlite3_get_autocommit(db) != 0) return std::nullopt;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return std::nullopt;
+    CoreError error = storage_error(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return error;
+}
+
+}  // namespace
+
 WriteLock::WriteLock(Storage& storage) : storage_(storage) {
     if (sqlite3_get_autocommit(storage.handle()) == 0) return;
     storage_.exec_batch("BEGIN IMMEDIATE");
@@ -213,23 +228,14 @@ WriteLock::WriteLock(Storage& storage) : storage_(storage) {
 
 WriteLock::~WriteLock() {
     // Left by an error: the savepoints inside have rolled back what failed,
-    // and what they released is kept. SQLite may have ended the transaction
-    // itself on the way (a full disk, an I/O error).
-    if (!held_ || sqlite3_get_autocommit(storage_.handle()) != 0) return;
-    if (sqlite3_exec(storage_.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_exec(storage_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    // and what they released is kept.
+    if (held_) commit_open_transaction(storage_.handle());
 }
 
 void WriteLock::release() {
     if (!held_) return;
     held_ = false;
-    if (sqlite3_get_autocommit(storage_.handle()) != 0) return;
-    if (sqlite3_exec(storage_.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        CoreError error = storage_error(storage_.handle());
-        sqlite3_exec(storage_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw error;
-    }
+    if (auto error = commit_open_transaction(storage_.handle())) throw std::move(*error);
 }
 
 // ---- schema ----
