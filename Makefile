@@ -1,14 +1,18 @@
 # make run   installs what is missing, builds, starts the app
 # make test  the same set-up, then every test: CTest over all suites, the core
-#            again under AddressSanitizer and UBSan, and the request fuzzer
+#            again under AddressSanitizer and UBSan, its concurrency tests under
+#            ThreadSanitizer, and the fuzzers
+# make coverage  the core's line coverage by the committed fuzz corpora
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
+COVERAGE_BUILD ?= build-coverage
 JOBS       ?= $(shell nproc)
 FUZZ_RUNS  ?= 20000
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test test-unit test-asan test-fuzz bench format clean
+.PHONY: all deps configure build run test test-unit test-asan test-fuzz coverage bench format clean
 
 all: build
 
@@ -25,10 +29,14 @@ run: build
 	@exec $(BUILD)/vermilux
 
 test: build
-	@bash scripts/run-tests.sh "$(BUILD)" "$(ASAN_BUILD)" "$(FUZZ_BUILD)" "$(JOBS)" "$(FUZZ_RUNS)"
+	@TSAN_BUILD="$(TSAN_BUILD)" bash scripts/run-tests.sh "$(BUILD)" "$(ASAN_BUILD)" "$(FUZZ_BUILD)" "$(JOBS)" "$(FUZZ_RUNS)"
 
 test-unit: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+# The core's line coverage by the committed fuzz corpora, per file and per folder.
+coverage: deps
+	@bash scripts/coverage.sh "$(COVERAGE_BUILD)" "$(JOBS)"
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done; true
@@ -37,4 +45,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) $(COVERAGE_BUILD)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every test of the project, in three stages; any failure, sanitizer report,
-# leak or fuzzer crash stops the run with a non-zero status.
+# Every test of the project, in stages: CTest, the core under ASan and UBSan,
+# the core's concurrency tests under TSan, the fuzzers; any failure, sanitizer
+# report, leak or fuzzer crash stops the run with a non-zero status.
 set -euo pipefail
 BUILD="$1"; ASAN_BUILD="$2"; FUZZ_BUILD="$3"; JOBS="$4"; FUZZ_RUNS="$5"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,10 +16,19 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ASAN_BUILD" -j "$JOBS" --output-on-failure
 
+echo "== Core's concurrency tests under ThreadSanitizer"
+TSAN_BUILD="${TSAN_BUILD:-build-tsan}"
+cmake -S "$ROOT" -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_CORE_ONLY=ON -DVX_TSAN=ON > /dev/null
+cmake --build "$TSAN_BUILD" -j "$JOBS" --target core_abi_tests
+# The busy-timeout case only waits out the timeout on one thread.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  "$TSAN_BUILD/tests/core_abi_tests" --gtest_filter='Concurrency.*:-*BusyTimeout*'
+
 echo "== Fuzzers (fixed seed)"
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project fuzz_mockup_doc
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project fuzz_mockup_doc \
+  fuzz_pseudocode fuzz_stored
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fuzz_dir="$(cd "$FUZZ_BUILD" && pwd)"
@@ -38,5 +48,7 @@ run_fuzzer fuzz_execute "$ROOT/core/fuzz/corpus" "$FUZZ_RUNS" -dict="$ROOT/core/
 run_fuzzer fuzz_ai_replies "$ROOT/app/fuzz/corpus" "$FUZZ_RUNS"
 run_fuzzer fuzz_prompt_project "$ROOT/core/fuzz/corpus_promptproject" 5000 \
   -dict="$ROOT/core/fuzz/promptproject.dict"
-run_fuzzer fuzz_mockup_doc "$ROOT/core/fuzz/mockup_corpus" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/mockup.dict"
+run_fuzzer fuzz_mockup_doc "$ROOT/core/fuzz/corpus_mockup" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/mockup.dict"
+run_fuzzer fuzz_pseudocode "$ROOT/core/fuzz/corpus_pseudocode" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
+run_fuzzer fuzz_stored "$ROOT/core/fuzz/corpus_stored" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 echo "== All tests passed"

@@ -20,69 +20,64 @@ Storage open_database(std::string_view path) {
 
 namespace {
 
-struct SaveRequest {
-    Value payload;
-    Document document;
-};
-
-// blueprint.save read in one pass: the document straight into its record, the
-// other payload members into a value. It gives a request only where the
-// generic reading would give the same op, payload and document: "op" comes
-// first and names blueprint.save, neither "op", "payload" nor a payload member
-// comes twice, the document reads in its strict form (which refuses whatever
-// the generic reading might take differently), and the whole text is well
-// formed with the nesting budget spent at the same brackets. Otherwise the
+// A request {"op": <op>, "payload": {...}} read in one pass: the payload
+// member `special` is handed to `read_special` at the reader, the other
+// payload members go into `payload`. It gives true only where the generic
+// reading would give the same op and payload: "op" comes first and names
+// `op`, neither "op", "payload" nor a payload member comes twice, and the
+// whole text is well formed with the nesting budget spent at the same
+// brackets as there (outside what `read_special` reads). Otherwise the
 // generic reading answers alone, with its messages.
-std::optional<SaveRequest> read_save_request(std::string_view text) {
+template <class ReadSpecial>
+bool read_request_of(std::string_view text, std::string_view op, std::string_view special, Value& payload,
+                     ReadSpecial read_special) {
     try {
         json::TextReader reader(text);
-        if (reader.peek_blank() != '{') return std::nullopt;
+        if (reader.peek_blank() != '{') return false;
         reader.enter();
         reader.eat();
         bool first = true;
-        if (!reader.has_next_key(first)) return std::nullopt;
+        if (!reader.has_next_key(first)) return false;
         reader.eat();
-        if (reader.parse_string() != "op") return std::nullopt;
+        if (reader.parse_string() != "op") return false;
         reader.parse_object_colon();
-        if (reader.peek_blank() != '"') return std::nullopt;
+        if (reader.peek_blank() != '"') return false;
         reader.eat();
-        if (reader.parse_string() != "blueprint.save") return std::nullopt;
+        if (reader.parse_string() != op) return false;
 
-        SaveRequest request;
         bool payload_seen = false;
-        bool document_seen = false;
+        bool special_seen = false;
         std::string key;
         while (reader.has_next_key(first)) {
             reader.eat();
             key.assign(reader.parse_string());
             reader.parse_object_colon();
             // A later "op" would replace the first.
-            if (key == "op") return std::nullopt;
+            if (key == "op") return false;
             if (key != "payload") {
                 Value ignored;
                 reader.parse_value(ignored);
                 continue;
             }
-            if (payload_seen || reader.peek_blank() != '{') return std::nullopt;
+            if (payload_seen || reader.peek_blank() != '{') return false;
             payload_seen = true;
             reader.enter();
             reader.eat();
-            request.payload = Value::object();
-            auto& members = request.payload.get_ref<Value::object_t&>();
+            payload = Value::object();
+            auto& members = payload.get_ref<Value::object_t&>();
             bool first_member = true;
             while (reader.has_next_key(first_member)) {
                 reader.eat();
                 std::string member(reader.parse_string());
                 reader.parse_object_colon();
-                if (member == "document") {
-                    if (document_seen) return std::nullopt;
-                    document_seen = true;
-                    json::TextSource source(reader, true);
-                    json::Codec<Document>::read(source, request.document);
+                if (member == special) {
+                    if (special_seen) return false;
+                    special_seen = true;
+                    read_special(reader, members, std::move(member));
                     continue;
                 }
                 auto [slot, inserted] = members.try_emplace(std::move(member));
-                if (!inserted) return std::nullopt;
+                if (!inserted) return false;
                 reader.parse_value(slot->second);
             }
             reader.eat();
@@ -91,18 +86,62 @@ std::optional<SaveRequest> read_save_request(std::string_view text) {
         reader.eat();
         reader.leave();
         reader.end();
-        if (!payload_seen || !document_seen) return std::nullopt;
-        return request;
+        return payload_seen && special_seen;
     } catch (const json::DecodeError&) {
-        return std::nullopt;
+        return false;
     }
+}
+
+struct SaveRequest {
+    Value payload;
+    Document document;
+};
+
+// blueprint.save with its document read straight into its record, in its
+// strict form (which refuses whatever the generic reading might take
+// differently).
+std::optional<SaveRequest> read_save_request(std::string_view text) {
+    SaveRequest request;
+    const bool read = read_request_of(text, "blueprint.save", "document", request.payload,
+                                      [&](json::TextReader& reader, Value::object_t&, std::string) {
+                                          json::TextSource source(reader, true);
+                                          json::Codec<Document>::read(source, request.document);
+                                      });
+    if (!read) return std::nullopt;
+    return request;
+}
+
+// blueprint.import with the nesting of its file counted from the blueprint
+// inside it, as a save counts from its document: what a save took, its export
+// file gives back, and the import of that file must take it too. Only the
+// wrapper's own bracket goes uncounted.
+std::optional<Value> read_import_payload(std::string_view text) {
+    Value payload;
+    const bool read = read_request_of(text, "blueprint.import", "file", payload,
+                                      [](json::TextReader& reader, Value::object_t& members, std::string key) {
+                                          const bool wrapper = reader.peek_blank() == '{';
+                                          if (wrapper) reader.leave();
+                                          reader.parse_value(members[std::move(key)]);
+                                          if (wrapper) reader.enter();
+                                      });
+    if (!read) return std::nullopt;
+    return payload;
 }
 
 // Steps 1-3 run before the lock, so a malformed request never waits for it.
 void run_request(std::mutex& lock, Storage& storage, std::string_view text, std::string& data) {
+    if (text.size() > kMaxRequestBytes) {
+        throw CoreError::invalid_argument("Solicitud demasiado grande: " + std::to_string(text.size()) +
+                                          " bytes (m\u00e1ximo " + std::to_string(kMaxRequestBytes) + ")");
+    }
     if (auto save = read_save_request(text)) {
         const std::lock_guard<std::mutex> guard(lock);
         dispatch_save_text(storage, save->payload, std::move(save->document), data);
+        return;
+    }
+    if (auto payload = read_import_payload(text)) {
+        const std::lock_guard<std::mutex> guard(lock);
+        dispatch_op_text(storage, "blueprint.import", *payload, data);
         return;
     }
 

@@ -2,6 +2,7 @@
 // envelope: the one place where op failures become replies.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace vx {
 // The store's open and schema steps, then the stored-document upgrades of the
 // areas, each in its own transaction; any failure fails the open.
 Storage open_database(std::string_view path);
+
+// The largest request text served, in bytes; a larger one is refused before
+// it is parsed, so one call cannot hold the caller's thread and memory for long.
+inline constexpr std::size_t kMaxRequestBytes = std::size_t{64} << 20;
 
 // Parses one request, runs its op under `lock` (the guard of `storage`) and
 // writes the reply. Op failures become failure replies; anything else that is

@@ -47,6 +47,12 @@ CoreHandle* vermilux_open(const char* db_path) {
         return nullptr;
     }
     const std::string_view path(db_path);
+    // SQLite would open a temporary database that vanishes at close, taking
+    // every write with it.
+    if (path.empty()) {
+        set_last_error("db_path vac\u00edo");
+        return nullptr;
+    }
     if (!vx::is_valid_utf8(path)) {
         set_last_error("db_path no es UTF-8 válido");
         return nullptr;
@@ -73,7 +79,9 @@ char* vermilux_execute(CoreHandle* handle, const char* request_json) {
         return nullptr;
     }
     const std::string_view request(request_json);
-    if (!vx::is_valid_utf8(request)) {
+    // An oversized request is refused by execute_request before anything
+    // reads it, so it is not worth checking either.
+    if (request.size() <= vx::kMaxRequestBytes && !vx::is_valid_utf8(request)) {
         set_last_error("request no es UTF-8 válido");
         return nullptr;
     }

@@ -304,6 +304,7 @@ void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_
 
 Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
                            std::string_view description, const std::optional<Document>& document) {
+    WriteLock lock(storage);
     load_project(storage, project_id);
     if (is_blank_text(name)) throw CoreError::invalid_argument("The Blueprint name cannot be empty");
 
@@ -326,11 +327,13 @@ Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::s
     Transaction transaction(storage);
     insert_blueprint(storage, blueprint, "Blueprint created");
     transaction.commit();
+    lock.release();
     return blueprint;
 }
 
 SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id, Document document,
                                       std::string_view summary, bool force) {
+    WriteLock lock(storage);
     SavedRevision saved{load_blueprint(storage, blueprint_id), {}, {}};
     Blueprint& blueprint = saved.blueprint;
     if (document.name) blueprint.name = std::move(*document.name);
@@ -359,6 +362,7 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
     insert_revision_row(storage, blueprint, spec_texts, chosen);
     record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "blueprint.save", chosen);
     transaction.commit();
+    lock.release();
     return saved;
 }
 
@@ -369,6 +373,7 @@ Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Docume
 }
 
 void delete_blueprint(Storage& storage, std::string_view blueprint_id) {
+    WriteLock lock(storage);
     const Blueprint blueprint = load_blueprint(storage, blueprint_id);
 
     Transaction transaction(storage);
@@ -376,6 +381,7 @@ void delete_blueprint(Storage& storage, std::string_view blueprint_id) {
     record_history(storage, blueprint.project_id, blueprint.id, std::nullopt, "blueprint.delete",
                    "Blueprint \"" + blueprint.name + "\" deleted");
     transaction.commit();
+    lock.release();
 }
 
 // ---- export file and import ----
@@ -392,6 +398,7 @@ Value export_blueprint(Storage& storage, std::string_view blueprint_id) {
 }
 
 Blueprint import_blueprint(Storage& storage, std::string_view project_id, const Value& file) {
+    WriteLock lock(storage);
     const Project project = load_project(storage, project_id);
 
     const auto member = [&](const char* key) -> const Value* {
@@ -432,6 +439,7 @@ Blueprint import_blueprint(Storage& storage, std::string_view project_id, const 
     Transaction transaction(storage);
     insert_blueprint(storage, blueprint, "Imported from file");
     transaction.commit();
+    lock.release();
     return blueprint;
 }
 

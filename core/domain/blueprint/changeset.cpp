@@ -235,6 +235,7 @@ std::string changeset_summary(std::string_view summary, const ChangeSet& changes
 
 Blueprint apply_changeset(Storage& storage, std::string_view blueprint_id, const ChangeSet& changeset,
                           std::string_view summary) {
+    WriteLock lock(storage);
     Blueprint changed = load_blueprint(storage, blueprint_id);
     apply_changes_for_store(changed, changeset);
     // Name and description stay as stored.
@@ -242,9 +243,11 @@ Blueprint apply_changeset(Storage& storage, std::string_view blueprint_id, const
     document.nodes = std::move(changed.nodes);
     document.connections = std::move(changed.connections);
     document.metadata = std::move(changed.metadata);
-    return std::move(save_blueprint_revision(storage, changed.id, std::move(document),
-                                             changeset_summary(summary, changeset), true)
-                         .blueprint);
+    Blueprint saved = std::move(save_blueprint_revision(storage, changed.id, std::move(document),
+                                                        changeset_summary(summary, changeset), true)
+                                    .blueprint);
+    lock.release();
+    return saved;
 }
 
 json::Value preview_changeset(Storage& storage, std::string_view blueprint_id, const ChangeSet& changeset) {

@@ -35,16 +35,20 @@ json::Value save_node_spec_revision(Storage& storage, const Blueprint& blueprint
 
 json::Value propose_component_spec(Storage& storage, std::string_view blueprint_id, std::string_view node_id,
                                    std::string_view summary, SpecProposal proposal) {
+    WriteLock lock(storage);
     Blueprint blueprint = load_blueprint(storage, blueprint_id);
     Node* node = find_node(blueprint, node_id);
     if (node == nullptr) throw node_not_found(node_id);
     if (!node->spec) node->spec.emplace();
     node->spec->proposal = std::move(proposal);
-    return save_node_spec_revision(storage, blueprint, summary);
+    json::Value saved = save_node_spec_revision(storage, blueprint, summary);
+    lock.release();
+    return saved;
 }
 
 json::Value resolve_spec_proposal(Storage& storage, std::string_view blueprint_id, std::string_view node_id,
                                   bool approve) {
+    WriteLock lock(storage);
     Blueprint blueprint = load_blueprint(storage, blueprint_id);
     Node* node = find_node(blueprint, node_id);
     if (node == nullptr) throw node_not_found(node_id);
@@ -57,8 +61,10 @@ json::Value resolve_spec_proposal(Storage& storage, std::string_view blueprint_i
         spec.content = std::move(proposal.content);
         spec.status = SpecStatus::Accepted;
     }
-    return save_node_spec_revision(storage, blueprint,
-                                   approve ? "Propuesta aprobada" : "Propuesta rechazada");
+    json::Value saved =
+        save_node_spec_revision(storage, blueprint, approve ? "Propuesta aprobada" : "Propuesta rechazada");
+    lock.release();
+    return saved;
 }
 
 json::Value build_component_context(Storage& storage, std::string_view blueprint_id,

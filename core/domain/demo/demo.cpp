@@ -266,6 +266,8 @@ void seed_demo_function_set(Storage& storage, const Blueprint& blueprint) {
 }
 
 DemoSeed seed_demo(Storage& storage) {
+    // Two handles seeding one new file at once would both find no demo.
+    WriteLock lock(storage);
     const std::int64_t existing = storage.query_row(
         "SELECT COUNT(1) FROM projects WHERE id=?1", [](const Row& row) { return row.int64(0); },
         kDemoProjectId);
@@ -280,6 +282,7 @@ DemoSeed seed_demo(Storage& storage) {
         transaction.commit();
 
         seed_demo_function_set(storage, demo.blueprint);
+        lock.release();
         return {std::move(demo.project), summary_of(demo.blueprint), true};
     }
 
@@ -288,6 +291,7 @@ DemoSeed seed_demo(Storage& storage) {
     if (blueprints.empty()) throw CoreError::internal("Demo without a Blueprint");
     const Blueprint blueprint = load_blueprint(storage, blueprints.front().id);
     seed_demo_function_set(storage, blueprint);
+    lock.release();
     return {std::move(project), std::move(blueprints.front()), false};
 }
 

@@ -95,6 +95,8 @@ json::Value op_functionset_context(Storage& storage, const json::Value& payload)
 
 json::Value op_functionset_propose(Storage& storage, const json::Value& payload) {
     const std::string set_id = read_required_string(payload, "functionset_id");
+    // The proposal's base revision must still be the blueprint's when it is stored.
+    WriteLock lock(storage);
     const FunctionSet set = load_function_set(storage, set_id);
     const Blueprint blueprint = load_blueprint(storage, set.blueprint_id);
     ChangeSet changeset = read_changeset_param(payload);
@@ -114,11 +116,14 @@ json::Value op_functionset_propose(Storage& storage, const json::Value& payload)
     proposal.status = ProposalStatus::Pending;
     proposal.created_at = now_millis();
     insert_function_set_proposal(storage, proposal);
+    lock.release();
     return function_set_proposal_reply_to_value(std::move(proposal));
 }
 
 json::Value op_functionset_approve_proposal(Storage& storage, const json::Value& payload) {
     const std::string proposal_id = read_required_string(payload, "proposal_id");
+    // Held from the pending check to the status change: a proposal is applied once.
+    WriteLock lock(storage);
     const FunctionSetProposal proposal = load_pending_proposal(storage, proposal_id);
     // Its stored change set or status was replaced by a stand-in on reading;
     // applying the stand-in would record an adjustment nobody proposed.
@@ -152,6 +157,7 @@ json::Value op_functionset_approve_proposal(Storage& storage, const json::Value&
     record_history(storage, saved.project_id, saved.id, saved.revision, "functionset.apply",
                    quoted("Proposal approved for ", set.name));
     transaction.commit();
+    lock.release();
 
     json::Value reply = json::Value::object();
     reply["blueprint"] = blueprint_to_value(saved);
@@ -161,6 +167,7 @@ json::Value op_functionset_approve_proposal(Storage& storage, const json::Value&
 
 json::Value op_functionset_reject_proposal(Storage& storage, const json::Value& payload) {
     const std::string proposal_id = read_required_string(payload, "proposal_id");
+    WriteLock lock(storage);
     const FunctionSetProposal proposal = load_pending_proposal(storage, proposal_id);
     const FunctionSet set = load_function_set(storage, proposal.functionset_id);
     const Blueprint blueprint = load_blueprint(storage, proposal.blueprint_id);
@@ -170,6 +177,7 @@ json::Value op_functionset_reject_proposal(Storage& storage, const json::Value& 
     record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "functionset.reject",
                    quoted("Proposal rejected for ", set.name));
     transaction.commit();
+    lock.release();
     return function_set_proposal_reply_to_value(load_function_set_proposal(storage, proposal.id));
 }
 

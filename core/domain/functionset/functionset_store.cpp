@@ -82,6 +82,7 @@ void insert_function_set_row(Storage& storage, const FunctionSet& set, const Blu
 
 FunctionSet create_function_set(Storage& storage, std::string_view blueprint_id, std::string_view name,
                                 std::string_view description, const std::vector<std::string>& node_ids) {
+    WriteLock lock(storage);
     const Blueprint blueprint = load_blueprint(storage, blueprint_id);
     FunctionSet set;
     set.name = required_set_name(name);
@@ -95,6 +96,7 @@ FunctionSet create_function_set(Storage& storage, std::string_view blueprint_id,
     Transaction transaction(storage);
     insert_function_set_row(storage, set, blueprint, set_summary(set.name, "created"));
     transaction.commit();
+    lock.release();
     return set;
 }
 
@@ -102,6 +104,7 @@ FunctionSet update_function_set(Storage& storage, std::string_view set_id,
                                 const std::optional<std::string>& name,
                                 const std::optional<std::string>& description,
                                 const std::optional<std::vector<std::string>>& node_ids) {
+    WriteLock lock(storage);
     FunctionSet set = load_function_set(storage, set_id);
     if (name) set.name = required_set_name(*name);
     if (description) set.description = *description;
@@ -120,10 +123,12 @@ FunctionSet update_function_set(Storage& storage, std::string_view set_id,
     record_history(storage, blueprint->project_id, blueprint->id, blueprint->revision, "functionset.update",
                    set_summary(set.name, "updated"));
     transaction.commit();
+    lock.release();
     return set;
 }
 
 void delete_function_set(Storage& storage, std::string_view set_id) {
+    WriteLock lock(storage);
     const FunctionSet set = load_function_set(storage, set_id);
     const Blueprint blueprint = load_blueprint(storage, set.blueprint_id);
 
@@ -132,6 +137,7 @@ void delete_function_set(Storage& storage, std::string_view set_id) {
     record_history(storage, blueprint.project_id, blueprint.id, std::nullopt, "functionset.delete",
                    set_summary(set.name, "deleted"));
     transaction.commit();
+    lock.release();
 }
 
 // ---- proposals ----
@@ -188,6 +194,7 @@ std::vector<FunctionSetProposal> list_function_set_proposals(Storage& storage, s
 }
 
 void insert_function_set_proposal(Storage& storage, const FunctionSetProposal& proposal) {
+    WriteLock lock(storage);
     const Blueprint blueprint = load_blueprint(storage, proposal.blueprint_id);
 
     Transaction transaction(storage);
@@ -201,6 +208,7 @@ void insert_function_set_proposal(Storage& storage, const FunctionSetProposal& p
     record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "functionset.propose",
                    "Proposal from " + proposal.author + " for the function set");
     transaction.commit();
+    lock.release();
 }
 
 void set_function_set_proposal_status(Storage& storage, std::string_view proposal_id, ProposalStatus status,

@@ -87,6 +87,7 @@ Project create_project(Storage& storage, std::string_view name, std::string_view
 
 Project update_project(Storage& storage, std::string_view project_id, std::optional<std::string_view> name,
                        std::optional<std::string_view> description, std::optional<std::string_view> path) {
+    WriteLock lock(storage);
     Project project = load_project(storage, project_id);
     if (name) {
         std::string trimmed = trim_white_space(*name);
@@ -107,10 +108,12 @@ Project update_project(Storage& storage, std::string_view project_id, std::optio
     record_history(storage, project.id, std::nullopt, std::nullopt, "project.update",
                    quoted_summary(project.name, "updated"));
     transaction.commit();
+    lock.release();
     return project;
 }
 
 void delete_project(Storage& storage, std::string_view project_id) {
+    WriteLock lock(storage);
     const Project project = load_project(storage, project_id);
 
     Transaction transaction(storage);
@@ -123,6 +126,7 @@ void delete_project(Storage& storage, std::string_view project_id) {
     record_history(storage, project.id, std::nullopt, std::nullopt, "project.delete",
                    quoted_summary(project.name, "deleted"));
     transaction.commit();
+    lock.release();
 }
 
 }  // namespace vx

@@ -241,17 +241,35 @@ struct OpenBlock {
     StatementList else_body;
     std::uint64_t line = 0;
     bool in_else = false;
-    bool beyond_limit = false;  // opened past the nesting limit: kept only to pair its closer
+};
+
+// A block opened past the nesting limit: kept only to pair its closer and to
+// be reported when unclosed, so a text that opens millions stays small.
+struct DeepBlock {
+    BlockKind kind = BlockKind::Si;
+    std::uint64_t line = 0;
 };
 
 class LineParser {
 public:
     ParseOutcome finish() && {
-        for (auto block = stack_.rbegin(); block != stack_.rend(); ++block) {
-            errors_.push_back({"«" + std::string(block_name(block->kind)) +
-                                   "» abierto aquí nunca se cierra (falta " +
-                                   std::string(block_closer(block->kind)) + ")",
-                               block->line});
+        // Innermost first: the blocks past the limit stand above the others.
+        auto unclosed = [this](const auto& blocks) {
+            for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+                if (errors_.size() >= max_reported_errors) {
+                    omit(block->line, static_cast<std::uint64_t>(blocks.rend() - block));
+                    return;
+                }
+                errors_.push_back({"«" + std::string(block_name(block->kind)) +
+                                       "» abierto aquí nunca se cierra (falta " +
+                                       std::string(block_closer(block->kind)) + ")",
+                                   block->line});
+            }
+        };
+        unclosed(deep_);
+        unclosed(stack_);
+        if (omitted_ > 0) {
+            errors_.push_back({std::to_string(omitted_) + " errores más sin mostrar", first_omitted_line_});
         }
         return ParseOutcome{std::move(top_), std::move(errors_)};
     }
@@ -300,9 +318,24 @@ public:
     }
 
 private:
-    void fail(std::string message) { errors_.push_back({std::move(message), line_}); }
+    void fail(std::string message) {
+        if (errors_.size() < max_reported_errors) {
+            errors_.push_back({std::move(message), line_});
+        } else {
+            omit(line_, 1);
+        }
+    }
+
+    // Errors past the cap are only counted, so that a text with an error on
+    // every line gives a reply of bounded size.
+    void omit(std::uint64_t line, std::uint64_t count) {
+        if (omitted_ == 0) first_omitted_line_ = line;
+        omitted_ += count;
+    }
 
     void add(Statement statement) {
+        // Inside a block past the limit nothing is kept.
+        if (!deep_.empty()) return;
         if (stack_.empty()) {
             top_.push_back(std::move(statement));
         } else if (stack_.back().in_else) {
@@ -316,25 +349,33 @@ private:
         block.line = line_;
         if (stack_.size() >= max_block_nesting) {
             // One error at the first block past the limit; blocks inside it only pair their closers.
-            if (!stack_.back().beyond_limit) {
+            if (deep_.empty()) {
                 fail("demasiados bloques anidados (más de " + std::to_string(max_block_nesting) +
                      " niveles)");
             }
-            block.beyond_limit = true;
+            deep_.push_back({block.kind, line_});
+            return;
         }
         stack_.push_back(std::move(block));
     }
 
+    // A closer naming another kind than the innermost block's leaves it open.
+    bool closes(std::optional<BlockKind> kind, BlockKind top_kind, std::uint64_t top_line) {
+        if (!kind || *kind == top_kind) return true;
+        fail("se esperaba el cierre de " + std::string(block_name(top_kind)) + " (abierto en la línea " +
+             std::to_string(top_line) + ")");
+        return false;
+    }
+
     void close(const std::string& word, std::optional<BlockKind> kind) {
-        if (stack_.empty()) return fail("«" + word + "» sin bloque abierto");
-        OpenBlock& top = stack_.back();
-        if (kind && *kind != top.kind) {
-            return fail("se esperaba el cierre de " + std::string(block_name(top.kind)) +
-                        " (abierto en la línea " + std::to_string(top.line) + ")");
+        if (!deep_.empty()) {
+            if (closes(kind, deep_.back().kind, deep_.back().line)) deep_.pop_back();
+            return;
         }
-        OpenBlock block = std::move(top);
+        if (stack_.empty()) return fail("«" + word + "» sin bloque abierto");
+        if (!closes(kind, stack_.back().kind, stack_.back().line)) return;
+        OpenBlock block = std::move(stack_.back());
         stack_.pop_back();
-        if (block.beyond_limit) return;
         switch (block.kind) {
         case BlockKind::Si:
             add(Si{std::move(block.header), std::move(block.body), std::move(block.else_body)});
@@ -352,6 +393,10 @@ private:
     }
 
     void otherwise() {
+        // An SI past the limit takes it: what follows is dropped with that block.
+        for (const DeepBlock& block : deep_) {
+            if (block.kind == BlockKind::Si) return;
+        }
         for (auto block = stack_.rbegin(); block != stack_.rend(); ++block) {
             if (block->kind == BlockKind::Si) {
                 block->in_else = true;
@@ -577,8 +622,11 @@ private:
     }
 
     std::vector<OpenBlock> stack_;
+    std::vector<DeepBlock> deep_;
     StatementList top_;
     std::vector<ParseError> errors_;
+    std::uint64_t omitted_ = 0;
+    std::uint64_t first_omitted_line_ = 0;
     std::uint64_t line_ = 0;
 };
 

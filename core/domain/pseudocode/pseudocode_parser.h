@@ -18,6 +18,10 @@ namespace vx {
 // be stored and read back within the JSON readers' nesting limit.
 inline constexpr std::size_t max_block_nesting = 32;
 
+// A parse reports at most this many errors, then one more saying how many
+// were left out (at the line of the first of them).
+inline constexpr std::size_t max_reported_errors = 100;
+
 struct ParseError {
     std::string message;
     std::uint64_t line = 0;

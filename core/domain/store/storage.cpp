@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "domain/common/text.h"
 
@@ -220,13 +221,17 @@ CoreError Storage::no_rows_error() {
     return CoreError::storage("Query returned no rows");
 }
 
-Transaction::Transaction(Storage& storage)
+Transaction::Transaction(Storage& storage, Begin begin)
     // Inside a transaction already (a store write called from a larger one),
     // a savepoint keeps both writes in the outer commit.
-    : Transaction(storage, sqlite3_get_autocommit(storage.handle()) == 0 ? "vx_nested" : "") {}
+    : storage_(storage), savepoint_(sqlite3_get_autocommit(storage.handle()) == 0 ? "vx_nested" : "") {
+    storage_.exec_batch(!savepoint_.empty() ? "SAVEPOINT " + savepoint_
+                        : begin == immediate ? std::string("BEGIN IMMEDIATE")
+                                             : std::string("BEGIN DEFERRED"));
+}
 
 Transaction::Transaction(Storage& storage, std::string_view savepoint) : storage_(storage), savepoint_(savepoint) {
-    storage_.exec_batch(savepoint_.empty() ? std::string("BEGIN DEFERRED") : "SAVEPOINT " + savepoint_);
+    storage_.exec_batch("SAVEPOINT " + savepoint_);
 }
 
 Transaction::~Transaction() {
@@ -245,9 +250,44 @@ void Transaction::commit() {
     open_ = false;
 }
 
+namespace {
+
+// Commits an open transaction, or rolls it back when the commit fails and
+// gives the commit's error. SQLite may have ended the transaction itself on
+// the way (a full disk, an I/O error).
+std::optional<CoreError> commit_open_transaction(sqlite3* db) {
+    if (sqlite3_get_autocommit(db) != 0) return std::nullopt;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return std::nullopt;
+    CoreError error = storage_error(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return error;
+}
+
+}  // namespace
+
+WriteLock::WriteLock(Storage& storage) : storage_(storage) {
+    if (sqlite3_get_autocommit(storage.handle()) == 0) return;
+    storage_.exec_batch("BEGIN IMMEDIATE");
+    held_ = true;
+}
+
+WriteLock::~WriteLock() {
+    // Left by an error: the savepoints inside have rolled back what failed,
+    // and what they released is kept.
+    if (held_) commit_open_transaction(storage_.handle());
+}
+
+void WriteLock::release() {
+    if (!held_) return;
+    held_ = false;
+    if (auto error = commit_open_transaction(storage_.handle())) throw std::move(*error);
+}
+
 // ---- schema ----
 
 namespace {
+
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
 constexpr const char* kMigrationSteps[] = {
     // 1: projects, blueprints, their graph, revisions and the change history.
@@ -550,17 +590,29 @@ std::int64_t read_user_version(Storage& storage) {
 }
 
 // One step and its version pragma commit together, so a failing step leaves
-// the database at the version before it and the next open resumes there.
+// the database at the version before it and the next open resumes there. The
+// version is read again under the write lock: another connection opening the
+// same new file may have applied the step since this one looked.
 void run_migration_step(Storage& storage, std::int64_t version) {
-    std::string batch = "BEGIN DEFERRED;";
-    batch += kMigrationSteps[version - 1];
-    batch += "PRAGMA user_version=" + std::to_string(version) + ";COMMIT;";
-    if (sqlite3_exec(storage.handle(), batch.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        CoreError error = storage_error(storage.handle());
-        if (sqlite3_get_autocommit(storage.handle()) == 0) {
-            sqlite3_exec(storage.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        throw error;
+    Transaction transaction(storage, Transaction::immediate);
+    if (read_user_version(storage) >= version) return;
+    storage.exec_batch(kMigrationSteps[version - 1]);
+    storage.exec_batch("PRAGMA user_version=" + std::to_string(version));
+    transaction.commit();
+}
+
+// Changing the journal mode needs the file to itself, and SQLite does not
+// wait for that: while other connections open the same new file it is busy
+// for a moment, so the switch is tried again until the busy timeout is spent.
+void switch_to_wal(Storage& storage) {
+    const auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
+    for (;;) {
+        const int rc = sqlite3_exec(storage.handle(), "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        const int primary = rc & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+            throw storage_error(storage.handle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
@@ -604,15 +656,17 @@ Storage open_storage(std::string_view path) {
     // The connection is owned from here on, also when opening failed.
     Storage storage(db);
     if (rc != SQLITE_OK) throw storage_error(db);
-    if (sqlite3_busy_timeout(db, 5000) != SQLITE_OK) throw storage_error(db);
+    if (sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())) != SQLITE_OK) throw storage_error(db);
 
-    storage.exec_batch("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;");
+    storage.exec_batch("PRAGMA foreign_keys=ON;");
+    switch_to_wal(storage);
     if (sqlite3_create_function_v2(db, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    unicode_lower, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw storage_error(db);
     }
 
-    // A version above the last step (a later build's file) runs no step.
+    // A version above the last step (a later build's file) runs no step; a
+    // file that is up to date takes no write lock.
     const std::int64_t found = read_user_version(storage);
     for (std::int64_t step = (found < 0 ? 0 : found) + 1; step <= kSchemaUserVersion; ++step) {
         run_migration_step(storage, step);

@@ -220,10 +220,14 @@ private:
 
 // "BEGIN DEFERRED" on construction, "COMMIT" on commit(); a guard left without
 // its commit (an error or a fault on the way, a failed commit included) rolls
-// the transaction back.
+// the transaction back. Inside another transaction it is a savepoint of that one.
 class Transaction {
 public:
-    explicit Transaction(Storage& storage);
+    // Immediate takes the write lock at the begin, waiting for it up to the
+    // busy timeout, instead of at the first write.
+    enum Begin { deferred, immediate };
+
+    explicit Transaction(Storage& storage, Begin begin = deferred);
     // A savepoint of that name, released on commit and rolled back to (then
     // released) otherwise; outside a transaction it begins and ends one. The
     // name is the caller's own constant, never outside text.
@@ -239,6 +243,28 @@ private:
     // Empty for BEGIN/COMMIT.
     std::string savepoint_;
     bool open_ = true;
+};
+
+// Holds the write lock of the database from before an op's first read to its
+// end ("BEGIN IMMEDIATE"), so that no other connection writes between what
+// the op read and what it writes: two handles saving one blueprint get
+// consecutive revisions instead of a constraint failure. Transactions begun
+// inside it are savepoints, so what each of them committed stays committed
+// when the op fails later, as without the lock. Inside a transaction already
+// it does nothing.
+class WriteLock {
+public:
+    explicit WriteLock(Storage& storage);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    // Commits and lets the lock go; a failed commit is a StorageError.
+    void release();
+
+private:
+    Storage& storage_;
+    bool held_ = false;
 };
 
 // Opens (creating the folder chain and the file when missing) the database at

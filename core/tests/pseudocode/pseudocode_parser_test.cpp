@@ -158,5 +158,39 @@ TEST(ParserTest, ErrorsWithTheirLines) {
     EXPECT_TRUE(parse_pseudocode(nested_blocks(32)).errors.empty());
 }
 
+// Past 100 errors the rest are only counted, in one closing entry at the line
+// of the first one left out; line errors and unclosed blocks count alike.
+TEST(ParserTest, ErrorsPastTheCapAreCounted) {
+    auto repeated = [](const std::string& line, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += line + "\n";
+        return text;
+    };
+    struct Case {
+        std::string text;
+        std::size_t listed;
+        ParseError last;
+    };
+    const std::string too_many = "demasiados bloques anidados (más de 32 niveles)";
+    const Case cases[] = {
+        {repeated("FIN", 100), 100, {"«FIN» sin bloque abierto", 100}},
+        {repeated("FIN", 101), 101, {"1 errores más sin mostrar", 101}},
+        {repeated("FIN", 250), 101, {"150 errores más sin mostrar", 101}},
+        // 98 closers and the block past the nesting limit, then the unclosed
+        // blocks innermost first: the one of line 138 listed, 39 counted.
+        {repeated("FIN", 98) + repeated("SI x ENTONCES", 40), 101, {"39 errores más sin mostrar", 137}},
+        // Blocks past the limit stay open to the end too.
+        {repeated("SI x ENTONCES", 20000), 101, {"19901 errores más sin mostrar", 19901}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const std::vector<ParseError> errors = parse_pseudocode(c.text).errors;
+        ASSERT_EQ(errors.size(), c.listed);
+        EXPECT_EQ(errors.back(), c.last);
+    }
+    EXPECT_EQ(parse_pseudocode(repeated("SI x ENTONCES", 20000)).errors.front(), (ParseError{too_many, 33}));
+}
+
 }  // namespace
 }  // namespace vx

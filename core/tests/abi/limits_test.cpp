@@ -1,0 +1,98 @@
+// The bounds of the C interface: paths it refuses, the largest request it
+// serves, and documents as deep as a save takes going out and back in.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "support/core_client.h"
+#include "vermilux_ffi.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using vx::test::Handle;
+using vx::test::TempDir;
+
+Json data_of(const std::string& reply) {
+    const Json parsed = Json::parse(reply);
+    EXPECT_TRUE(parsed["ok"].get<bool>()) << reply.substr(0, 300);
+    return parsed["data"];
+}
+
+TEST(Limits, EmptyPathIsRefused) {
+    EXPECT_EQ(vermilux_open(""), nullptr);
+    EXPECT_STREQ(vermilux_last_error(), "db_path vacío");
+}
+
+TEST(Limits, RequestOver64MiBIsRefusedBeforeParsing) {
+    TempDir dir;
+    Handle handle(dir.file("core.db"));
+    ASSERT_TRUE(handle) << vermilux_last_error();
+    const std::string head = R"({"op":"core.info","padding":")";
+    const std::string tail = R"("})";
+    // A request of exactly the limit is parsed; one byte more is not, even
+    // when it is not valid UTF-8.
+    std::string request = head + std::string((64u << 20) - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(request.size(), 64u << 20);
+    EXPECT_EQ(data_of(vx::test::execute(handle.get(), request))["abi_version"], 1);
+
+    request.insert(head.size(), "\xff");
+    EXPECT_EQ(vx::test::execute(handle.get(), request),
+              R"x({"error":{"code":"invalid_argument","message":"Solicitud demasiado grande: 67108865 bytes )x"
+              R"x((máximo 67108864)"},"ok":false})x");
+}
+
+// A blueprint whose metadata is nested as deep as a save takes saves, exports
+// and imports back with the same graph and metadata.
+TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
+    TempDir dir;
+    Handle handle(dir.file("core.db"));
+    ASSERT_TRUE(handle) << vermilux_last_error();
+    auto call = [&](const std::string& op, const std::string& payload) {
+        return vx::test::execute(handle.get(), R"({"op":")" + op + R"(","payload":)" + payload + "}");
+    };
+    const std::string project = data_of(call("project.create", R"({"name":"Deep"})"))["id"];
+    const std::string id =
+        data_of(call("blueprint.create", R"({"project_id":")" + project + R"(","name":"B"})"))["id"];
+
+    // request, payload, document, then the metadata's own levels: 128 in all
+    // would be past the reader's limit.
+    auto nested = [](int levels) {
+        std::string text = "1";
+        for (int i = 0; i < levels; ++i) text = R"({"a":)" + text + "}";
+        return text;
+    };
+    const std::string graph = R"("nodes":[{"id":"a","kind":"screen","name":"A","position":{"x":0,"y":0},)"
+                              R"("properties":{"p":)" + nested(2) + R"(}}],"connections":[])";
+    auto save = [&](int levels) {
+        return call("blueprint.save", R"({"blueprint_id":")" + id + R"(","document":{)" + graph +
+                                          R"(,"metadata":)" + nested(levels) + "}}");
+    };
+    EXPECT_NE(save(125).find("recursion limit exceeded"), std::string::npos);
+    const Json saved = data_of(save(124));
+
+    const std::string exported = call("blueprint.export", R"({"blueprint_id":")" + id + R"("})");
+    const std::string file = exported.substr(8, exported.size() - 8 - 11);
+    ASSERT_EQ(exported, R"({"data":)" + file + R"(,"ok":true})");
+    const Json imported =
+        data_of(call("blueprint.import", R"({"project_id":")" + project + R"(","file":)" + file + "}"));
+    EXPECT_NE(imported["id"], saved["id"]);
+    EXPECT_EQ(imported["nodes"], saved["nodes"]);
+    EXPECT_EQ(imported["connections"], saved["connections"]);
+    EXPECT_EQ(imported["metadata"], saved["metadata"]);
+    EXPECT_EQ(data_of(call("blueprint.get", R"({"blueprint_id":")" + imported["id"].get<std::string>() + R"("})"))
+                  ["metadata"],
+              saved["metadata"]);
+
+    // Only the file's own bracket goes uncounted: one level more still fails.
+    const std::string deeper = R"({"format":"vermilux.blueprint","schema_version":1,"blueprint":{"id":"x",)"
+                               R"("name":"B","schema_version":1,"revision":1,"created_at":0,"updated_at":0,)"
+                               R"("metadata":)" +
+                               nested(125) + "}}";
+    EXPECT_NE(call("blueprint.import", R"({"project_id":")" + project + R"(","file":)" + deeper + "}")
+                  .find("recursion limit exceeded"),
+              std::string::npos);
+}
+
+}  // namespace
