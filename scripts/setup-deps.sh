@@ -11,7 +11,7 @@ PACKAGES=(
   libzip-dev libssl-dev libyaml-cpp-dev libvalijson-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-dejavu-core fonts-material-design-icons-iconfont
-  xvfb xauth dbus gnome-keyring clang-format
+  xvfb xauth dbus gnome-keyring clang-format openssl
 )
 
 missing=()

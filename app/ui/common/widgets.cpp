@@ -78,6 +78,16 @@ ScrimDialog::ScrimDialog(QWidget* parent, const QString& objectName, const QStri
 }
 
 int ScrimDialog::run() {
+    cover();
+    return exec();
+}
+
+void ScrimDialog::present() {
+    cover();
+    open();
+}
+
+void ScrimDialog::cover() {
     card_->adjustSize();
     if (QWidget* window = parentWidget()) {
         setGeometry(window->geometry());
@@ -89,7 +99,6 @@ int ScrimDialog::run() {
         setGeometry(area);
     }
     placeCard();
-    return exec();
 }
 
 QSize ScrimDialog::cardSize() const {

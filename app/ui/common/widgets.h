@@ -52,17 +52,21 @@ public:
     // Covers the parent's window (or a screen-centred area without one), then
     // runs modally.
     int run();
+    // The same, without waiting: the dialog is open when this returns.
+    void present();
 
 protected:
     // The card's size before it is centred.
     virtual QSize cardSize() const;
+    // Sizes and centres the card again, after its content changed.
+    void placeCard();
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void placeCard();
+    void cover();
 
     QFrame* card_ = nullptr;
 };
