@@ -17,6 +17,7 @@
 #include "services/ai_controller.h"
 #include "services/environment_store.h"
 #include "services/host.h"
+#include "services/remote_hosts.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "state/locale_controller.h"
@@ -56,9 +57,14 @@ struct Harness {
         locale = LocaleController::load(_settingsPath());
         ai = AiController::load(_settingsPath());
         environments = EnvironmentStore::load(_settingsPath());
-        onboarding = OnboardingStore::load(_settingsPath());
+        // The tour, the splash and the update check have tests of their own:
+        // here the tour was seen, the splash time is over at once and the
+        // catalogue server is a closed loopback port.
+        onboarding = std::make_unique<OnboardingStore>(_settingsPath(), true);
+        remoteHosts().catalogueServer = QStringLiteral("https://127.0.0.1:9");
         state = std::make_unique<AppState>(core.get(), ai.get(), environments.get(), onboarding.get());
-        root = std::make_unique<VermiluxApp>(state.get(), locale.get());
+        root = std::make_unique<VermiluxApp>(state.get(), locale.get(), nullptr,
+                                             [](int, QObject*, std::function<void()> fire) { fire(); });
         root->resize(1440, 900);
     }
     ~Harness() {
@@ -93,7 +99,8 @@ struct Harness {
     }
     QString visibleText(const QString& name) const {
         auto* label = find<QLabel>(name);
-        return label && label->isVisibleTo(root.get()) ? label->text() : QStringLiteral("<hidden>");
+        // Seen from the root shell: while loading, the splash covers all of it.
+        return label && label->isVisibleTo(root->shell()) ? label->text() : QStringLiteral("<hidden>");
     }
 };
 
