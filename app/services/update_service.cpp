@@ -156,6 +156,7 @@ void InstallerDownload::finish() {
     if (file_->error() != QFileDevice::NoError) return fail(notSaved(file_->errorString()));
     const QString path = file_->fileName();
     // The file outlives the download: the installer is started from it.
+    file_.reset();
     folder_->setAutoRemove(false);
     folder_.reset();
     over_ = true;
@@ -177,7 +178,7 @@ void InstallerDownload::release() {
         QNetworkReply* reply = reply_;
         reply_ = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        if (reply->isRunning()) reply->abort();
         reply->deleteLater();
     }
     if (file_) {
@@ -256,7 +257,7 @@ void UpdateService::endCheck(UpdateCheck check) {
         QNetworkReply* reply = reply_;
         reply_ = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        if (reply->isRunning()) reply->abort();
         reply->deleteLater();
     }
     body_.clear();

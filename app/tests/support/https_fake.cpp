@@ -94,40 +94,48 @@ void HttpsFake::accept() {
 }
 
 void HttpsFake::serve(QSslSocket* socket) {
-    // One request per connection: the head is read whole, then answered.
-    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-    if (socket->property("answered").toBool()) return;
-    const qsizetype end = head.indexOf("\r\n\r\n");
-    if (end < 0) {
-        socket->setProperty("head", head);
+    // Requests on one connection are answered in turn, each once its head is
+    // whole; a held or silent answer ends what the connection serves.
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    while (!socket->property("done").toBool()) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) break;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        buffer.remove(0, end + 4);
+        Request request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0) {
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            }
+        }
+        requests_.append(request);
+        answer(socket, routes_.value(request.path, Response{404, "not here"}));
+    }
+    socket->setProperty("buffer", buffer);
+}
+
+void HttpsFake::answer(QSslSocket* socket, const Response& response) {
+    if (response.silent) {
+        socket->setProperty("done", true);
         return;
     }
-    socket->setProperty("answered", true);
-    const QList<QByteArray> lines = head.left(end).split('\n');
-    Request request;
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    request.method = first.value(0);
-    request.path = first.value(1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0) request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-    }
-    requests_.append(request);
-
-    const auto it = routes_.constFind(request.path);
-    const Response response = it != routes_.constEnd() ? *it : Response{404, "not here", {}, true, {}, -1, false};
-    if (response.silent) return;
-    QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     for (const auto& header : response.headers)
-        answer += header.first + ": " + header.second + "\r\n";
+        head += header.first + ": " + header.second + "\r\n";
     if (response.sendLength) {
-        answer += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(response.body.size())) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(response.body.size())) +
+                "\r\n";
     }
     const bool held = response.holdAfter >= 0;
-    answer += held || response.sendLength ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    answer += held ? response.body.left(response.holdAfter) : response.body;
-    socket->write(answer);
-    if (!held && !response.sendLength) {
+    const bool closes = !held && !response.sendLength;  // the end of the body is the end of the connection
+    head += closes ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    socket->write(head + (held ? response.body.left(response.holdAfter) : response.body));
+    if (held || closes) socket->setProperty("done", true);
+    if (closes) {
         socket->flush();
         socket->disconnectFromHost();
     }

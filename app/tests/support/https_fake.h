@@ -49,6 +49,7 @@ public:
 private:
     void accept();
     void serve(QSslSocket* socket);
+    void answer(QSslSocket* socket, const Response& response);
 
     QTemporaryDir folder_;
     QSslServer* server_ = nullptr;
