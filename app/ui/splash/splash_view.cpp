@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "ui/common/theme.h"
@@ -171,8 +172,8 @@ void SplashView::paintEvent(QPaintEvent*) {
     painter.restore();
     y += taglineHeight + f.barGap;
 
-    // Progress bar showing t.
-    const QRectF track(middle - kSplashBarWidth / 2, y, kSplashBarWidth, kSplashBarHeight);
+    // Progress bar showing t, on whole pixels so its two rows stay sharp.
+    const QRectF track(std::round(middle - kSplashBarWidth / 2), std::round(y), kSplashBarWidth, kSplashBarHeight);
     painter.fillRect(track, theme::kDivider);
     painter.fillRect(QRectF(track.topLeft(), QSizeF(kSplashBarWidth * f.t, kSplashBarHeight)), theme::kAccent);
 }
