@@ -22,6 +22,7 @@
 #include "state/editor_controller.h"
 #include "state/locale_controller.h"
 #include "state/onboarding_store.h"
+#include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/shell/app_start.h"
@@ -102,30 +103,6 @@ struct Harness {
         // Seen from the root shell: while loading, the splash covers all of it.
         return label && label->isVisibleTo(root->shell()) ? label->text() : QStringLiteral("<hidden>");
     }
-};
-
-class RecordingMessenger : public Messenger {
-public:
-    void invokeMethod(const QString& channel, const QString& method, const QVariant&,
-                      MethodReply reply) override {
-        calls.append(channel + QLatin1Char(' ') + method);
-        if (reply) reply(MethodResult::success(true));
-    }
-    void setMethodCallHandler(const QString&, MethodCallHandler) override {}
-    QStringList calls;
-};
-
-class FakeHost : public Host {
-public:
-    Messenger& messenger() override { return messenger_; }
-    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup&, const QString&,
-                                            const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup&) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }
-    bool openUrl(const QUrl&) override { return false; }
-    RecordingMessenger messenger_;
 };
 
 QStringList keys(const QList<AppView>& views) {
@@ -347,7 +324,7 @@ private slots:
     }
 
     void f11TogglesFullScreenOncePerPress() {
-        FakeHost fake;
+        testing::FakeHost fake;
         setHost(&fake);
         Harness h;
         h.seedProjects({QStringLiteral("Alpha")});
