@@ -133,7 +133,7 @@ void InstallerDownload::receive() {
     const int status = statusOf(reply_);
     if (status >= 300 && status < 400) return;
     if (status != 200) return fail(serverAnswered(status));
-    const QByteArray chunk = reply_->readAll();
+    const QByteArray chunk = reply_->isOpen() ? reply_->readAll() : QByteArray();
     if (chunk.isEmpty()) return;
     idle_->start(updateLimits().downloadIdleMillis);
     received_ += chunk.size();
@@ -240,7 +240,7 @@ void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
 
 void UpdateService::finishCheck() {
     if (!reply_) return;
-    body_ += reply_->readAll();
+    if (reply_->isOpen()) body_ += reply_->readAll();
     if (reply_->error() != QNetworkReply::NoError || statusOf(reply_) != 200 ||
         body_.size() > updateLimits().maxVersionFileBytes || !QByteArrayView(body_).isValidUtf8()) {
         return endCheck({});
