@@ -21,13 +21,24 @@ class HttpsFake : public QObject {
     Q_OBJECT
 public:
     struct Response {
-        int status = 200;
+        using Headers = QList<QPair<QByteArray, QByteArray>>;
+        Response(int status = 200, QByteArray body = {}, Headers headers = {}, bool sendLength = true,
+                 std::optional<qint64> declaredLength = {}, qint64 holdAfter = -1, bool silent = false)
+            : status(status),
+              body(std::move(body)),
+              headers(std::move(headers)),
+              sendLength(sendLength),
+              declaredLength(declaredLength),
+              holdAfter(holdAfter),
+              silent(silent) {}
+
+        int status;
         QByteArray body;
-        QList<QPair<QByteArray, QByteArray>> headers;  // besides Content-Length
-        bool sendLength = true;                          // Content-Length of the body
-        std::optional<qint64> declaredLength;            // a Content-Length other than the body's
-        qint64 holdAfter = -1;  // send this much of the body, then nothing more (connection kept)
-        bool silent = false;    // read the request, never answer
+        Headers headers;                       // besides Content-Length
+        bool sendLength;                       // Content-Length of the body
+        std::optional<qint64> declaredLength;  // a Content-Length other than the body's
+        qint64 holdAfter;                      // send this much of the body, then nothing more (connection kept)
+        bool silent;                           // read the request, never answer
     };
     struct Request {
         QByteArray method;

@@ -138,9 +138,12 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
     }};
     for (int i = 0; i < int(kSteps.size()); ++i) {
         const QString key = QStringLiteral("onboardingStep%1").arg(i + 1);
-        auto* row = new QHBoxLayout;
+        // A widget per row, so its wrapped text reports its height for a width.
+        auto* line = new QWidget(body);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
-        row->addWidget(new StepNumber(i + 1, body), 0, Qt::AlignTop);
+        row->addWidget(new StepNumber(i + 1, line), 0, Qt::AlignTop);
         auto* text = new QLabel;
         text->setObjectName(key + QStringLiteral("Text"));
         text->setTextFormat(Qt::PlainText);
@@ -150,7 +153,7 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
         row->addWidget(text, 1);
         QPushButton* button = dialogButton(QString(), "text", key + QStringLiteral("Button"));
         row->addWidget(button, 0, Qt::AlignVCenter);
-        rows->addLayout(row);
+        rows->addWidget(line);
         stepTexts_.append(text);
         stepButtons_.append(button);
         if (const auto& action = actions[i]) {
@@ -185,13 +188,15 @@ OnboardingDialog* OnboardingDialog::show(QWidget* parent, AppState* state, Onboa
 }
 
 QSize OnboardingDialog::cardSize() const {
-    // As tall as the content at the card's width, scrolling past the window.
-    const int chrome = card()->layout()->contentsMargins().top() + card()->layout()->contentsMargins().bottom() +
-                       title_->heightForWidth(card()->width() - 2 * kMargin - 36) + start_->sizeHint().height() +
-                       2 * card()->layout()->spacing();
-    const int content = scroll_->widget()->heightForWidth(card()->width() - 2 * kMargin);
+    // As tall as the content at the card's width, scrolling past the window:
+    // the card's layout counts the scroll area at its hint, the content
+    // counts in full.
+    const int width = card()->width();
+    const int margins = card()->layout()->contentsMargins().left() + card()->layout()->contentsMargins().right();
+    const int content = scroll_->widget()->heightForWidth(width - margins) + 2 * scroll_->frameWidth();
+    const int whole = card()->layout()->totalHeightForWidth(width) - scroll_->sizeHint().height() + content;
     const int room = parentWidget() ? parentWidget()->height() - 48 : 720;
-    return {card()->width(), qMin(chrome + qMax(content, 0), qMax(room, 240))};
+    return {width, qMin(whole, qMax(room, 240))};
 }
 
 void OnboardingDialog::changeEvent(QEvent* event) {

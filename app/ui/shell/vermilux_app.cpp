@@ -155,19 +155,22 @@ VermiluxApp::VermiluxApp(AppState* state, LocaleController* locale, QWidget* par
     QCoreApplication::instance()->installEventFilter(this);
     watchWindow();
 
-    // Without a store there is nobody to remember the tour: it is not shown.
-    tourPending_ = state_->onboarding() && !state_->onboarding()->seen();
-    if (!splashTimer) {
-        splashTimer = [](int millis, QObject* context, std::function<void()> fire) {
-            QTimer::singleShot(millis, context, std::move(fire));
-        };
-    }
-    splashTimer(kSplashMillis, this, [this] {
+    splashTimer_ = splashTimer ? std::move(splashTimer) : [](int millis, QObject* context, std::function<void()> fire) {
+        QTimer::singleShot(millis, context, std::move(fire));
+    };
+    refreshHome();
+}
+
+void VermiluxApp::start() {
+    // Timer and splash animation start together, so the splash is cut short
+    // at the same point of its animation however long loading the app took.
+    splashTimer_(kSplashMillis, this, [this] {
         splashDone_ = true;
         refreshHome();
     });
     _revisarActualizacion();
-    refreshHome();
+    // Without a store there is nobody to remember the tour: it is not shown.
+    tourPending_ = state_->onboarding() && !state_->onboarding()->seen();
 }
 
 VermiluxApp::~VermiluxApp() {
@@ -186,6 +189,10 @@ void VermiluxApp::keepAlive(std::function<void()> release) {
 
 bool VermiluxApp::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) watchWindow();
+    if (event->type() == QEvent::Show && !started_) {
+        started_ = true;
+        start();
+    }
     return QWidget::event(event);
 }
 

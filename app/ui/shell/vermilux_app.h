@@ -34,7 +34,9 @@ public:
     // Calls `fire` once after `millis`, unless `context` goes away first.
     using SplashTimer = std::function<void(int millis, QObject* context, std::function<void()> fire)>;
 
-    // Neither is owned; see keepAlive. Tests pass their own splash timer.
+    // Neither is owned; see keepAlive. The splash timer, the update check and
+    // the tour's turn start when the root is first shown. Tests pass their
+    // own splash timer.
     VermiluxApp(AppState* state, LocaleController* locale, QWidget* parent = nullptr,
                 SplashTimer splashTimer = {});
     ~VermiluxApp() override;
@@ -57,6 +59,7 @@ private:
     void applyLanguage();
     void languageChanged();
     void watchWindow();
+    void start();
     void refreshHome();
     void _revisarActualizacion();
     void _quizasMostrarTour();
@@ -67,6 +70,8 @@ private:
     QStackedLayout* home_;
     RootShell* shell_;
     SplashView* splash_ = nullptr;
+    SplashTimer splashTimer_;
+    bool started_ = false;
     bool splashDone_ = false;
     bool tourPending_ = false;
     bool tourAwaitsFrame_ = false;

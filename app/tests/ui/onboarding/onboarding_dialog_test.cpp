@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -114,6 +116,9 @@ TEST_F(Tour, EscapeOrAClickBesideItMarksNothing) {
 TEST_F(Tour, FiveStepsIn580) {
     EXPECT_EQ(dialog->card()->width(), 580);
     EXPECT_TRUE(dialog->isModal());
+    QCoreApplication::processEvents();
+    // Where the window has room, all of it shows at once.
+    EXPECT_EQ(part<QScrollArea>("onboardingScroll")->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(part<QLabel>("onboardingTitle")->text(), QStringLiteral("Welcome to Vermilux Studio"));
     EXPECT_TRUE(part<QLabel>("onboardingIntro")->text().startsWith(QStringLiteral("From an idea to a coherent megaprompt.")));
     const char* english[] = {"Start", "Studio", "Design", "Megaprompt", "Connect AI"};
@@ -147,6 +152,8 @@ TEST_F(Tour, ItScrollsInASmallWindow) {
     dialog = OnboardingDialog::show(&window, state.get(), store.get());
     EXPECT_LE(dialog->card()->height(), 420);
     EXPECT_EQ(dialog->card()->width(), 580);
+    QCoreApplication::processEvents();
+    EXPECT_GT(part<QScrollArea>("onboardingScroll")->verticalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ struct Harness {
                                                  }
                                              });
         root->resize(1440, 900);
+        // Start-up begins when the root is first shown.
+        root->show();
     }
     ~Harness() {
         root.reset();
@@ -644,7 +646,8 @@ private slots:
         testing::HttpsFake::Response response{status, body};
         response.silent = stalls;
         fake.route("/datos/version.json", response);
-        updateLimits().openMillis = updateLimits().responseMillis = updateLimits().bodyMillis = 300;
+        // Only the stalled answer meets a limit, the wait for the response.
+        if (stalls) updateLimits().responseMillis = 300;
         Start start;
         start.catalogue = fake.base();
         Harness h(true, settings, start);
