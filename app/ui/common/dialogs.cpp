@@ -128,9 +128,12 @@ QString dialogStyleSheet(const QColor& card) {
                "QPushButton[buttonRole=\"text\"] { background: transparent; color: %6; }"
                "QPushButton[buttonRole=\"text\"]:hover { background: %8; }"
                "QPushButton[buttonRole=\"filled\"] { background: %6; color: %7; }"
-               "QPushButton[buttonRole=\"danger\"] { background: %9; color: #FFFFFF; }")
+               "QPushButton[buttonRole=\"danger\"] { background: %9; color: #FFFFFF; }"
+               "QPushButton:disabled { color: %10; }"
+               "QPushButton[buttonRole=\"filled\"]:disabled { background: %11; }")
         .arg(css(card), css(kStrongBorder), QString::number(kDialogRadius), css(kBackground), css(kText),
-             css(kAccent), css(kOnAccent), QStringLiteral("rgba(45, 212, 191, 0.10)"), css(kError));
+             css(kAccent), css(kOnAccent), QStringLiteral("rgba(45, 212, 191, 0.10)"), css(kError))
+        .arg(css(kFaintText), css(kDivider));
 }
 
 QPushButton* dialogButton(const QString& text, const char* role, const QString& objectName) {
