@@ -32,6 +32,24 @@ LocalizedText serverAnswered(int status) {
     return LocalizedText::same(QStringLiteral("El servidor respondió ") + QString::number(status));
 }
 
+// Stops the reply, if any, without telling `owner`, and lets it go.
+void dropReply(QPointer<QNetworkReply>& held, QObject* owner) {
+    QNetworkReply* reply = held;
+    held = nullptr;
+    if (!reply) return;
+    reply->disconnect(owner);
+    if (reply->isRunning()) reply->abort();
+    reply->deleteLater();
+}
+
+// The "content-length" header as a whole number; none when missing or not one.
+std::optional<qint64> contentLength(const QNetworkReply* reply) {
+    bool number = false;
+    const qint64 length = reply->rawHeader("content-length").trimmed().toLongLong(&number);
+    if (!number || length < 0) return std::nullopt;
+    return length;
+}
+
 int statusOf(const QNetworkReply* reply) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return status.isValid() ? status.toInt() : 0;
@@ -117,9 +135,7 @@ void InstallerDownload::start(const UpdateInfo& info) {
         const int status = statusOf(reply_);
         if (status >= 300 && status < 400) return;  // the redirect check decides
         if (status != 200) return fail(serverAnswered(status));
-        bool number = false;
-        const qint64 length = reply_->rawHeader("content-length").trimmed().toLongLong(&number);
-        expected_ = number && length > 0 ? length : 0;
+        expected_ = contentLength(reply_).value_or(0);
         if (expected_ > updateLimits().maxInstallerBytes) fail(LocalizedText::of(kTooLarge));
     });
     connect(reply_, &QNetworkReply::readyRead, this, &InstallerDownload::receive);
@@ -174,13 +190,7 @@ void InstallerDownload::fail(const LocalizedText& failure) {
 void InstallerDownload::release() {
     idle_->stop();
     total_->stop();
-    if (reply_) {
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        reply->disconnect(this);
-        if (reply->isRunning()) reply->abort();
-        reply->deleteLater();
-    }
+    dropReply(reply_, this);
     if (file_) {
         file_->close();
         file_->remove();
@@ -224,9 +234,7 @@ void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
     });
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         if (!reply_) return;
-        bool number = false;
-        const qint64 length = reply_->rawHeader("content-length").trimmed().toLongLong(&number);
-        if (number && length > updateLimits().maxVersionFileBytes) return endCheck({});
+        if (contentLength(reply_).value_or(0) > updateLimits().maxVersionFileBytes) return endCheck({});
         phase_->start(updateLimits().bodyMillis);
     });
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
@@ -253,13 +261,7 @@ void UpdateService::finishCheck() {
 
 void UpdateService::endCheck(UpdateCheck check) {
     phase_->stop();
-    if (reply_) {
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        reply->disconnect(this);
-        if (reply->isRunning()) reply->abort();
-        reply->deleteLater();
-    }
+    dropReply(reply_, this);
     body_.clear();
     if (auto done = std::exchange(done_, nullptr)) done(check);
 }

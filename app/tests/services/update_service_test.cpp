@@ -13,6 +13,7 @@
 #include "services/remote_hosts.h"
 #include "services/update_service.h"
 #include "support/https_fake.h"
+#include "support/private_temp.h"
 
 namespace vx::app {
 namespace {
@@ -28,13 +29,10 @@ protected:
         remoteHosts().catalogueServer = fake.base();
         // Installers land under a temporary folder of this test alone.
         ASSERT_TRUE(temp.isValid());
-        previousTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
     }
     void TearDown() override {
         remoteHosts() = RemoteHosts{};
         updateLimits() = UpdateLimits{};
-        qputenv("TMPDIR", previousTemp);
     }
 
     UpdateCheck check() {
@@ -64,13 +62,10 @@ protected:
         return out;
     }
 
-    QStringList leftInTemp() const {
-        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
+    QStringList leftInTemp() const { return temp.left(); }
 
     HttpsFake fake;
-    QTemporaryDir temp;
-    QByteArray previousTemp;
+    testing::PrivateTemp temp;
 };
 
 TEST_F(UpdateService_, AsksForTheVersionFileAsThisVersion) {

@@ -15,6 +15,7 @@
 #include "services/update_service.h"
 #include "state/update_flow.h"
 #include "support/https_fake.h"
+#include "support/private_temp.h"
 
 namespace vx::app {
 namespace {
@@ -67,8 +68,6 @@ protected:
     void SetUp() override {
         ASSERT_EQ(fake.error(), QString());
         ASSERT_TRUE(temp.isValid());
-        previousTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
         fake.route("/setup.exe", {200, QByteArray(20000, 'x')});
         setInstallerVerifier(&verifier);
         setInstallerLauncher(&launcher);
@@ -78,7 +77,6 @@ protected:
         setInstallerVerifier(nullptr);
         setInstallerLauncher(nullptr);
         setAppExit({});
-        qputenv("TMPDIR", previousTemp);
     }
 
     UpdateInfo info(const QString& setupPath = QStringLiteral("/setup.exe")) const {
@@ -90,13 +88,10 @@ protected:
         EXPECT_TRUE(flow.busy());
         EXPECT_TRUE(QTest::qWaitFor([&] { return exitCode || flow.error(); }, kWait));
     }
-    QStringList leftInTemp() const {
-        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
+    QStringList leftInTemp() const { return temp.left(); }
 
     HttpsFake fake;
-    QTemporaryDir temp;
-    QByteArray previousTemp;
+    testing::PrivateTemp temp;
     FakeVerifier verifier;
     FakeLauncher launcher;
     std::optional<int> exitCode;

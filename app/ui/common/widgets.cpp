@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -18,6 +19,16 @@ QFont uiFont(qreal pixelSize, QFont::Weight weight, qreal letterSpacing) {
     font.setWeight(weight);
     if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
+}
+
+QLabel* wrappedLabel(const QString& objectName, qreal pixelSize, QFont::Weight weight, const QColor& colour) {
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(uiFont(pixelSize, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
+    return label;
 }
 
 // ---- ElidedLabel ----

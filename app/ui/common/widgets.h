@@ -9,11 +9,15 @@
 #include <QWidget>
 
 class QFrame;
+class QLabel;
 
 namespace vx::app {
 
 // Roboto at a size in logical pixels, letter spacing in pixels.
 QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0);
+
+// A label of plain text that wraps, in the app's font and one colour.
+QLabel* wrappedLabel(const QString& objectName, qreal pixelSize, QFont::Weight weight, const QColor& colour);
 
 // One line of plain text cut with an ellipsis when it does not fit.
 class ElidedLabel : public QWidget {

@@ -89,8 +89,8 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
     : ScrimDialog(parent, QStringLiteral("onboardingDialog"), QStringLiteral("dialogCard")),
       state_(state),
       store_(store),
-      title_(new QLabel),
-      intro_(new QLabel),
+      title_(wrappedLabel(QStringLiteral("onboardingTitle"), 20, QFont::Bold, theme::kText)),
+      intro_(wrappedLabel(QStringLiteral("onboardingIntro"), 14, QFont::Normal, theme::kSecondaryText)),
       scroll_(new QScrollArea),
       dismiss_(dialogButton(QString(), "text", QStringLiteral("onboardingDismiss"))),
       start_(dialogButton(QString(), "filled", QStringLiteral("onboardingStartDesigning"))) {
@@ -109,11 +109,6 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
     rocket->setObjectName(QStringLiteral("onboardingIcon"));
     rocket->setPixmap(iconPixmap(QStringLiteral("rocket_launch"), theme::kAccent, 26, devicePixelRatioF()));
     heading->addWidget(rocket, 0, Qt::AlignVCenter);
-    title_->setObjectName(QStringLiteral("onboardingTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    title_->setWordWrap(true);
-    title_->setFont(uiFont(20, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kText)));
     heading->addWidget(title_, 1);
     column->addLayout(heading);
 
@@ -121,11 +116,6 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(14);
-    intro_->setObjectName(QStringLiteral("onboardingIntro"));
-    intro_->setTextFormat(Qt::PlainText);
-    intro_->setWordWrap(true);
-    intro_->setFont(uiFont(14));
-    intro_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
     rows->addWidget(intro_);
 
     // What each step's button does once the tour is closed.
@@ -144,12 +134,7 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         row->addWidget(new StepNumber(i + 1, line), 0, Qt::AlignTop);
-        auto* text = new QLabel;
-        text->setObjectName(key + QStringLiteral("Text"));
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        text->setFont(uiFont(14));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kText)));
+        QLabel* text = wrappedLabel(key + QStringLiteral("Text"), 14, QFont::Normal, theme::kText);
         row->addWidget(text, 1);
         QPushButton* button = dialogButton(QString(), "text", key + QStringLiteral("Button"));
         row->addWidget(button, 0, Qt::AlignVCenter);

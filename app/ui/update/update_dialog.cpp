@@ -32,28 +32,18 @@ constexpr Text kUpdateNow{"Update now", "Actualizar ahora"};
 constexpr int kCardWidth = 520;
 constexpr int kProgressSteps = 1000;
 
-QLabel* textLabel(const QString& name, qreal pixelSize, QFont::Weight weight, const QColor& colour) {
-    auto* label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(uiFont(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
-    return label;
-}
-
 }  // namespace
 
 _UpdateDialog::_UpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info)
     : ScrimDialog(parent, QStringLiteral("updateDialog"), QStringLiteral("dialogCard")),
       state_(state),
       flow_(new UpdateFlow(info, this)),
-      title_(textLabel(QStringLiteral("updateTitle"), 18, QFont::DemiBold, theme::kText)),
-      subtitle_(textLabel(QStringLiteral("updateSubtitle"), 13, QFont::Normal, theme::kSecondaryText)),
-      notes_(textLabel(QStringLiteral("updateNotes"), 14, QFont::Normal, theme::kText)),
+      title_(wrappedLabel(QStringLiteral("updateTitle"), 18, QFont::DemiBold, theme::kText)),
+      subtitle_(wrappedLabel(QStringLiteral("updateSubtitle"), 13, QFont::Normal, theme::kSecondaryText)),
+      notes_(wrappedLabel(QStringLiteral("updateNotes"), 14, QFont::Normal, theme::kText)),
       bar_(new QProgressBar),
-      downloading_(textLabel(QStringLiteral("updateDownloading"), 13, QFont::Normal, theme::kSecondaryText)),
-      error_(textLabel(QStringLiteral("updateError"), 13, QFont::Normal, theme::kError)),
+      downloading_(wrappedLabel(QStringLiteral("updateDownloading"), 13, QFont::Normal, theme::kSecondaryText)),
+      error_(wrappedLabel(QStringLiteral("updateError"), 13, QFont::Normal, theme::kError)),
       later_(dialogButton(QString(), "text", QStringLiteral("updateLater"))),
       openPage_(dialogButton(QString(), "text", QStringLiteral("updateOpenPage"))),
       now_(dialogButton(QString(), "filled", QStringLiteral("updateNow"))) {

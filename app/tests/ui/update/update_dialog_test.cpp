@@ -24,6 +24,7 @@
 #include "state/update_flow.h"
 #include "support/fake_host.h"
 #include "support/https_fake.h"
+#include "support/private_temp.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/update/update_dialog.h"
 
@@ -39,8 +40,6 @@ protected:
     void SetUp() override {
         ASSERT_EQ(fake.error(), QString());
         ASSERT_TRUE(temp.isValid());
-        previousTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
         AppLocalizations::setCurrent(QStringLiteral("en"));
         setHost(&host);
         setAppExit([](int) { ADD_FAILURE() << "the app must not end"; });
@@ -54,7 +53,6 @@ protected:
         setUnsavedChoiceProvider({});
         updateLimits() = UpdateLimits{};
         AppLocalizations::setCurrent(QStringLiteral("en"));
-        qputenv("TMPDIR", previousTemp);
     }
 
     UpdateInfo info(const QString& setup, const QString& fecha = QStringLiteral("2025-03-01")) const {
@@ -82,13 +80,10 @@ protected:
     bool waitForError() {
         return QTest::qWaitFor([&] { return shown("updateError") != QStringLiteral("<hidden>"); }, kWait);
     }
-    QStringList leftInTemp() const {
-        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
+    QStringList leftInTemp() const { return temp.left(); }
 
     HttpsFake fake;
-    QTemporaryDir temp;
-    QByteArray previousTemp;
+    testing::PrivateTemp temp;
     testing::FakeHost host;
     QWidget window;
     QPointer<_UpdateDialog> dialog;
