@@ -30,6 +30,7 @@ fuzzer="$(cd "$FUZZ_BUILD" && pwd)/fuzz_execute"
 echo "== Version file fuzzer (fixed seed, $FUZZ_RUNS runs)"
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_update_info
 cp -r "$ROOT/app/fuzz/corpus" "$work/version-corpus"
+version_fuzzer="$(cd "$FUZZ_BUILD" && pwd)/fuzz_update_info"
 (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-  "$(cd "$FUZZ_BUILD" && pwd)/fuzz_update_info" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 version-corpus)
+  "$version_fuzzer" -seed=1 -runs="$FUZZ_RUNS" -max_len=4096 version-corpus)
 echo "== All tests passed"

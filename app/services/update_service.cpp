@@ -212,7 +212,7 @@ UpdateService::UpdateService(QString currentVersion, QObject* parent)
 
 UpdateService::~UpdateService() {
     done_ = nullptr;
-    if (reply_) reply_->abort();
+    dropReply(reply_, this);
 }
 
 void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
