@@ -11,7 +11,7 @@ PACKAGES=(
   libzip-dev libssl-dev libyaml-cpp-dev libvalijson-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-dejavu-core fonts-material-design-icons-iconfont
-  xvfb xauth xdotool imagemagick dbus gnome-keyring libsecret-1-0 clang-format
+  xvfb xauth xdotool imagemagick dbus gnome-keyring libsecret-1-0 clang-format openssl
 )
 
 missing=()

@@ -18,11 +18,14 @@ struct RemoteHosts {
     QString openRouterBaseUrl = QStringLiteral("https://openrouter.ai/api/v1");
     // DashScope's own model list, used when no base URL is known.
     QString dashScopeModelsUrl = QStringLiteral("https://dashscope-intl.aliyuncs.com/api/v1/models");
+    // The maker's catalogue server (https, no trailing slash): version file
+    // and catalogues live under its /datos/.
+    QString catalogueServer = QStringLiteral("https://vermilux.studio");
 };
 
 // The hosts in force for the process.
 const RemoteHosts& remoteHosts();
-// Replaces them; tests only.
+// Replaces them; tests only. `setRemoteHosts({})` restores the shipped ones.
 void setRemoteHosts(const RemoteHosts& hosts);
 
 }  // namespace vx::app

@@ -25,43 +25,13 @@ constexpr int kCardWidth = 400;
 constexpr int kSnackBarMaxWidth = 560;
 constexpr int kSnackBarMillis = 4000;
 
-QString dialogStyle() {
-    using namespace theme;
-    return QStringLiteral(
-               "QDialog { background: transparent; }"
-               "QFrame#dialogCard { background: %1; border: 1px solid %2; border-radius: %3px; }"
-               "QLabel { background: transparent; border: none; }"
-               "QLineEdit { background: %4; color: %5; border: 1px solid %2; border-radius: 8px;"
-               " padding: 10px; selection-background-color: %6; selection-color: %7; }"
-               "QLineEdit:focus { border: 1px solid %6; }"
-               "QPushButton { border: none; border-radius: 8px; padding: 9px 16px; }"
-               "QPushButton[buttonRole=\"text\"] { background: transparent; color: %6; }"
-               "QPushButton[buttonRole=\"text\"]:hover { background: %8; }"
-               "QPushButton[buttonRole=\"filled\"] { background: %6; color: %7; }"
-               "QPushButton[buttonRole=\"danger\"] { background: %9; color: #FFFFFF; }")
-        .arg(css(kPanel), css(kStrongBorder), QString::number(kDialogRadius), css(kBackground), css(kText),
-             css(kAccent), css(kOnAccent), QStringLiteral("rgba(45, 212, 191, 0.10)"), css(kError));
-}
-
-QPushButton* button(const QString& text, const char* role, const QString& objectName) {
-    auto* result = new QPushButton(text);
-    result->setObjectName(objectName);
-    result->setProperty("buttonRole", QString::fromLatin1(role));
-    result->setFont(uiFont(14, QFont::Medium));
-    result->setCursor(Qt::PointingHandCursor);
-    // Enter belongs to the field, not to a default button.
-    result->setAutoDefault(false);
-    result->setDefault(false);
-    return result;
-}
-
 // The shared card: a title, the content and a row of actions, as wide as the
 // window allows.
 class CardDialog : public ScrimDialog {
 public:
     CardDialog(QWidget* parent, const QString& objectName, const QString& title)
         : ScrimDialog(parent, objectName, QStringLiteral("dialogCard")) {
-        setStyleSheet(dialogStyle());
+        setStyleSheet(dialogStyleSheet(theme::kPanel));
 
         auto* column = new QVBoxLayout(card());
         column->setContentsMargins(24, 22, 24, 18);
@@ -145,6 +115,39 @@ private:
 
 }  // namespace
 
+QString dialogStyleSheet(const QColor& card) {
+    using namespace theme;
+    return QStringLiteral(
+               "QDialog { background: transparent; }"
+               "QFrame#dialogCard { background: %1; border: 1px solid %2; border-radius: %3px; }"
+               "QLabel { background: transparent; border: none; }"
+               "QLineEdit { background: %4; color: %5; border: 1px solid %2; border-radius: 8px;"
+               " padding: 10px; selection-background-color: %6; selection-color: %7; }"
+               "QLineEdit:focus { border: 1px solid %6; }"
+               "QPushButton { border: none; border-radius: 8px; padding: 9px 16px; }"
+               "QPushButton[buttonRole=\"text\"] { background: transparent; color: %6; }"
+               "QPushButton[buttonRole=\"text\"]:hover { background: %8; }"
+               "QPushButton[buttonRole=\"filled\"] { background: %6; color: %7; }"
+               "QPushButton[buttonRole=\"danger\"] { background: %9; color: #FFFFFF; }"
+               "QPushButton:disabled { color: %10; }"
+               "QPushButton[buttonRole=\"filled\"]:disabled { background: %11; }")
+        .arg(css(card), css(kStrongBorder), QString::number(kDialogRadius), css(kBackground), css(kText),
+             css(kAccent), css(kOnAccent), QStringLiteral("rgba(45, 212, 191, 0.10)"), css(kError))
+        .arg(css(kFaintText), css(kDivider));
+}
+
+QPushButton* dialogButton(const QString& text, const char* role, const QString& objectName) {
+    auto* result = new QPushButton(text);
+    result->setObjectName(objectName);
+    result->setProperty("buttonRole", QString::fromLatin1(role));
+    result->setFont(uiFont(14, QFont::Medium));
+    result->setCursor(Qt::PointingHandCursor);
+    // Enter belongs to the field, not to a default button.
+    result->setAutoDefault(false);
+    result->setDefault(false);
+    return result;
+}
+
 std::optional<QString> promptText(QWidget* parent, const QString& title, const QString& fieldLabel) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     CardDialog dialog(parent, QStringLiteral("promptTextDialog"), title);
@@ -160,8 +163,8 @@ std::optional<QString> promptText(QWidget* parent, const QString& title, const Q
     dialog.content()->addWidget(label);
     dialog.content()->addWidget(field);
 
-    QPushButton* cancel = button(l10n.text(kCancel), "text", QStringLiteral("promptTextCancel"));
-    QPushButton* create = button(l10n.text(kCreate), "filled", QStringLiteral("promptTextCreate"));
+    QPushButton* cancel = dialogButton(l10n.text(kCancel), "text", QStringLiteral("promptTextCancel"));
+    QPushButton* create = dialogButton(l10n.text(kCreate), "filled", QStringLiteral("promptTextCreate"));
     dialog.addAction(cancel);
     dialog.addAction(create);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
@@ -187,8 +190,8 @@ bool confirmDialog(QWidget* parent, const QString& title, const QString& message
     text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
     dialog.content()->addWidget(text);
 
-    QPushButton* cancel = button(l10n.text(kCancel), "text", QStringLiteral("confirmDialogCancel"));
-    QPushButton* remove = button(l10n.text(kDelete), "danger", QStringLiteral("confirmDialogDelete"));
+    QPushButton* cancel = dialogButton(l10n.text(kCancel), "text", QStringLiteral("confirmDialogCancel"));
+    QPushButton* remove = dialogButton(l10n.text(kDelete), "danger", QStringLiteral("confirmDialogDelete"));
     dialog.addAction(cancel);
     dialog.addAction(remove);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);

@@ -10,9 +10,11 @@
 //   both:          the card "dialogCard", the title "dialogTitle".
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <optional>
 
+class QPushButton;
 class QWidget;
 
 namespace vx::app {
@@ -23,6 +25,12 @@ std::optional<QString> promptText(QWidget* parent, const QString& title, const Q
 
 // Confirms a deletion: true only when the user pressed Delete.
 bool confirmDialog(QWidget* parent, const QString& title, const QString& message);
+
+// The style sheet of the dialogs' parts, with the card "dialogCard" in `card`.
+QString dialogStyleSheet(const QColor& card);
+// A dialog button of the role "text", "filled" or "danger"; never a default
+// button, so Enter stays with the fields.
+QPushButton* dialogButton(const QString& text, const char* role, const QString& objectName);
 
 // A transient message at the bottom of the anchor's window (object name
 // "snackBar"); it replaces the one shown there and hides after a few seconds.

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -32,6 +33,16 @@ QFont monospaceFont(qreal pixelSize) {
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return font;
+}
+
+QLabel* wrappedLabel(const QString& objectName, qreal pixelSize, QFont::Weight weight, const QColor& colour) {
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(uiFont(pixelSize, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
+    return label;
 }
 
 // ---- ElidedLabel ----
@@ -92,6 +103,16 @@ ScrimDialog::ScrimDialog(QWidget* parent, const QString& objectName, const QStri
 }
 
 int ScrimDialog::run() {
+    cover();
+    return exec();
+}
+
+void ScrimDialog::present() {
+    cover();
+    open();
+}
+
+void ScrimDialog::cover() {
     card_->adjustSize();
     if (QWidget* window = parentWidget()) {
         setGeometry(window->geometry());
@@ -103,7 +124,6 @@ int ScrimDialog::run() {
         setGeometry(area);
     }
     placeCard();
-    return exec();
 }
 
 QSize ScrimDialog::cardSize() const {

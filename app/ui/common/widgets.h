@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QFrame;
+class QLabel;
 
 namespace vx::app {
 
@@ -18,6 +19,9 @@ QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal, qreal letter
 // The monospace families in order of preference, and that font at a size in logical pixels.
 const QStringList& monospaceFamilies();
 QFont monospaceFont(qreal pixelSize);
+
+// A label of plain text that wraps, in the app's font and one colour.
+QLabel* wrappedLabel(const QString& objectName, qreal pixelSize, QFont::Weight weight, const QColor& colour);
 
 // One line of plain text cut with an ellipsis when it does not fit.
 class ElidedLabel : public QWidget {
@@ -56,17 +60,21 @@ public:
     // Covers the parent's window (or a screen-centred area without one), then
     // runs modally.
     int run();
+    // The same, without waiting: the dialog is open when this returns.
+    void present();
 
 protected:
     // The card's size before it is centred.
     virtual QSize cardSize() const;
+    // Sizes and centres the card again, after its content changed.
+    void placeCard();
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void placeCard();
+    void cover();
 
     QFrame* card_ = nullptr;
 };

@@ -9,11 +9,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "services/update_service.h"
 #include "state/app_state.h"
 #include "state/locale_controller.h"
+#include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/shell/asset_path.h"
+#include "ui/shell/root_shell.h"
+#include "ui/update/update_dialog.h"
 
 namespace vx::app {
 
@@ -32,12 +36,19 @@ constexpr Text kChangeLanguage{"Change language", "Cambiar idioma"};
 constexpr Text kEnglish{"English", "Inglés"};
 constexpr Text kSpanish{"Spanish", "Español"};
 constexpr Text kTapToCheck{"tap to check", "tocar para buscar"};
-constexpr const char* kVersion = "v0.9.8";
+constexpr Text kUpToDateStart{"Vermilux Studio ", "Vermilux Studio "};
+constexpr Text kUpToDateEnd{" is up to date.", " está al día."};
+constexpr Text kCheckFailed{"Could not check for updates.", "No se pudo buscar actualizaciones."};
 
 constexpr int kButtonWidth = 68;
 constexpr int kIconSize = 22;
 constexpr int kLogoSize = 40;
 constexpr int kLogoRadius = 11;
+constexpr int kFooterIconSize = 13;
+
+QString versionText() {
+    return QStringLiteral("v") + QString::fromLatin1(kCurrentVersion);
+}
 
 QPixmap roundedLogo() {
     const QPixmap source = assetPixmap(QStringLiteral("assets/images/logo_192.png"));
@@ -250,9 +261,14 @@ void _LanguageButton::openMenu() {
 
 // ---- _VersionFooter ----
 
-_VersionFooter::_VersionFooter(QWidget* parent) : QWidget(parent) {
+_VersionFooter::_VersionFooter(AppState* state, QWidget* parent)
+    : QAbstractButton(parent), state_(state), spinner_(new _Spinner(this, kFooterIconSize, 1.6)) {
     setObjectName(QStringLiteral("version-footer"));
-    setToolTip(QString::fromLatin1(kVersion));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setToolTip(versionText());
+    spinner_->hide();
+    connect(this, &QAbstractButton::clicked, this, &_VersionFooter::check);
 }
 
 QString _VersionFooter::caption() const {
@@ -263,23 +279,58 @@ QSize _VersionFooter::sizeHint() const {
     return QSize(_Rail::kWidth, 38);
 }
 
+void _VersionFooter::check() {
+    if (checking_) return;
+    setChecking(true);
+    // The check belongs to the footer: it ends, unanswered, when the footer goes.
+    buscarActualizacion(this, [this](const UpdateCheck& result) {
+        setChecking(false);
+        const AppLocalizations& l10n = AppLocalizations::of(this);
+        switch (result.outcome) {
+        case UpdateOutcome::newer:
+            showUpdateDialog(this, state_, *result.info);
+            break;
+        case UpdateOutcome::none:
+            showSnackBar(this, l10n.text(kUpToDateStart) + QString::fromLatin1(kCurrentVersion) +
+                                   l10n.text(kUpToDateEnd));
+            break;
+        case UpdateOutcome::failed:
+            showSnackBar(this, l10n.text(kCheckFailed));
+            break;
+        }
+    });
+}
+
+void _VersionFooter::setChecking(bool checking) {
+    checking_ = checking;
+    spinner_->setVisible(checking);
+    update();
+}
+
 void _VersionFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (hasFocus()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::kRaised);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(4, 0, -4, 0), 8, 8);
+    }
     QFont line = font();
     line.setPixelSize(11);
     line.setWeight(QFont::Medium);
-    const int iconSize = 13;
-    const int available = width() - 8 - iconSize - 3;
-    const QString version =
-        QFontMetrics(line).elidedText(QString::fromLatin1(kVersion), Qt::ElideRight, available);
-    const int total = iconSize + 3 + QFontMetrics(line).horizontalAdvance(version);
+    const int available = width() - 8 - kFooterIconSize - 3;
+    const QString version = QFontMetrics(line).elidedText(versionText(), Qt::ElideRight, available);
+    const int total = kFooterIconSize + 3 + QFontMetrics(line).horizontalAdvance(version);
     const qreal left = qMax(4.0, (width() - total) / 2.0);
-    paintIcon(painter, QRectF(left, 4, iconSize, iconSize), QStringLiteral("system_update_alt"),
-              theme::kSecondaryText);
+    // The spinner stands where the icon is while a check runs.
+    spinner_->move(int(left), 4);
+    if (!checking_) {
+        paintIcon(painter, QRectF(left, 4, kFooterIconSize, kFooterIconSize), QStringLiteral("system_update_alt"),
+                  theme::kSecondaryText);
+    }
     painter.setFont(line);
     painter.setPen(theme::kSecondaryText);
-    painter.drawText(QRectF(left + iconSize + 3, 2, available, 17), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(left + kFooterIconSize + 3, 2, available, 17), Qt::AlignLeft | Qt::AlignVCenter,
                      version);
     QFont small = font();
     small.setPixelSize(9);
@@ -291,7 +342,7 @@ void _VersionFooter::paintEvent(QPaintEvent*) {
 
 void _VersionFooter::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) update();
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
 }
 
 // ---- _Rail ----
@@ -367,7 +418,7 @@ _Rail::_Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidg
     layout->addSpacing(8);
     layout->addWidget(new _LanguageButton(locale, this), 0, Qt::AlignHCenter);
     layout->addSpacing(8);
-    layout->addWidget(new _VersionFooter(this));
+    layout->addWidget(new _VersionFooter(state_, this));
     retranslate();
 }
 

@@ -72,18 +72,27 @@ private:
     QAction* spanish_;
 };
 
-// The app's version with its caption.
-class _VersionFooter : public QWidget {
+// The app's version with its caption; a tap checks for a newer version.
+class _VersionFooter : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit _VersionFooter(QWidget* parent = nullptr);
+    explicit _VersionFooter(AppState* state, QWidget* parent = nullptr);
 
     QString caption() const;
+    bool checking() const { return checking_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+private:
+    void check();
+    void setChecking(bool checking);
+
+    AppState* state_;
+    QWidget* spinner_;
+    bool checking_ = false;
 };
 
 class _Rail : public QWidget {

@@ -38,7 +38,8 @@ QLabel* centredLabel(QWidget* parent, const QColor& colour) {
 
 // ---- _Spinner ----
 
-_Spinner::_Spinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+_Spinner::_Spinner(QWidget* parent, int size, qreal strokeWidth)
+    : QWidget(parent), timer_(new QTimer(this)), size_(size), strokeWidth_(strokeWidth) {
     setFixedSize(sizeHint());
     timer_->setInterval(16);
     connect(timer_, &QTimer::timeout, this, [this] {
@@ -50,10 +51,11 @@ _Spinner::_Spinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) 
 void _Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(theme::kAccent, 3.5);
+    QPen pen(theme::kAccent, strokeWidth_);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+    const qreal inset = size_ / 9.0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     painter.drawArc(box, -angle_ * 16, 270 * 16);
 }
 

@@ -24,8 +24,8 @@ class _Rail;
 class _Spinner : public QWidget {
     Q_OBJECT
 public:
-    explicit _Spinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(36, 36); }
+    explicit _Spinner(QWidget* parent = nullptr, int size = 36, qreal strokeWidth = 3.5);
+    QSize sizeHint() const override { return QSize(size_, size_); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +34,8 @@ protected:
 
 private:
     QTimer* timer_;
+    int size_;
+    qreal strokeWidth_;
     int angle_ = 0;
 };
 

@@ -5,18 +5,24 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStackedLayout>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
-#include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "services/host.h"
+#include "services/update_service.h"
 #include "state/app_state.h"
 #include "state/locale_controller.h"
+#include "state/onboarding_store.h"
 #include "ui/common/theme.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
+#include "ui/onboarding/onboarding_dialog.h"
 #include "ui/shell/root_shell.h"
+#include "ui/splash/splash_view.h"
+#include "ui/update/update_dialog.h"
 
 namespace vx::app {
 
@@ -124,10 +130,11 @@ void toggleFullscreenWindow() {
     }
 }
 
-VermiluxApp::VermiluxApp(AppState* state, LocaleController* locale, QWidget* parent)
+VermiluxApp::VermiluxApp(AppState* state, LocaleController* locale, QWidget* parent, SplashTimer splashTimer)
     : QWidget(parent),
       state_(state),
       locale_(locale),
+      home_(nullptr),
       shell_(nullptr),
       closeGuard_(new CloseGuard(state, this)) {
     setObjectName(QStringLiteral("vermilux-app"));
@@ -138,14 +145,32 @@ VermiluxApp::VermiluxApp(AppState* state, LocaleController* locale, QWidget* par
     setAutoFillBackground(true);
     applyLanguage();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    home_ = new QStackedLayout(this);
+    home_->setContentsMargins(0, 0, 0, 0);
     shell_ = new RootShell(state_, locale_, this);
-    layout->addWidget(shell_);
+    home_->addWidget(shell_);
 
     connect(locale_, &LocaleController::changed, this, &VermiluxApp::languageChanged);
+    connect(state_, &AppState::changed, this, &VermiluxApp::refreshHome);
     QCoreApplication::instance()->installEventFilter(this);
     watchWindow();
+
+    splashTimer_ = splashTimer ? std::move(splashTimer) : [](int millis, QObject* context, std::function<void()> fire) {
+        QTimer::singleShot(millis, context, std::move(fire));
+    };
+    refreshHome();
+}
+
+void VermiluxApp::start() {
+    // Timer and splash animation start together, so the splash is cut short
+    // at the same point of its animation however long loading the app took.
+    splashTimer_(kSplashMillis, this, [this] {
+        splashDone_ = true;
+        refreshHome();
+    });
+    _revisarActualizacion();
+    // Without a store there is nobody to remember the tour: it is not shown.
+    tourPending_ = state_->onboarding() && !state_->onboarding()->seen();
 }
 
 VermiluxApp::~VermiluxApp() {
@@ -164,10 +189,23 @@ void VermiluxApp::keepAlive(std::function<void()> release) {
 
 bool VermiluxApp::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) watchWindow();
+    if (event->type() == QEvent::Show && !started_) {
+        started_ = true;
+        start();
+    }
     return QWidget::event(event);
 }
 
 bool VermiluxApp::eventFilter(QObject* watched, QEvent* event) {
+    if (tourAwaitsFrame_ && event->type() == QEvent::Paint) {
+        auto* painted = qobject_cast<QWidget*>(watched);
+        if (painted && (painted == shell_ || shell_->isAncestorOf(painted))) {
+            // The shell's first frame is being drawn: the tour comes after it.
+            tourAwaitsFrame_ = false;
+            QTimer::singleShot(0, this, &VermiluxApp::openTour);
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_F11 || key->isAutoRepeat()) return false;
@@ -175,6 +213,49 @@ bool VermiluxApp::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != window()) return false;
     toggleFullscreenWindow();
     return true;
+}
+
+void VermiluxApp::refreshHome() {
+    const bool failed = state_->startupError().has_value();
+    const bool ready = splashDone_ && !state_->loading();
+    if (!failed && !ready) {
+        if (!splash_) {
+            splash_ = new SplashView(this);
+            home_->addWidget(splash_);
+        }
+        home_->setCurrentWidget(splash_);
+        return;
+    }
+    // A start-up error replaces the splash at once, and no tour opens over it.
+    if (!failed) _quizasMostrarTour();
+    home_->setCurrentWidget(shell_);
+    if (splash_) {
+        home_->removeWidget(splash_);
+        splash_->deleteLater();
+        splash_ = nullptr;
+    }
+}
+
+void VermiluxApp::_revisarActualizacion() {
+    // A newer version opens the dialog over whatever is shown, the splash
+    // included; no answer, or a failed check, shows nothing.
+    buscarActualizacion(this, [this](const UpdateCheck& result) {
+        if (result.outcome == UpdateOutcome::newer) showUpdateDialog(this, state_, *result.info);
+    });
+}
+
+void VermiluxApp::_quizasMostrarTour() {
+    if (!tourPending_) return;
+    tourPending_ = false;
+    tourAwaitsFrame_ = true;
+}
+
+void VermiluxApp::openTour() {
+    try {
+        OnboardingDialog::show(this, state_, state_->onboarding());
+    } catch (const std::exception&) {
+        // The app works on without its tour.
+    }
 }
 
 void VermiluxApp::applyLanguage() {

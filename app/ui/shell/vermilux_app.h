@@ -1,6 +1,7 @@
-// The root view: applies the theme and the language, shows the root shell,
-// turns F11 into a full-screen request to the runner's window and lets no
-// close of the window drop unsaved edits.
+// The root view: applies the theme and the language, shows the splash until
+// start-up is over and then the root shell, checks for a newer version, opens
+// the welcome tour on a first use, turns F11 into a full-screen request to the
+// runner's window and lets no close of the window drop unsaved edits.
 #pragma once
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <vector>
 
 class QApplication;
+class QStackedLayout;
 class QTranslator;
 
 namespace vx::app {
@@ -16,6 +18,7 @@ namespace vx::app {
 class AppState;
 class LocaleController;
 class RootShell;
+class SplashView;
 
 // The dark theme on the whole application: Fusion, palette, style sheet, font.
 void buildVermiluxTheme(QApplication& application);
@@ -26,8 +29,16 @@ void toggleFullscreenWindow();
 class VermiluxApp : public QWidget {
     Q_OBJECT
 public:
-    // Neither is owned; see keepAlive.
-    VermiluxApp(AppState* state, LocaleController* locale, QWidget* parent = nullptr);
+    static constexpr int kSplashMillis = 1500;
+
+    // Calls `fire` once after `millis`, unless `context` goes away first.
+    using SplashTimer = std::function<void(int millis, QObject* context, std::function<void()> fire)>;
+
+    // Neither is owned; see keepAlive. The splash timer, the update check and
+    // the tour's turn start when the root is first shown. Tests pass their
+    // own splash timer.
+    VermiluxApp(AppState* state, LocaleController* locale, QWidget* parent = nullptr,
+                SplashTimer splashTimer = {});
     ~VermiluxApp() override;
 
     // Releases `release` when the root goes away, after every screen; later
@@ -35,6 +46,10 @@ public:
     void keepAlive(std::function<void()> release);
 
     RootShell* shell() const { return shell_; }
+    // Shown while start-up runs; null once the shell replaced it.
+    SplashView* splash() const { return splash_; }
+    bool splashDone() const { return splashDone_; }
+    bool tourPending() const { return tourPending_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -44,10 +59,22 @@ private:
     void applyLanguage();
     void languageChanged();
     void watchWindow();
+    void start();
+    void refreshHome();
+    void _revisarActualizacion();
+    void _quizasMostrarTour();
+    void openTour();
 
     AppState* state_;
     LocaleController* locale_;
+    QStackedLayout* home_;
     RootShell* shell_;
+    SplashView* splash_ = nullptr;
+    SplashTimer splashTimer_;
+    bool started_ = false;
+    bool splashDone_ = false;
+    bool tourPending_ = false;
+    bool tourAwaitsFrame_ = false;
     QObject* closeGuard_;
     QPointer<QWidget> watchedWindow_;
     QTranslator* toolkitTexts_ = nullptr;

@@ -17,10 +17,14 @@
 #include "services/ai/ai_controller.h"
 #include "services/environment_store.h"
 #include "services/host.h"
+#include "services/remote_hosts.h"
+#include "services/update_service.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "state/locale_controller.h"
 #include "state/onboarding_store.h"
+#include "support/fake_host.h"
+#include "support/https_fake.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/shell/app_start.h"
@@ -29,10 +33,19 @@
 #include "ui/shell/root_shell.h"
 #include "ui/shell/screen_factory.h"
 #include "ui/shell/vermilux_app.h"
+#include "ui/splash/splash_view.h"
 
 using namespace vx::app;
 
 namespace {
+
+// How the start-up of a harness runs. By default the splash time is over at
+// once, the tour was seen and the catalogue server is a closed loopback port.
+struct Start {
+    bool splashByHand = false;  // the 1500 ms timer fires on fireSplash()
+    bool tourFromFile = false;  // the onboarding store reads the settings file
+    QString catalogue = QStringLiteral("https://127.0.0.1:9");
+};
 
 // Everything main builds, on a data folder of its own (APPDATA points there).
 struct Harness {
@@ -45,7 +58,10 @@ struct Harness {
     std::unique_ptr<AppState> state;
     std::unique_ptr<VermiluxApp> root;
 
-    explicit Harness(bool withCore = true, const QByteArray& settings = QByteArray()) {
+    int splashMillis = 0;
+    std::function<void()> splashFire;
+
+    explicit Harness(bool withCore = true, const QByteArray& settings = QByteArray(), const Start& start = {}) {
         qputenv("APPDATA", folder.path().toLocal8Bit());
         if (!settings.isEmpty()) {
             QDir().mkpath(_appDir());
@@ -56,10 +72,25 @@ struct Harness {
         locale = LocaleController::load(_settingsPath());
         ai = AiController::load(_settingsPath());
         environments = EnvironmentStore::load(_settingsPath());
-        onboarding = OnboardingStore::load(_settingsPath());
+        onboarding = start.tourFromFile ? OnboardingStore::load(_settingsPath())
+                                        : std::make_unique<OnboardingStore>(_settingsPath(), true);
+        RemoteHosts hosts;
+        hosts.catalogueServer = start.catalogue;
+        setRemoteHosts(hosts);
         state = std::make_unique<AppState>(core.get(), ai.get(), environments.get(), onboarding.get());
-        root = std::make_unique<VermiluxApp>(state.get(), locale.get());
+        const bool byHand = start.splashByHand;
+        root = std::make_unique<VermiluxApp>(state.get(), locale.get(), nullptr,
+                                             [this, byHand](int millis, QObject*, std::function<void()> fire) {
+                                                 splashMillis = millis;
+                                                 if (byHand) {
+                                                     splashFire = std::move(fire);
+                                                 } else {
+                                                     fire();
+                                                 }
+                                             });
         root->resize(1440, 900);
+        // Start-up begins when the root is first shown.
+        root->show();
     }
     ~Harness() {
         root.reset();
@@ -70,6 +101,15 @@ struct Harness {
     T* find(const QString& name) const {
         return root->findChild<T*>(name);
     }
+    void fireSplash() {
+        QVERIFY(splashFire);
+        std::exchange(splashFire, nullptr)();
+    }
+    // The splash covers the window and the shell is not shown.
+    bool splashShown() const {
+        return root->splash() && root->splash()->isVisibleTo(root.get()) && !root->shell()->isVisibleTo(root.get());
+    }
+    bool shellShown() const { return !root->splash() && root->shell()->isVisibleTo(root.get()); }
     _WorkspaceBody* body() const { return root->findChild<_WorkspaceBody*>(); }
     _Rail* rail() const { return root->findChild<_Rail*>(); }
     QStringList railLabels() const {
@@ -93,32 +133,9 @@ struct Harness {
     }
     QString visibleText(const QString& name) const {
         auto* label = find<QLabel>(name);
-        return label && label->isVisibleTo(root.get()) ? label->text() : QStringLiteral("<hidden>");
+        // Seen from the root shell: while loading, the splash covers all of it.
+        return label && label->isVisibleTo(root->shell()) ? label->text() : QStringLiteral("<hidden>");
     }
-};
-
-class RecordingMessenger : public Messenger {
-public:
-    void invokeMethod(const QString& channel, const QString& method, const QVariant&,
-                      MethodReply reply) override {
-        calls.append(channel + QLatin1Char(' ') + method);
-        if (reply) reply(MethodResult::success(true));
-    }
-    void setMethodCallHandler(const QString&, MethodCallHandler) override {}
-    QStringList calls;
-};
-
-class FakeHost : public Host {
-public:
-    Messenger& messenger() override { return messenger_; }
-    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup&, const QString&,
-                                            const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup&) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }
-    bool openUrl(const QUrl&) override { return false; }
-    RecordingMessenger messenger_;
 };
 
 QStringList keys(const QList<AppView>& views) {
@@ -132,13 +149,37 @@ void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// An open dialog of the root's by object name, else null.
+QDialog* openDialog(const Harness& h, const char* name) {
+    auto* dialog = h.root->findChild<QDialog*>(QString::fromLatin1(name));
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+QString snackText(const Harness& h) {
+    auto* snack = h.root->findChild<QLabel*>(QStringLiteral("snackBar"));
+    return snack ? snack->text() : QString();
+}
+
+// Draws whatever is due and runs what waits for it.
+void drawFrames(Harness& h) {
+    h.root->repaint();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 class ShellRootViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { setUnsavedChoiceProvider({}); }
+    void init() {
+        setUnsavedChoiceProvider({});
+        RemoteHosts hosts;
+        hosts.catalogueServer = QStringLiteral("https://127.0.0.1:9");
+        setRemoteHosts(hosts);
+        updateLimits() = UpdateLimits{};
+    }
 
     void startupPages_data() {
         QTest::addColumn<bool>("withCore");
@@ -340,7 +381,7 @@ private slots:
     }
 
     void f11TogglesFullScreenOncePerPress() {
-        FakeHost fake;
+        testing::FakeHost fake;
         setHost(&fake);
         Harness h;
         h.seedProjects({QStringLiteral("Alpha")});
@@ -451,6 +492,199 @@ private slots:
                  QStringLiteral("Proyectos"));
         root.reset();
         AppLocalizations::setCurrent(QStringLiteral("en"));
+    }
+
+    void splashUntilStartUpAndTimerAreOver_data() {
+        QTest::addColumn<bool>("startUpFirst");
+        QTest::newRow("start-up over at 300 ms") << true;
+        QTest::newRow("start-up over at 4 s") << false;
+    }
+    void splashUntilStartUpAndTimerAreOver() {
+        QFETCH(bool, startUpFirst);
+        Harness h(true, QByteArray(), Start{true});
+        h.seedProjects({QStringLiteral("Alpha")});
+        QCOMPARE(h.splashMillis, 1500);
+        h.root->show();
+        QVERIFY(h.splashShown());
+        QCOMPARE(h.root->splash()->animation()->state(), QAbstractAnimation::Running);
+        if (startUpFirst) {
+            h.state->init(_dbPath());
+            QVERIFY(h.splashShown());
+            h.fireSplash();
+        } else {
+            h.fireSplash();
+            QVERIFY(h.root->splashDone());
+            QVERIFY(h.splashShown());
+            h.state->init(_dbPath());
+        }
+        QVERIFY(h.shellShown());
+        QVERIFY(h.find(QStringLiteral("shell")));
+        flushDeletes();
+        QVERIFY(!h.root->findChild<SplashView*>());
+    }
+
+    void anEarlyErrorReplacesTheSplashWithoutTour() {
+        Harness h(false, QByteArray(), Start{true, true});
+        h.state->coreLoadError = QStringLiteral("No se encontró el núcleo");
+        h.root->show();
+        QVERIFY(h.splashShown());
+        QVERIFY(h.root->tourPending());
+        h.state->init(_dbPath());
+        QVERIFY(h.shellShown());
+        QCOMPARE(h.visibleText(QStringLiteral("root-error")),
+                 QStringLiteral("Startup error: No se encontró el núcleo"));
+        h.fireSplash();
+        drawFrames(h);
+        QVERIFY(!h.root->findChild<QDialog*>(QStringLiteral("onboardingDialog")));
+    }
+
+    void tourPendingFromTheSettingsFile_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("no file") << QByteArray() << true;
+        QTest::newRow("no onboarding") << QByteArray(R"({"locale":"en"})") << true;
+        QTest::newRow("visto false") << QByteArray(R"({"onboarding":{"visto":false}})") << true;
+        QTest::newRow("without visto") << QByteArray(R"({"onboarding":{}})") << true;
+        QTest::newRow("visto true") << QByteArray(R"({"onboarding":{"visto":true}})") << false;
+        QTest::newRow("a text") << QByteArray(R"({"onboarding":"visto"})") << false;
+        QTest::newRow("a list") << QByteArray(R"({"onboarding":[true]})") << false;
+        QTest::newRow("not JSON") << QByteArray(R"({"onboarding":)") << false;
+    }
+    void tourPendingFromTheSettingsFile() {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, pending);
+        Harness h(true, settings, Start{false, true});
+        QCOMPARE(h.root->tourPending(), pending);
+    }
+
+    void theTourOpensOnceAfterTheShellsFirstFrame() {
+        Harness h(true, QByteArray(), Start{true, true});
+        h.seedProjects({QStringLiteral("Alpha")});
+        h.root->show();
+        h.state->init(_dbPath());
+        h.fireSplash();
+        QVERIFY(h.shellShown());
+        QVERIFY(!h.root->tourPending());
+        // Not before the shell has been drawn.
+        QVERIFY(!openDialog(h, "onboardingDialog"));
+        QTRY_VERIFY(openDialog(h, "onboardingDialog"));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(openDialog(h, "onboardingDialog"), &escape);
+        QVERIFY(!openDialog(h, "onboardingDialog"));
+        QVERIFY(!h.onboarding->seen());
+        QVERIFY(!QFile::exists(_settingsPath()));
+        flushDeletes();
+        // Rebuilding the shell brings no second tour.
+        h.state->setView(AppView::studio);
+        h.state->setView(AppView::projects);
+        drawFrames(h);
+        QVERIFY(!h.root->findChild<QDialog*>(QStringLiteral("onboardingDialog")));
+    }
+
+    void aTourButtonKeepsItClosedNextTime() {
+        QByteArray written;
+        {
+            Harness h(true, QByteArray(), Start{false, true});
+            h.seedProjects({QStringLiteral("Alpha")});
+            h.root->show();
+            h.state->init(_dbPath());
+            QTRY_VERIFY(openDialog(h, "onboardingDialog"));
+            openDialog(h, "onboardingDialog")->findChild<QPushButton*>(QStringLiteral("onboardingStep2Button"))->click();
+            QCOMPARE(appViewKey(h.state->view()), QStringLiteral("studio"));
+            QFile file(_settingsPath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            written = file.readAll();
+        }
+        QCOMPARE(written, QByteArray(R"({"onboarding":{"visto":true}})"));
+        Harness next(true, written, Start{false, true});
+        QVERIFY(!next.root->tourPending());
+    }
+
+    void aNewerVersionOpensTheDialogOverTheSplash() {
+        testing::HttpsFake fake;
+        QCOMPARE(fake.error(), QString());
+        fake.route("/datos/version.json", {200, R"({"version":"1.0.2","fecha":"2025-03-01"})"});
+        Start start;
+        start.splashByHand = true;
+        start.catalogue = fake.base();
+        Harness h(true, QByteArray(), start);
+        h.seedProjects({QStringLiteral("Alpha")});
+        h.root->show();
+        QTRY_VERIFY(openDialog(h, "updateDialog"));
+        QVERIFY(h.splashShown());
+        h.state->init(_dbPath());
+        h.fireSplash();
+        QVERIFY(h.shellShown());
+        QVERIFY(openDialog(h, "updateDialog"));
+        QCOMPARE(fake.requests().size(), 1);
+    }
+
+    void theVersionFooterTellsWhatItFound_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stalls");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("snack");  // empty: the update dialog
+        const QByteArray equal = R"({"version":"0.9.8"})";
+        const QByteArray spanish = R"({"locale":"es"})";
+        const QString upToDate = QStringLiteral("Vermilux Studio 0.9.8 is up to date.");
+        const QString failed = QStringLiteral("Could not check for updates.");
+        QTest::newRow("newer") << 200 << QByteArray(R"({"version":"1.0.2"})") << false << QByteArray() << QString();
+        QTest::newRow("equal") << 200 << equal << false << QByteArray() << upToDate;
+        QTest::newRow("equal, Spanish") << 200 << equal << false << spanish
+                                        << QStringLiteral("Vermilux Studio 0.9.8 está al día.");
+        QTest::newRow("404") << 404 << equal << false << QByteArray() << failed;
+        QTest::newRow("404, Spanish") << 404 << equal << false << spanish
+                                      << QStringLiteral("No se pudo buscar actualizaciones.");
+        QTest::newRow("bad JSON") << 200 << QByteArray("{\"version\":") << false << QByteArray() << failed;
+        QTest::newRow("stalls") << 200 << equal << true << QByteArray() << failed;
+    }
+    void theVersionFooterTellsWhatItFound() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stalls);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, snack);
+        testing::HttpsFake fake;
+        QCOMPARE(fake.error(), QString());
+        testing::HttpsFake::Response response{status, body};
+        response.silent = stalls;
+        fake.route("/datos/version.json", response);
+        // Only the stalled answer meets a limit, the wait for the response.
+        if (stalls) updateLimits().responseMillis = 300;
+        Start start;
+        start.catalogue = fake.base();
+        Harness h(true, settings, start);
+        h.seedProjects({QStringLiteral("Alpha")});
+        h.state->init(_dbPath());
+        h.root->show();
+
+        // The check at start: a newer version opens the dialog, anything else
+        // shows nothing, a failure included.
+        QTRY_COMPARE(fake.requests().size(), 1);
+        if (snack.isEmpty()) {
+            QTRY_VERIFY(openDialog(h, "updateDialog"));
+            openDialog(h, "updateDialog")->reject();
+            flushDeletes();
+        } else {
+            QTest::qWait(500);
+            QCOMPARE(snackText(h), QString());
+            QVERIFY(!openDialog(h, "updateDialog"));
+        }
+
+        auto* footer = h.find<_VersionFooter>(QStringLiteral("version-footer"));
+        footer->click();
+        QVERIFY(footer->checking());
+        footer->click();  // one check at a time
+        QTRY_VERIFY(!footer->checking());
+        QCOMPARE(fake.requests().size(), 2);
+        if (snack.isEmpty()) {
+            QVERIFY(openDialog(h, "updateDialog"));
+            QCOMPARE(snackText(h), QString());
+        } else {
+            QCOMPARE(snackText(h), snack);
+            QVERIFY(!openDialog(h, "updateDialog"));
+        }
     }
 
     void startShowsACoreThatCannotLoad() {

@@ -1,0 +1,25 @@
+// A message made at run time (a status code, a system's error) in both
+// languages, chosen when it is shown, so a language switch reaches it too.
+#pragma once
+
+#include <QString>
+
+#include "l10n/app_localizations.h"
+
+namespace vx::app {
+
+struct LocalizedText {
+    QString en;
+    QString es;
+
+    static LocalizedText of(const Text& text) { return {QString::fromUtf8(text.en), QString::fromUtf8(text.es)}; }
+    // A text that reads the same in both languages.
+    static LocalizedText same(const QString& text) { return {text, text}; }
+
+    bool isEmpty() const { return en.isEmpty() && es.isEmpty(); }
+    QString in(const AppLocalizations& l10n) const { return l10n.isSpanish() ? es : en; }
+
+    friend bool operator==(const LocalizedText&, const LocalizedText&) = default;
+};
+
+}  // namespace vx::app

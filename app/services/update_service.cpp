@@ -1,0 +1,286 @@
+#include "services/update_service.h"
+
+#include <QByteArrayView>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "platform/installer.h"
+#include "services/remote_hosts.h"
+
+namespace vx::app {
+namespace {
+
+constexpr Text kInsecure{"The download address is not secure (https)",
+                         "La dirección de descarga no es segura (https)"};
+constexpr Text kTooLong{"The download took too long", "La descarga tardó demasiado"};
+constexpr Text kTooLarge{"The installer is larger than expected", "El instalador es más grande de lo esperado"};
+constexpr Text kNotSaved{"The installer could not be saved: ", "No se pudo guardar el instalador: "};
+
+LocalizedText notSaved(const QString& reason) {
+    LocalizedText text = LocalizedText::of(kNotSaved);
+    text.en += reason;
+    text.es += reason;
+    return text;
+}
+
+LocalizedText serverAnswered(int status) {
+    return LocalizedText::same(QStringLiteral("El servidor respondió ") + QString::number(status));
+}
+
+// Stops the reply, if any, without telling `owner`, and lets it go.
+void dropReply(QPointer<QNetworkReply>& held, QObject* owner) {
+    QNetworkReply* reply = held;
+    held = nullptr;
+    if (!reply) return;
+    reply->disconnect(owner);
+    if (reply->isRunning()) reply->abort();
+    reply->deleteLater();
+}
+
+// The "content-length" header as a whole number; none when missing or not one.
+std::optional<qint64> contentLength(const QNetworkReply* reply) {
+    bool number = false;
+    const qint64 length = reply->rawHeader("content-length").trimmed().toLongLong(&number);
+    if (!number || length < 0) return std::nullopt;
+    return length;
+}
+
+int statusOf(const QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : 0;
+}
+
+// Redirects are followed only to https addresses; any other ends the request
+// through `insecure`.
+void verifyRedirects(QNetworkReply* reply, QObject* context, std::function<void()> insecure) {
+    QObject::connect(reply, &QNetworkReply::redirected, context, [reply, insecure](const QUrl& target) {
+        if (httpsAddress(target.toString())) {
+            emit reply->redirectAllowed();
+        } else {
+            insecure();
+        }
+    });
+}
+
+}  // namespace
+
+UpdateLimits& updateLimits() {
+    static UpdateLimits limits;
+    return limits;
+}
+
+LocalizedText insecureAddress() {
+    return LocalizedText::of(kInsecure);
+}
+
+std::optional<QUrl> httpsAddress(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return std::nullopt;
+    return url;
+}
+
+// ---- InstallerDownload ----
+
+InstallerDownload::InstallerDownload(const UpdateInfo& info, Progress progress, Done done, QObject* parent)
+    : QObject(parent),
+      progress_(std::move(progress)),
+      done_(std::move(done)),
+      network_(new QNetworkAccessManager(this)),
+      idle_(new QTimer(this)),
+      total_(new QTimer(this)) {
+    idle_->setSingleShot(true);
+    total_->setSingleShot(true);
+    connect(idle_, &QTimer::timeout, this, [this] { fail(LocalizedText::of(kTooLong)); });
+    connect(total_, &QTimer::timeout, this, [this] { fail(LocalizedText::of(kTooLong)); });
+    // Failures found before any request still reach the caller on the loop,
+    // never inside its own call.
+    QTimer::singleShot(0, this, [this, info] { start(info); });
+}
+
+InstallerDownload::~InstallerDownload() {
+    over_ = true;
+    release();
+}
+
+void InstallerDownload::cancel() {
+    over_ = true;
+    release();
+}
+
+void InstallerDownload::start(const UpdateInfo& info) {
+    if (over_) return;
+    const std::optional<QUrl> address = httpsAddress(info.setup);
+    if (!address) return fail(insecureAddress());
+
+    // A folder of our own (owner only), so no other user can swap the file.
+    folder_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vermilux-update-XXXXXX")));
+    if (!folder_->isValid()) return fail(notSaved(folder_->errorString()));
+    QFile::setPermissions(folder_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    file_ = std::make_unique<QFile>(folder_->filePath(installerFileName(info.version)));
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) return fail(notSaved(file_->errorString()));
+
+    QNetworkRequest request(*address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // The bytes as sent, so the content-length counts what is written.
+    request.setRawHeader("Accept-Encoding", "identity");
+    reply_ = network_->get(request);
+    verifyRedirects(reply_, this, [this] { fail(insecureAddress()); });
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        if (over_ || !reply_) return;
+        const int status = statusOf(reply_);
+        if (status >= 300 && status < 400) return;  // the redirect check decides
+        if (status != 200) return fail(serverAnswered(status));
+        expected_ = contentLength(reply_).value_or(0);
+        if (expected_ > updateLimits().maxInstallerBytes) fail(LocalizedText::of(kTooLarge));
+    });
+    connect(reply_, &QNetworkReply::readyRead, this, &InstallerDownload::receive);
+    connect(reply_, &QNetworkReply::finished, this, &InstallerDownload::finish);
+    idle_->start(updateLimits().downloadIdleMillis);
+    total_->start(updateLimits().downloadTotalMillis);
+}
+
+void InstallerDownload::receive() {
+    if (over_ || !reply_) return;
+    const int status = statusOf(reply_);
+    if (status >= 300 && status < 400) return;
+    if (status != 200) return fail(serverAnswered(status));
+    const QByteArray chunk = reply_->isOpen() ? reply_->readAll() : QByteArray();
+    if (chunk.isEmpty()) return;
+    idle_->start(updateLimits().downloadIdleMillis);
+    received_ += chunk.size();
+    if ((expected_ > 0 && received_ > expected_) || received_ > updateLimits().maxInstallerBytes) {
+        return fail(LocalizedText::of(kTooLarge));
+    }
+    if (file_->write(chunk) != chunk.size()) return fail(notSaved(file_->errorString()));
+    if (expected_ >= 1 && progress_) progress_(qBound(0.0, double(received_) / double(expected_), 1.0));
+}
+
+void InstallerDownload::finish() {
+    if (over_ || !reply_) return;
+    receive();
+    if (over_) return;
+    const int status = statusOf(reply_);
+    if (status != 0 && status != 200) return fail(serverAnswered(status));
+    if (reply_->error() != QNetworkReply::NoError) return fail(LocalizedText::same(reply_->errorString()));
+    if (!file_->flush()) return fail(notSaved(file_->errorString()));
+    file_->close();
+    if (file_->error() != QFileDevice::NoError) return fail(notSaved(file_->errorString()));
+    const QString path = file_->fileName();
+    // The file outlives the download: the installer is started from it.
+    file_.reset();
+    folder_->setAutoRemove(false);
+    folder_.reset();
+    over_ = true;
+    release();
+    if (done_) done_({path, std::nullopt});
+}
+
+void InstallerDownload::fail(const LocalizedText& failure) {
+    if (over_) return;
+    over_ = true;
+    release();
+    if (done_) done_({QString(), failure});
+}
+
+void InstallerDownload::release() {
+    idle_->stop();
+    total_->stop();
+    dropReply(reply_, this);
+    if (file_) {
+        file_->close();
+        file_->remove();
+        file_.reset();
+    }
+    folder_.reset();  // removes the folder unless the file was kept
+}
+
+// ---- UpdateService ----
+
+UpdateService::UpdateService(QString currentVersion, QObject* parent)
+    : QObject(parent),
+      current_(std::move(currentVersion)),
+      network_(new QNetworkAccessManager(this)),
+      phase_(new QTimer(this)) {
+    phase_->setSingleShot(true);
+    connect(phase_, &QTimer::timeout, this, [this] { endCheck({}); });
+}
+
+UpdateService::~UpdateService() {
+    done_ = nullptr;
+    dropReply(reply_, this);
+}
+
+void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
+    done_ = std::move(done);
+    body_.clear();
+    const auto address =
+        httpsAddress(remoteHosts().catalogueServer + QStringLiteral("/datos/version.json"));
+    if (!address) {
+        QTimer::singleShot(0, this, [this] { endCheck({}); });
+        return;
+    }
+    QNetworkRequest request(*address);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vermilux-Update/") + current_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    reply_ = network_->get(request);
+    verifyRedirects(reply_, this, [this] { endCheck({}); });
+    connect(reply_, &QNetworkReply::requestSent, this, [this] {
+        if (phase_->isActive()) phase_->start(updateLimits().responseMillis);
+    });
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        if (!reply_) return;
+        if (contentLength(reply_).value_or(0) > updateLimits().maxVersionFileBytes) return endCheck({});
+        phase_->start(updateLimits().bodyMillis);
+    });
+    connect(reply_, &QNetworkReply::readyRead, this, [this] {
+        if (!reply_) return;
+        body_ += reply_->readAll();
+        if (body_.size() > updateLimits().maxVersionFileBytes) endCheck({});
+    });
+    connect(reply_, &QNetworkReply::finished, this, &UpdateService::finishCheck);
+    phase_->start(updateLimits().openMillis);
+}
+
+void UpdateService::finishCheck() {
+    if (!reply_) return;
+    if (reply_->isOpen()) body_ += reply_->readAll();
+    if (reply_->error() != QNetworkReply::NoError || statusOf(reply_) != 200 ||
+        body_.size() > updateLimits().maxVersionFileBytes || !QByteArrayView(body_).isValidUtf8()) {
+        return endCheck({});
+    }
+    const std::optional<UpdateInfo> info = UpdateInfo::parse(QString::fromUtf8(body_));
+    if (!info) return endCheck({});
+    if (vx::app::compararVersiones(info->version, current_) < 1) return endCheck({UpdateOutcome::none, {}});
+    endCheck({UpdateOutcome::newer, info});
+}
+
+void UpdateService::endCheck(UpdateCheck check) {
+    phase_->stop();
+    dropReply(reply_, this);
+    body_.clear();
+    if (auto done = std::exchange(done_, nullptr)) done(check);
+}
+
+InstallerDownload* UpdateService::descargar(const UpdateInfo& info, InstallerDownload::Progress progress,
+                                           InstallerDownload::Done done, QObject* parent) {
+    return new InstallerDownload(info, std::move(progress), std::move(done), parent);
+}
+
+std::optional<LocalizedText> UpdateService::instalar(const VerifiedInstaller& installer) {
+    return installerLauncher().start(installer, {QStringLiteral("/SILENT"), QStringLiteral("/RESTARTAPPLICATIONS")});
+}
+
+void buscarActualizacion(QObject* context, std::function<void(const UpdateCheck&)> done) {
+    auto* service = new UpdateService(QString::fromLatin1(kCurrentVersion), context);
+    service->disponible([service, done = std::move(done)](const UpdateCheck& check) {
+        service->deleteLater();
+        if (done) done(check);
+    });
+}
+
+}  // namespace vx::app
