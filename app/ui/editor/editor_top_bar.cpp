@@ -176,10 +176,10 @@ EditorTopBar::EditorTopBar(AppState* state, QWidget* parent) : QFrame(parent), s
     });
     row->addWidget(ui.multiSelect);
 
-    // The simulation console, the function sets and the megaprompt come
-    // with their own issues.
     ui.console = iconButton("consoleButton", this);
-    ui.console->setEnabled(false);
+    connect(ui.console, &QToolButton::clicked, this, [this] {
+        if (controller_) controller_->toggleConsole();
+    });
     row->addWidget(ui.console);
 
     ui.importJson = iconButton("importButton", this);
@@ -192,6 +192,7 @@ EditorTopBar::EditorTopBar(AppState* state, QWidget* parent) : QFrame(parent), s
     connect(ui.exportJson, &QToolButton::clicked, this, [this] { emit exportRequested(); });
     row->addWidget(ui.exportJson);
 
+    // The function sets and the megaprompt come with their own work.
     ui.functionSets = iconButton("functionSetsButton", this);
     ui.functionSets->setEnabled(false);
     row->addWidget(ui.functionSets);
