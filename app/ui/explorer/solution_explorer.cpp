@@ -171,7 +171,8 @@ SolutionExplorer::SolutionExplorer(AppState* state, QWidget* parent) : QWidget(p
     QLabel* folder = iconLabel(modelContent);
     folder->setPixmap(iconPixmap(QStringLiteral("folder"), theme::kAmber, 16, devicePixelRatioF()));
     headingRow->addWidget(folder);
-    heading_ = textLabel("solutionHeading", modelContent);
+    heading_ = new ElidedLabel(QStringLiteral("solutionHeading"), modelContent);
+    heading_->setToolTipFollowsText(true);
     heading_->setFont(uiFont(12, QFont::Bold));
     headingRow->addWidget(heading_, 1);
     modelColumn->addLayout(headingRow);
@@ -308,7 +309,7 @@ void SolutionExplorer::refresh() {
 void SolutionExplorer::refreshModel() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const auto& project = state_->project();
-    setTextIfChanged(heading_, l10n.text(kSolution) + (project ? project->name : l10n.text(kProjects)));
+    heading_->setText(l10n.text(kSolution) + (project ? project->name : l10n.text(kProjects)));
     const EditorController* editor = state_->editor();
     int used = 0;
     auto next = [&]() -> ExplorerRow* {

@@ -84,7 +84,7 @@ private:
     QPushButton* filesTab_ = nullptr;
     QToolButton* refresh_ = nullptr;
     QStackedWidget* pages_ = nullptr;
-    QLabel* heading_ = nullptr;
+    ElidedLabel* heading_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     QList<ExplorerRow*> rows_;
     QLabel* help_ = nullptr;

@@ -26,8 +26,8 @@ QString inspectorStyle() {
                " padding: 5px 8px; font-size: 13px; }"
                "QComboBox QAbstractItemView { background: %6; color: %2; border: 1px solid %3;"
                " selection-background-color: %7; }"
-               "QTabBar::tab { background: transparent; color: %8; padding: 8px 4px; border: none;"
-               " border-bottom: 2px solid transparent; font-size: 12px; }"
+               "QTabBar::tab { background: transparent; color: %8; padding: 8px 0px; border: none;"
+               " border-bottom: 2px solid transparent; }"
                "QTabBar::tab:selected { color: %4; border-bottom: 2px solid %4; }"
                "QScrollArea { background: transparent; border: none; }"
                "QScrollArea > QWidget > QWidget { background: transparent; }"
@@ -132,13 +132,19 @@ void TextArea::setTextQuietly(const QString& text) {
     fitHeight();
 }
 
+void TextArea::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    // The wrapped line count follows the width.
+    fitHeight();
+}
+
 void TextArea::fitHeight() {
     // The plain-text layout counts its height in lines.
-    const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 1, maxLines_);
+    const int lines = std::clamp(document()->lineCount(), 1, maxLines_);
     const int lineHeight = fontMetrics().lineSpacing();
     const QMargins margins = contentsMargins();
     const int height = lines * lineHeight + int(2 * document()->documentMargin()) + margins.top() +
-                       margins.bottom() + 12;
+                       margins.bottom() + 2;
     if (this->height() != height) setFixedHeight(height);
 }
 

@@ -50,6 +50,9 @@ public:
 signals:
     void edited(const QString& text);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void fitHeight();
     int maxLines_;

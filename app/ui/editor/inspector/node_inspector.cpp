@@ -78,11 +78,13 @@ NodeInspector::NodeInspector(EditorController* controller, AppState* state, QWid
     _tabs->setExpanding(true);
     _tabs->setDrawBase(false);
     _tabs->setElideMode(Qt::ElideRight);
+    _tabs->setFont(uiFont(11));
+    _tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     _tabs->setUsesScrollButtons(false);
     for (int i = 0; i < 4; ++i)
         _tabs->addTab(QString());
     auto* tabsRow = new QHBoxLayout;
-    tabsRow->setContentsMargins(8, 0, 8, 0);
+    tabsRow->setContentsMargins(4, 0, 4, 0);
     tabsRow->addWidget(_tabs);
     column->addLayout(tabsRow);
     auto* divider = new QFrame(this);
