@@ -363,6 +363,7 @@ void EditorView::bindController(EditorController* controller) {
         ui.middleLayout->insertWidget(1, ui.canvas, 1);
         ui.inspectorPanel = new Inspector(controller_, state_, ui.inspector);
         ui.inspector->layout()->addWidget(ui.inspectorPanel);
+        ui.inspectorPanel->show();
     }
     ui.topBar->setController(controller_);
     editorShown_ = false;
@@ -428,6 +429,7 @@ void EditorView::syncConsole(bool open) {
     if (open && !ui.console) {
         ui.console = new SimulationConsole(controller_, ui.consoleArea);
         ui.consoleArea->layout()->addWidget(ui.console);
+        ui.console->show();
     } else if (!open && ui.console) {
         ui.console->hide();
         ui.console->deleteLater();

@@ -223,6 +223,7 @@ void _BlockEditor::setList(std::vector<Statement>* list, bool force) {
         if (i >= tiles_.size() || tiles_[i]->key() != key) {
             auto* tile = new _StatementTile(key, statement.op, depth_, onChange_, [this, i] { removeAt(i); }, this);
             tilesLayout_->insertWidget(i, tile);
+            tile->show();
             tiles_.insert(i, tile);
         }
         tiles_[i]->setStatement(&statement, force);
