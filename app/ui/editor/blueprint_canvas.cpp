@@ -99,6 +99,25 @@ QRectF toDevice(const QTransform& view, const QRectF& scene, qreal ratio) {
                   scene.height() * view.m22() * ratio);
 }
 
+// Paints a picture of `outer` (scene units) at this scale, its origin at
+// `origin` inside it, into the sprite.
+void makeSprite(BlueprintCanvas::Sprite& sprite, const QSizeF& outer, const QPointF& origin, double scale,
+                qreal ratio, const std::function<void(QPainter&)>& paint) {
+    const double factor = scale * ratio;
+    QImage image(QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter q(&image);
+    q.scale(factor, factor);
+    q.translate(origin);
+    paint(q);
+    q.end();
+    sprite.rows = pictureRows(image);
+    sprite.image = image;
+    sprite.scale = scale;
+    sprite.ratio = ratio;
+}
+
 }  // namespace
 
 // ---- Canvas -----------------------------------------------------------------
@@ -535,34 +554,23 @@ void BlueprintCanvas::placePill(const Link& link, double scale, qreal ratio) {
     const quint64 simpleKey = (quint64(1) << 40) | (quint64(std::lround(device.width())) << 8) | quint64(look);
     Sprite& sprite = simple ? caches_->simple[simpleKey] : caches_->pills[link.text][look];
     if (sprite.image.isNull() || sprite.ratio != ratio || (sprite.scale != scale && (simple || mayRemake()))) {
-        const double factor = scale * ratio;
-        QImage image(
-            QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
-            QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter q(&image);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.setRenderHint(QPainter::TextAntialiasing);
-        q.scale(factor, factor);
-        q.translate(2, 2);
-        const QRectF pill(0, 0, link.pill.width(), kPillHeight);
-        const QColor colour = connectionKindColor(link.kind);
-        const double borderWidth = link.selected ? 1.6 : 1.0;
-        q.setPen(QPen(link.selected ? colour : theme::kStrongBorder, borderWidth));
-        q.setBrush(theme::kPanel);
-        const double inset = borderWidth / 2;
-        q.drawRoundedRect(pill.adjusted(inset, inset, -inset, -inset), kPillHeight / 2 - inset,
-                          kPillHeight / 2 - inset);
-        if (!simple) {
-            q.setFont(pillFont());
-            q.setPen(link.selected ? colour : theme::kSecondaryText);
-            q.drawText(pill, Qt::AlignCenter, link.text);
-        }
-        q.end();
-        sprite.rows = pictureRows(image);
-        sprite.image = image;
-        sprite.scale = scale;
-        sprite.ratio = ratio;
+        makeSprite(sprite, outer.size(), QPointF(2, 2), scale, ratio, [&](QPainter& q) {
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setRenderHint(QPainter::TextAntialiasing);
+            const QRectF pill(0, 0, link.pill.width(), kPillHeight);
+            const QColor colour = connectionKindColor(link.kind);
+            const double borderWidth = link.selected ? 1.6 : 1.0;
+            q.setPen(QPen(link.selected ? colour : theme::kStrongBorder, borderWidth));
+            q.setBrush(theme::kPanel);
+            const double inset = borderWidth / 2;
+            q.drawRoundedRect(pill.adjusted(inset, inset, -inset, -inset), kPillHeight / 2 - inset,
+                              kPillHeight / 2 - inset);
+            if (!simple) {
+                q.setFont(pillFont());
+                q.setPen(link.selected ? colour : theme::kSecondaryText);
+                q.drawText(pill, Qt::AlignCenter, link.text);
+            }
+        });
     }
     sprite.used = true;
     placeSprite(sprite, device.topLeft(), scale);
@@ -595,20 +603,8 @@ void BlueprintCanvas::placeCard(const Card& card, double scale, qreal ratio, con
     }
     // A picture of the same look made for another scale still serves, stretched.
     if (missing || (sprite.scale != scale && mayRemake())) {
-        const double factor = scale * ratio;
-        QImage image(
-            QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
-            QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter q(&image);
-        q.scale(factor, factor);
-        q.translate(kCardMargin, kCardMargin);
-        paintCard(q, card, l10n);
-        q.end();
-        sprite.rows = pictureRows(image);
-        sprite.image = image;
-        sprite.scale = scale;
-        sprite.ratio = ratio;
+        makeSprite(sprite, outer.size(), QPointF(kCardMargin, kCardMargin), scale, ratio,
+                   [&](QPainter& q) { paintCard(q, card, l10n); });
         sprite.look = card;
     }
     sprite.used = true;
@@ -621,20 +617,8 @@ const BlueprintCanvas::Sprite& BlueprintCanvas::simpleCard(const Card& card, dou
     Sprite& sprite = caches_->simple[key];
     if (sprite.image.isNull() || sprite.scale != scale || sprite.ratio != ratio) {
         const QRectF outer = card.rect.adjusted(-kCardMargin, -kCardMargin, kCardMargin, kCardMargin);
-        const double factor = scale * ratio;
-        QImage image(
-            QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
-            QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter q(&image);
-        q.scale(factor, factor);
-        q.translate(kCardMargin, kCardMargin);
-        paintSimpleCard(q, card);
-        q.end();
-        sprite.rows = pictureRows(image);
-        sprite.image = image;
-        sprite.scale = scale;
-        sprite.ratio = ratio;
+        makeSprite(sprite, outer.size(), QPointF(kCardMargin, kCardMargin), scale, ratio,
+                   [&](QPainter& q) { paintSimpleCard(q, card); });
     }
     sprite.used = true;
     return sprite;

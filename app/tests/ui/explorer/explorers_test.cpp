@@ -19,6 +19,7 @@
 #include "services/host.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
@@ -103,8 +104,8 @@ private:
     QString addBlueprint(const QString& name, const Blueprint& nodes);
 
     std::unique_ptr<VermiluxCore> core_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<AppState> state_;
+    vx::app::testing::DemoEditor demo_;
+    AppState* state_ = nullptr;
     FolderHost host_;
 };
 
@@ -114,19 +115,13 @@ void ExplorersTest::initTestCase() {
 }
 
 void ExplorersTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
-    state_->init(dir_->filePath(QStringLiteral("vermilux.db")));
-    QVERIFY(state_->editor());
+    QVERIFY2(demo_.start(core_.get(), false), qPrintable(demo_.failure));
+    state_ = demo_.state.get();
     host_.folder.reset();
 }
 
 void ExplorersTest::cleanup() {
-    setUnsavedChoiceProvider({});
-    AppLocalizations::setCurrent(QStringLiteral("en"));
-    state_.reset();
-    dir_.reset();
+    demo_.stop();
 }
 
 QString ExplorersTest::addBlueprint(const QString& name, const Blueprint& nodes) {
@@ -186,7 +181,7 @@ void ExplorersTest::treeOfEntries() {
 void ExplorersTest::modelTabListsLeafNodes() {
     const QString id = addBlueprint(QStringLiteral("Many"), blueprintWith(3, 100, NodeKind::process));
     state_->openBlueprint(id);
-    SolutionExplorer explorer(state_.get());
+    SolutionExplorer explorer(state_);
     explorer.show();
     QCOMPARE(part<ElidedLabel>(&explorer, "solutionHeading")->text(),
              QStringLiteral("Solution · ") + state_->project()->name);
@@ -221,7 +216,7 @@ void ExplorersTest::modelTabListsLeafNodes() {
 }
 
 void ExplorersTest::filesTabListsTheFolder() {
-    const QString folder = dir_->filePath(QStringLiteral("code"));
+    const QString folder = demo_.dir->filePath(QStringLiteral("code"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/empty")));
     QFile file(folder + QStringLiteral("/main.cpp"));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -230,7 +225,7 @@ void ExplorersTest::filesTabListsTheFolder() {
     core_->updateProject(state_->project()->id, std::nullopt, folder);
     state_->openProject(state_->project()->id);
 
-    SolutionExplorer explorer(state_.get());
+    SolutionExplorer explorer(state_);
     explorer.show();
     QSignalSpy loaded(&explorer, &SolutionExplorer::filesLoaded);
     QTest::mouseClick(part<QPushButton>(&explorer, "filesTabButton"), Qt::LeftButton);
@@ -259,7 +254,7 @@ void ExplorersTest::filesTabListsTheFolder() {
 }
 
 void ExplorersTest::theBriefsFolderWins() {
-    SolutionExplorer explorer(state_.get());
+    SolutionExplorer explorer(state_);
     core_->updateProject(state_->project()->id, std::nullopt, QStringLiteral("/tmp/project-path"));
     state_->openProject(state_->project()->id);
     QCOMPARE(explorer._projectFolder(), QStringLiteral("/tmp/project-path"));
@@ -273,11 +268,11 @@ void ExplorersTest::theBriefsFolderWins() {
 }
 
 void ExplorersTest::choosingAFolderStoresItAfterTheGuard() {
-    SolutionExplorer explorer(state_.get());
+    SolutionExplorer explorer(state_);
     explorer.show();
     explorer.setTab(1);
     QVERIFY(part<QPushButton>(&explorer, "browseFolderButton")->isVisibleTo(&explorer));
-    const QString folder = dir_->filePath(QStringLiteral("chosen"));
+    const QString folder = demo_.dir->filePath(QStringLiteral("chosen"));
     QVERIFY(QDir().mkpath(folder));
     host_.folder = folder;
     state_->editor()->renameNode(QStringLiteral("n-open"), QStringLiteral("Unsaved"));
@@ -328,7 +323,7 @@ void ExplorersTest::overviewCountsAndChips() {
 }
 
 void ExplorersTest::searchNarrowsChipsOnly() {
-    ArchitectureExplorer screen(state_.get());
+    ArchitectureExplorer screen(state_);
     screen.show();
     QCOMPARE(part<QLabel>(&screen, "architectureSubtitle")->text(),
              state_->project()->name + QStringLiteral(" · 1 blueprints in the project"));
@@ -352,7 +347,7 @@ void ExplorersTest::aChipOfAnotherBlueprintOpensIt() {
     const QString otherId = addBlueprint(QStringLiteral("Other"), blueprintWith(0, 2, NodeKind::data));
     state_->openBlueprint(demoId);
     state_->setView(AppView::architectureExplorer);
-    ArchitectureExplorer screen(state_.get());
+    ArchitectureExplorer screen(state_);
     screen.show();
     QPushButton* chip = nullptr;
     for (QPushButton* candidate : screen.findChildren<QPushButton*>(QStringLiteral("nodeChip")))

@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/widgets.h"
 #include "ui/editor/console/simulation_console.h"
@@ -58,15 +59,15 @@ private slots:
 
 private:
     EditorController* editor() const { return state_->editor(); }
-    SimulationConsole* console() const { return part<SimulationConsole>(view_.get(), "simulationConsole"); }
+    SimulationConsole* console() const { return part<SimulationConsole>(view_, "simulationConsole"); }
     // Gives n-open this program, selects it and opens the console.
     void runOn(std::vector<Statement> statements);
     Json variables() const { return console()->lastResult()->at("variables"); }
 
     std::unique_ptr<VermiluxCore> core_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<AppState> state_;
-    std::unique_ptr<EditorView> view_;
+    vx::app::testing::DemoEditor demo_;
+    AppState* state_ = nullptr;
+    EditorView* view_ = nullptr;
 };
 
 void SimulationConsoleTest::initTestCase() {
@@ -74,22 +75,13 @@ void SimulationConsoleTest::initTestCase() {
 }
 
 void SimulationConsoleTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
-    state_->init(dir_->filePath(QStringLiteral("vermilux.db")));
-    QVERIFY(editor());
-    view_ = std::make_unique<EditorView>(state_.get());
-    view_->resize(1440, 900);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    QVERIFY2(demo_.start(core_.get()), qPrintable(demo_.failure));
+    state_ = demo_.state.get();
+    view_ = demo_.view.get();
 }
 
 void SimulationConsoleTest::cleanup() {
-    AppLocalizations::setCurrent(QStringLiteral("en"));
-    view_.reset();
-    state_.reset();
-    dir_.reset();
+    demo_.stop();
 }
 
 void SimulationConsoleTest::runOn(std::vector<Statement> statements) {
@@ -97,11 +89,11 @@ void SimulationConsoleTest::runOn(std::vector<Statement> statements) {
     spec.content.pseudocode.statements = std::move(statements);
     editor()->updateSpec(QStringLiteral("n-open"), spec);
     editor()->selectNode(QStringLiteral("n-open"));
-    if (!editor()->consoleOpen) QTest::mouseClick(part<QToolButton>(view_.get(), "consoleButton"), Qt::LeftButton);
+    if (!editor()->consoleOpen) QTest::mouseClick(part<QToolButton>(view_, "consoleButton"), Qt::LeftButton);
 }
 
 void SimulationConsoleTest::showsTheBarWithoutPseudocode() {
-    QTest::mouseClick(part<QToolButton>(view_.get(), "consoleButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(view_, "consoleButton"), Qt::LeftButton);
     QVERIFY(editor()->consoleOpen);
     QVERIFY(console()->isVisible());
     QCOMPARE(console()->height(), 120);
@@ -111,8 +103,8 @@ void SimulationConsoleTest::showsTheBarWithoutPseudocode() {
     QCOMPARE(part<QLabel>(console(), "scenarioInputsTitle")->text(), QStringLiteral("SCENARIO INPUTS"));
     QCOMPARE(part<QLabel>(console(), "notRunText")->isVisibleTo(console()), true);
     // Closing drops the state.
-    QTest::mouseClick(part<QToolButton>(view_.get(), "consoleButton"), Qt::LeftButton);
-    QVERIFY(!part<QWidget>(view_.get(), "consoleArea")->isVisible());
+    QTest::mouseClick(part<QToolButton>(view_, "consoleButton"), Qt::LeftButton);
+    QVERIFY(!part<QWidget>(view_, "consoleArea")->isVisible());
 }
 
 void SimulationConsoleTest::sendsInputsAsTyped() {

@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
@@ -90,17 +91,17 @@ private slots:
 
 private:
     EditorController* editor() const { return state_->editor(); }
-    QWidget* inspector() const { return part<QWidget>(view_.get(), "inspector"); }
-    NodeInspector* nodeInspector() const { return part<NodeInspector>(view_.get(), "nodeInspector"); }
+    QWidget* inspector() const { return part<QWidget>(view_, "inspector"); }
+    NodeInspector* nodeInspector() const { return part<NodeInspector>(view_, "nodeInspector"); }
     void showTab(int tab) { nodeInspector()->tabs()->setCurrentIndex(tab); }
     // Appends a statement through the list's own menu.
     void addStatement(QWidget* blockEditor, StatementOp kind);
     const BlueprintNode& node(const char* id) const { return *editor()->blueprint.nodeById(QString::fromLatin1(id)); }
 
     std::unique_ptr<VermiluxCore> core_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<AppState> state_;
-    std::unique_ptr<EditorView> view_;
+    vx::app::testing::DemoEditor demo_;
+    AppState* state_ = nullptr;
+    EditorView* view_ = nullptr;
 };
 
 void InspectorTest::initTestCase() {
@@ -108,23 +109,13 @@ void InspectorTest::initTestCase() {
 }
 
 void InspectorTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
-    state_->init(dir_->filePath(QStringLiteral("vermilux.db")));
-    QVERIFY(editor());
-    view_ = std::make_unique<EditorView>(state_.get());
-    view_->resize(1440, 900);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    QVERIFY2(demo_.start(core_.get()), qPrintable(demo_.failure));
+    state_ = demo_.state.get();
+    view_ = demo_.view.get();
 }
 
 void InspectorTest::cleanup() {
-    setUnsavedChoiceProvider({});
-    AppLocalizations::setCurrent(QStringLiteral("en"));
-    view_.reset();
-    state_.reset();
-    dir_.reset();
+    demo_.stop();
 }
 
 void InspectorTest::addStatement(QWidget* blockEditor, StatementOp kind) {
@@ -429,7 +420,7 @@ void InspectorTest::refusedApprovalShowsInTheStatusBar() {
     QTest::mouseClick(part<QPushButton>(banner, "rejectProposalButton"), Qt::LeftButton);
     QVERIFY(editor()->actionError.has_value());
     QVERIFY(banner->isVisible());
-    auto* statusError = part<ElidedLabel>(view_.get(), "saveErrorLabel");
+    auto* statusError = part<ElidedLabel>(view_, "saveErrorLabel");
     QVERIFY(statusError->isVisible());
     QCOMPARE(statusError->text(), *editor()->actionError);
 }
