@@ -23,4 +23,21 @@ struct DemoEditor {
     QString failure;
 };
 
+// The child of that name; a test without it cannot go on.
+template <class T>
+T* part(QWidget* root, const char* name) {
+    T* found = root->findChild<T*>(QString::fromLatin1(name));
+    if (!found) qFatal("no child %s", name);
+    return found;
+}
+
+// The children of that name visible within `root`, in creation order.
+template <class T>
+QList<T*> shown(QWidget* root, const char* name) {
+    QList<T*> result;
+    for (T* widget : root->findChildren<T*>(QString::fromLatin1(name)))
+        if (widget->isVisibleTo(root)) result.append(widget);
+    return result;
+}
+
 }  // namespace vx::app::testing

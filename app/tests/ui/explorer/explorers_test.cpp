@@ -28,6 +28,8 @@
 #include "ui/explorer/solution_explorer.h"
 
 using namespace vx::app;
+using vx::app::testing::part;
+using vx::app::testing::shown;
 
 namespace {
 
@@ -46,12 +48,6 @@ private:
     LocalMessenger messenger_;
 };
 
-template <class T>
-T* part(QWidget* root, const char* name) {
-    T* found = root->findChild<T*>(QString::fromLatin1(name));
-    if (!found) qFatal("no child %s", name);
-    return found;
-}
 
 QStringList rowTexts(QWidget* explorer) {
     QStringList texts;

@@ -24,15 +24,11 @@
 #include "ui/editor/editor_view.h"
 
 using namespace vx::app;
+using vx::app::testing::part;
+using vx::app::testing::shown;
 
 namespace {
 
-template <class T>
-T* part(QWidget* root, const char* name) {
-    T* found = root->findChild<T*>(QString::fromLatin1(name));
-    if (!found) qFatal("no child %s", name);
-    return found;
-}
 
 Statement statement(StatementOp op, std::optional<QString> variable = {}) {
     Statement s;

@@ -26,24 +26,12 @@
 #include "ui/editor/inspector/pseudocode_panel.h"
 
 using namespace vx::app;
+using vx::app::testing::part;
+using vx::app::testing::shown;
 
 namespace {
 
-template <class T>
-T* part(QWidget* root, const char* name) {
-    T* found = root->findChild<T*>(QString::fromLatin1(name));
-    if (!found) qFatal("no child %s", name);
-    return found;
-}
 
-// The visible children of that name, in creation order.
-template <class T>
-QList<T*> shown(QWidget* root, const char* name) {
-    QList<T*> result;
-    for (T* widget : root->findChildren<T*>(QString::fromLatin1(name)))
-        if (widget->isVisibleTo(root)) result.append(widget);
-    return result;
-}
 
 QStringList labelTexts(const QList<QLabel*>& labels) {
     QStringList texts;
