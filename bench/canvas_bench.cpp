@@ -4,7 +4,14 @@
 // made at this scale), the first frame at a new zoom (every picture made
 // too), and one drag step of a node with 20 connections (the move event, the
 // controller's notification, the repaint of what changed and the minimap).
-// Goals: under 8 ms per frame and under 2 ms per drag step.
+// A zoom step is measured at fit-all and at scale 1: its first frame (the
+// pictures of the old scale stretched, or made at once where cards show no
+// text) and the frame that remakes the pictures once the zoom is quiet; a pan
+// at scale 1 beside them. The drag step is measured again with the inspector
+// on the pseudocode tab, which renders the program through the core at every
+// step.
+// Goals: pans and zoom frames under 16 ms, the first frame at a new zoom
+// within 1.5 times the pan frame, a drag step under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,8 +20,17 @@
 #include <algorithm>
 #include <memory>
 
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include "core/vermilux_core.h"
+#include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "ui/editor/blueprint_canvas.h"
+#include "ui/editor/inspector/inspector.h"
+#include "ui/editor/inspector/node_inspector.h"
 
 namespace {
 
@@ -103,7 +119,32 @@ struct Scene {
         controller->fitToContent();
     }
     void render() { canvas->render(&image); }
+
+    // Scale 1 around the hub, or fit-all.
+    void view(bool atScaleOne) {
+        if (!atScaleOne) return;
+        const BlueprintNode* hub = controller->blueprint.nodeById(nodeId(kHub));
+        QTransform t;
+        t.translate(720 - hub->position.x - 116, 450 - hub->position.y - 52);
+        controller->transform.set(t);
+    }
+
+    // One zoom-control step around the viewport's centre, in or out.
+    void zoom(double factor) {
+        const QPointF centre(720, 450);
+        const QPointF anchor = controller->transform.toScene(centre);
+        const double scale = controller->transform.scale() * factor;
+        QTransform t;
+        t.translate(centre.x(), centre.y());
+        t.scale(scale, scale);
+        t.translate(-anchor.x(), -anchor.y());
+        controller->transform.set(t);
+    }
 };
+
+const char* viewName(benchmark::State& state) {
+    return state.range(0) ? "scale 1" : "fit-all";
+}
 
 void mouse(QWidget* widget, QEvent::Type type, const QPointF& pos) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -147,6 +188,74 @@ void BM_FirstFrameAtANewZoom(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameAtANewZoom)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A whole frame after a pan, at fit-all or at scale 1.
+void BM_FrameAfterAPan(benchmark::State& state) {
+    Scene scene(false);
+    scene.view(state.range(0) != 0);
+    scene.render();
+    EditorController& c = *scene.controller;
+    double shift = 1;
+    for (auto _ : state) {
+        c.transform.set(c.transform.value() * QTransform::fromTranslate(shift, 0));
+        shift = -shift;
+        scene.render();
+    }
+    state.SetLabel(viewName(state));
+    state.counters["scale"] = c.transform.scale();
+}
+BENCHMARK(BM_FrameAfterAPan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first frame after a zoom step (in and out by turns), with the
+// pictures of the last scale at hand.
+void BM_FirstFrameAfterAZoomStep(benchmark::State& state) {
+    Scene scene(false);
+    scene.view(state.range(0) != 0);
+    scene.render();
+    bool in = true;
+    for (auto _ : state) {
+        scene.zoom(in ? 1.2 : 1 / 1.2);
+        in = !in;
+        scene.render();
+        state.PauseTiming();
+        scene.canvas->refreshSprites();
+        do {
+            scene.render();
+        } while (scene.canvas->remakingSprites());
+        state.ResumeTiming();
+    }
+    state.SetLabel(viewName(state));
+    state.counters["scale"] = scene.controller->transform.scale();
+}
+BENCHMARK(BM_FirstFrameAfterAZoomStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The frame that remakes the pictures once the zoom is quiet.
+void BM_RemakeFrameAfterAZoomStep(benchmark::State& state) {
+    Scene scene(false);
+    scene.view(state.range(0) != 0);
+    scene.render();
+    bool in = true;
+    qint64 followUps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.zoom(in ? 1.2 : 1 / 1.2);
+        in = !in;
+        scene.render();
+        state.ResumeTiming();
+        scene.canvas->refreshSprites();
+        scene.render();
+        // The frames that remake what this one only stretched.
+        state.PauseTiming();
+        while (scene.canvas->remakingSprites()) {
+            scene.render();
+            ++followUps;
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel(viewName(state));
+    state.counters["follow_up_frames"] = benchmark::Counter(double(followUps), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RemakeFrameAfterAZoomStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // One move event while dragging the hub: the controller's change, the
 // canvas's new frame and the repaint of what changed, and the minimap.
 void BM_DragStepOfAHubNode(benchmark::State& state) {
@@ -185,9 +294,59 @@ BENCHMARK(BM_DragStepOfAHubNode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// The drag step with the inspector beside the canvas, on the pseudocode tab
+// of the hub, whose spec has a program of a few statements.
+void BM_DragStepWithThePseudocodeTab(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::unique_ptr<VermiluxCore> core = VermiluxCore::load();
+    core->open(dir.filePath(QStringLiteral("bench.db")));
+    AppState appState(core.get(), nullptr, nullptr, nullptr);
+    Blueprint blueprint = makeBlueprint(false);
+    ComponentSpec spec;
+    for (int i = 0; i < 8; ++i) {
+        Statement set;
+        set.op = StatementOp::asignar;
+        set.variable = QStringLiteral("total");
+        set.expression = QStringLiteral("total + %1").arg(i);
+        spec.content.pseudocode.statements.push_back(set);
+    }
+    blueprint.nodeById(nodeId(kHub))->spec = spec;
+    EditorController controller(core.get(), std::move(blueprint));
+    BlueprintCanvas canvas(&controller);
+    canvas.resize(1440, 900);
+    canvas.show();
+    QCoreApplication::processEvents();
+    controller.fitToContent();
+    Inspector inspector(&controller, &appState, nullptr);
+    inspector.resize(340, 900);
+    inspector.show();
+    controller.selectNode(nodeId(kHub));
+    inspector.nodeInspector()->tabs()->setCurrentIndex(NodeInspector::pseudocode);
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    canvas.render(&image);
+    const BlueprintNode* hub = controller.blueprint.nodeById(nodeId(kHub));
+    QPointF at = controller.transform.toViewport(QPointF(hub->position.x + 116, hub->position.y + 70));
+    mouse(&canvas, QEvent::MouseButtonPress, at);
+    mouse(&canvas, QEvent::MouseMove, at += QPointF(6, 0));
+    canvas.render(&image);
+    double step = 1;
+    for (auto _ : state) {
+        mouse(&canvas, QEvent::MouseMove, at += QPointF(step, 0));
+        step = -step;
+        const QRegion dirty = canvas.lastDirtyRegion();
+        canvas.render(&image, dirty.boundingRect().topLeft(), dirty);
+    }
+    mouse(&canvas, QEvent::MouseButtonRelease, at);
+}
+BENCHMARK(BM_DragStepWithThePseudocodeTab)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The core library of this build tree, unless one is named.
+    if (!qEnvironmentVariableIsSet("VERMILUX_CORE_DLL"))
+        qputenv("VERMILUX_CORE_DLL", QFile::encodeName(QCoreApplication::applicationDirPath() +
+                                                        QStringLiteral("/../libvermilux_ffi.so")));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -39,6 +39,11 @@ void EditorController::_touch() {
     notify();
 }
 
+void EditorController::reportActionError(const std::optional<QString>& message) {
+    actionError = message;
+    notify();
+}
+
 // ---- Queries ----
 
 QList<const BlueprintNode*> EditorController::visibleNodes() const {
@@ -535,6 +540,7 @@ void EditorController::autoLayout() {
 void EditorController::save(const QString& summary) {
     saving = true;
     saveError.reset();
+    actionError.reset();
     notify();
     try {
         blueprint = core_->saveBlueprint(blueprint.id, blueprint.documentPayload(), summary);
@@ -624,6 +630,7 @@ bool EditorController::importFromFile(QWidget* dialogParent) {
     if (!object.is_object()) throw TypeError(QStringLiteral("El archivo no contiene un objeto JSON"));
     Blueprint imported = core_->importBlueprint(blueprint.projectId, object);
     blueprint = std::move(imported);
+    ++replacements;
     currentContainerId.reset();
     dirty = false;
     clearSelection();
@@ -632,15 +639,19 @@ bool EditorController::importFromFile(QWidget* dialogParent) {
 }
 
 void EditorController::approveProposal(const QString& nodeId) {
+    actionError.reset();
     Blueprint stored = core_->approveProposal(blueprint.id, nodeId);
     blueprint = std::move(stored);
+    ++replacements;
     dirty = false;
     revalidateAfterStore();
 }
 
 void EditorController::rejectProposal(const QString& nodeId) {
+    actionError.reset();
     Blueprint stored = core_->rejectProposal(blueprint.id, nodeId);
     blueprint = std::move(stored);
+    ++replacements;
     dirty = false;
     revalidateAfterStore();
 }
@@ -648,6 +659,7 @@ void EditorController::rejectProposal(const QString& nodeId) {
 void EditorController::applyAutofix(const Json& changeset) {
     Blueprint stored = Blueprint::fromJson(core_->applyChangesetRaw(blueprint.id, changeset));
     blueprint = std::move(stored);
+    ++replacements;
     // What the editor shows is what the core stored.
     dirty = false;
     revalidateAfterStore();
@@ -655,6 +667,7 @@ void EditorController::applyAutofix(const Json& changeset) {
 
 void EditorController::replaceDocument(Blueprint replacement) {
     blueprint = std::move(replacement);
+    ++replacements;
     dirty = false;
     multiSelection.clear();
     selectedNodeId.reset();

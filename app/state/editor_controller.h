@@ -62,6 +62,13 @@ public:
     std::optional<QString> focusRequestId;
     bool selectionMode = false;
     bool consoleOpen = false;
+    // Raised whenever the blueprint is replaced by the stored one (approval,
+    // rejection, autofix, import, replaceDocument): panels then show every
+    // field afresh instead of keeping what is being typed.
+    quint64 replacements = 0;
+    // The last refused panel action (an approval, a rejection, a project
+    // folder), shown in the status bar until the next such action or save.
+    std::optional<QString> actionError;
 
     // Queries.
     QList<const BlueprintNode*> visibleNodes() const;
@@ -120,6 +127,8 @@ public:
     void deleteSelection();
     void autoLayout();
     void _touch();
+    // Sets actionError (none clears it) and notifies.
+    void reportActionError(const std::optional<QString>& message);
 
     // Store operations; each may throw the core client's AppException family.
     void save(const QString& summary = QString());

@@ -113,6 +113,35 @@ private:
     }
 };
 
+// A labelled one-line field in the dialog's content; Enter in it accepts.
+QLineEdit* addField(CardDialog& dialog, const QString& labelText, const QString& labelName,
+                    const QString& fieldName) {
+    auto* label = new QLabel(labelText);
+    label->setObjectName(labelName);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(uiFont(12));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
+    auto* field = new QLineEdit;
+    field->setObjectName(fieldName);
+    field->setFont(uiFont(14));
+    dialog.content()->addWidget(label);
+    dialog.content()->addWidget(field);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+    return field;
+}
+
+// Cancel and Create under the fields; true when the user created.
+bool runCreateDialog(CardDialog& dialog, const QString& prefix) {
+    const AppLocalizations& l10n = AppLocalizations::of(dialog.parentWidget());
+    QPushButton* cancel = dialogButton(l10n.text(kCancel), "text", prefix + QStringLiteral("Cancel"));
+    QPushButton* create = dialogButton(l10n.text(kCreate), "filled", prefix + QStringLiteral("Create"));
+    dialog.addAction(cancel);
+    dialog.addAction(create);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(create, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.run() == QDialog::Accepted;
+}
+
 }  // namespace
 
 QString dialogStyleSheet(const QColor& card) {
@@ -149,33 +178,26 @@ QPushButton* dialogButton(const QString& text, const char* role, const QString& 
 }
 
 std::optional<QString> promptText(QWidget* parent, const QString& title, const QString& fieldLabel) {
-    const AppLocalizations& l10n = AppLocalizations::of(parent);
     CardDialog dialog(parent, QStringLiteral("promptTextDialog"), title);
-
-    auto* label = new QLabel(fieldLabel);
-    label->setObjectName(QStringLiteral("promptTextLabel"));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(uiFont(12));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
-    auto* field = new QLineEdit;
-    field->setObjectName(QStringLiteral("promptTextField"));
-    field->setFont(uiFont(14));
-    dialog.content()->addWidget(label);
-    dialog.content()->addWidget(field);
-
-    QPushButton* cancel = dialogButton(l10n.text(kCancel), "text", QStringLiteral("promptTextCancel"));
-    QPushButton* create = dialogButton(l10n.text(kCreate), "filled", QStringLiteral("promptTextCreate"));
-    dialog.addAction(cancel);
-    dialog.addAction(create);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(create, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+    QLineEdit* field =
+        addField(dialog, fieldLabel, QStringLiteral("promptTextLabel"), QStringLiteral("promptTextField"));
     field->setFocus();
-
-    if (dialog.run() != QDialog::Accepted) return std::nullopt;
+    if (!runCreateDialog(dialog, QStringLiteral("promptText"))) return std::nullopt;
     const QString text = field->text().trimmed();
     if (text.isEmpty()) return std::nullopt;
     return text;
+}
+
+std::optional<std::pair<QString, QString>> promptPair(QWidget* parent, const QString& title,
+                                                      const QString& firstLabel, const QString& secondLabel) {
+    CardDialog dialog(parent, QStringLiteral("promptPairDialog"), title);
+    QLineEdit* first =
+        addField(dialog, firstLabel, QStringLiteral("promptPairFirstLabel"), QStringLiteral("promptPairFirst"));
+    QLineEdit* second = addField(dialog, secondLabel, QStringLiteral("promptPairSecondLabel"),
+                                 QStringLiteral("promptPairSecond"));
+    first->setFocus();
+    if (!runCreateDialog(dialog, QStringLiteral("promptPair"))) return std::nullopt;
+    return std::make_pair(first->text(), second->text());
 }
 
 bool confirmDialog(QWidget* parent, const QString& title, const QString& message) {

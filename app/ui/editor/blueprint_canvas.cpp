@@ -53,6 +53,8 @@ constexpr int kOverlayInset = 16;
 // Pictures made for another scale are drawn stretched until this quiet time
 // has passed, so a zoom does not redraw every card on each step.
 constexpr int kSpriteRefreshMs = 150;
+// How long a frame may spend remaking pictures for a new scale.
+constexpr int kRemakeBudgetMs = 6;
 
 const QFont& pillFont() {
     static const QFont font = uiFont(10, QFont::Medium);
@@ -80,6 +82,10 @@ struct BlueprintCanvas::Caches {
     // By text, then by kind and selection (kind * 2 + selected).
     QHash<QString, std::array<Sprite, 6>> pills;
     QHash<QString, double> pillWidths;
+    // Where texts are too small to read: one picture per look, shared by
+    // every card or pill that has it.
+    QHash<quint64, Sprite> simple;
+    QElapsedTimer frameClock;
 };
 
 namespace {
@@ -91,6 +97,25 @@ QRectF toDevice(const QTransform& view, const QRectF& scene, qreal ratio) {
     return QRectF((scene.left() * view.m11() + view.dx()) * ratio,
                   (scene.top() * view.m22() + view.dy()) * ratio, scene.width() * s,
                   scene.height() * view.m22() * ratio);
+}
+
+// Paints a picture of `outer` (scene units) at this scale, its origin at
+// `origin` inside it, into the sprite.
+void makeSprite(BlueprintCanvas::Sprite& sprite, const QSizeF& outer, const QPointF& origin, double scale,
+                qreal ratio, const std::function<void(QPainter&)>& paint) {
+    const double factor = scale * ratio;
+    QImage image(QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter q(&image);
+    q.scale(factor, factor);
+    q.translate(origin);
+    paint(q);
+    q.end();
+    sprite.rows = pictureRows(image);
+    sprite.image = image;
+    sprite.scale = scale;
+    sprite.ratio = ratio;
 }
 
 }  // namespace
@@ -160,17 +185,7 @@ BlueprintCanvas::BlueprintCanvas(EditorController* controller, QWidget* parent)
     spriteTimer_ = new QTimer(this);
     spriteTimer_->setSingleShot(true);
     spriteTimer_->setInterval(kSpriteRefreshMs);
-    connect(spriteTimer_, &QTimer::timeout, this, [this] {
-        if (!controller_) return;
-        const double scale = controller_->transform.scale();
-        for (auto it = caches_->cards.begin(); it != caches_->cards.end();)
-            it = it->scale != scale ? caches_->cards.erase(it) : std::next(it);
-        for (auto& kinds : caches_->pills)
-            for (Sprite& sprite : kinds)
-                if (sprite.scale != scale) sprite = Sprite();
-        caches_->scene.invalidateAll();
-        update();
-    });
+    connect(spriteTimer_, &QTimer::timeout, this, &BlueprintCanvas::refreshSprites);
 
     retranslate();
     if (controller) {
@@ -183,6 +198,23 @@ BlueprintCanvas::BlueprintCanvas(EditorController* controller, QWidget* parent)
 }
 
 BlueprintCanvas::~BlueprintCanvas() = default;
+
+void BlueprintCanvas::refreshSprites() {
+    if (!controller_) return;
+    remaking_ = true;
+    caches_->scene.invalidateAll();
+    update();
+}
+
+bool BlueprintCanvas::mayMake() {
+    if (remadeThisFrame_ > 0 && caches_->frameClock.elapsed() >= kRemakeBudgetMs) return false;
+    ++remadeThisFrame_;
+    return true;
+}
+
+bool BlueprintCanvas::mayRemake() {
+    return remaking_ && mayMake();
+}
 
 void BlueprintCanvas::setClockForTests(std::function<qint64()> clock) {
     clock_ = std::move(clock);
@@ -417,6 +449,9 @@ void BlueprintCanvas::paintEvent(QPaintEvent* event) {
     SceneLayer& scene = caches_->scene;
     scene.prepare(size(), ratio, view);
     if (scene.beginRepair(region)) {
+        caches_->frameClock.start();
+        remadeThisFrame_ = 0;
+        stretchedThisFrame_.clear();
         const bool whole = scene.repairsAll();
         if (whole) {
             for (Sprite& s : caches_->cards)
@@ -424,6 +459,8 @@ void BlueprintCanvas::paintEvent(QPaintEvent* event) {
             for (auto& kinds : caches_->pills)
                 for (Sprite& s : kinds)
                     s.used = false;
+            for (Sprite& s : caches_->simple)
+                s.used = false;
         }
         scene.paintBackground(frame_->strokes);
         for (const Link& link : frame_->links)
@@ -432,6 +469,19 @@ void BlueprintCanvas::paintEvent(QPaintEvent* event) {
         for (const Card& card : frame_->cards)
             placeCard(card, scale, ratio, l10n);
         scene.endRepair();
+        if (remaking_) {
+            if (stretchedThisFrame_.isEmpty()) {
+                remaking_ = false;
+            } else {
+                // What was only stretched is remade by the next frames.
+                QRegion next;
+                for (const QRectF& device : stretchedThisFrame_) {
+                    scene.invalidate(device);
+                    next += QRectF(device.topLeft() / ratio, device.size() / ratio).toAlignedRect();
+                }
+                QTimer::singleShot(0, this, [this, next] { update(next); });
+            }
+        }
         // Pictures no longer drawn anywhere are dropped after a whole frame.
         if (whole) {
             for (auto it = caches_->cards.begin(); it != caches_->cards.end();)
@@ -444,6 +494,8 @@ void BlueprintCanvas::paintEvent(QPaintEvent* event) {
                 }
                 it = any ? std::next(it) : caches_->pills.erase(it);
             }
+            for (auto it = caches_->simple.begin(); it != caches_->simple.end();)
+                it = it->used ? std::next(it) : caches_->simple.erase(it);
         }
     }
     for (const QRect& r : region) {
@@ -481,8 +533,13 @@ void BlueprintCanvas::placeSprite(const Sprite& sprite, const QPointF& device, d
         scene.blend(sprite.image, sprite.rows,
                     QPoint(int(std::floor(device.x() + 0.5)), int(std::floor(device.y() + 0.5))));
     } else {
-        scene.drawScaled(sprite.image, QRectF(device, QSizeF(sprite.image.size()) * (scale / sprite.scale)));
-        scheduleSpriteRefresh();
+        const QRectF target(device, QSizeF(sprite.image.size()) * (scale / sprite.scale));
+        scene.drawScaled(sprite.image, target);
+        if (remaking_) {
+            stretchedThisFrame_.append(target);
+        } else {
+            scheduleSpriteRefresh();
+        }
     }
 }
 
@@ -491,34 +548,29 @@ void BlueprintCanvas::placePill(const Link& link, double scale, qreal ratio) {
     const QRectF device = toDevice(controller_->transform.value(), outer, ratio);
     if (!caches_->scene.touchesRepair(device.adjusted(-1, -1, 1, 1))) return;
 
-    Sprite& sprite = caches_->pills[link.text][int(link.kind) * 2 + (link.selected ? 1 : 0)];
-    if (sprite.image.isNull() || sprite.ratio != ratio) {
-        const double factor = scale * ratio;
-        QImage image(
-            QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
-            QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter q(&image);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.setRenderHint(QPainter::TextAntialiasing);
-        q.scale(factor, factor);
-        q.translate(2, 2);
-        const QRectF pill(0, 0, link.pill.width(), kPillHeight);
-        const QColor colour = connectionKindColor(link.kind);
-        const double borderWidth = link.selected ? 1.6 : 1.0;
-        q.setPen(QPen(link.selected ? colour : theme::kStrongBorder, borderWidth));
-        q.setBrush(theme::kPanel);
-        const double inset = borderWidth / 2;
-        q.drawRoundedRect(pill.adjusted(inset, inset, -inset, -inset), kPillHeight / 2 - inset,
-                          kPillHeight / 2 - inset);
-        q.setFont(pillFont());
-        q.setPen(link.selected ? colour : theme::kSecondaryText);
-        q.drawText(pill, Qt::AlignCenter, link.text);
-        q.end();
-        sprite.rows = pictureRows(image);
-        sprite.image = image;
-        sprite.scale = scale;
-        sprite.ratio = ratio;
+    const bool simple = scale * ratio < kReadableScale;
+    const int look = int(link.kind) * 2 + (link.selected ? 1 : 0);
+    // Without its text a pill's picture is shared by every pill of its look and width.
+    const quint64 simpleKey = (quint64(1) << 40) | (quint64(std::lround(device.width())) << 8) | quint64(look);
+    Sprite& sprite = simple ? caches_->simple[simpleKey] : caches_->pills[link.text][look];
+    if (sprite.image.isNull() || sprite.ratio != ratio || (sprite.scale != scale && (simple || mayRemake()))) {
+        makeSprite(sprite, outer.size(), QPointF(2, 2), scale, ratio, [&](QPainter& q) {
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setRenderHint(QPainter::TextAntialiasing);
+            const QRectF pill(0, 0, link.pill.width(), kPillHeight);
+            const QColor colour = connectionKindColor(link.kind);
+            const double borderWidth = link.selected ? 1.6 : 1.0;
+            q.setPen(QPen(link.selected ? colour : theme::kStrongBorder, borderWidth));
+            q.setBrush(theme::kPanel);
+            const double inset = borderWidth / 2;
+            q.drawRoundedRect(pill.adjusted(inset, inset, -inset, -inset), kPillHeight / 2 - inset,
+                              kPillHeight / 2 - inset);
+            if (!simple) {
+                q.setFont(pillFont());
+                q.setPen(link.selected ? colour : theme::kSecondaryText);
+                q.drawText(pill, Qt::AlignCenter, link.text);
+            }
+        });
     }
     sprite.used = true;
     placeSprite(sprite, device.topLeft(), scale);
@@ -529,27 +581,47 @@ void BlueprintCanvas::placeCard(const Card& card, double scale, qreal ratio, con
     const QRectF device = toDevice(controller_->transform.value(), outer, ratio);
     if (!caches_->scene.touchesRepair(device.adjusted(-1, -1, 1, 1))) return;
 
+    if (scale * ratio < kReadableScale) {
+        // Made at once for a new scale: a handful of looks cost less than stretching.
+        const Sprite& shared = simpleCard(card, scale, ratio);
+        caches_->scene.blend(shared.image, shared.rows,
+                      QPoint(int(std::floor(device.x() + 0.5)), int(std::floor(device.y() + 0.5))));
+        return;
+    }
     Caches::CardSprite& sprite = caches_->cards[card.id];
+    const bool missing = sprite.image.isNull() || sprite.ratio != ratio || !sprite.look.sameLook(card);
+    if (missing && !mayMake()) {
+        // Past this frame's budget: the card without its texts for now, and
+        // the next frames make its picture.
+        const Sprite& shared = simpleCard(card, scale, ratio);
+        caches_->scene.blend(shared.image, shared.rows,
+                             QPoint(int(std::floor(device.x() + 0.5)), int(std::floor(device.y() + 0.5))));
+        stretchedThisFrame_.append(device);
+        remaking_ = true;
+        sprite.used = true;
+        return;
+    }
     // A picture of the same look made for another scale still serves, stretched.
-    if (sprite.image.isNull() || sprite.ratio != ratio || !sprite.look.sameLook(card)) {
-        const double factor = scale * ratio;
-        QImage image(
-            QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
-            QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter q(&image);
-        q.scale(factor, factor);
-        q.translate(kCardMargin, kCardMargin);
-        paintCard(q, card, l10n);
-        q.end();
-        sprite.rows = pictureRows(image);
-        sprite.image = image;
-        sprite.scale = scale;
-        sprite.ratio = ratio;
+    if (missing || (sprite.scale != scale && mayRemake())) {
+        makeSprite(sprite, outer.size(), QPointF(kCardMargin, kCardMargin), scale, ratio,
+                   [&](QPainter& q) { paintCard(q, card, l10n); });
         sprite.look = card;
     }
     sprite.used = true;
     placeSprite(sprite, device.topLeft(), scale);
+}
+
+const BlueprintCanvas::Sprite& BlueprintCanvas::simpleCard(const Card& card, double scale, qreal ratio) {
+    const quint64 key = quint64(card.kind) | (card.selected ? 1u << 4 : 0) | (card.assist ? 1u << 5 : 0) |
+                        (card.collapsed ? 1u << 6 : 0);
+    Sprite& sprite = caches_->simple[key];
+    if (sprite.image.isNull() || sprite.scale != scale || sprite.ratio != ratio) {
+        const QRectF outer = card.rect.adjusted(-kCardMargin, -kCardMargin, kCardMargin, kCardMargin);
+        makeSprite(sprite, outer.size(), QPointF(kCardMargin, kCardMargin), scale, ratio,
+                   [&](QPainter& q) { paintSimpleCard(q, card); });
+    }
+    sprite.used = true;
+    return sprite;
 }
 
 // ---- Input ------------------------------------------------------------------

@@ -44,6 +44,16 @@ public:
     // What the last controller change asked to repaint (the whole widget or
     // only the parts that changed).
     QRegion lastDirtyRegion() const { return lastDirty_; }
+    // Remakes the pictures made for another scale (what the canvas does once
+    // a zoom has been quiet for a moment), and asks for a whole frame. A
+    // frame remakes what fits in a few milliseconds and stretches the rest,
+    // which the frames that follow remake.
+    void refreshSprites();
+    // Pictures of another scale are still on screen, waiting to be remade.
+    bool remakingSprites() const { return remaking_; }
+    // Below this many device pixels per scene unit card texts could not be
+    // read: cards and pills are drawn without them.
+    static constexpr double kReadableScale = 0.45;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,8 +114,14 @@ private:
     void paintPending(QPainter& painter);
     void placePill(const Link& link, double scale, qreal ratio);
     void placeCard(const Card& card, double scale, qreal ratio, const AppLocalizations& l10n);
+    // The shared picture of a card's look without texts, at this scale.
+    const Sprite& simpleCard(const Card& card, double scale, qreal ratio);
     void placeSprite(const Sprite& sprite, const QPointF& device, double scale);
     void scheduleSpriteRefresh();
+    // Whether a picture may be made, or one of another scale remade, within
+    // this frame's budget.
+    bool mayMake();
+    bool mayRemake();
     double pillTextWidth(const QString& text);
     QRectF cardDeviceRect(const Card& card) const;
     QRectF pillDeviceRect(const Link& link) const;
@@ -125,6 +141,9 @@ private:
     QHash<QString, qint64> lastClick_;
     std::function<qint64()> clock_;
     QRegion lastDirty_;
+    bool remaking_ = false;
+    int remadeThisFrame_ = 0;
+    QList<QRectF> stretchedThisFrame_;  // device pixels
 
     // The grid picture, card and pill pictures and text widths kept between frames.
     struct Caches;

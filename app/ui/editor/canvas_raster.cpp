@@ -16,7 +16,8 @@ namespace {
 
 const QColor kGridDot(0x20, 0x24, 0x2B);
 
-constexpr double kThinLimit = 1.0;    // device pixels; wider strokes go to the general stroker
+constexpr double kThinLimit = 1.0;    // device pixels; up to here a stroke is one pixel, faded
+constexpr double kOwnStrokeLimit = 6;  // device pixels; wider strokes go to the general stroker
 constexpr double kSegmentLength = 8;  // device pixels per flattened piece
 
 double strokeWidth(const LinkStroke& link) {
@@ -55,7 +56,8 @@ struct Plotter {
     const uint8_t* mask;
     int columns;
     int r, g, b;
-    int alpha;  // 0..256: opacity times the line's width
+    int alpha;  // 0..256: opacity, times the line's width for a thin line
+    double halfWidth = 0;  // a wide line's half width; 0 for a thin line
 
     void plot(int x, int y, int coverage) const {
         if (unsigned(x) >= unsigned(width) || unsigned(y) >= unsigned(height)) return;
@@ -93,6 +95,10 @@ struct Plotter {
         // Far outside the image the fixed-point form would overflow; such
         // pieces have nothing to draw anyway.
         if (std::abs(start) > 30000 || std::abs(start + gradient * (last - first)) > 30000) return;
+        if (halfWidth > 0) {
+            wide(first, last, start + 0.5, gradient, steep);
+            return;
+        }
         qint64 y = roundToInt64(start * 65536);
         const qint64 step = roundToInt64(gradient * 65536);
         for (int x = first; x < last; ++x, y += step) {
@@ -104,6 +110,29 @@ struct Plotter {
             } else {
                 plot(x, iy, 256 - f);
                 plot(x, iy + 1, f);
+            }
+        }
+    }
+
+    // A line of some pixels' width: in each column (or row) of the major
+    // axis, the span across the minor axis that the line covers, its end
+    // pixels by the part of them it covers. `centre` is the line's minor
+    // coordinate at the middle of the first column.
+    void wide(int first, int last, double centre, double gradient, bool steep) const {
+        const double h = halfWidth * std::sqrt(1 + gradient * gradient);
+        for (int x = first; x < last; ++x, centre += gradient) {
+            const double top = centre - h;
+            const double bottom = centre + h;
+            const int k0 = int(std::floor(top));
+            const int k1 = int(std::floor(bottom));
+            for (int k = k0; k <= k1; ++k) {
+                const double cover = std::min(bottom, k + 1.0) - std::max(top, double(k));
+                const int c = int(cover * 256 + 0.5);
+                if (steep) {
+                    plot(k, x, c);
+                } else {
+                    plot(x, k, c);
+                }
             }
         }
     }
@@ -307,12 +336,15 @@ void SceneLayer::drawThin(const LinkStroke& link, const Polyline& line, double w
                           colour.red(),
                           colour.green(),
                           colour.blue(),
-                          int(std::lround(256 * opacity * width))};
+                          int(std::lround(256 * opacity * std::min(width, 1.0))),
+                          width > kThinLimit ? width / 2 : 0};
     const auto& p = line.points;
-    // Only the pieces that reach into a tile being repainted are drawn.
+    // Only the pieces that reach into a tile being repainted are drawn; a
+    // wide piece reaches as far as its width across a diagonal.
+    const double reach = 2 + plotter.halfWidth * 1.5;
     auto touches = [&](const QPointF& a, const QPointF& b) {
-        return repairingWithin(QRectF(QPointF(std::min(a.x(), b.x()) - 2, std::min(a.y(), b.y()) - 2),
-                                      QPointF(std::max(a.x(), b.x()) + 2, std::max(a.y(), b.y()) + 2)));
+        return repairingWithin(QRectF(QPointF(std::min(a.x(), b.x()) - reach, std::min(a.y(), b.y()) - reach),
+                                      QPointF(std::max(a.x(), b.x()) + reach, std::max(a.y(), b.y()) + reach)));
     };
     double dash = 0, gap = 0;
     if (!dashPattern(link.kind, dash, gap)) {
@@ -427,7 +459,7 @@ void SceneLayer::paintBackground(const QList<LinkStroke>& links) {
         if (!touchesRepair(
                 device_.mapRect(link.curve.controlBounds()).adjusted(-margin, -margin, margin, margin)))
             continue;
-        if (width <= kThinLimit) {
+        if (width <= kOwnStrokeLimit) {
             flatten(link.curve, line);
             drawThin(link, line, width);
         } else {
@@ -570,9 +602,43 @@ void SceneLayer::blend(const QImage& picture, const PictureRows& rows, const QPo
 }
 
 void SceneLayer::drawScaled(const QImage& picture, const QRectF& device) {
-    QPainter& p = painter();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(device, picture, QRectF(picture.rect()));
+    // Only until the picture is remade for this scale, so the nearest source
+    // pixel serves; the painter's scaling costs several times more.
+    if (picture.isNull() || device.width() <= 0 || device.height() <= 0) return;
+    const QRect target = device.toAlignedRect().intersected(image_.rect());
+    if (target.isEmpty() || !touchesRepair(QRectF(target))) return;
+    const double sx = picture.width() / device.width();
+    const double sy = picture.height() / device.height();
+    const qsizetype stride = image_.bytesPerLine() / 4;
+    const bool everywhere = repairsAll();
+    std::vector<int> columns(std::size_t(target.width()));
+    for (int x = 0; x < target.width(); ++x)
+        columns[std::size_t(x)] =
+            std::clamp(int((target.left() + x + 0.5 - device.left()) * sx), 0, picture.width() - 1);
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        const int row = int((y + 0.5 - device.top()) * sy);
+        if (row < 0 || row >= picture.height()) continue;
+        const auto* source = reinterpret_cast<const uint32_t*>(picture.constScanLine(row));
+        auto* line = reinterpret_cast<uint32_t*>(bits_) + y * stride;
+        const uint8_t* tiles = repairing_.data() + std::size_t(y / kTile) * columns_;
+        for (int x = target.left(); x <= target.right(); ++x) {
+            if (!everywhere && !tiles[x / kTile]) continue;
+            const uint32_t src = source[columns[std::size_t(x - target.left())]];
+            const uint32_t alpha = src >> 24;
+            if (alpha == 0) continue;
+            if (alpha == 255) {
+                line[x] = src;
+                continue;
+            }
+            const uint32_t keep = 255 - alpha;
+            const uint32_t d = line[x];
+            uint32_t rb = (d & 0xFF00FF) * keep;
+            rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+            uint32_t ag = ((d >> 8) & 0xFF00FF) * keep;
+            ag = (ag + ((ag >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+            line[x] = src + (ag | rb);
+        }
+    }
 }
 
 QPainter& SceneLayer::painter() {
@@ -581,7 +647,9 @@ QPainter& SceneLayer::painter() {
     // so it mixes freely with our own pixel code.
     if (!painter_) {
         painter_ = std::make_unique<QPainter>(&image_);
-        painter_->setClipRegion(tilesRegion(repairTiles_, 1));
+        // A clip of many tiles costs the painter on every call; a whole
+        // frame needs none.
+        if (!repairsAll()) painter_->setClipRegion(tilesRegion(repairTiles_, 1));
     }
     return *painter_;
 }

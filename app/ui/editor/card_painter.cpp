@@ -79,7 +79,46 @@ QStringList twoLines(const QString& original, const QFont& font, double width) {
     return lines;
 }
 
+// Body, the header tint and the border.
+void paintFrame(QPainter& p, const BlueprintCanvas::Card& card, const QRectF& frame) {
+    const QColor kind = kindColor(card.kind);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::kPanel);
+    p.drawRoundedRect(frame, kCardRadius, kCardRadius);
+    p.save();
+    p.setClipRect(QRectF(0, 0, frame.width(), kHeaderHeight));
+    p.setBrush(theme::withAlpha(kind, 0.14));
+    p.drawRoundedRect(frame, kCardRadius, kCardRadius);
+    p.restore();
+    p.setPen(QPen(theme::withAlpha(kind, 0.22), 1));
+    p.drawLine(QPointF(1, kHeaderHeight), QPointF(frame.width() - 1, kHeaderHeight));
+
+    QPen border = card.selected ? QPen(theme::kAccent, 1.8)
+                  : card.assist ? QPen(theme::kAmber, 1.4)
+                                : QPen(theme::kStrongBorder, 1.0);
+    p.setPen(border);
+    p.setBrush(Qt::NoBrush);
+    const double inset = border.widthF() / 2;
+    p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), kCardRadius - inset, kCardRadius - inset);
+}
+
+void paintPorts(QPainter& p, const BlueprintCanvas::Card& card, const QRectF& frame) {
+    const double r = kPortDiameter / 2;
+    p.setPen(QPen(theme::kBackground, 2));
+    p.setBrush(kInputPort);
+    p.drawEllipse(inputPortPoint(frame), r, r);
+    p.setBrush(kindColor(card.kind));
+    p.drawEllipse(outputPortPoint(frame), r, r);
+}
+
 }  // namespace
+
+void paintSimpleCard(QPainter& p, const BlueprintCanvas::Card& card) {
+    const QRectF frame(0, 0, kCardWidth, card.rect.height());
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFrame(p, card, frame);
+    paintPorts(p, card, frame);
+}
 
 void paintCard(QPainter& p, const BlueprintCanvas::Card& card, const AppLocalizations& l10n) {
     const double w = kCardWidth;
@@ -102,25 +141,7 @@ void paintCard(QPainter& p, const BlueprintCanvas::Card& card, const AppLocaliza
                           kCardRadius + grow);
     }
 
-    // Body and the header tint.
-    p.setBrush(theme::kPanel);
-    p.drawRoundedRect(frame, kCardRadius, kCardRadius);
-    p.save();
-    p.setClipRect(QRectF(0, 0, w, kHeaderHeight));
-    p.setBrush(theme::withAlpha(kind, 0.14));
-    p.drawRoundedRect(frame, kCardRadius, kCardRadius);
-    p.restore();
-    p.setPen(QPen(theme::withAlpha(kind, 0.22), 1));
-    p.drawLine(QPointF(1, kHeaderHeight), QPointF(w - 1, kHeaderHeight));
-
-    // Border.
-    QPen border = card.selected ? QPen(theme::kAccent, 1.8)
-                  : card.assist ? QPen(theme::kAmber, 1.4)
-                                : QPen(theme::kStrongBorder, 1.0);
-    p.setPen(border);
-    p.setBrush(Qt::NoBrush);
-    const double inset = border.widthF() / 2;
-    p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), kCardRadius - inset, kCardRadius - inset);
+    paintFrame(p, card, frame);
 
     // Header: marks from the right end, then the kind's icon and label.
     double right = w - 8;
@@ -190,13 +211,7 @@ void paintCard(QPainter& p, const BlueprintCanvas::Card& card, const AppLocaliza
             paintIcon(p, externalLinksIconRect(frame), QStringLiteral("swap_horiz"), theme::kSecondaryText);
     }
 
-    // Ports.
-    const double r = kPortDiameter / 2;
-    p.setPen(QPen(theme::kBackground, 2));
-    p.setBrush(kInputPort);
-    p.drawEllipse(inputPortPoint(frame), r, r);
-    p.setBrush(kind);
-    p.drawEllipse(outputPortPoint(frame), r, r);
+    paintPorts(p, card, frame);
     const QPointF in = inputPortPoint(frame);
     QPen chevron(kChevron, 1.6);
     chevron.setCapStyle(Qt::RoundCap);

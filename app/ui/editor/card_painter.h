@@ -13,5 +13,8 @@ class AppLocalizations;
 
 // One card in its own units, its top-left corner at the origin.
 void paintCard(QPainter& p, const BlueprintCanvas::Card& card, const AppLocalizations& l10n);
+// The same card where its texts would be too small to read: body, header
+// tint, border and ports only.
+void paintSimpleCard(QPainter& p, const BlueprintCanvas::Card& card);
 
 }  // namespace vx::app

@@ -96,8 +96,10 @@ void EditorStatusBar::refresh(const AppState& state, const EditorController& edi
     if (warningsChip_->text() != warningsText) warningsChip_->setText(warningsText);
     setSheet(warningsChip_, QStringLiteral("QPushButton { color: %1; }").arg(theme::css(theme::kAmber)));
 
-    saveError_->setVisible(editor.saveError.has_value());
-    saveError_->setText(editor.saveError.value_or(QString()));
+    // A refused save comes first; otherwise the last refused panel action.
+    const std::optional<QString>& error = editor.saveError ? editor.saveError : editor.actionError;
+    saveError_->setVisible(error.has_value());
+    saveError_->setText(error.value_or(QString()));
     setTextIfChanged(unsaved_, editor.dirty ? l10n.text(kUnsaved) : l10n.text(kSaved));
     setSheet(unsaved_,
              QStringLiteral("color: %1;").arg(theme::css(editor.dirty ? theme::kAmber : theme::kFaintText)));

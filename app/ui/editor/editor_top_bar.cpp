@@ -124,6 +124,9 @@ EditorTopBar::EditorTopBar(AppState* state, QWidget* parent) : QFrame(parent), s
     ui.breadcrumbLayout = new QHBoxLayout(ui.breadcrumb);
     ui.breadcrumbLayout->setContentsMargins(0, 0, 0, 0);
     ui.breadcrumbLayout->setSpacing(0);
+    // The crumbs give way when the bar is short of width, so the window never
+    // grows past the screen.
+    ui.breadcrumb->setMinimumWidth(40);
     row->addWidget(ui.breadcrumb, 0);
     row->addSpacing(8);
 
@@ -176,10 +179,10 @@ EditorTopBar::EditorTopBar(AppState* state, QWidget* parent) : QFrame(parent), s
     });
     row->addWidget(ui.multiSelect);
 
-    // The simulation console, the function sets and the megaprompt come
-    // with their own issues.
     ui.console = iconButton("consoleButton", this);
-    ui.console->setEnabled(false);
+    connect(ui.console, &QToolButton::clicked, this, [this] {
+        if (controller_) controller_->toggleConsole();
+    });
     row->addWidget(ui.console);
 
     ui.importJson = iconButton("importButton", this);
@@ -192,6 +195,7 @@ EditorTopBar::EditorTopBar(AppState* state, QWidget* parent) : QFrame(parent), s
     connect(ui.exportJson, &QToolButton::clicked, this, [this] { emit exportRequested(); });
     row->addWidget(ui.exportJson);
 
+    // The function sets and the megaprompt come with their own work.
     ui.functionSets = iconButton("functionSetsButton", this);
     ui.functionSets->setEnabled(false);
     row->addWidget(ui.functionSets);
@@ -295,7 +299,7 @@ void EditorTopBar::refresh() {
             ui.crumbIds.append(path.at(index - 1)->id);
         }
         // QToolButton reads "&" as a mnemonic.
-        QString shownName = crumbMetrics.elidedText(name, Qt::ElideRight, 220);
+        QString shownName = crumbMetrics.elidedText(name, Qt::ElideRight, 160);
         shownName.replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (crumb->text() != shownName) crumb->setText(shownName);
         crumb->setToolTip(name);

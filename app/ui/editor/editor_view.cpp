@@ -23,10 +23,12 @@
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
 #include "ui/editor/blueprint_canvas.h"
+#include "ui/editor/console/simulation_console.h"
 #include "ui/editor/editor_banner.h"
 #include "ui/editor/editor_status_bar.h"
 #include "ui/editor/editor_top_bar.h"
 #include "ui/editor/editor_widgets.h"
+#include "ui/editor/inspector/inspector.h"
 #include "ui/editor/issues_sheet.h"
 #include "ui/editor/palette.h"
 
@@ -175,7 +177,9 @@ struct EditorView::Ui {
     QWidget* palette = nullptr;
     QWidget* canvas = nullptr;
     QFrame* inspector = nullptr;
+    Inspector* inspectorPanel = nullptr;
     QFrame* consoleArea = nullptr;
+    SimulationConsole* console = nullptr;
 
     EditorStatusBar* statusBar = nullptr;
 };
@@ -318,17 +322,19 @@ void EditorView::buildUi() {
     ui.middleLayout = new QHBoxLayout(ui.middleRow);
     ui.middleLayout->setContentsMargins(0, 0, 0, 0);
     ui.middleLayout->setSpacing(0);
-    // The inspector comes with its own issue; its column is kept.
     ui.inspector = new QFrame(ui.middleRow);
     ui.inspector->setObjectName(QStringLiteral("inspectorPanel"));
     ui.inspector->setFixedWidth(kInspectorWidth);
+    auto* inspectorLayout = new QVBoxLayout(ui.inspector);
+    inspectorLayout->setContentsMargins(0, 0, 0, 0);
     ui.middleLayout->addWidget(ui.inspector);
     column->addWidget(ui.middleRow, 1);
 
-    // The simulation console comes with its own issue; its area follows consoleOpen.
+    // The console's area follows consoleOpen; the console sets its own height.
     ui.consoleArea = new QFrame(ui.editorArea);
     ui.consoleArea->setObjectName(QStringLiteral("consoleArea"));
-    ui.consoleArea->setFixedHeight(220);
+    auto* consoleLayout = new QVBoxLayout(ui.consoleArea);
+    consoleLayout->setContentsMargins(0, 1, 0, 0);
     column->addWidget(ui.consoleArea);
 
     // Status bar.
@@ -355,6 +361,9 @@ void EditorView::bindController(EditorController* controller) {
         ui.canvas = new BlueprintCanvas(controller_, ui.middleRow);
         ui.middleLayout->insertWidget(0, ui.palette);
         ui.middleLayout->insertWidget(1, ui.canvas, 1);
+        ui.inspectorPanel = new Inspector(controller_, state_, ui.inspector);
+        ui.inspector->layout()->addWidget(ui.inspectorPanel);
+        ui.inspectorPanel->show();
     }
     ui.topBar->setController(controller_);
     editorShown_ = false;
@@ -370,8 +379,12 @@ void EditorView::unbindController() {
     // is on the call stack when the controller is replaced.
     delete ui.canvas;
     delete ui.palette;
+    delete ui.inspectorPanel;
+    delete ui.console;
     ui.canvas = nullptr;
     ui.palette = nullptr;
+    ui.inspectorPanel = nullptr;
+    ui.console = nullptr;
 }
 
 void EditorView::refresh() {
@@ -396,7 +409,7 @@ void EditorView::refresh() {
 
     ui.legacyCardArea->setVisible(!hasNodes);
     ui.middleRow->setVisible(hasNodes);
-    ui.consoleArea->setVisible(hasNodes && controller_->consoleOpen);
+    syncConsole(hasNodes && controller_->consoleOpen);
     ui.topBar->refresh();
     refreshNotice();
     ui.statusBar->refresh(*state_, *controller_);
@@ -408,6 +421,21 @@ void EditorView::refresh() {
         editorShown_ = false;
     }
     scheduleValidation();
+}
+
+void EditorView::syncConsole(bool open) {
+    Ui& ui = *ui_;
+    // Closing drops the console's scenario and results; opening starts afresh.
+    if (open && !ui.console) {
+        ui.console = new SimulationConsole(controller_, ui.consoleArea);
+        ui.consoleArea->layout()->addWidget(ui.console);
+        ui.console->show();
+    } else if (!open && ui.console) {
+        ui.console->hide();
+        ui.console->deleteLater();
+        ui.console = nullptr;
+    }
+    ui.consoleArea->setVisible(open);
 }
 
 void EditorView::refreshNotice() {

@@ -40,6 +40,7 @@ private:
     void unbindController();
     void refresh();
     void refreshNotice();
+    void syncConsole(bool open);
     void syncController();
     void scheduleValidation();
     bool handleEditorKey(const QKeyEvent& event);

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "ui/common/theme.h"
+#include "ui/explorer/solution_explorer.h"
 #include "ui/shell/pipeline_bar.h"
 #include "ui/shell/rail.h"
 #include "ui/shell/screen_factory.h"
@@ -74,6 +75,18 @@ void _Spinner::hideEvent(QHideEvent* event) {
 _SolutionPanel::_SolutionPanel(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("solution-panel"));
     setFixedWidth(kWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 1, 0);
+}
+
+void _SolutionPanel::showEvent(QShowEvent* event) {
+    if (explorer_) {
+        explorer_->hide();
+        explorer_->deleteLater();
+    }
+    explorer_ = new SolutionExplorer(state_, this);
+    layout()->addWidget(explorer_);
+    QWidget::showEvent(event);
 }
 
 void _SolutionPanel::paintEvent(QPaintEvent*) {

@@ -48,9 +48,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The explorer starts afresh each time the panel is shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     AppState* state_;
+    QPointer<QWidget> explorer_;
 };
 
 // Keeps the screen of every visited view alive and shows the current one.

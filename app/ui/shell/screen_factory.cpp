@@ -10,6 +10,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/editor/editor_view.h"
+#include "ui/explorer/architecture_explorer.h"
 #include "ui/projects/projects_view.h"
 #include "ui/shell/placeholder_screen.h"
 
@@ -21,7 +22,6 @@ constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectur
 
 // Titles of the screens that are not built yet.
 constexpr Text kArchitectureTitle{"Architecture", "Arquitectura"};
-constexpr Text kExplorerTitle{"Architecture explorer", "Explorador de arquitectura"};
 constexpr Text kAgentCenterTitle{"Agent center", "Centro de agentes"};
 constexpr Text kSkillsTitle{"Skills", "Skills"};
 constexpr Text kStudioTitle{"Studio", "Estudio"};
@@ -87,7 +87,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::editor:
         return new EditorView(state, parent);
     case AppView::architectureExplorer:
-        return placeholder(kExplorerTitle, parent);
+        return new ArchitectureExplorer(state, parent);
     case AppView::agentCenter:
         return placeholder(kAgentCenterTitle, parent);
     case AppView::skills:

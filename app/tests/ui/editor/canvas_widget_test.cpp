@@ -407,7 +407,14 @@ private slots:
         BlueprintCanvas canvas(controller_.get());
         canvas.resize(canvas_->size());
         QImage shown(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        // A frame makes the pictures that fit its time budget; the frames
+        // after it make the rest.
+        auto settle = [](BlueprintCanvas& target, QImage& image) {
+            while (target.remakingSprites())
+                target.render(&image);
+        };
         canvas.render(&shown);
+        settle(canvas, shown);
 
         const QPointF port = at(canvas::outputPortPoint(canvas::cardRect(pos(node("n-users")), false)));
         const std::pair<const char*, std::function<void()>> steps[] = {
@@ -428,6 +435,7 @@ private slots:
             step();
             const QRegion dirty = canvas.lastDirtyRegion();
             canvas.render(&shown, dirty.boundingRect().topLeft(), dirty);
+            settle(canvas, shown);
             // The minimap repaints itself on every change and the hint when it
             // shows or hides, over the canvas.
             for (const QWidget* child : {static_cast<QWidget*>(canvas.minimap()),
@@ -439,6 +447,7 @@ private slots:
             fresh.resize(canvas.size());
             QImage whole(canvas.size(), QImage::Format_ARGB32_Premultiplied);
             fresh.render(&whole);
+            settle(fresh, whole);
             QVERIFY2(shown == whole, name);
         }
     }

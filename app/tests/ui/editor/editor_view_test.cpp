@@ -190,7 +190,7 @@ void EditorViewTest::showsTheThreeStates() {
     QCOMPARE(part<QWidget>(view_.get(), "inspectorPanel")->width(), 340);
     QVERIFY(!part<QWidget>(view_.get(), "legacyCardArea")->isVisible());
     QVERIFY(!part<QWidget>(view_.get(), "consoleArea")->isVisible());
-    QVERIFY(!part<QWidget>(view_.get(), "consoleButton")->isEnabled());
+    QVERIFY(part<QWidget>(view_.get(), "consoleButton")->isEnabled());
     QVERIFY(!part<QWidget>(view_.get(), "functionSetsButton")->isEnabled());
     QVERIFY(!part<QWidget>(view_.get(), "megapromptButton")->isEnabled());
     QCOMPARE(part<QWidget>(view_.get(), "statusBar")->height(), 30);

@@ -1,0 +1,40 @@
+// The inspector's page for the selected connection: its ends, kind, label
+// and description, and a delete button.
+#pragma once
+
+#include <QScrollArea>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace vx::app {
+
+class EditorController;
+class ElidedLabel;
+class TextArea;
+struct BlueprintConnection;
+
+class ConnectionInspector : public QScrollArea {
+    Q_OBJECT
+public:
+    ConnectionInspector(EditorController* controller, QWidget* parent);
+
+    void refresh(const BlueprintConnection& connection, bool force);
+
+private:
+    EditorController* controller_;
+    QString connectionId_;
+    QLabel* title_ = nullptr;
+    QToolButton* delete_ = nullptr;
+    ElidedLabel* ends_ = nullptr;
+    QLabel* kindCaption_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QLabel* labelCaption_ = nullptr;
+    QLineEdit* label_ = nullptr;
+    QLabel* descriptionCaption_ = nullptr;
+    TextArea* description_ = nullptr;
+};
+
+}  // namespace vx::app

@@ -1,0 +1,62 @@
+// The workspace screen with one card per blueprint of the open project: its
+// revision, counts of entities, screens, processes, mockups and
+// dependencies, and chips for its entity, screen and process nodes, which a
+// search narrows by name. A chip opens its blueprint with the node selected.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include "model/blueprint.h"
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace vx::app {
+
+class AppState;
+class BlueprintCard;
+
+// What a blueprint's card shows.
+struct BlueprintOverview {
+    int entities = 0;
+    int screens = 0;
+    int processes = 0;
+    int mockups = 0;
+    int dependencies = 0;
+    // Entities, then screens, then processes, kept by the query, at most 40.
+    QList<const BlueprintNode*> chips;
+};
+
+// `query` is trimmed and in lower case; empty keeps every chip.
+BlueprintOverview overviewOf(const Blueprint& blueprint, const QString& query);
+
+class ArchitectureExplorer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxChips = 40;
+
+    explicit ArchitectureExplorer(AppState* state, QWidget* parent = nullptr);
+
+    const QString& query() const { return query_; }
+    void refresh();
+    // Opens the node's blueprint when another is open, then selects the node.
+    void _openNode(const QString& blueprintId, const QString& nodeId);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    AppState* state_;
+    QString query_;
+    QLabel* title_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QVBoxLayout* cardsLayout_ = nullptr;
+    QList<BlueprintCard*> cards_;
+    QLabel* empty_ = nullptr;
+};
+
+}  // namespace vx::app
