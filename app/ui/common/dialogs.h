@@ -7,12 +7,16 @@
 //                  buttons "promptTextCancel" and "promptTextCreate";
 //   confirmDialog: dialog "confirmDialog", buttons "confirmDialogCancel" and
 //                  "confirmDialogDelete";
+//   promptPair:    dialog "promptPairDialog", fields "promptPairFirst" and
+//                  "promptPairSecond", buttons "promptPairCancel" and
+//                  "promptPairCreate";
 //   both:          the card "dialogCard", the title "dialogTitle".
 #pragma once
 
 #include <QColor>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class QPushButton;
 class QWidget;
@@ -22,6 +26,11 @@ namespace vx::app {
 // Asks for one line of text. The field's text trimmed when the user pressed
 // Create (or Enter in the field) and it is not empty; otherwise none.
 std::optional<QString> promptText(QWidget* parent, const QString& title, const QString& fieldLabel);
+
+// Asks for two texts, the first field focused. Both texts as typed when the
+// user pressed Create (or Enter in a field); none for any other close.
+std::optional<std::pair<QString, QString>> promptPair(QWidget* parent, const QString& title,
+                                                      const QString& firstLabel, const QString& secondLabel);
 
 // Confirms a deletion: true only when the user pressed Delete.
 bool confirmDialog(QWidget* parent, const QString& title, const QString& message);

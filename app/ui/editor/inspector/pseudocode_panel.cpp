@@ -85,14 +85,6 @@ std::optional<QString>* textMember(Statement& s, StatementField field) {
     return nullptr;
 }
 
-QFont monospaceFont(qreal pixelSize) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")});
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(pixelSize * 0.75);
-    return font;
-}
-
 }  // namespace
 
 bool _isContainer(StatementOp op) {
