@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <exception>
+#include <map>
 #include <utility>
 
 #include "core/core_exception.h"
@@ -25,13 +26,13 @@ std::function<UnsavedChoice()>& choiceProvider() {
     return provider;
 }
 
-UnsavedChoice askUser(QWidget* parent) {
+UnsavedChoice askUser(QWidget* parent, const Text& message) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("unsavedGuard"));
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(l10n.text(kTitle));
-    box.setText(l10n.text(kMessage));
+    box.setText(l10n.text(message));
     box.setTextFormat(Qt::PlainText);
     QPushButton* save = box.addButton(l10n.text(kSave), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(l10n.text(kDiscard), QMessageBox::DestructiveRole);
@@ -47,13 +48,17 @@ UnsavedChoice askUser(QWidget* parent) {
     return UnsavedChoice::cancel;
 }
 
+std::map<int, UnsavedSource>& sources() {
+    static std::map<int, UnsavedSource> registered;
+    return registered;
+}
+
 }  // namespace
 
-bool guardUnsavedEdits(QWidget* parent, AppState& state) {
-    EditorController* editor = state.editor();
-    if (editor == nullptr || !editor->dirty) return true;
+bool guardUnsaved(QWidget* parent, bool dirty, const Text& message, const std::function<bool()>& save) {
+    if (!dirty) return true;
     const auto& provider = choiceProvider();
-    switch (provider ? provider() : askUser(parent)) {
+    switch (provider ? provider() : askUser(parent, message)) {
     case UnsavedChoice::discard:
         return true;
     case UnsavedChoice::cancel:
@@ -61,17 +66,43 @@ bool guardUnsavedEdits(QWidget* parent, AppState& state) {
     case UnsavedChoice::save:
         break;
     }
-    // A refused save keeps its message in saveError, where the status bar shows it.
     try {
-        editor->save();
+        return save();
     } catch (const AppException& error) {
         showSnackBar(parent, error.message());
-        return false;
     } catch (const std::exception& error) {
         showSnackBar(parent, QString::fromUtf8(error.what()));
-        return false;
     }
-    return !editor->saveError && !editor->dirty;
+    return false;
+}
+
+bool guardUnsavedEdits(QWidget* parent, AppState& state) {
+    EditorController* editor = state.editor();
+    return guardUnsaved(parent, editor != nullptr && editor->dirty, kMessage, [editor] {
+        // A refused save keeps its message in saveError, where the status bar shows it.
+        editor->save();
+        return !editor->saveError && !editor->dirty;
+    });
+}
+
+int registerUnsavedSource(UnsavedSource source) {
+    static int next = 0;
+    sources().emplace(++next, std::move(source));
+    return next;
+}
+
+void unregisterUnsavedSource(int handle) {
+    sources().erase(handle);
+}
+
+bool guardWindowClose(QWidget* parent, AppState& state) {
+    if (!guardUnsavedEdits(parent, state)) return false;
+    // A copy: a save may register or unregister sources.
+    const std::map<int, UnsavedSource> registered = sources();
+    for (const auto& [handle, source] : registered) {
+        if (!guardUnsaved(parent, source.dirty && source.dirty(), source.message, source.save)) return false;
+    }
+    return true;
 }
 
 void setUnsavedChoiceProvider(std::function<UnsavedChoice()> provider) {

@@ -1,10 +1,13 @@
 // One guard on every path that would drop the open blueprint's unsaved edits
 // (choosing another blueprint or the open one again, a new blueprint, an
 // import, opening from an explorer, switching or deleting the project,
-// closing the window).
+// closing the window), and the same question for the other holders of
+// unsaved work (the design document, the mockups).
 #pragma once
 
 #include <functional>
+
+#include "l10n/app_localizations.h"
 
 class QWidget;
 
@@ -18,6 +21,26 @@ enum class UnsavedChoice { save, discard, cancel };
 // chose Save and the save succeeded. False on Cancel or a failed save (its
 // message then shows in the editor's status bar). Never throws.
 bool guardUnsavedEdits(QWidget* parent, AppState& state);
+
+// The same question with another message, for edits the blueprint guard does
+// not see; Save runs `save`, which answers true when everything was stored (it
+// shows its own error otherwise). Asks nothing when `dirty` is false.
+bool guardUnsaved(QWidget* parent, bool dirty, const Text& message, const std::function<bool()>& save);
+
+// A holder of unsaved work that the window close must ask about, as long as it
+// is registered.
+struct UnsavedSource {
+    Text message;
+    std::function<bool()> dirty;
+    std::function<bool()> save;
+};
+// The handle to unregister it with.
+int registerUnsavedSource(UnsavedSource source);
+void unregisterUnsavedSource(int handle);
+
+// The window close: the blueprint's edits, then each registered source in the
+// order registered; false as soon as one must stay.
+bool guardWindowClose(QWidget* parent, AppState& state);
 
 // Tests answer the question without a dialog; an empty function restores it.
 void setUnsavedChoiceProvider(std::function<UnsavedChoice()> provider);

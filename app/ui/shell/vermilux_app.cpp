@@ -98,7 +98,7 @@ protected:
         auto* window = qobject_cast<QWidget*>(watched);
         bool mayClose = true;
         try {
-            mayClose = guardUnsavedEdits(window, *state_);
+            mayClose = guardWindowClose(window, *state_);
         } catch (const std::exception&) {
             mayClose = false;  // unsaved edits are never dropped on a failure
         }

@@ -469,6 +469,40 @@ private slots:
         QVERIFY(!h.root->isVisible());
     }
 
+    void closeAsksEveryRegisteredHolderOfUnsavedWork() {
+        Harness h;
+        h.state->init(_dbPath());
+        QList<UnsavedChoice> answers;
+        setUnsavedChoiceProvider([&] { return answers.takeFirst(); });
+        bool dirty = true;
+        int saves = 0;
+        bool saveWorks = false;
+        const int handle = registerUnsavedSource({{"The design has unsaved changes.", "El diseño tiene cambios sin guardar."},
+                                                  [&] { return dirty; },
+                                                  [&] {
+                                                      ++saves;
+                                                      if (saveWorks) dirty = false;
+                                                      return saveWorks;
+                                                  }});
+        h.root->show();
+        answers = {UnsavedChoice::cancel};
+        QVERIFY(!h.root->close());
+        answers = {UnsavedChoice::save};  // the save fails: the window stays
+        QVERIFY(!h.root->close());
+        QCOMPARE(saves, 1);
+        QVERIFY(h.root->isVisible());
+        saveWorks = true;
+        answers = {UnsavedChoice::save};
+        QVERIFY(h.root->close());
+        QCOMPARE(saves, 2);
+
+        h.root->show();
+        dirty = true;
+        unregisterUnsavedSource(handle);
+        QVERIFY(h.root->close());  // no longer asked: the answer list is empty
+        QVERIFY(answers.isEmpty());
+    }
+
     void startRunsMainsStepsInOrder() {
         QTemporaryDir folder;
         qputenv("APPDATA", folder.path().toLocal8Bit());
