@@ -86,6 +86,7 @@ PromptProject load_prompt_project(Storage& storage, std::string_view id) {
 
 PromptProject save_prompt_project(Storage& storage, std::string_view id, PromptProject document,
                                   std::string_view summary) {
+    WriteLock lock(storage);
     const StoredHead stored = load_stored_head(storage, id);
     stamp_prompt_project(document, id, stored.revision + 1, stored.created_at);
     document.project_id = stored.project_id;
@@ -99,11 +100,13 @@ PromptProject save_prompt_project(Storage& storage, std::string_view id, PromptP
         document.name, document.schema_version, document.revision, SqlStatement::Borrowed{text}, saved_at, id);
     insert_version(storage, id, document.revision, summary, text, saved_at);
     savepoint.commit();
+    lock.release();
     return document;
 }
 
 PromptProject create_prompt_project(Storage& storage, std::string_view project_id, std::string_view name,
                                     std::optional<PromptProject> given) {
+    WriteLock lock(storage);
     if (!project_id.empty()) load_project(storage, project_id);
     // A document that names a project of its own is held to the same check.
     if (given && !given->project_id.empty() && given->project_id != project_id) load_project(storage, given->project_id);
@@ -122,6 +125,7 @@ PromptProject create_prompt_project(Storage& storage, std::string_view project_i
         SqlStatement::Borrowed{text}, created_at, created_at);
     insert_version(storage, document.id, document.revision, "Creación", text, created_at);
     savepoint.commit();
+    lock.release();
     return document;
 }
 
@@ -148,12 +152,15 @@ std::vector<PromptProjectVersion> list_prompt_project_versions(Storage& storage,
 }
 
 PromptProject restore_prompt_project_revision(Storage& storage, std::string_view id, std::int64_t revision) {
+    WriteLock lock(storage);
     const auto text = storage.query_optional(
         "SELECT document_json FROM prompt_project_versions WHERE prompt_project_id = ?1 AND revision = ?2",
         [](const Row& row) { return row.text(0); }, id, revision);
     if (!text) throw CoreError::not_found("Revisión no encontrada: " + std::to_string(revision));
-    return save_prompt_project(storage, id, parse_prompt_project_json(*text),
-                               "Restauración de la revisión " + std::to_string(revision));
+    PromptProject restored = save_prompt_project(storage, id, parse_prompt_project_json(*text),
+                                                 "Restauración de la revisión " + std::to_string(revision));
+    lock.release();
+    return restored;
 }
 
 }  // namespace vx

@@ -16,9 +16,10 @@ namespace vx {
 namespace {
 
 // Runs a writing op in one transaction; its reply is built before the commit.
+// The write lock is taken at the begin: the op reads before it writes.
 template <class Op>
 Value written(Storage& storage, Op&& op) {
-    Transaction transaction(storage);
+    Transaction transaction(storage, Transaction::immediate);
     Value reply = op();
     transaction.commit();
     return reply;

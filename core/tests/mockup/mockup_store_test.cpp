@@ -9,6 +9,7 @@
 #include "domain/mockup/mockup_seed.h"
 #include "domain/mockup/mockup_store.h"
 #include "domain/project/project_store.h"
+#include "domain/promptproject/promptproject_store.h"
 #include "json/json.h"
 #include "mockup/mockup_builders.h"
 #include "support/store_fixture.h"
@@ -273,6 +274,69 @@ TEST_F(MockupStore, DocumentUpgrade) {
     EXPECT_EQ(text_of("SELECT document_json FROM mockups WHERE id='bad'"), "{\"root\":5}");
     // Nothing left to do the second time; the unreadable row is tried again.
     EXPECT_EQ(migrate_mockup_documents(db()), 0);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A mockup whose root names a prompt project keeps that project's reference
+// list in step: added on create, renamed on save, unchanged saves write nothing.
+TEST_F(MockupStore, PromptProjectLinkFollowsTheDocument) {
+    const std::string project_id = project();
+    const PromptProject linked_to = create_prompt_project(db(), project_id, "Diseño", std::nullopt);
+    auto linked = [&](const std::string& name) {
+        MockupDoc doc = doc_named(name, "Inicio");
+        doc.root.props["prompt_project_id"] = linked_to.id;
+        return doc;
+    };
+    auto revision = [&] {
+        return count("SELECT revision FROM prompt_projects WHERE id='" + linked_to.id + "'");
+    };
+
+    const Mockup created = create_mockup(db(), project_id, "", linked("Login"));
+    EXPECT_EQ(load_prompt_project(db(), linked_to.id).mockups,
+              (std::vector<MockupRef>{{created.id, "Login", "Inicio", ""}}));
+    EXPECT_EQ(revision(), 2);
+
+    // Screen and notes written in the prompt project stay; only the name follows.
+    PromptProject edited = load_prompt_project(db(), linked_to.id);
+    edited.mockups[0].screen = "Portada";
+    edited.mockups[0].notes = "n";
+    save_prompt_project(db(), linked_to.id, edited, "edit");
+    save_mockup(db(), created.id, linked("Login"), "same name");
+    EXPECT_EQ(revision(), 3);
+    save_mockup(db(), created.id, linked("Acceso"), "renamed");
+    EXPECT_EQ(load_prompt_project(db(), linked_to.id).mockups,
+              (std::vector<MockupRef>{{created.id, "Acceso", "Portada", "n"}}));
+    EXPECT_EQ(revision(), 4);
+    EXPECT_EQ(text_of("SELECT summary FROM prompt_project_versions WHERE prompt_project_id='" + linked_to.id +
+                      "' ORDER BY revision DESC LIMIT 1"),
+              "Mockup reference");
+}
+
+TEST_F(MockupStore, PromptProjectLinkRefusalsStoreNothing) {
+    const std::string project_id = project();
+    const PromptProject other = create_prompt_project(db(), create_project(db(), "Q", "", "").id, "Q", std::nullopt);
+    MockupDoc doc = doc_named("A");
+    doc.root.props["prompt_project_id"] = other.id;
+    expect_error([&] { create_mockup(db(), project_id, "", doc); }, ErrorKind::InvalidArgument,
+                 "Mockup and PromptProject must belong to the same project");
+    doc.root.props["prompt_project_id"] = "ghost";
+    expect_error([&] { create_mockup(db(), project_id, "", doc); }, ErrorKind::NotFound,
+                 "PromptProject no encontrado: ghost");
+    EXPECT_EQ(mockups(), 0);
+    EXPECT_EQ(versions(), 0);
+
+    // A refused save leaves the stored mockup at its revision.
+    const Mockup stored = create_mockup(db(), project_id, "", doc_named("A"));
+    doc.root.props["prompt_project_id"] = other.id;
+    expect_error([&] { save_mockup(db(), stored.id, doc, "x"); }, ErrorKind::InvalidArgument,
+                 "Mockup and PromptProject must belong to the same project");
+    EXPECT_EQ(get_mockup(db(), stored.id).revision, 1);
+    EXPECT_EQ(load_prompt_project(db(), other.id).revision, 1);
 }
 
 }  // namespace
