@@ -156,10 +156,8 @@ const char* layoutName(benchmark::State& state) {
     return state.range(0) ? "scattered" : "near";
 }
 
-// A whole frame after a pan: the background, every curve, pill and card drawn
-// again, the card pictures already made at this scale.
-void BM_FrameAtFitAll(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
+// Frames after a one-pixel pan to and fro, once the pictures are made.
+void panFrames(benchmark::State& state, Scene& scene) {
     scene.render();
     EditorController& c = *scene.controller;
     double shift = 1;
@@ -168,8 +166,15 @@ void BM_FrameAtFitAll(benchmark::State& state) {
         shift = -shift;
         scene.render();
     }
-    state.SetLabel(layoutName(state));
     state.counters["scale"] = c.transform.scale();
+}
+
+// A whole frame after a pan: the background, every curve, pill and card drawn
+// again, the card pictures already made at this scale.
+void BM_FrameAtFitAll(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    panFrames(state, scene);
+    state.SetLabel(layoutName(state));
 }
 BENCHMARK(BM_FrameAtFitAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -192,16 +197,8 @@ BENCHMARK(BM_FirstFrameAtANewZoom)->Unit(benchmark::kMillisecond)->Iterations(20
 void BM_FrameAfterAPan(benchmark::State& state) {
     Scene scene(false);
     scene.view(state.range(0) != 0);
-    scene.render();
-    EditorController& c = *scene.controller;
-    double shift = 1;
-    for (auto _ : state) {
-        c.transform.set(c.transform.value() * QTransform::fromTranslate(shift, 0));
-        shift = -shift;
-        scene.render();
-    }
+    panFrames(state, scene);
     state.SetLabel(viewName(state));
-    state.counters["scale"] = c.transform.scale();
 }
 BENCHMARK(BM_FrameAfterAPan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
