@@ -52,4 +52,6 @@ run_fuzzer fuzz_mockup_doc "$ROOT/core/fuzz/corpus_mockup" "$FUZZ_RUNS" -dict="$
 run_fuzzer fuzz_pseudocode "$ROOT/core/fuzz/corpus_pseudocode" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_stored "$ROOT/core/fuzz/corpus_stored" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_update_info "$ROOT/app/fuzz/corpus_update" "$FUZZ_RUNS"
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_mockup_spec
+run_fuzzer fuzz_mockup_spec "$ROOT/app/fuzz/corpus_mockup_spec" "$FUZZ_RUNS"
 echo "== All tests passed"
