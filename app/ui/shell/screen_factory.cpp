@@ -11,6 +11,7 @@
 #include "ui/common/theme.h"
 #include "ui/editor/editor_view.h"
 #include "ui/explorer/architecture_explorer.h"
+#include "ui/mockups/mockups_view.h"
 #include "ui/projects/projects_view.h"
 #include "ui/shell/placeholder_screen.h"
 
@@ -29,7 +30,6 @@ constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
 constexpr Text kCodePiecesTitle{"Code pieces", "Piezas de código"};
 constexpr Text kToolchainsTitle{"Toolchains", "Herramientas"};
 constexpr Text kRoomTitle{"Engineering room", "Sala de ingeniería"};
-constexpr Text kMockupsTitle{"Mockups", "Maquetas"};
 constexpr Text kAgentChatTitle{"Agent chat", "Chat de agentes"};
 
 // The return bar above the skills and mockups screens: back to the design
@@ -106,8 +106,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::ai:
         return new AiView(state, parent);
     case AppView::mockups:
-        return new ArchitectureTool(state, QStringLiteral("mockups"), placeholder(kMockupsTitle, nullptr),
-                                    parent);
+        return new ArchitectureTool(state, QStringLiteral("mockups"), new MockupsView(state, nullptr), parent);
     case AppView::agentChat:
         return placeholder(kAgentChatTitle, parent);
     }
