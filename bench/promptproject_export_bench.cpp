@@ -7,13 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "timing_reporter.h"
-#include "vermilux_ffi.h"
+#include "core_session.h"
 
 namespace {
 
@@ -106,47 +103,20 @@ Json make_mockup(int i) {
                       {"layout", {{"x", 0}, {"y", 0}, {"w", 1280}, {"h", 800}}}, {"children", children}}}};
 }
 
-class Core {
-public:
-    Core() {
-        char pattern[] = "/tmp/vx-pp-export-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        handle_ = vermilux_open((dir_ / "core.db").c_str());
-        if (handle_ == nullptr) throw std::runtime_error(vermilux_last_error());
-    }
-    ~Core() {
-        vermilux_close(handle_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    // Runs the request and checks it succeeded; returns the reply.
-    std::string run(const std::string& request) {
-        char* reply = vermilux_execute(handle_, request.c_str());
-        if (reply == nullptr) throw std::runtime_error(vermilux_last_error());
-        std::string text(reply);
-        vermilux_string_free(reply);
-        if (text.rfind(R"({"data")", 0) != 0) throw std::runtime_error(text.substr(0, 300));
-        return text;
-    }
-    Json data(const char* op, const Json& payload) {
-        return Json::parse(run(Json{{"op", op}, {"payload", payload}}.dump()))["data"];
-    }
-
-private:
-    std::filesystem::path dir_;
-    CoreHandle* handle_ = nullptr;
-};
+Json data(vx::bench::CoreSession& core, const char* op, const Json& payload) {
+    return Json::parse(core.run(Json{{"op", op}, {"payload", payload}}.dump()))["data"];
+}
 
 // The stored prompt project and its project's mockups, made once per run.
 struct Stored {
-    Core core;
+    vx::bench::CoreSession core;
     std::string request;
     Stored() {
-        const std::string project = core.data("project.create", {{"name", "Tienda"}})["id"];
+        const std::string project = data(core, "project.create", {{"name", "Tienda"}})["id"];
         const std::string id =
-            core.data("promptproject.create", {{"project_id", project}, {"document", make_document()}})["id"];
-        for (int i = 0; i < 20; ++i) core.data("mockup.create", {{"project_id", project}, {"document", make_mockup(i)}});
+            data(core, "promptproject.create", {{"project_id", project}, {"document", make_document()}})["id"];
+        for (int i = 0; i < 20; ++i)
+            data(core, "mockup.create", {{"project_id", project}, {"document", make_mockup(i)}});
         request = Json{{"prompt_project_id", id}}.dump();
     }
 };

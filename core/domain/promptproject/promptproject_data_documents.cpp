@@ -216,11 +216,9 @@ std::string render_data_model_document(const PromptProject& document) {
         if (!entity.description.empty()) out += trim_white_space(entity.description) + "\n\n";
         out += "| Campo | Tipo | Clave | Nulo | Referencia |\n|---|---|---|---|---|\n";
         for (const Field& field : entity.fields) {
-            out += "| " + field.name + " | " + (field.data_type.empty() ? "texto" : field.data_type) + " | ";
-            out += dash_if_empty(field.key);
-            out += field.nullable ? " | sí | " : " | no | ";
-            out += dash_if_empty(field.references);
-            out += " |\n";
+            append_table_row(out, {field.name, field.data_type.empty() ? std::string_view("texto") : field.data_type,
+                                   dash_if_empty(field.key), field.nullable ? "sí" : "no",
+                                   dash_if_empty(field.references)});
         }
         out += '\n';
         append_list_section(out, "**Reglas de integridad:**\n\n", entity.rules);
@@ -229,7 +227,7 @@ std::string render_data_model_document(const PromptProject& document) {
     if (!model.relations.empty()) {
         out += "## Relaciones\n\n| Origen | Destino | Tipo |\n|---|---|---|\n";
         for (const Relation& relation : model.relations)
-            out += "| " + relation.from + " | " + relation.to + " | " + relation.kind + " |\n";
+            append_table_row(out, {relation.from, relation.to, relation.kind});
         out += '\n';
     }
     append_list_section(out, "## Datos iniciales\n\n", model.seed_data);

@@ -31,19 +31,6 @@ void append_decimal(std::string& out, std::size_t value) {
     out += std::to_string(value);
 }
 
-// "1. `PROMPTPROJECT.md`..." or the entries as stored, numbered from 1.
-void append_numbered(std::string& out, const TextList& entries, std::string_view before, std::string_view after) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        append_decimal(out, i + 1);
-        out += ". ";
-        out += before;
-        out += entries[i];
-        out += after;
-        out += '\n';
-    }
-    out += '\n';
-}
-
 std::string_view area_label(const std::string& area) {
     static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
         {"identidad", "Identidad"},       {"requerimientos", "Requerimientos"}, {"contextos", "Contextos"},
@@ -55,14 +42,6 @@ std::string_view area_label(const std::string& area) {
     for (const auto& [code, label] : kLabels)
         if (code == area) return label;
     return area;
-}
-
-void append_folder_row(std::string& out, std::string_view folder, std::string_view description) {
-    out += "| `";
-    out += folder;
-    out += "` | ";
-    out += description;
-    out += " |\n";
 }
 
 std::string count_text(std::size_t count, std::string_view after) {
@@ -83,27 +62,26 @@ std::string render_entry_document(const PromptProject& document, std::size_t sto
     out += "| Carpeta | Contenido |\n|---|---|\n";
     const Architecture& arch = document.architecture;
     if (!document.requirements.empty())
-        append_folder_row(out, "01-requerimientos/", count_text(document.requirements.size(), " requerimiento(s)"));
+        append_table_row(out, {"`01-requerimientos/`", count_text(document.requirements.size(), " requerimiento(s)")});
     if (!arch.platform.empty() || !document.decisions.empty() || !document.processes.empty() ||
         !document.diagrams.empty()) {
-        append_folder_row(out, "02-arquitectura/",
-                          "stack, " + count_text(document.decisions.size(), " decisión(es), ") +
-                              count_text(document.processes.size(), " proceso(s), ") +
-                              count_text(document.diagrams.size(), " diagrama(s)"));
+        append_table_row(out, {"`02-arquitectura/`", "stack, " + count_text(document.decisions.size(), " decisión(es), ") +
+                                                          count_text(document.processes.size(), " proceso(s), ") +
+                                                          count_text(document.diagrams.size(), " diagrama(s)")});
     }
     if (!document.data_model.entities.empty())
-        append_folder_row(out, "03-datos/", count_text(document.data_model.entities.size(), " entidad(es), DDL y ER"));
+        append_table_row(out, {"`03-datos/`", count_text(document.data_model.entities.size(), " entidad(es), DDL y ER")});
     if (!document.visual.palette.empty() || stored_mockups > 0)
-        append_folder_row(out, "04-diseno/", "guía visual y " + count_text(stored_mockups, " mockup(s)"));
+        append_table_row(out, {"`04-diseno/`", "guía visual y " + count_text(stored_mockups, " mockup(s)")});
     if (!document.skills.empty())
-        append_folder_row(out, "05-skills/", count_text(document.skills.size(), " capacidad(es)"));
+        append_table_row(out, {"`05-skills/`", count_text(document.skills.size(), " capacidad(es)")});
     if (!document.contexts.empty())
-        append_folder_row(out, "06-contextos/", count_text(document.contexts.size(), " referencia(s)"));
+        append_table_row(out, {"`06-contextos/`", count_text(document.contexts.size(), " referencia(s)")});
     if (!document.testing.cases.empty() || !document.testing.strategy.empty())
-        append_folder_row(out, "07-testing/", "estrategia y " + count_text(document.testing.cases.size(), " caso(s)"));
+        append_table_row(out, {"`07-testing/`", "estrategia y " + count_text(document.testing.cases.size(), " caso(s)")});
     if (!arch.environments.empty() || !arch.dependencies.empty())
-        append_folder_row(out, "08-entornos/", "desarrollo, dependencias y despliegue");
-    append_folder_row(out, "09-instrucciones/", "agente, plan de implementación y checklist");
+        append_table_row(out, {"`08-entornos/`", "desarrollo, dependencias y despliegue"});
+    append_table_row(out, {"`09-instrucciones/`", "agente, plan de implementación y checklist"});
     out += '\n';
 
     out += "## Orden de lectura obligatorio\n\n";
@@ -226,13 +204,7 @@ std::string render_acceptance_matrix(const PromptProject& document) {
     for (const Requirement& requirement : document.requirements) {
         for (std::string item : requirement.acceptance) {
             std::replace(item.begin(), item.end(), '|', '/');
-            out += "| ";
-            out += dash_if_empty(requirement.code);
-            out += " | ";
-            out += requirement.title;
-            out += " | ";
-            out += item;
-            out += " |\n";
+            append_table_row(out, {dash_if_empty(requirement.code), requirement.title, item});
         }
     }
     out += '\n';
@@ -253,14 +225,8 @@ std::string render_architecture_document(const PromptProject& document, const st
         {"Infraestructura", &arch.infrastructure}, {"Hosting", &arch.hosting},
         {"Despliegue", &arch.deploy_strategy},
     };
-    for (const auto& [label, value] : facets) {
-        if (value->empty()) continue;
-        out += "| ";
-        out += label;
-        out += " | ";
-        out += *value;
-        out += " |\n";
-    }
+    for (const auto& [label, value] : facets)
+        if (!value->empty()) append_table_row(out, {label, *value});
     out += '\n';
     append_list_section(out, "## Servicios externos\n\n", arch.external_services);
     append_list_section(out, "## Entornos\n\n", arch.environments);
@@ -321,7 +287,7 @@ std::string render_visual_guide(const PromptProject& document) {
     if (!visual.palette.empty()) {
         out += "## Paleta\n\n| Nombre | Hex | Uso |\n|---|---|---|\n";
         for (const PaletteColor& color : visual.palette)
-            out += "| " + color.name + " | `" + color.hex + "` | " + color.usage + " |\n";
+            append_table_row(out, {color.name, "`" + color.hex + "`", color.usage});
         out += '\n';
     }
     append_list_section(out, "## Tipografía\n\n", visual.typography);
@@ -341,7 +307,7 @@ std::string render_skills_document(const PromptProject& document) {
            "autónomos.\n\n";
     out += "| Skill | Cuándo | Propósito |\n|---|---|---|\n";
     for (const SkillNeed& skill : document.skills)
-        out += "| " + skill.name + " | " + skill.when + " | " + skill.purpose + " |\n";
+        append_table_row(out, {skill.name, skill.when, skill.purpose});
     out += '\n';
     return out;
 }
@@ -361,7 +327,7 @@ std::string render_test_strategy(const PromptProject& document) {
     if (!testing.levels.empty()) {
         out += "## Niveles\n\n| Nivel | Alcance | Herramientas |\n|---|---|---|\n";
         for (const TestLevel& level : testing.levels)
-            out += "| " + level.kind + " | " + level.scope + " | " + join_texts(level.tools, ", ") + " |\n";
+            append_table_row(out, {level.kind, level.scope, join_texts(level.tools, ", ")});
         out += '\n';
     }
     append_paragraph(out, "**Cobertura esperada:** ", testing.coverage_expected, false);
@@ -427,7 +393,7 @@ std::string render_agent_document(const PromptProject& document, std::string_vie
     append_paragraph(out, "**Autonomía acordada:** ", instructions.autonomy, false);
     out += "## Flujo de trabajo\n\n";
     if (!instructions.workflow.empty()) {
-        append_numbered(out, instructions.workflow, "", "");
+        append_numbered(out, instructions.workflow);
     } else {
         out += "1. Lee el paquete completo y resume el proyecto.\n"
                "2. Señala dudas y contradicciones antes de escribir código.\n"

@@ -30,6 +30,27 @@ void append_list_section(std::string& out, std::string_view heading, const TextL
     out += '\n';
 }
 
+void append_numbered(std::string& out, const TextList& entries, std::string_view before, std::string_view after) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        out += std::to_string(i + 1);
+        out += ". ";
+        out += before;
+        out += entries[i];
+        out += after;
+        out += '\n';
+    }
+    out += '\n';
+}
+
+void append_table_row(std::string& out, std::initializer_list<std::string_view> cells) {
+    for (std::string_view cell : cells) {
+        out += "| ";
+        out += cell;
+        out += ' ';
+    }
+    out += "|\n";
+}
+
 std::string join_texts(const TextList& items, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {

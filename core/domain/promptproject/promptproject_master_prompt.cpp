@@ -224,9 +224,7 @@ void append_pending_notes(std::string& out, const std::vector<Note>& notes) {
 void append_procedure(std::string& out, const AgentInstructions& instructions) {
     out += "## Cómo debes proceder\n\n";
     if (!instructions.workflow.empty()) {
-        for (std::size_t i = 0; i < instructions.workflow.size(); ++i)
-            out += std::to_string(i + 1) + ". " + instructions.workflow[i] + "\n";
-        out += '\n';
+        append_numbered(out, instructions.workflow);
     } else {
         out += "1. Lee este paquete completo antes de escribir código.\n"
                "2. Resume el proyecto y señala dudas o contradicciones.\n"
