@@ -2,6 +2,8 @@
 // C interface; the folder goes with it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -41,5 +43,12 @@ private:
     std::filesystem::path dir_;
     CoreHandle* handle_ = nullptr;
 };
+
+// The timed loop of one request, with the size of its reply as a counter.
+inline void time_request(benchmark::State& state, CoreSession& core, const std::string& request) {
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = core.run(request).size();
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
 
 }  // namespace vx::bench

@@ -102,10 +102,8 @@ const Json& document() {
 void run_op(benchmark::State& state, const char* op) {
     vx::bench::CoreSession core;
     const std::string request = Json{{"op", op}, {"payload", {{"document", document()}}}}.dump();
-    std::size_t bytes = 0;
-    for (auto _ : state) bytes = core.run(request).size();
+    vx::bench::time_request(state, core, request);
     state.counters["request_bytes"] = static_cast<double>(request.size());
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_ImportDocument(benchmark::State& state) {

@@ -129,9 +129,7 @@ Stored& stored() {
 void run_op(benchmark::State& state, const std::string& op) {
     Stored& s = stored();
     const std::string request = R"({"op":")" + op + R"(","payload":)" + s.request + "}";
-    std::size_t bytes = 0;
-    for (auto _ : state) bytes = s.core.run(request).size();
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
+    vx::bench::time_request(state, s.core, request);
 }
 
 void BM_Get(benchmark::State& state) {
