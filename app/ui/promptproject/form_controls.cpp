@@ -64,7 +64,7 @@ void markSelected(QPushButton* chip, bool selected) {
 
 EditText::EditText(const QString& label, const QString& value, TextCallback onChanged, int lines, bool compact,
                    QWidget* parent)
-    : QWidget(parent), value_(value), onChanged_(std::move(onChanged)) {
+    : QWidget(parent), label_(label), value_(value), onChanged_(std::move(onChanged)) {
     QVBoxLayout* layout = column(this, compact ? 2 : 8);
     layout->addWidget(caption(label, compact, this));
     const QFont font = uiFont(compact ? 11.5 : 12);
@@ -131,7 +131,7 @@ void EditText::sync(const QString& value) {
 
 EditList::EditList(const QString& label, const QStringList& values, ListCallback onChanged, Family family,
                    QWidget* parent)
-    : QWidget(parent), values_(values), onChanged_(std::move(onChanged)) {
+    : QWidget(parent), label_(label), values_(values), onChanged_(std::move(onChanged)) {
     QVBoxLayout* layout = column(this, 10);
     layout->addWidget(sectionTitle(label, this));
     chips_ = new QWidget(this);
@@ -182,7 +182,7 @@ void EditList::rebuildChips() {
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 2, 4, 2);
         row->setSpacing(2);
-        QLabel* text = label(values_[i], 12, theme::kText, false, chip);
+        QLabel* text = pp::label(values_[i], 12, theme::kText, false, chip);
         text->setWordWrap(false);
         row->addWidget(text);
         QToolButton* close = iconButton(QStringLiteral("close"), QString(), theme::kSecondaryText, chip);

@@ -43,8 +43,10 @@ public:
     void sync(const QString& value);
     QString text() const;
     QWidget* input() const;
+    const QString& label() const { return label_; }
 
 private:
+    QString label_;
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* area_ = nullptr;
     QString value_;
@@ -62,11 +64,13 @@ public:
     void sync(const QStringList& values);
     const QStringList& values() const { return values_; }
     QLineEdit* addField() const { return add_; }
+    const QString& label() const { return label_; }
 
 private:
     void rebuildChips();
     void add();
 
+    QString label_;
     QStringList values_;
     ListCallback onChanged_;
     QWidget* chips_ = nullptr;
