@@ -86,8 +86,9 @@ protected:
 
 }  // namespace
 
-BuildTasksPanel::BuildTasksPanel(PromptProjectViewState& state, BuildTasksState& panel, QWidget* parent)
-    : QWidget(parent), state_(state), panel_(panel), anchors_(std::make_unique<AnchorRegistry>()),
+BuildTasksPanel::BuildTasksPanel(PromptProjectViewState& state, BuildTasksState& panel, std::function<void()> changed,
+                                 QWidget* parent)
+    : QWidget(parent), state_(state), panel_(panel), changed_(std::move(changed)), anchors_(std::make_unique<AnchorRegistry>()),
       context_(std::make_unique<EditorContext>(state, *anchors_)) {
     setObjectName(QStringLiteral("build-panel"));
     auto* layout = new QVBoxLayout(this);
@@ -122,7 +123,7 @@ void BuildTasksPanel::sync() {
 void BuildTasksPanel::proposal(bool seed) {
     std::optional<BuildProposal> proposal = seed ? panel_._seed() : panel_._derive();
     if (!proposal) {
-        sync();
+        changed_();
         return;
     }
     QDialog dialog(window());
@@ -152,7 +153,7 @@ void BuildTasksPanel::proposal(bool seed) {
     layout->addLayout(buttons);
     dialog.resize(520, 420);
     if (dialog.exec() == QDialog::Accepted) panel_.accept(*proposal);
-    sync();
+    changed_();
 }
 
 void BuildTasksPanel::rebuild() {
@@ -181,7 +182,7 @@ void BuildTasksPanel::rebuild() {
     connect(derive, &QPushButton::clicked, this, [this] { proposal(false); });
     connect(add, &QPushButton::clicked, this, [this] {
         panel_.newTask();
-        sync();
+        changed_();
     });
     buttons->addWidget(seed);
     buttons->addWidget(derive);
@@ -231,7 +232,7 @@ void BuildTasksPanel::rebuild() {
         }
         row->onClick = [this, id] {
             panel_.select(id);
-            sync();
+            changed_();
         };
         column->addWidget(row);
     }
@@ -287,11 +288,11 @@ void BuildTasksPanel::rebuild() {
         remove->setObjectName(QStringLiteral("build-task-delete"));
         connect(impact, &QPushButton::clicked, this, [this, id] {
             panel_._showImpact(QStringLiteral("task:") + id);
-            sync();
+            changed_();
         });
         connect(remove, &QPushButton::clicked, this, [this, id] {
             panel_.deleteTask(id);
-            sync();
+            changed_();
         });
         actions->addWidget(impact);
         actions->addWidget(exportTask);
@@ -339,7 +340,7 @@ void BuildTasksPanel::rebuild() {
         remove->setObjectName(QStringLiteral("build-component-delete"));
         connect(remove, &QToolButton::clicked, this, [this, id] {
             panel_.removeComponent(id);
-            sync();
+            changed_();
         });
         nameRow->addWidget(remove, 0, Qt::AlignBottom);
         inner->addLayout(nameRow);
@@ -366,7 +367,7 @@ void BuildTasksPanel::rebuild() {
     addComponent->setObjectName(QStringLiteral("build-add-component"));
     connect(addComponent, &QPushButton::clicked, this, [this] {
         panel_.addComponent();
-        sync();
+        changed_();
     });
     column->addWidget(addComponent, 0, Qt::AlignLeft);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace vx::app {
@@ -21,8 +22,10 @@ class EditorContext;
 class BuildTasksPanel : public QWidget {
     Q_OBJECT
 public:
-    // `panel` lives as long as the build module is shown.
-    BuildTasksPanel(PromptProjectViewState& state, BuildTasksState& panel, QWidget* parent = nullptr);
+    // `panel` lives as long as the build module is shown; `changed` brings
+    // the module page up to date after a change of the panel's own state.
+    BuildTasksPanel(PromptProjectViewState& state, BuildTasksState& panel, std::function<void()> changed,
+                    QWidget* parent = nullptr);
     ~BuildTasksPanel() override;
 
     // After every change: fields re-read the document; the panel is built
@@ -36,6 +39,7 @@ private:
 
     PromptProjectViewState& state_;
     BuildTasksState& panel_;
+    std::function<void()> changed_;
     std::unique_ptr<AnchorRegistry> anchors_;
     std::unique_ptr<EditorContext> context_;
     QWidget* content_ = nullptr;

@@ -114,7 +114,7 @@ void ModulePage::buildContent() {
     layout->setSpacing(4);
     if (state_.editor()) {
         if (module_ == QLatin1String("build")) {
-            panel_ = new BuildTasksPanel(state_, *buildState_, content_);
+            panel_ = new BuildTasksPanel(state_, *buildState_, [this] { sync(); }, content_);
             layout->addWidget(panel_);
         } else {
             editorOf(module_)(*context_, layout);
