@@ -85,7 +85,7 @@ TEST(TemplateCatalogTest, FilterCombinesSelectorsAndTerms) {
 }
 
 TEST(TemplateCatalogTest, ShippedCatalogueLoads) {
-    const QString path = qEnvironmentVariable("VX_SOURCE_DIR") + U("/assets/templates/catalog.json");
+    const QString path = QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/templates/catalog.json");
     const TemplateCatalog catalog = TemplateCatalog::loadFrom(path);
     EXPECT_GE(catalog.templates.size(), 12);
     EXPECT_THROW(TemplateCatalog::loadFrom(QDir::tempPath() + U("/no-such-catalog.json")), AppException);

@@ -28,7 +28,7 @@ TEST(WizardKnowledgeTest, ArchetypeByWeightedKeywords) {
         {"", ""},
         {"api", ""},                              // one short keyword weighs 1
         {"webhook", "api"},                        // seven letters weigh 2
-        {"tienda con un jugador", "juego"},        // 2 (tienda) against 1 + 2 (juego, jugador)
+        {"tienda con juego y jugador", "juego"},   // 2 (tienda) against 1 + 2 (juego, jugador)
         {"tienda de productos para jugar", "tienda"},
         {"una CLÍNICA veterinaria", "gestion"},
         {"recordatorios de citas", ""},            // "citas" alone weighs 1
