@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -23,7 +24,12 @@ namespace json = vx::json;
 // ñ, a character beyond U+FFFF, i64 limits, -0.0, 1e16 and a program whose
 // statement holds two bodies.
 std::string full_plan_file() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / "fixtures" / "promptproject_full.json";
+    // CTest names the source folder; __FILE__ is relative when the compiler
+    // cache rewrites paths.
+    const char* source = std::getenv("VX_SOURCE_DIR");
+    const auto path = source != nullptr
+                          ? std::filesystem::path(source) / "core" / "tests" / "fixtures" / "promptproject_full.json"
+                          : std::filesystem::path(__FILE__).parent_path() / ".." / "fixtures" / "promptproject_full.json";
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
