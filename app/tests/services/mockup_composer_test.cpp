@@ -279,6 +279,8 @@ TEST(MockupComposer, PatternIdsAreExact) {
     for (const char* other : {"Dashboard", "Login", "", "panel", " login"})
         EXPECT_EQ(outline(compose(input(QString::fromUtf8(other)))), dashboard) << other;
     EXPECT_NE(outline(compose(input(QStringLiteral("login")))), dashboard);
+    // The HUD takes nothing from a spec.
+    EXPECT_EQ(outline(compose(input(QStringLiteral("hud"), fullSpec()))), outline(compose(input(QStringLiteral("hud")))));
 }
 
 TEST(MockupComposer, ComposingTwiceGivesTheSameDocument) {
