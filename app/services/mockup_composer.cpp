@@ -187,8 +187,9 @@ QStringList MockupComposer::_entities() const {
 
 QString MockupComposer::_cap(const QString& text) {
     if (text.isEmpty()) return text;
-    // A letter outside the basic plane is two code units; it is left as it is.
-    return text.left(1).toUpper() + text.mid(1);
+    // The first character, whole when it lies outside the basic plane.
+    const qsizetype first = text.size() > 1 && text.front().isHighSurrogate() ? 2 : 1;
+    return text.left(first).toUpper() + text.mid(first);
 }
 
 const MockupSpecSection* MockupComposer::section(const QString& kind) const {

@@ -399,10 +399,10 @@ TEST(MockupComposer, SpecListsAndTheirDefaults) {
     // Entities with capitals in the header and the table rows.
     ComposeInput custom = input(QStringLiteral("dashboard"));
     custom.entities = {QStringLiteral("pedidos"), QStringLiteral("ñandúes"), QString(),
-                       QStringLiteral("a"),       QStringLiteral("b"),       QStringLiteral("c")};
+                       QStringLiteral("𐐨a"),      QStringLiteral("b"),       QStringLiteral("c")};
     const QString text = outline(compose(custom));
     for (const char* expected :
-         {"\"Nav Pedidos\"", "\"Nav Ñandúes\"", "\"Nav \"", "\"Nav A\"", "\"Menu B\"",
+         {"\"Nav Pedidos\"", "\"Nav Ñandúes\"", "\"Nav \"", "\"Nav 𐐀a\"", "\"Menu B\"",
           "text=\"Pedidos #101\"", "\"Nuevo pedidos\"", "Resumen de pedidos y ñandúes"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains(QStringLiteral("\"Nav B\"")));
