@@ -18,11 +18,12 @@
 namespace vx::app {
 namespace {
 
-const char* const kPatterns[] = {"dashboard", "login",  "listado", "formulario", "detalle",
-                                 "tienda",    "feed",   "hud",     "wizard"};
+const char* const kPatterns[] = {"dashboard", "login", "listado", "formulario", "detalle",
+                                 "tienda",    "feed",  "hud",     "wizard"};
 
 MockupTokens tokens() {
-    return MockupTokens::fromPalette(QStringLiteral("0F172A"), QStringLiteral("2DD4BF"), QStringLiteral("F5B84C"));
+    return MockupTokens::fromPalette(QStringLiteral("0F172A"), QStringLiteral("2DD4BF"),
+                                     QStringLiteral("F5B84C"));
 }
 
 MockupSpecSection section(const char* kind, QStringList items, QList<QStringList> rows = {}) {
@@ -35,16 +36,19 @@ MockupSpec fullSpec() {
     spec.title = QStringLiteral("Centro de pedidos");
     QList<QStringList> rows;
     for (int i = 1; i <= 9; ++i)
-        rows.append({QStringLiteral("Pedido %1").arg(i), QStringLiteral("$ %1").arg(100 * i), QStringLiteral("Listo"),
-                     QStringLiteral("Abrir")});
+        rows.append({QStringLiteral("Pedido %1").arg(i), QStringLiteral("$ %1").arg(100 * i),
+                     QStringLiteral("Listo"), QStringLiteral("Abrir")});
     spec.sections = {
         section("menu", {"Inicio", "Pedidos", "Clientes", "Envíos", "Pagos", "Reportes", "Ajustes"}),
-        section("kpis", {"Pedidos hoy|42|+5", "Ticket medio|$ 310", "Sin separador", "Devoluciones|3|-1", "Extra|1|+1"}),
+        section("kpis", {"Pedidos hoy|42|+5", "Ticket medio|$ 310", "Sin separador", "Devoluciones|3|-1",
+                         "Extra|1|+1"}),
         section("table", {"Pedido", "Monto", "Estado", "Acción", "Sobra"}, rows),
         section("form", {"Cliente", "Correo", "Teléfono", "Dirección", "Ciudad", "Código postal", "Notas"}),
-        section("actions", {"Aprobar pedido", "Enviar factura", "Reembolsar", "Archivar", "Imprimir", "Compartir"}),
+        section("actions",
+                {"Aprobar pedido", "Enviar factura", "Reembolsar", "Archivar", "Imprimir", "Compartir"}),
         section("hero", {"Rebajas de invierno", "Hasta 40% en abrigos", "Ver ofertas"}),
-        section("posts", {"Ana Ruiz|hace 3 min|Llegó el pedido 42.", "Luis Paz|ayer", "Marta Gil|hoy|Tercera"}),
+        section("posts",
+                {"Ana Ruiz|hace 3 min|Llegó el pedido 42.", "Luis Paz|ayer", "Marta Gil|hoy|Tercera"}),
     };
     return spec;
 }
@@ -76,8 +80,8 @@ QString colour(const std::optional<QString>& value) {
     if (!value) return QStringLiteral("none");
     const MockupTokens t = tokens();
     const std::pair<const QString*, const char*> names[] = {
-        {&t.background, "background"}, {&t.surface, "surface"}, {&t.surfaceAlt, "surfaceAlt"},
-        {&t.border, "border"},         {&t.text, "text"},       {&t.muted, "muted"},
+        {&t.background, "background"}, {&t.surface, "surface"},   {&t.surfaceAlt, "surfaceAlt"},
+        {&t.border, "border"},         {&t.text, "text"},         {&t.muted, "muted"},
         {&t.accent, "accent"},         {&t.onAccent, "onAccent"}, {&t.highlight, "highlight"},
     };
     for (const auto& [token, name] : names) {
@@ -98,12 +102,13 @@ void outline(const VisualNode& n, int depth, QStringList& lines) {
                    number(l.y) + QLatin1Char(' ') + number(l.w) + QStringLiteral("x") + number(l.h);
     if (n.style.fill) line += QStringLiteral(" fill=") + colour(n.style.fill);
     if (n.style.border || n.style.borderWidth != 0)
-        line += QStringLiteral(" border=") + colour(n.style.border) + QLatin1Char('/') + number(n.style.borderWidth);
+        line += QStringLiteral(" border=") + colour(n.style.border) + QLatin1Char('/') +
+                number(n.style.borderWidth);
     if (n.style.radius != 0) line += QStringLiteral(" r=") + number(n.style.radius);
     if (n.text) {
         const MockupText& t = *n.text;
-        line += QStringLiteral(" text=\"") + t.value + QStringLiteral("\" ") + number(t.size) + QLatin1Char('/') +
-                QString::number(t.weight) + QLatin1Char(' ') + colour(t.color);
+        line += QStringLiteral(" text=\"") + t.value + QStringLiteral("\" ") + number(t.size) +
+                QLatin1Char('/') + QString::number(t.weight) + QLatin1Char(' ') + colour(t.color);
         if (t.align != QLatin1String("left")) line += QLatin1Char(' ') + t.align;
         if (t.maxLines != 0) line += QStringLiteral(" lines=") + QString::number(t.maxLines);
     }
@@ -174,8 +179,8 @@ TEST(MockupComposer, GoldenOutlines) {
 
 TEST(MockupComposer, EveryNodeIsPlainAndUnique) {
     for (const char* pattern : kPatterns) {
-        for (const std::optional<MockupSpec>& spec : {std::optional<MockupSpec>(), std::optional(fullSpec()),
-                                                       std::optional(emptySpec())}) {
+        for (const std::optional<MockupSpec>& spec :
+             {std::optional<MockupSpec>(), std::optional(fullSpec()), std::optional(emptySpec())}) {
             const MockupDoc doc = compose(input(QString::fromLatin1(pattern), spec));
             EXPECT_EQ(doc.root.id, QStringLiteral("v-screen"));
             EXPECT_EQ(doc.root.name, doc.name.value_or(QString()));
@@ -233,8 +238,8 @@ TEST_F(ComposerRealCore, RepairedScreensValidate) {
     noName.name.clear();
     std::vector<ComposeInput> inputs = {oneEntity, noName};
     for (const char* pattern : kPatterns) {
-        for (const std::optional<MockupSpec>& spec : {std::optional<MockupSpec>(), std::optional(fullSpec()),
-                                                       std::optional(emptySpec())})
+        for (const std::optional<MockupSpec>& spec :
+             {std::optional<MockupSpec>(), std::optional(fullSpec()), std::optional(emptySpec())})
             inputs.push_back(input(QString::fromLatin1(pattern), spec));
     }
     for (const ComposeInput& in : inputs) {
@@ -244,7 +249,8 @@ TEST_F(ComposerRealCore, RepairedScreensValidate) {
         QStringList messages;
         for (const MockupIssue& issue : report.errors)
             messages.append(issue.message);
-        EXPECT_TRUE(report.errors.isEmpty()) << in.pattern.toStdString() << ": " << messages.join("; ").toStdString();
+        EXPECT_TRUE(report.errors.isEmpty())
+            << in.pattern.toStdString() << ": " << messages.join("; ").toStdString();
         EXPECT_TRUE(report.valid) << in.pattern.toStdString();
     }
 }
@@ -279,6 +285,9 @@ TEST(MockupComposer, PatternIdsAreExact) {
     for (const char* other : {"Dashboard", "Login", "", "panel", " login"})
         EXPECT_EQ(outline(compose(input(QString::fromUtf8(other)))), dashboard) << other;
     EXPECT_NE(outline(compose(input(QStringLiteral("login")))), dashboard);
+    // The HUD takes nothing from a spec.
+    EXPECT_EQ(outline(compose(input(QStringLiteral("hud"), fullSpec()))),
+              outline(compose(input(QStringLiteral("hud")))));
 }
 
 TEST(MockupComposer, ComposingTwiceGivesTheSameDocument) {
@@ -366,7 +375,8 @@ TEST(MockupComposer, SpecListsAndTheirDefaults) {
     ComposeInput feed = input(QStringLiteral("feed"));
     feed.entities = {QStringLiteral("clientes")};
     const MockupDoc feedDoc = compose(feed);
-    EXPECT_TRUE(outline(feedDoc).contains(QStringLiteral("Recordatorio: la revisión de registros es el jueves.")));
+    EXPECT_TRUE(
+        outline(feedDoc).contains(QStringLiteral("Recordatorio: la revisión de registros es el jueves.")));
     EXPECT_TRUE(outline(feedDoc).contains(QStringLiteral("Cerramos la semana con 8 clientes nuevos.")));
     ComposeInput detail = input(QStringLiteral("detalle"));
     detail.description = QStringLiteral("Ficha del cliente principal.");
@@ -388,11 +398,12 @@ TEST(MockupComposer, SpecListsAndTheirDefaults) {
 
     // Entities with capitals in the header and the table rows.
     ComposeInput custom = input(QStringLiteral("dashboard"));
-    custom.entities = {QStringLiteral("pedidos"), QStringLiteral("ñandúes"), QString(), QStringLiteral("a"),
-                       QStringLiteral("b"), QStringLiteral("c")};
+    custom.entities = {QStringLiteral("pedidos"), QStringLiteral("ñandúes"), QString(),
+                       QStringLiteral("𐐨a"),      QStringLiteral("b"),       QStringLiteral("c")};
     const QString text = outline(compose(custom));
-    for (const char* expected : {"\"Nav Pedidos\"", "\"Nav Ñandúes\"", "\"Nav \"", "\"Nav A\"", "\"Menu B\"",
-                                 "text=\"Pedidos #101\"", "\"Nuevo pedidos\"", "Resumen de pedidos y ñandúes"})
+    for (const char* expected :
+         {"\"Nav Pedidos\"", "\"Nav Ñandúes\"", "\"Nav \"", "\"Nav 𐐀a\"", "\"Menu B\"",
+          "text=\"Pedidos #101\"", "\"Nuevo pedidos\"", "Resumen de pedidos y ñandúes"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains(QStringLiteral("\"Nav B\"")));
     EXPECT_FALSE(text.contains(QStringLiteral("\"Menu C\"")));

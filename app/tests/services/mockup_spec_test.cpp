@@ -12,10 +12,14 @@ TEST(ParseMockupSpec, WhereTheObjectIsFound) {
         const char* reply;
         bool found;
     } cases[] = {
-        {"```json\n{\"title\":\"  Tablero  \",\"sections\":[{\"kind\":\"menu\",\"items\":[\"A\",\"B\"]}]}\n```", true},
-        {"Claro, aquí va: {\"title\":\"Tablero\",\"sections\":[{\"kind\":\"menu\",\"items\":[\"A\",\"B\"]}]} ¡Suerte!",
+        {"```json\n{\"title\":\"  Tablero  "
+         "\",\"sections\":[{\"kind\":\"menu\",\"items\":[\"A\",\"B\"]}]}\n```",
          true},
-        {"```\n{\"title\":\"Tablero\",\"sections\":[{\"kind\":\"menu\",\"items\":[\"A\",\"B\"]}]}```  ", true},
+        {"Claro, aquí va: {\"title\":\"Tablero\",\"sections\":[{\"kind\":\"menu\",\"items\":[\"A\",\"B\"]}]} "
+         "¡Suerte!",
+         true},
+        {"```\n{\"title\":\"Tablero\",\"sections\":[{\"kind\":\"menu\",\"items\":[\"A\",\"B\"]}]}```  ",
+         true},
         {"} nada {", false},
         {"sin llaves", false},
         {"", false},
@@ -72,11 +76,13 @@ TEST(ParseMockupSpec, SectionMembers) {
 
 TEST(ParseMockupSpec, ItemsOfAnotherTypeRaise) {
     for (const char* items : {R"("x")", "5", R"({"a":1})", "true"}) {
-        const QString reply = QStringLiteral(R"({"sections":[{"kind":"menu","items":%1}]})").arg(QString::fromUtf8(items));
+        const QString reply =
+            QStringLiteral(R"({"sections":[{"kind":"menu","items":%1}]})").arg(QString::fromUtf8(items));
         EXPECT_THROW(parseMockupSpec(reply), TypeError) << items;
     }
     // Sections that are not a list are ignored, as are every other member.
-    const MockupSpec spec = parseMockupSpec(QStringLiteral(R"({"title":"T","sections":{"kind":"menu"},"pattern":1})"));
+    const MockupSpec spec =
+        parseMockupSpec(QStringLiteral(R"({"title":"T","sections":{"kind":"menu"},"pattern":1})"));
     EXPECT_EQ(spec.title, QStringLiteral("T"));
     EXPECT_TRUE(spec.sections.isEmpty());
 }
@@ -95,13 +101,16 @@ TEST(ParseMockupSpec, NestingPastTheLimitIsNoSpec) {
 
 TEST(MockupSpecSystemPrompt, LabelAtBothPlaces) {
     const QString prompt = mockupSpecSystemPrompt(QStringLiteral("Panel de control"));
-    EXPECT_TRUE(prompt.startsWith(QStringLiteral(
-        "You are the product designer of Vermilux. Propose ONLY the semantic content of a\n"
-        "\"Panel de control\" screen in Spanish;")));
-    EXPECT_TRUE(prompt.contains(QStringLiteral("{\"title\":\"...\",\"pattern\":\"Panel de control\",\n \"sections\":[\n")));
+    EXPECT_TRUE(prompt.startsWith(
+        QStringLiteral("You are the product designer of Vermilux. Propose ONLY the semantic content of a\n"
+                       "\"Panel de control\" screen in Spanish;")));
+    EXPECT_TRUE(prompt.contains(
+        QStringLiteral("{\"title\":\"...\",\"pattern\":\"Panel de control\",\n \"sections\":[\n")));
     EXPECT_TRUE(prompt.contains(QStringLiteral("\n   \"rows\":[[\"v1\",\"v2\",\"v3\",\"v4\"], ...]},\n")));
-    EXPECT_TRUE(prompt.contains(QStringLiteral("{\"kind\":\"hero\",\"items\":[\"titular\",\"subtítulo\",\"cta\"]}")));
-    EXPECT_TRUE(prompt.endsWith(QStringLiteral("sections that make sense for the pattern; no markdown, JSON only.\n")));
+    EXPECT_TRUE(
+        prompt.contains(QStringLiteral("{\"kind\":\"hero\",\"items\":[\"titular\",\"subtítulo\",\"cta\"]}")));
+    EXPECT_TRUE(prompt.endsWith(
+        QStringLiteral("sections that make sense for the pattern; no markdown, JSON only.\n")));
     EXPECT_FALSE(prompt.contains(QStringLiteral("{pattern}")));
     EXPECT_EQ(prompt.count(QLatin1Char('\n')), 16);
 }

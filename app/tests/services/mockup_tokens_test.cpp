@@ -25,7 +25,8 @@ TEST(MockupTokens, WorkedPalettes) {
         const MockupTokens t =
             MockupTokens::fromPalette(bg, QString::fromLatin1(c.accent), QString::fromLatin1(c.third));
         EXPECT_NEAR(MockupTokens::luminance(bg), c.luminance, 5e-5) << c.background;
-        EXPECT_NEAR(MockupTokens::luminance(QString::fromLatin1(c.accent)), c.accentLuminance, 5e-5) << c.accent;
+        EXPECT_NEAR(MockupTokens::luminance(QString::fromLatin1(c.accent)), c.accentLuminance, 5e-5)
+            << c.accent;
         EXPECT_EQ(t.background, QStringLiteral("#") + bg);
         EXPECT_EQ(t.surface, QString::fromLatin1(c.surface)) << c.background;
         EXPECT_EQ(t.surfaceAlt, QString::fromLatin1(c.surfaceAlt)) << c.background;
@@ -45,16 +46,20 @@ TEST(MockupTokens, ThresholdsBelongToTheLightSide) {
     EXPECT_EQ(MockupTokens::luminance(QStringLiteral("3D9C29")), 0.5);
     const QString accent = QStringLiteral("2DD4BF");
     const QString third = QStringLiteral("F5B84C");
-    EXPECT_EQ(MockupTokens::fromPalette(QStringLiteral("198D77"), accent, third).text, QStringLiteral("#1E293B"));
-    EXPECT_EQ(MockupTokens::fromPalette(QStringLiteral("089746"), accent, third).text, QStringLiteral("#E6E8EC"));
+    EXPECT_EQ(MockupTokens::fromPalette(QStringLiteral("198D77"), accent, third).text,
+              QStringLiteral("#1E293B"));
+    EXPECT_EQ(MockupTokens::fromPalette(QStringLiteral("089746"), accent, third).text,
+              QStringLiteral("#E6E8EC"));
     const QString bg = QStringLiteral("0F172A");
-    EXPECT_EQ(MockupTokens::fromPalette(bg, QStringLiteral("3D9C29"), third).onAccent, QStringLiteral("#06251F"));
-    EXPECT_EQ(MockupTokens::fromPalette(bg, QStringLiteral("0DA371"), third).onAccent, QStringLiteral("#F8FAFC"));
+    EXPECT_EQ(MockupTokens::fromPalette(bg, QStringLiteral("3D9C29"), third).onAccent,
+              QStringLiteral("#06251F"));
+    EXPECT_EQ(MockupTokens::fromPalette(bg, QStringLiteral("0DA371"), third).onAccent,
+              QStringLiteral("#F8FAFC"));
 }
 
 TEST(MockupTokens, InputCaseKeptMixesUpperCase) {
-    const MockupTokens t =
-        MockupTokens::fromPalette(QStringLiteral("0f172a"), QStringLiteral("2dd4bf"), QStringLiteral("f5b84c"));
+    const MockupTokens t = MockupTokens::fromPalette(QStringLiteral("0f172a"), QStringLiteral("2dd4bf"),
+                                                     QStringLiteral("f5b84c"));
     EXPECT_EQ(t.background, QStringLiteral("#0f172a"));
     EXPECT_EQ(t.accent, QStringLiteral("#2dd4bf"));
     EXPECT_EQ(t.highlight, QStringLiteral("#f5b84c"));
@@ -62,13 +67,18 @@ TEST(MockupTokens, InputCaseKeptMixesUpperCase) {
 }
 
 TEST(MockupTokens, MixEndsAndRounding) {
-    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("#0f172a"), QStringLiteral("FFFFFF"), 0), QStringLiteral("#0F172A"));
-    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("0F172A"), QStringLiteral("#ffffff"), 1), QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("#0f172a"), QStringLiteral("FFFFFF"), 0),
+              QStringLiteral("#0F172A"));
+    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("0F172A"), QStringLiteral("#ffffff"), 1),
+              QStringLiteral("#FFFFFF"));
     // 0 + 255 · 0.5 = 127.5 rounds away from zero.
-    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("000000"), QStringLiteral("FFFFFF"), 0.5), QStringLiteral("#808080"));
+    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("000000"), QStringLiteral("FFFFFF"), 0.5),
+              QStringLiteral("#808080"));
     // Ratios outside 0 … 1 are held to the channel range.
-    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("101010"), QStringLiteral("F0F0F0"), 2), QStringLiteral("#FFFFFF"));
-    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("101010"), QStringLiteral("F0F0F0"), -1), QStringLiteral("#000000"));
+    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("101010"), QStringLiteral("F0F0F0"), 2),
+              QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(MockupTokens::_mix(QStringLiteral("101010"), QStringLiteral("F0F0F0"), -1),
+              QStringLiteral("#000000"));
 }
 
 TEST(MockupTokens, MalformedColours) {
@@ -80,7 +90,8 @@ TEST(MockupTokens, MalformedColours) {
     EXPECT_THROW(MockupTokens::_channel(QStringLiteral("0A1"), 2), FormatError);
     EXPECT_THROW(MockupTokens::_channel(QStringLiteral("+f0000"), 0), FormatError);
     EXPECT_THROW(MockupTokens::_mix(QStringLiteral("12345"), QStringLiteral("FFFFFF"), 0.5), FormatError);
-    EXPECT_THROW(MockupTokens::fromPalette(QStringLiteral("0F172A"), QStringLiteral("zzzzzz"), QStringLiteral("F5B84C")),
+    EXPECT_THROW(MockupTokens::fromPalette(QStringLiteral("0F172A"), QStringLiteral("zzzzzz"),
+                                           QStringLiteral("F5B84C")),
                  FormatError);
 }
 
