@@ -12,6 +12,7 @@
 #include "domain/promptproject/diagram.h"
 #include "domain/promptproject/promptproject_export.h"
 #include "json/json.h"
+#include "promptproject/export_golden.h"
 #include "support/core_client.h"
 #include "support/store_fixture.h"
 
@@ -277,11 +278,15 @@ TEST(ErDiagram, LinksByNameOnly) {
 
 // ---- well-formed XML whatever the texts hold ----
 
+bool xmllint_reads_file(const std::filesystem::path& file) {
+    const std::string command = "xmllint --noout '" + file.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 bool xmllint_reads(const std::string& svg, const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / "drawing.svg";
     std::ofstream(file, std::ios::binary) << svg;
-    const std::string command = "xmllint --noout '" + file.string() + "' 2>&1";
-    return std::system(command.c_str()) == 0;
+    return xmllint_reads_file(file);
 }
 
 TEST(DiagramSvg, HostileTextsGiveWellFormedXml) {
@@ -304,6 +309,17 @@ TEST(DiagramSvg, HostileTextsGiveWellFormedXml) {
     // The texts survive but for the dropped characters.
     EXPECT_NE(render_diagram_svg(diagram).find(">&lt;&amp;&gt;&quot;' ") , std::string::npos);
     EXPECT_NE(render_diagram_svg(diagram).find(" tab\t]]&gt; &lt;!--</text>"), std::string::npos);
+}
+
+TEST(DiagramSvg, GoldenDrawingsAreWellFormed) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+    int drawings = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::export_fixture_path("full"))) {
+        if (entry.path().extension() != ".svg") continue;
+        ++drawings;
+        EXPECT_TRUE(xmllint_reads_file(entry.path())) << entry.path();
+    }
+    EXPECT_EQ(drawings, 4);
 }
 
 }  // namespace
