@@ -27,10 +27,6 @@ void append_paragraph(std::string& out, std::string_view prefix, const std::stri
     out += "\n\n";
 }
 
-void append_decimal(std::string& out, std::size_t value) {
-    out += std::to_string(value);
-}
-
 std::string_view area_label(const std::string& area) {
     static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
         {"identidad", "Identidad"},       {"requerimientos", "Requerimientos"}, {"contextos", "Contextos"},

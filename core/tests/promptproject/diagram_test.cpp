@@ -12,6 +12,7 @@
 #include "domain/promptproject/diagram.h"
 #include "domain/promptproject/promptproject_export.h"
 #include "json/json.h"
+#include "promptproject/export_golden.h"
 #include "support/core_client.h"
 #include "support/store_fixture.h"
 
@@ -277,33 +278,49 @@ TEST(ErDiagram, LinksByNameOnly) {
 
 // ---- well-formed XML whatever the texts hold ----
 
+bool xmllint_reads_file(const std::filesystem::path& file) {
+    const std::string command = "xmllint --noout '" + file.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 bool xmllint_reads(const std::string& svg, const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / "drawing.svg";
     std::ofstream(file, std::ios::binary) << svg;
-    const std::string command = "xmllint --noout '" + file.string() + "' 2>&1";
-    return std::system(command.c_str()) == 0;
+    return xmllint_reads_file(file);
 }
 
 TEST(DiagramSvg, HostileTextsGiveWellFormedXml) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
     test::TempDir dir;
     const std::string hostile = std::string("<&>\"' \x01\x1F tab\t") + "\xEF\xBF\xBE" + "]]> <!--";
-    Diagram diagram;
-    diagram.title = hostile;
-    diagram.nodes.push_back({.id = "a", .label = hostile, .shape = "note", .fill = hostile});
-    diagram.nodes.push_back({.id = "b", .label = hostile});
-    diagram.edges.push_back({.from = "a", .to = "b", .label = hostile});
+    // Through the document reader, as texts reach the writers.
+    json::Value node = {{"id", "a"}, {"label", hostile}, {"shape", "note"}, {"fill", hostile}};
+    const Diagram diagram = read_diagram_value(
+        {{"title", hostile},
+         {"nodes", {node, {{"id", "b"}, {"label", hostile}}}},
+         {"edges", {{{"from", "a"}, {"to", "b"}, {"label", hostile}}}}});
     EXPECT_TRUE(xmllint_reads(render_diagram_svg(diagram), dir.path()));
 
-    PromptProject document;
-    document.data_model.entities.push_back({.name = hostile,
-                                            .fields = {{.name = hostile, .data_type = hostile, .key = "foreign",
-                                                        .references = hostile}}});
-    document.data_model.relations.push_back({.from = hostile, .to = hostile, .label = hostile});
+    json::Value field = {{"name", hostile}, {"data_type", hostile}, {"key", "foreign"}, {"references", hostile}};
+    json::Value relation = {{"from", hostile}, {"to", hostile}, {"label", hostile}};
+    json::Value entity = {{"name", hostile}, {"fields", json::Value::array({field})}};
+    const PromptProject document = read_prompt_project_value(
+        {{"data_model", {{"entities", json::Value::array({entity})}, {"relations", json::Value::array({relation})}}}});
     EXPECT_TRUE(xmllint_reads(render_er_diagram_svg(document), dir.path()));
     // The texts survive but for the dropped characters.
     EXPECT_NE(render_diagram_svg(diagram).find(">&lt;&amp;&gt;&quot;' ") , std::string::npos);
     EXPECT_NE(render_diagram_svg(diagram).find(" tab\t]]&gt; &lt;!--</text>"), std::string::npos);
+}
+
+TEST(DiagramSvg, GoldenDrawingsAreWellFormed) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+    int drawings = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::export_fixture_path("full"))) {
+        if (entry.path().extension() != ".svg") continue;
+        ++drawings;
+        EXPECT_TRUE(xmllint_reads_file(entry.path())) << entry.path();
+    }
+    EXPECT_EQ(drawings, 4);
 }
 
 }  // namespace
