@@ -13,6 +13,7 @@
 #include "ui/explorer/architecture_explorer.h"
 #include "ui/mockups/mockups_view.h"
 #include "ui/projects/projects_view.h"
+#include "ui/promptproject/prompt_project_view.h"
 #include "ui/shell/placeholder_screen.h"
 
 namespace vx::app {
@@ -22,7 +23,6 @@ namespace {
 constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
 
 // Titles of the screens that are not built yet.
-constexpr Text kArchitectureTitle{"Architecture", "Arquitectura"};
 constexpr Text kAgentCenterTitle{"Agent center", "Centro de agentes"};
 constexpr Text kSkillsTitle{"Skills", "Skills"};
 constexpr Text kStudioTitle{"Studio", "Estudio"};
@@ -83,7 +83,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::projects:
         return new ProjectsView(state, parent);
     case AppView::promptproject:
-        return placeholder(kArchitectureTitle, parent);
+        return new PromptProjectView(state, parent);
     case AppView::editor:
         return new EditorView(state, parent);
     case AppView::architectureExplorer:

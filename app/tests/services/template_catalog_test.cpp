@@ -1,0 +1,95 @@
+// The code-template catalogue: parsing rules, the query's terms and the filter.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "core/core_exception.h"
+#include "services/template_catalog.h"
+
+namespace vx::app {
+namespace {
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const char* kCatalog = R"({"templates": [
+  {"id": "a", "title": "  ", "kind": "config", "platforms": ["web", "Backend"], "languages": ["TypeScript"],
+   "database": "PostgreSQL", "tags_es": ["pruebas"], "gives": ["rutas"],
+   "files": [{"path": "a.ts", "content": "x", "language": "ts"}, {"path": "", "content": "y"}, 3]},
+  {"id": "b", "title": "Docker", "platforms": "web", "languages": ["Go", 4], "technologies": ["docker"],
+   "files": [{"path": "compose.yml", "content": "services: {}"}]},
+  {"id": "", "files": [{"path": "x", "content": "y"}]},
+  {"id": "c", "files": [{"path": "x"}]},
+  "not an object"
+]})";
+
+TEST(TemplateCatalogTest, ParseKeepsUsableTemplates) {
+    const TemplateCatalog catalog = TemplateCatalog::parse(U(kCatalog));
+    ASSERT_EQ(catalog.templates.size(), 2);
+    EXPECT_EQ(catalog.templates[0].title, U("a"));  // a blank title shows the id
+    EXPECT_EQ(catalog.templates[0].files.size(), 1);
+    EXPECT_EQ(catalog.templates[0].kind, U("config"));
+    EXPECT_EQ(catalog.templates[1].kind, U("snippet"));
+    EXPECT_TRUE(catalog.templates[1].platforms.isEmpty());  // not a list
+    EXPECT_EQ(catalog.templates[1].languages, QStringList{U("Go")});
+    EXPECT_EQ(catalog.platforms(), (QStringList{U("Backend"), U("web")}));
+    EXPECT_EQ(catalog.languages(), (QStringList{U("Go"), U("TypeScript")}));
+    EXPECT_EQ(catalog.databases(), QStringList{U("PostgreSQL")});
+
+    EXPECT_TRUE(TemplateCatalog::parse(U(R"({"other": []})")).templates.isEmpty());
+    EXPECT_EQ(TemplateCatalog::parse(U(R"([{"id": "z", "files": [{"path": "p", "content": "c"}]}])")).templates.size(),
+              1);
+}
+
+TEST(TemplateCatalogTest, ParseFailures) {
+    for (const char* text : {"{", R"([{"id": "z", "title": 5, "files": [{"path": "p", "content": "c"}]}])",
+                             R"([{"id": "z", "files": [{"path": "p", "content": "c", "language": 1}]}])"}) {
+        EXPECT_THROW(TemplateCatalog::parse(U(text)), AppException) << text;
+    }
+}
+
+TEST(TemplateCatalogTest, QueryTerms) {
+    struct Case {
+        const char* query;
+        QStringList terms;
+    } cases[] = {
+        {"Pruebas de integración", {U("pruebas"), U("test"), U("tests"), U("testing"), U("integracion")}},
+        {"x", {}},
+        {"c#", {U("c#")}},
+        {"C++ API", {U("c++"), U("api"), U("rest")}},
+        {"i18n, la base", {U("i18n"), U("base"), U("database")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(_expandQuery(U(c.query)), c.terms) << c.query;
+}
+
+TEST(TemplateCatalogTest, FilterCombinesSelectorsAndTerms) {
+    const TemplateCatalog catalog = TemplateCatalog::parse(U(kCatalog));
+    const auto ids = [](const QList<CodeTemplate>& list) {
+        QStringList out;
+        for (const CodeTemplate& t : list)
+            out << t.id;
+        return out;
+    };
+    EXPECT_EQ(ids(catalog.filtered({}, {}, {})), (QStringList{U("a"), U("b")}));
+    EXPECT_EQ(ids(catalog.filtered(U("web"), {}, {})), QStringList{U("a")});
+    EXPECT_TRUE(catalog.filtered(U("backend"), {}, {}).isEmpty());  // exact text
+    EXPECT_EQ(ids(catalog.filtered({}, U("Go"), {})), QStringList{U("b")});
+    EXPECT_EQ(ids(catalog.filtered({}, {}, U("PostgreSQL"))), QStringList{U("a")});
+    // Any term is enough; Spanish words reach English tags through their synonyms.
+    EXPECT_EQ(ids(catalog.filtered({}, {}, {}, U("contenedor pruebas"))), (QStringList{U("a"), U("b")}));
+    EXPECT_EQ(ids(catalog.filtered({}, {}, {}, U("despliegue"))), QStringList{U("b")});
+    EXPECT_EQ(ids(catalog.filtered(U("web"), {}, {}, U("docker"))), QStringList{});
+    EXPECT_EQ(catalog.filtered({}, {}, {}, U("z")).size(), 2);  // no terms
+}
+
+TEST(TemplateCatalogTest, ShippedCatalogueLoads) {
+    const QString path = QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/templates/catalog.json");
+    const TemplateCatalog catalog = TemplateCatalog::loadFrom(path);
+    EXPECT_GE(catalog.templates.size(), 12);
+    EXPECT_THROW(TemplateCatalog::loadFrom(QDir::tempPath() + U("/no-such-catalog.json")), AppException);
+}
+
+}  // namespace
+}  // namespace vx::app
