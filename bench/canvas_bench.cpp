@@ -358,9 +358,8 @@ public:
 };
 
 Mockup makeMockup() {
-    Mockup m;
-    m.id = QStringLiteral("bench");
-    m.document = MockupDoc(QStringLiteral("Bench"), std::nullopt, 1920, 1200);
+    Mockup m{QStringLiteral("bench"), QString(), QStringLiteral("Bench"), 1,
+             MockupDoc(QStringLiteral("Bench"), std::nullopt, 1920, 1200)};
     VisualNode& root = m.document.root;
     root.style.fill = QStringLiteral("#16181D");
     int kind = 1;  // every kind but the screen, in turn

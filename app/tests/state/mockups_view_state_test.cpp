@@ -62,7 +62,11 @@ protected:
         ASSERT_FALSE(app->startupError());
         projectA = core->createProject(QStringLiteral("Tienda"), QString()).id;
         projectB = core->createProject(QStringLiteral("Agenda"), QString()).id;
+        // The tests choose how many design documents the project has (opening
+        // a project may create its first one).
         app->openProject(projectA);
+        for (const PromptProjectSummary& design : core->listPromptProjects(projectA))
+            core->deletePromptProject(design.id);
         state = std::make_unique<MockupsViewState>(app.get(), &host);
         state->setClock([this] { return now; });
         state->firstShow();
@@ -94,6 +98,7 @@ TEST_F(MockupsStateTest, BlankAndExampleScreens) {
     state->_seed();
     ASSERT_TRUE(state->current());
     const QString login = state->current()->id;
+
     EXPECT_EQ(state->current()->name, QStringLiteral("Inicio de sesión"));
     EXPECT_EQ(state->mockups().size(), 2);
     // Again: the existing example opens; no row is added, nothing is saved.
@@ -248,8 +253,10 @@ TEST_F(MockupsStateTest, LinkingToADesign) {
     const PromptProject one = core->createPromptProject(QStringLiteral("Diseño"), projectA);
     state->_create(false);
     EXPECT_EQ(state->current()->document.promptProjectId(), one.id);
+    ASSERT_EQ(state->mockups().size(), 2);
     const QString unlinked = state->mockups().last().id;
     state->_open(unlinked);
+    ASSERT_TRUE(state->current());
     state->_addNode(VisualKind::text, QStringLiteral("Text"));
     ASSERT_TRUE(state->_save());
     EXPECT_EQ(state->current()->document.promptProjectId(), one.id);

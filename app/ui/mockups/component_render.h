@@ -16,18 +16,20 @@
 #include <vector>
 
 #include "model/mockup.h"
+#include "ui/common/theme.h"
 
 namespace vx::app::mockup {
 
-// The fixed wireframe colours, independent of the document's tokens.
-inline const QColor kText{0xE6, 0xE8, 0xEC};
-inline const QColor kMuted{0x9A, 0xA3, 0xAF};
-inline const QColor kFaint{0x6B, 0x72, 0x80};
-inline const QColor kAccent{0x2D, 0xD4, 0xBF};
-inline const QColor kLine{0x31, 0x36, 0x41};
-inline const QColor kStrongLine{0x3D, 0x43, 0x4F};
-inline const QColor kRaised{0x25, 0x29, 0x32};
-inline const QColor kSunken{0x16, 0x18, 0x1D};
+// The fixed wireframe colours, independent of the document's tokens: the
+// app theme's own.
+inline const QColor& kText = theme::kText;
+inline const QColor& kMuted = theme::kSecondaryText;
+inline const QColor& kFaint = theme::kFaintText;
+inline const QColor& kAccent = theme::kAccent;
+inline const QColor& kLine = theme::kDivider;
+inline const QColor& kStrongLine = theme::kStrongBorder;
+inline const QColor& kRaised = theme::kRaised;
+inline const QColor& kSunken = theme::kBackground;
 
 // One styled piece of a text run.
 struct Span {

@@ -30,6 +30,22 @@ bool sameText(const std::optional<MockupText>& a, const std::optional<MockupText
            a->align == b->align && a->maxLines == b->maxLines;
 }
 
+// Whether a child's box reaches outside the rounded corners of a box of
+// `size`: the child's point nearest each corner lies in the corner's square
+// beyond the arc.
+bool reachesCorners(const QRectF& child, const QSizeF& size, double r) {
+    const QPointF corners[] = {{0, 0}, {size.width(), 0}, {0, size.height()}, {size.width(), size.height()}};
+    for (const QPointF& corner : corners) {
+        const QPointF nearest(std::clamp(corner.x(), child.left(), child.right()),
+                              std::clamp(corner.y(), child.top(), child.bottom()));
+        const QPointF centre(corner.x() == 0 ? r : size.width() - r, corner.y() == 0 ? r : size.height() - r);
+        const bool inSquare = std::abs(nearest.x() - corner.x()) < r && std::abs(nearest.y() - corner.y()) < r;
+        const QPointF d = nearest - centre;
+        if (inSquare && d.x() * d.x() + d.y() * d.y() > r * r) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // What a node's picture was made from: everything of the node that its own
@@ -43,6 +59,7 @@ struct MockupCanvas::Picture {
     Json props;
     bool childless;
     QImage image;
+    mockup::DisplayList over;  // drawn over the children
 
     bool madeFrom(const VisualNode& node) const {
         return kind == node.kind && w == node.layout.w && h == node.layout.h && childless == node.children.empty() &&
@@ -110,7 +127,7 @@ const QImage* MockupCanvas::pictureOf(const VisualNode& node, const QSizeF& devi
     if (kept && kept->madeFrom(node)) return &kept->image;
     if (!kept) kept = new Picture;
     *kept = Picture{node.kind, node.name, node.layout.w, node.layout.h, node.style, node.text, node.props,
-                    node.children.empty(), QImage()};
+                    node.children.empty(), QImage(), {}};
     const QSize size(int(std::ceil(device.width() * ratio)), int(std::ceil(device.height() * ratio)));
     kept->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     kept->image.setDevicePixelRatio(ratio);
@@ -126,7 +143,11 @@ const QImage* MockupCanvas::pictureOf(const VisualNode& node, const QSizeF& devi
     clipped.insert(clipped.end(), picture.content.begin(), picture.content.end());
     clipped.push_back(mockup::detail::unclip());
     // A node without children has nothing between its content and its border.
-    if (node.children.empty()) clipped.insert(clipped.end(), picture.over.begin(), picture.over.end());
+    if (node.children.empty()) {
+        clipped.insert(clipped.end(), picture.over.begin(), picture.over.end());
+    } else {
+        kept->over = picture.over;
+    }
     mockup::paintDisplayList(p, clipped);
     return &kept->image;
 }
@@ -166,10 +187,7 @@ void MockupCanvas::paintNode(QPainter& painter, const VisualNode& node, const QP
         bool corners = false;
         if (r > 0) {
             for (const VisualNode& child : node.children) {
-                const QRectF c = mockup::nodeBox(child);
-                const bool insideAcross = c.left() >= r && c.right() <= local.width() - r;
-                const bool insideDown = c.top() >= r && c.bottom() <= local.height() - r;
-                if (child.visible && !insideAcross && !insideDown) corners = true;
+                if (child.visible && reachesCorners(mockup::nodeBox(child), local.size(), r)) corners = true;
             }
         }
         painter.save();
@@ -181,12 +199,13 @@ void MockupCanvas::paintNode(QPainter& painter, const VisualNode& node, const QP
         for (const VisualNode& child : node.children)
             paintNode(painter, child, scene.topLeft(), inner, region, fit);
         painter.restore();
-        const mockup::NodePicture picture = direct ? *direct : mockup::nodePicture(node, mockup::NodeLook::canvas);
-        if (!picture.over.empty()) {
+        const Picture* kept = pictures_.value(node.id);
+        static const mockup::DisplayList none;
+        const mockup::DisplayList& over = direct ? direct->over : kept ? kept->over : none;
+        if (!over.empty()) {
             painter.translate(at);
             painter.scale(fit.scale, fit.scale);
-            painter.setRenderHint(QPainter::Antialiasing);
-            mockup::paintDisplayList(painter, picture.over);
+            mockup::paintDisplayList(painter, over);
         }
     } else if (direct) {
         painter.translate(at);

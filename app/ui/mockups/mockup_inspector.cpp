@@ -154,12 +154,16 @@ void SyncField::setValue(const QString& value) {
     const QString previous = value_;
     value_ = value;
     if (input_->hasFocus()) return;  // the user's typing wins
-    if (value != previous && value != input_->text()) input_->setText(value);
+    if (value != previous && value != input_->text()) {
+        input_->setText(value);
+        input_->setCursorPosition(0);  // a long fraction shows from its start
+    }
 }
 
 bool SyncField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == input_ && event->type() == QEvent::FocusOut && validator_) {
         input_->setText(value_);
+        input_->setCursorPosition(0);
         error_->clear();
         error_->hide();
     }

@@ -105,7 +105,10 @@ public:
         heading->setFont(uiFont(16, QFont::DemiBold));
         column->addWidget(heading);
         for (const PromptProjectSummary& option : options) {
-            QPushButton* choice = dialogButton(option.name, "text", QStringLiteral("design-") + option.id);
+            // A name is shown as typed: "&" is no shortcut mark here.
+            QString label = option.name;
+            label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            QPushButton* choice = dialogButton(label, "text", QStringLiteral("design-") + option.id);
             connect(choice, &QPushButton::clicked, this, [this, id = option.id] {
                 chosen = id;
                 accept();

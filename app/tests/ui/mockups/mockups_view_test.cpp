@@ -192,6 +192,20 @@ private slots:
         QCOMPARE(core_->getMockup(state()->current()->id).revision, 2);
     }
 
+    void windowCloseStoresTheMockupsOfOtherProjects() {
+        const QString mockup = state()->current()->id;
+        state()->_addNode(VisualKind::badge, QStringLiteral("Badge"));
+        app_->openProject(core_->createProject(QStringLiteral("Agenda"), QString()).id);
+        QVERIFY(!state()->current());
+        QCOMPARE(state()->unsaved().size(), size_t(1));
+        setUnsavedChoiceProvider([] { return UnsavedChoice::save; });
+        QVERIFY(guardWindowClose(view_.get(), *app_));
+        QVERIFY(state()->unsaved().empty());
+        const Mockup stored = core_->getMockup(mockup);
+        QCOMPARE(stored.revision, 2);
+        QCOMPARE(stored.document.root.children.size(), size_t(2));
+    }
+
     void thePreviewScales() {
         MockupPreview preview(state()->current()->document);
         preview.resize(488, 320);
