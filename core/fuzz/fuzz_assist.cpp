@@ -44,6 +44,8 @@ const vx::PromptProject& document() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The C interface refuses a request that is not UTF-8 before reading it.
+    if (!utf8(text)) return 0;
     vx::json::RepeatedKeys repeats;
     vx::json::Value value;
     try {

@@ -11,9 +11,9 @@ thread_local const RepeatedKeys* active_keys = nullptr;
 }  // namespace
 
 void RepeatedKeys::add(const Value::object_t& object, std::string_view key) {
-    std::vector<std::string>& keys = keys_[&object];
-    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
-    if (at == keys.end() || *at != key) keys.emplace(at, key);
+    Keys& entry = keys_[&object];
+    entry.keys.emplace_back(key);
+    entry.sorted = entry.keys.size() == 1;
 }
 
 void RepeatedKeys::forget(const Value& value) {
@@ -39,7 +39,14 @@ void RepeatedKeys::forget(const Value& value) {
 
 const std::vector<std::string>* RepeatedKeys::find(const Value::object_t& object) const {
     const auto found = keys_.find(&object);
-    return found != keys_.end() ? &found->second : nullptr;
+    if (found == keys_.end()) return nullptr;
+    Keys& entry = found->second;
+    if (!entry.sorted) {
+        std::sort(entry.keys.begin(), entry.keys.end());
+        entry.keys.erase(std::unique(entry.keys.begin(), entry.keys.end()), entry.keys.end());
+        entry.sorted = true;
+    }
+    return &entry.keys;
 }
 
 RepeatedKeysScope::RepeatedKeysScope(const RepeatedKeys& keys) noexcept : previous_(active_keys) {

@@ -33,7 +33,13 @@ public:
     bool empty() const noexcept { return keys_.empty(); }
 
 private:
-    std::unordered_map<const Value::object_t*, std::vector<std::string>> keys_;
+    // Keys are appended as met and put in order at the first look, so an
+    // object that repeats many keys costs no more than its reading.
+    struct Keys {
+        std::vector<std::string> keys;
+        bool sorted = true;
+    };
+    mutable std::unordered_map<const Value::object_t*, Keys> keys_;
 };
 
 // While alive, the request readers of this thread consult `keys`; scopes nest.

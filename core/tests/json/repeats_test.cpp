@@ -51,6 +51,7 @@ TEST(RepeatedKeys, RefusedByTheRecordsOfTheRequest) {
         {R"({"inner":[],"a":"x","inner":[]})", "duplicate field `inner`"},
         // Keys the record does not know, and members of free values, may repeat.
         {R"({"zz":1,"zz":2,"a":"x"})", ""},
+        {R"({"zz":1,"a":"x","zz":2,"a":"y","b":1,"b":2})", "duplicate field `a`"},
         {R"({"free":{"k":1,"k":2}})", ""},
         // A repeated key whose earlier value held repeats of its own: only the
         // later value counts.
