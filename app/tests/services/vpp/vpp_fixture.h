@@ -19,7 +19,7 @@ inline Json vppDesign() {
 }
 
 inline QString shippedSchema(const QString& path) {
-    QFile file(qEnvironmentVariable("VX_SOURCE_DIR") + QStringLiteral("/assets/vpp/") + path);
+    QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/vpp/") + path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("no asset " + path).toStdString());
     return QString::fromUtf8(file.readAll());
 }

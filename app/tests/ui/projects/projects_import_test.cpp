@@ -44,7 +44,7 @@ QString snackText(QWidget* anchor) {
 
 VppAssetLoader sourceSchemas() {
     return [](const QString& path) {
-        QFile file(qEnvironmentVariable("VX_SOURCE_DIR") + QStringLiteral("/assets/vpp/") + path);
+        QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/vpp/") + path);
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
         return QString::fromUtf8(file.readAll());
     };
