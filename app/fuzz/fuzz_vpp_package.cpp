@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
         try {
             for (const YAML::Node& node : YAML::LoadAll(bytes.toStdString())) {
-                const vx::app::Json plain = vx::app::Vpp::_yamlToPlain(node);
+                // The budget the package check gives a text of this size.
+                const vx::app::Json plain = vx::app::Vpp::_yamlToPlain(node, int(bytes.size()) + 1024);
                 // What the emitter writes reads back as the same data.
                 const std::vector<YAML::Node> again = YAML::LoadAll(vx::app::Vpp::yamlEncode(plain).toStdString());
                 if (again.size() != 1) std::abort();

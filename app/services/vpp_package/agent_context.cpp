@@ -28,6 +28,10 @@ struct OrderedSet {
             items << item;
         }
     }
+    void addAll(const QString& prefix, const QStringList& list) {
+        for (const QString& item : list)
+            add(prefix + item);
+    }
     bool contains(const QString& item) const { return seen.contains(item); }
     bool isEmpty() const { return items.isEmpty(); }
 };
@@ -112,6 +116,22 @@ QString deliverableLine(const Json& d) {
 QString bulletsOf(const QStringList& items) {
     const Json list = stringList(items);
     return Vpp::_bullets(&list);
+}
+
+QStringList idsOf(const std::vector<Json>& records) {
+    QStringList out;
+    for (const Json& r : records)
+        out << textForm(member(r, "id"));
+    return out;
+}
+
+// The mockups a task document points to, or "" when there are none.
+QString mockupSection(const QStringList& mockups) {
+    if (mockups.isEmpty()) return {};
+    QStringList lines;
+    for (const QString& m : mockups)
+        lines << QStringLiteral("- ") + m;
+    return QStringLiteral("## Mockups de referencia\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
 }
 
 QString joinedOr(const QStringList& lines, const QString& fallback) {
@@ -379,20 +399,13 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
 
             OrderedSet endpoints;
             endpoints.add(QStringLiteral("task:") + task.id);
-            for (const QString& d : textList(t, "depends_on"))
-                endpoints.add(QStringLiteral("task:") + d);
-            for (const QString& p : processIds)
-                endpoints.add(QStringLiteral("process:") + p);
-            for (const QString& e : taskEntities.items)
-                endpoints.add(QStringLiteral("entity:") + e);
-            for (const QString& code : covered.items)
-                endpoints.add(QStringLiteral("requirement:") + code);
-            for (const Json& c : taskCases)
-                endpoints.add(QStringLiteral("test:") + textForm(member(c, "id")));
-            for (const QString& m : taskMockups.items)
-                endpoints.add(QStringLiteral("mockup:") + m);
-            for (const Json& c : taskComponents)
-                endpoints.add(QStringLiteral("component:") + textForm(member(c, "id")));
+            endpoints.addAll(QStringLiteral("task:"), textList(t, "depends_on"));
+            endpoints.addAll(QStringLiteral("process:"), processIds);
+            endpoints.addAll(QStringLiteral("entity:"), taskEntities.items);
+            endpoints.addAll(QStringLiteral("requirement:"), covered.items);
+            endpoints.addAll(QStringLiteral("test:"), idsOf(taskCases));
+            endpoints.addAll(QStringLiteral("mockup:"), taskMockups.items);
+            endpoints.addAll(QStringLiteral("component:"), idsOf(taskComponents));
 
             QString content = QStringLiteral("# Tarea · ") + (present(member(t, "title")) ? orEmpty(t, "title") : task.id) +
                               QStringLiteral("\n\n## Objetivo\n\n") + orEmpty(t, "objective") + QStringLiteral("\n\n") +
@@ -409,13 +422,7 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
                 reqLines << requirementLine(r);
             content += QStringLiteral("## Requerimientos que cubre\n\n") +
                        joinedOr(reqLines, QStringLiteral("(sin requerimientos vinculados)")) + QStringLiteral("\n\n");
-            if (!taskMockups.isEmpty()) {
-                QStringList lines;
-                for (const QString& m : taskMockups.items)
-                    lines << QStringLiteral("- ") + m;
-                content += QStringLiteral("## Mockups de referencia\n\n") + lines.join(QLatin1Char('\n')) +
-                           QStringLiteral("\n\n");
-            }
+            content += mockupSection(taskMockups.items);
             if (!taskComponents.empty()) {
                 QStringList lines;
                 for (const Json& c : taskComponents)
@@ -441,8 +448,7 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             task.summary = orEmpty(t, "objective");
             task.dependsOn = textList(t, "depends_on");
             task.requirements = covered.items;
-            for (const Json& c : taskCases)
-                task.tests << textForm(member(c, "id"));
+            task.tests = idsOf(taskCases);
             task.acceptance = acceptance;
             task.constraints = constraints;
             task.validation = steps;
@@ -517,21 +523,16 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             for (const Json& c : processCases)
                 task.artifacts << testPath(c);
             task.requirements = codes.items;
-            for (const Json& c : processCases)
-                task.tests << textForm(member(c, "id"));
+            task.tests = idsOf(processCases);
             task.acceptance = acceptance;
             task.constraints = forbidden;
             task.validation = verification;
             OrderedSet endpoints;
             endpoints.add(QStringLiteral("process:") + pid);
-            for (const QString& e : processEntities.items)
-                endpoints.add(QStringLiteral("entity:") + e);
-            for (const QString& code : codes.items)
-                endpoints.add(QStringLiteral("requirement:") + code);
-            for (const Json& c : processCases)
-                endpoints.add(QStringLiteral("test:") + textForm(member(c, "id")));
-            for (const QString& m : processMockups.items)
-                endpoints.add(QStringLiteral("mockup:") + m);
+            endpoints.addAll(QStringLiteral("entity:"), processEntities.items);
+            endpoints.addAll(QStringLiteral("requirement:"), codes.items);
+            endpoints.addAll(QStringLiteral("test:"), idsOf(processCases));
+            endpoints.addAll(QStringLiteral("mockup:"), processMockups.items);
             task.references = refsFor(endpoints);
 
             QStringList reqLines;
@@ -548,13 +549,7 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
                 content += QStringLiteral("## Pseudocódigo\n\n```yaml\n") + statementsYaml(p) + QStringLiteral("```\n\n");
             content += QStringLiteral("## Requerimientos que cubre\n\n") +
                        joinedOr(reqLines, QStringLiteral("(sin requerimientos vinculados)")) + QStringLiteral("\n\n");
-            if (!processMockups.isEmpty()) {
-                QStringList lines;
-                for (const QString& m : processMockups.items)
-                    lines << QStringLiteral("- ") + m;
-                content += QStringLiteral("## Mockups de referencia\n\n") + lines.join(QLatin1Char('\n')) +
-                           QStringLiteral("\n\n");
-            }
+            content += mockupSection(processMockups.items);
             content += QStringLiteral("## Criterios de aceptación\n\n") + bulletsOf(acceptance) +
                        QStringLiteral("\n\n## Restricciones\n\n") + bulletsOf(forbidden) +
                        QStringLiteral("\n\n## Validación\n\n") + bulletsOf(verification) + QLatin1Char('\n');

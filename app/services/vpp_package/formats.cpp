@@ -158,12 +158,10 @@ bool isSafeSegment(const QString& text) {
     return true;
 }
 
-QString slug(const QString& text) {
-    const QString folded = text.toLower().normalized(QString::NormalizationForm_D);
+QString dashed(const QString& text) {
     QString out;
     bool afterSeparator = true;
-    for (const QChar c : folded) {
-        if (c.category() == QChar::Mark_NonSpacing) continue;
+    for (const QChar c : text.toLower()) {
         const char16_t u = c.unicode();
         if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
             out += c;
@@ -175,8 +173,17 @@ QString slug(const QString& text) {
     }
     while (out.endsWith(QLatin1Char('-')))
         out.chop(1);
-    if (out.isEmpty()) return QStringLiteral("sin-nombre");
-    return out.left(60);
+    return out;
+}
+
+QString slug(const QString& text) {
+    // Accents fold to their letters first.
+    QString folded;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing) folded += c;
+    }
+    const QString out = dashed(folded);
+    return out.isEmpty() ? QStringLiteral("sin-nombre") : out.left(60);
 }
 
 QString SegmentNames::of(const QString& id) {

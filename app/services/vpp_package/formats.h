@@ -72,6 +72,9 @@ Json parseJson(const std::string& utf8);
 // Two-space indented JSON text, members in the map's order.
 QString jsonText(const Json& value);
 
+// Lower-cased, ASCII letters and digits kept, one "-" for each run of
+// anything else, no "-" at either end.
+QString dashed(const QString& text);
 // A text that may stand as one path segment as it is.
 bool isSafeSegment(const QString& text);
 // Lower-case ASCII letters and digits, one "-" for each run of anything else

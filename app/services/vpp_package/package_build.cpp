@@ -126,21 +126,7 @@ bool knownEndpoint(const QString& endpoint, const Json& elementIndex, bool* badS
 }
 
 QString artifactId(const QString& path) {
-    QString out;
-    bool afterSeparator = true;
-    for (const QChar c : path.toLower()) {
-        const char16_t u = c.unicode();
-        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
-            out += c;
-            afterSeparator = false;
-        } else if (!afterSeparator) {
-            out += QLatin1Char('-');
-            afterSeparator = true;
-        }
-    }
-    while (out.endsWith(QLatin1Char('-')))
-        out.chop(1);
-    return out;
+    return dashed(path);
 }
 
 QString isoMoment(const QDateTime& at) {

@@ -89,7 +89,7 @@ Json loadYamlPlain(const QString& text) {
     const std::vector<YAML::Node> documents = YAML::LoadAll(text.toStdString());
     if (documents.size() != 1) throw std::runtime_error("se esperaba un documento YAML");
     // Without aliases a text cannot hold more nodes than characters.
-    return Vpp::_yamlToPlain(documents.front(), int(std::min<qsizetype>(text.size(), 1 << 28)) + 1024);
+    return Vpp::_yamlToPlain(documents.front(), int(std::min<qsizetype>(text.size(), 1'000'000)) + 1024);
 }
 
 }  // namespace
