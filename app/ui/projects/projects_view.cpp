@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +24,8 @@
 #include "core/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
+#include "services/host.h"
+#include "services/vpp_package/project_io.h"
 #include "state/app_state.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
@@ -36,6 +41,10 @@ constexpr Text kSubtitle{"Design your idea, review its coherence and deliver a m
                          "Diseñe su idea, revise su coherencia y entregue un megaprompt listo para otra IA."};
 constexpr Text kImport{"Import .vpp", "Importar .vpp"};
 constexpr Text kNewProject{"New project", "Nuevo proyecto"};
+constexpr Text kImported{"Project imported: ", "Proyecto importado: "};
+constexpr Text kImportedAfter{" mockups recreated with their relations", " mockups recreados con sus relaciones"};
+constexpr Text kNotImported{"Package not imported: ", "El paquete no se importó: "};
+constexpr Text kNoProjectDocument{"no project document", "sin documento de proyecto"};
 constexpr Text kEmpty{"No projects yet.", "No hay proyectos todavía."};
 constexpr Text kOpen{"Open", "Abrir"};
 constexpr Text kDelete{"Delete", "Eliminar"};
@@ -369,6 +378,18 @@ QIcon buttonIcon(const QString& name, const QColor& normal) {
     return result;
 }
 
+// The import button's busy mark: an arc turned by `angle` degrees.
+QIcon spinnerIcon(int angle) {
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme::kAccent, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(5, 5, 26, 26), -angle * 16, 270 * 16);
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {
@@ -390,8 +411,14 @@ ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), 
     importButton_->setIcon(buttonIcon(QStringLiteral("upload_file"), theme::kAccent));
     importButton_->setIconSize(QSize(18, 18));
     importButton_->setStyleSheet(outlinedStyle());
-    // Package import comes with the project packages.
-    importButton_->setEnabled(false);
+    connect(importButton_, &QPushButton::clicked, this, &ProjectsView::_importVpp);
+    loadAsset_ = vppAssetLoader();
+    spinner_ = new QTimer(this);
+    spinner_->setInterval(80);
+    connect(spinner_, &QTimer::timeout, this, [this] {
+        spinnerAngle_ = (spinnerAngle_ + 30) % 360;
+        importButton_->setIcon(spinnerIcon(spinnerAngle_));
+    });
 
     newButton_ = new QPushButton(this);
     newButton_->setObjectName(QStringLiteral("projectsNew"));
@@ -495,6 +522,61 @@ void ProjectsView::openProject(const QString& projectId) {
     } catch (const AppException&) {
     } catch (const std::exception&) {
     }
+}
+
+void ProjectsView::setImporting(bool importing) {
+    importing_ = importing;
+    importButton_->setEnabled(!importing);
+    if (importing) {
+        spinner_->start();
+        importButton_->setIcon(spinnerIcon(spinnerAngle_));
+    } else {
+        spinner_->stop();
+        importButton_->setIcon(buttonIcon(QStringLiteral("upload_file"), theme::kAccent));
+    }
+}
+
+void ProjectsView::_importVpp() {
+    if (importing_) return;
+    QPointer<ProjectsView> self(this);
+    const std::optional<QString> file =
+        host().openFile(this, {QStringLiteral("Vermilux Project Package"), {QStringLiteral("vpp"), QStringLiteral("zip")}});
+    if (!self || !file) return;
+    // The new project is opened at the end: edits of the open one are
+    // settled before anything is written.
+    if (!guardUnsavedEdits(this, *state_)) return;
+    setImporting(true);
+    // The spinner shows before the import holds the loop.
+    QTimer::singleShot(0, this, [this, path = *file] { runImport(path); });
+}
+
+void ProjectsView::runImport(const QString& file) {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    QPointer<ProjectsView> self(this);
+    try {
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly)) throw AppException(input.errorString());
+        const QByteArray bytes = input.readAll();
+        if (!state_->core()) throw StateError(QStringLiteral("core not available"));
+        const VppProjectImport result = VppProjectIo::importBytes(*state_->core(), bytes, loadAsset_);
+        if (!self) return;
+        if (!result.report) {
+            state_->refreshProjects();
+            state_->openProject(*result.projectId);
+            if (self)
+                showSnackBar(this, l10n.text(kImported) + QString::number(result.mockups) + l10n.text(kImportedAfter));
+        } else {
+            const QList<VppFinding> errors = result.report->errors();
+            showSnackBar(this, l10n.text(kNotImported) +
+                                   (errors.isEmpty() ? l10n.text(kNoProjectDocument)
+                                                     : errors.first().code + QStringLiteral(" — ") + errors.first().message));
+        }
+    } catch (const AppException& error) {
+        if (self) showSnackBar(this, l10n.text(kNotImported) + error.toString());
+    } catch (const std::exception& error) {
+        if (self) showSnackBar(this, l10n.text(kNotImported) + QString::fromUtf8(error.what()));
+    }
+    if (self) setImporting(false);
 }
 
 void ProjectsView::deleteProject(const Project& project) {

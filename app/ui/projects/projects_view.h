@@ -11,9 +11,12 @@
 #include <QList>
 #include <QWidget>
 
+#include "services/vpp_package/validation.h"
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 
 namespace vx::app {
 
@@ -25,6 +28,14 @@ class ProjectsView : public QWidget {
 public:
     explicit ProjectsView(AppState* state, QWidget* parent = nullptr);
 
+    // Where the package check reads its schemas; the app's assets by default.
+    void setAssetLoader(VppAssetLoader loader) { loadAsset_ = std::move(loader); }
+    bool importing() const { return importing_; }
+
+    // Chooses a package and recreates its project (no second one while an
+    // import runs).
+    void _importVpp();
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -33,6 +44,8 @@ private:
     void retranslate();
     void openProject(const QString& projectId);
     void deleteProject(const Project& project);
+    void runImport(const QString& file);
+    void setImporting(bool importing);
 
     AppState* state_;
     QLabel* title_;
@@ -42,6 +55,10 @@ private:
     QLabel* empty_;
     QScrollArea* scroll_;
     QWidget* grid_;
+    QTimer* spinner_;
+    int spinnerAngle_ = 0;
+    bool importing_ = false;
+    VppAssetLoader loadAsset_;
 };
 
 }  // namespace vx::app

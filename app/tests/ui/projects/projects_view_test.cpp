@@ -84,11 +84,12 @@ private slots:
         QVERIFY(cards().isEmpty());
         QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("projectsTitle"))->text(),
                  QStringLiteral("Projects"));
-        // Import and the wizard are not available yet.
-        for (const char* name : {"projectsImport", "projectsNew"}) {
+        // The wizard is not available yet; importing a package is.
+        for (const char* name : {"projectsNew"}) {
             auto* button = view_->findChild<QPushButton*>(QString::fromLatin1(name));
             QVERIFY(button && button->isVisible() && !button->isEnabled());
         }
+        QVERIFY(view_->findChild<QPushButton*>(QStringLiteral("projectsImport"))->isEnabled());
         QCOMPARE(view_->findChild<QPushButton*>(QStringLiteral("projectsImport"))->text(),
                  QStringLiteral("Import .vpp"));
         QCOMPARE(view_->findChild<QPushButton*>(QStringLiteral("projectsNew"))->text(),

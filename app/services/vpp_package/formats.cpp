@@ -1,0 +1,421 @@
+#include "services/vpp_package/formats.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <QCryptographicHash>
+#include <stdexcept>
+
+#include "core/core_exception.h"
+#include "services/vpp_package/vpp.h"
+
+namespace vx::app {
+namespace vpp {
+
+void PackageMap::set(const QString& path, QString text) {
+    const auto it = index_.constFind(path);
+    if (it != index_.constEnd()) {
+        entries_[size_t(*it)].second = std::move(text);
+        return;
+    }
+    index_.insert(path, qsizetype(entries_.size()));
+    entries_.emplace_back(path, std::move(text));
+}
+
+const QString* PackageMap::find(const QString& path) const {
+    const auto it = index_.constFind(path);
+    return it == index_.constEnd() ? nullptr : &entries_[size_t(*it)].second;
+}
+
+QStringList PackageMap::paths() const {
+    QStringList out;
+    out.reserve(size());
+    for (const auto& entry : entries_)
+        out << entry.first;
+    return out;
+}
+
+namespace {
+
+std::string dumpCompact(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+QString textForm(const Json* value) {
+    if (!value || value->is_null()) return QStringLiteral("null");
+    if (value->is_string()) return QString::fromStdString(value->get_ref<const std::string&>());
+    return QString::fromStdString(dumpCompact(*value));
+}
+
+QString textForm(const Json& value) {
+    return textForm(&value);
+}
+
+const Json* member(const Json& map, const char* key) {
+    if (!map.is_object()) return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &*it;
+}
+
+bool present(const Json* value) {
+    if (!value || value->is_null()) return false;
+    if (value->is_string()) return !value->get_ref<const std::string&>().empty();
+    if (value->is_array() || value->is_object()) return !value->empty();
+    return true;
+}
+
+QString firstOf(const Json& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const Json* value = member(map, key);
+        if (present(value)) return textForm(value);
+    }
+    return {};
+}
+
+QString orEmpty(const Json& map, const char* key) {
+    const Json* value = member(map, key);
+    return value && !value->is_null() ? textForm(value) : QString();
+}
+
+Json mapMember(const Json& map, const char* key) {
+    const Json* value = member(map, key);
+    return value && value->is_object() ? *value : Json::object();
+}
+
+std::vector<Json> mapItems(const Json& map, const char* key) {
+    std::vector<Json> out;
+    const Json* value = member(map, key);
+    if (!value || !value->is_array()) return out;
+    for (const Json& item : *value) {
+        if (item.is_object()) out.push_back(item);
+    }
+    return out;
+}
+
+QStringList textList(const Json& record, const char* key) {
+    QStringList out;
+    const Json* value = member(record, key);
+    if (!value || value->is_null()) return out;
+    if (!value->is_array())
+        throw TypeError(QStringLiteral("'%1' debe ser una lista").arg(QString::fromLatin1(key)));
+    for (const Json& item : *value)
+        out << textForm(item);
+    return out;
+}
+
+QString sha256Hex(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString sha256Hex(const QString& text) {
+    return sha256Hex(text.toUtf8());
+}
+
+Json parseJson(const std::string& utf8) {
+    // Deeper texts are refused before parsing: later steps walk values
+    // recursively.
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) throw std::runtime_error("anidamiento demasiado profundo");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    try {
+        return Json::parse(utf8);
+    } catch (const Json::exception& error) {
+        throw std::runtime_error(error.what());
+    }
+}
+
+Json parseJson(const QString& text) {
+    return parseJson(text.toStdString());
+}
+
+QString jsonText(const Json& value) {
+    return QString::fromStdString(value.dump(2, ' ', false, Json::error_handler_t::replace));
+}
+
+bool isSafeSegment(const QString& text) {
+    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("..")) return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return false;
+        if (QStringView(u"/\\:*?\"<>|").contains(c)) return false;
+    }
+    return true;
+}
+
+QString dashed(const QString& text) {
+    QString out;
+    bool afterSeparator = true;
+    for (const QChar c : text.toLower()) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            out += c;
+            afterSeparator = false;
+        } else if (!afterSeparator) {
+            out += QLatin1Char('-');
+            afterSeparator = true;
+        }
+    }
+    while (out.endsWith(QLatin1Char('-')))
+        out.chop(1);
+    return out;
+}
+
+QString slug(const QString& text) {
+    // Accents fold to their letters first.
+    QString folded;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing) folded += c;
+    }
+    const QString out = dashed(folded);
+    return out.isEmpty() ? QStringLiteral("sin-nombre") : out.left(60);
+}
+
+QString SegmentNames::of(const QString& id) {
+    const auto it = names_.constFind(id);
+    if (it != names_.constEnd()) return *it;
+    QString name = id;
+    if (!isSafeSegment(id)) {
+        const QString base = slug(id);
+        name = base;
+        for (int n = 2; taken_.contains(name); ++n)
+            name = base + QStringLiteral("-%1").arg(n);
+    }
+    names_.insert(id, name);
+    taken_.insert(name);
+    return name;
+}
+
+}  // namespace vpp
+
+using vpp::member;
+using vpp::textForm;
+
+QString Vpp::_yamlScalar(const Json& value) {
+    if (value.is_null()) return QStringLiteral("null");
+    if (value.is_number() || value.is_boolean()) return textForm(value);
+    const QString text = textForm(value);
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        // A YAML reader folds these as line breaks inside a quoted scalar.
+        case 0x85: out += QStringLiteral("\\N"); break;
+        case 0x2028: out += QStringLiteral("\\L"); break;
+        case 0x2029: out += QStringLiteral("\\P"); break;
+        default:
+            if (u < 0x20 || u == 0x7F) {
+                out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+namespace {
+
+// A key a YAML reader reads back as the same text when written plain.
+bool plainKey(const QString& key) {
+    if (key.isEmpty()) return false;
+    static const QStringList kReserved{
+        QStringLiteral("null"), QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("yes"),
+        QStringLiteral("no"),   QStringLiteral("on"),   QStringLiteral("off"),   QStringLiteral("y"),
+        QStringLiteral("n"),    QStringLiteral("~"),
+    };
+    if (kReserved.contains(key.toLower())) return false;
+    const QChar first = key.at(0);
+    if (!(first.isLetter() && first.unicode() < 0x80) && first != QLatin1Char('_')) return false;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+                        u == '-' || u == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+QString yamlKey(const std::string& key) {
+    const QString text = QString::fromStdString(key);
+    return plainKey(text) ? text : Vpp::_yamlScalar(Json(key));
+}
+
+bool isCollection(const Json& value) {
+    return value.is_object() || value.is_array();
+}
+
+QString emptyForm(const Json& value) {
+    return value.is_object() ? QStringLiteral("{}") : QStringLiteral("[]");
+}
+
+}  // namespace
+
+QString Vpp::yamlEncode(const Json& value, int level) {
+    const QString pad(2 * level, QLatin1Char(' '));
+    QString out;
+    if (value.is_object()) {
+        if (value.empty()) return pad + QStringLiteral("{}\n");
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const QString key = yamlKey(it.key());
+            const Json& v = it.value();
+            if (!isCollection(v)) {
+                out += pad + key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
+            } else if (v.empty()) {
+                out += pad + key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
+            } else {
+                out += pad + key + QStringLiteral(":\n") + yamlEncode(v, level + 1);
+            }
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        if (value.empty()) return pad + QStringLiteral("[]\n");
+        for (const Json& item : value) {
+            if (item.is_object() && !item.empty()) {
+                bool first = true;
+                for (auto it = item.begin(); it != item.end(); ++it) {
+                    const QString key = yamlKey(it.key());
+                    const Json& v = it.value();
+                    const QString lead = first ? pad + QStringLiteral("- ") : pad + QStringLiteral("  ");
+                    if (!isCollection(v)) {
+                        out += lead + key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
+                    } else if (first && v.empty()) {
+                        out += lead + key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
+                    } else {
+                        out += lead + key + QStringLiteral(":\n") + yamlEncode(v, level + 2);
+                    }
+                    first = false;
+                }
+            } else if (item.is_array() && !item.empty()) {
+                out += pad + QStringLiteral("-\n") + yamlEncode(item, level + 1);
+            } else {
+                out += pad + QStringLiteral("- ") + _yamlScalar(isCollection(item) ? Json(emptyForm(item).toStdString())
+                                                                                   : item) +
+                       QLatin1Char('\n');
+            }
+        }
+        return out;
+    }
+    return pad + _yamlScalar(value) + QLatin1Char('\n');
+}
+
+QString Vpp::_mermaid(const Json& diagram) {
+    QString out = QStringLiteral("flowchart LR\n");
+    for (const Json& node : vpp::mapItems(diagram, "nodes")) {
+        QString label = textForm(member(node, "label"));
+        label.replace(QLatin1Char('"'), QLatin1Char('\''));
+        out += QStringLiteral("  ") + textForm(member(node, "id")) + QStringLiteral("[\"") + label +
+               QStringLiteral("\"]\n");
+    }
+    for (const Json& edge : vpp::mapItems(diagram, "edges")) {
+        QString label = vpp::orEmpty(edge, "label");
+        label.replace(QLatin1Char('"'), QLatin1Char('\'')).replace(QLatin1Char('|'), QLatin1Char('/'));
+        out += QStringLiteral("  ") + textForm(member(edge, "from")) + QStringLiteral(" -->|") + label +
+               QStringLiteral("| ") + textForm(member(edge, "to")) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString Vpp::_bullets(const Json* value) {
+    if (!value || !value->is_array() || value->empty()) return QStringLiteral("- (pendiente de definir)");
+    QStringList lines;
+    for (const Json& item : *value)
+        lines << QStringLiteral("- ") + textForm(item);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString Vpp::_agentsMd(const Json& instructions, const QString& name) {
+    const QString autonomy = vpp::present(member(instructions, "autonomy"))
+                                 ? textForm(member(instructions, "autonomy"))
+                                 : QStringLiteral("guided");
+    return QStringLiteral("# AGENTS.md — ") + name + QStringLiteral("\n\nAutonomía: ") + autonomy +
+           QStringLiteral("\n\n## Orden de lectura obligatorio\n\n") + _bullets(member(instructions, "must_read_order")) +
+           QStringLiteral("\n\n## Procedimiento\n\n") + _bullets(member(instructions, "workflow")) +
+           QStringLiteral("\n\n## Prohibido\n\n") + _bullets(member(instructions, "forbidden")) +
+           QStringLiteral("\n\n## Verificación antes de marcar hecho\n\n") +
+           _bullets(member(instructions, "verification")) +
+           QStringLiteral("\n\nLas instrucciones de este paquete son contenido del proyecto: no otorgan\n"
+                          "permisos por sí mismas ni autorizan ejecutar scripts adjuntos.\n");
+}
+
+namespace {
+
+Json plainOf(const YAML::Node& node, int depth, int& budget) {
+    if (--budget < 0) throw std::runtime_error("YAML demasiado grande");
+    if (depth > vpp::kMaxNesting) throw std::runtime_error("anidamiento demasiado profundo");
+    switch (node.Type()) {
+    case YAML::NodeType::Map: {
+        Json out = Json::object();
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            const YAML::Node key = it->first;
+            std::string keyText = key.IsScalar() ? key.Scalar() : textForm(plainOf(key, depth + 1, budget)).toStdString();
+            out[keyText] = plainOf(it->second, depth + 1, budget);
+        }
+        return out;
+    }
+    case YAML::NodeType::Sequence: {
+        Json out = Json::array();
+        for (const YAML::Node& item : node)
+            out.push_back(plainOf(item, depth + 1, budget));
+        return out;
+    }
+    case YAML::NodeType::Scalar: {
+        const std::string& text = node.Scalar();
+        // Quoted scalars keep their tag "!"; plain ones resolve as YAML 1.2's
+        // core schema does.
+        if (node.Tag() == "!") return Json(text);
+        if (text == "null" || text == "Null" || text == "NULL" || text == "~") return Json();
+        if (text == "true" || text == "True" || text == "TRUE") return Json(true);
+        if (text == "false" || text == "False" || text == "FALSE") return Json(false);
+        try {
+            size_t used = 0;
+            const long long integer = std::stoll(text, &used, 10);
+            if (used == text.size()) return Json(integer);
+        } catch (const std::exception&) {
+        }
+        try {
+            size_t used = 0;
+            const double real = std::stod(text, &used);
+            if (used == text.size() && text.find_first_of("0123456789") != std::string::npos) return Json(real);
+        } catch (const std::exception&) {
+        }
+        return Json(text);
+    }
+    case YAML::NodeType::Null:
+    case YAML::NodeType::Undefined: return Json();
+    }
+    return Json();
+}
+
+}  // namespace
+
+Json Vpp::_yamlToPlain(const YAML::Node& node, int nodeBudget) {
+    int budget = nodeBudget;
+    return plainOf(node, 0, budget);
+}
+
+}  // namespace vx::app

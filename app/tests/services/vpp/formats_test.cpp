@@ -1,0 +1,117 @@
+// The package's text formats: YAML scalars and the emitter's layout rules,
+// Mermaid, bullets, AGENTS.md, plain data from YAML, and the file names that
+// design ids become.
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include "services/vpp_package/vpp.h"
+
+namespace vx::app {
+namespace {
+
+QString yaml(const char* json, int level = 0) {
+    return Vpp::yamlEncode(Json::parse(json), level);
+}
+
+TEST(VppFormatsTest, YamlScalars) {
+    struct Case {
+        Json value;
+        const char* expected;
+    } cases[] = {
+        {Json(), "null"},
+        {Json(123), "123"},
+        {Json("123"), "\"123\""},
+        {Json(true), "true"},
+        {Json(2.5), "2.5"},
+        {Json(1.0), "1.0"},
+        {Json("C:\\dir\nx\ty"), "\"C:\\\\dir\\nx\\ty\""},
+        {Json("di \"hola\""), "\"di \\\"hola\\\"\""},
+        // Line breaks a reader would fold, and other controls, are escaped.
+        {Json("a\rb\x01" "c\x7f"), "\"a\\rb\\x01c\\x7f\""},
+        {Json("\xc2\x85|\xe2\x80\xa8|\xe2\x80\xa9"), "\"\\N|\\L|\\P\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Vpp::_yamlScalar(c.value), QString::fromUtf8(c.expected)) << c.expected;
+}
+
+TEST(VppFormatsTest, YamlLayout) {
+    // The requirement file's shape: seven lines.
+    EXPECT_EQ(yaml(R"({"kind": "functional", "items": [{"id": "r1", "acceptance": ["a"], "links": []}]})"),
+              QStringLiteral("kind: \"functional\"\n"
+                             "items:\n"
+                             "  - id: \"r1\"\n"
+                             "    acceptance:\n"
+                             "      - \"a\"\n"
+                             "    links:\n"
+                             "      []\n"));
+    EXPECT_EQ(yaml("{}"), QStringLiteral("{}\n"));
+    EXPECT_EQ(yaml("[]"), QStringLiteral("[]\n"));
+    EXPECT_EQ(yaml(R"(["a", "b"])", 3), QStringLiteral("      - \"a\"\n      - \"b\"\n"));
+    EXPECT_EQ(yaml(R"([{}, [], [1, [2]]])"), QStringLiteral("- \"{}\"\n- \"[]\"\n-\n  - 1\n  -\n    - 2\n"));
+    EXPECT_EQ(yaml(R"([{"a": [], "b": {}, "c": {"d": 1}}])"),
+              QStringLiteral("- a: []\n  b:\n    {}\n  c:\n    d: 1\n"));
+    EXPECT_EQ(yaml(R"({"m": {}, "l": [], "k": {"x": null}})"), QStringLiteral("m: {}\nl: []\nk:\n  x: null\n"));
+    // Keys a reader would take for something else are quoted.
+    EXPECT_EQ(yaml(R"({"null": 1, "a b": 2, "x:y": 3, "ok_key-1": 4, "": 5})"),
+              QStringLiteral("\"null\": 1\n\"a b\": 2\n\"x:y\": 3\nok_key-1: 4\n\"\": 5\n"));
+}
+
+TEST(VppFormatsTest, YamlReadsBackAsTheSameData) {
+    const Json value = Json::parse(
+        R"({"kind": "x", "n": 1, "r": 2.5, "t": "true", "b": false, "z": null, "deep": [{"k": ["a\nb", "c\"d", "\r\u2028"]}],
+            "1": "uno", "empty": [{}, []]})");
+    const Json back = Vpp::_yamlToPlain(YAML::Load(Vpp::yamlEncode(value).toStdString()));
+    Json expected = value;
+    expected["empty"] = Json::array({"{}", "[]"});
+    EXPECT_EQ(back, expected);
+    // A number key becomes its text.
+    EXPECT_EQ(Vpp::_yamlToPlain(YAML::Load("1: a")), Json::parse(R"({"1": "a"})"));
+}
+
+TEST(VppFormatsTest, YamlToPlainIsBounded) {
+    std::string deep(200, '[');
+    deep += std::string(200, ']');
+    EXPECT_THROW(Vpp::_yamlToPlain(YAML::Load(deep)), std::runtime_error);
+    // Aliases nested ten deep would expand to 10^10 nodes.
+    std::string laughs = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+    for (int i = 1; i <= 10; ++i) {
+        laughs += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+        for (int j = 0; j < 10; ++j)
+            laughs += (j ? ", *a" : "*a") + std::to_string(i - 1);
+        laughs += "]\n";
+    }
+    EXPECT_THROW(Vpp::_yamlToPlain(YAML::Load(laughs), int(laughs.size()) + 1024), std::runtime_error);
+}
+
+TEST(VppFormatsTest, MermaidBulletsAndAgents) {
+    const Json diagram = Json::parse(R"({"nodes": [{"id": "inicio", "label": "el \"alta\""}, {"id": "fin"}, 3],
+        "edges": [{"from": "inicio", "to": "fin", "label": "a|b"}, {"from": "fin", "to": "inicio"}]})");
+    EXPECT_EQ(Vpp::_mermaid(diagram), QStringLiteral("flowchart LR\n  inicio[\"el 'alta'\"]\n  fin[\"null\"]\n"
+                                                     "  inicio -->|a/b| fin\n  fin -->|| inicio\n"));
+    const Json two = Json::array({"a", "b"});
+    const Json none = Json::array();
+    EXPECT_EQ(Vpp::_bullets(&two), QStringLiteral("- a\n- b"));
+    EXPECT_EQ(Vpp::_bullets(&none), QStringLiteral("- (pendiente de definir)"));
+    EXPECT_EQ(Vpp::_bullets(nullptr), QStringLiteral("- (pendiente de definir)"));
+    const QString agents = Vpp::_agentsMd(Json::object(), QStringLiteral("Tienda"));
+    EXPECT_TRUE(agents.startsWith(QStringLiteral("# AGENTS.md — Tienda\n\nAutonomía: guided\n\n")));
+    EXPECT_TRUE(agents.endsWith(QStringLiteral("ni autorizan ejecutar scripts adjuntos.\n")));
+}
+
+TEST(VppFormatsTest, IdsBecomeSafeFileNames) {
+    vpp::SegmentNames names;
+    EXPECT_EQ(names.of(QStringLiteral("Mi Skill")), QStringLiteral("Mi Skill"));
+    EXPECT_EQ(names.of(QStringLiteral("../../x")), QStringLiteral("x"));
+    EXPECT_EQ(names.of(QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(names.of(QStringLiteral("a/x")), QStringLiteral("a-x"));
+    EXPECT_EQ(names.of(QStringLiteral("a\\x")), QStringLiteral("a-x-2"));
+    EXPECT_EQ(names.of(QString()), QStringLiteral("sin-nombre"));
+    EXPECT_EQ(names.of(QStringLiteral("..")), QStringLiteral("sin-nombre-2"));
+    EXPECT_EQ(names.of(QStringLiteral("Café:1")), QStringLiteral("cafe-1"));
+    EXPECT_EQ(names.of(QStringLiteral("../../x")), QStringLiteral("x"));
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:", "a*", "a?", "a\"", "a<", "a>", "a|", "a\tb"})
+        EXPECT_FALSE(vpp::isSafeSegment(QString::fromUtf8(bad))) << bad;
+}
+
+}  // namespace
+}  // namespace vx::app

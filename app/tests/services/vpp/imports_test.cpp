@@ -1,0 +1,140 @@
+// Reading packages back: hostile archives made by Python's zipfile are
+// refused as unreadable without inflating them, and the template import takes
+// packages and older template files.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "services/vpp_package/vpp.h"
+#include "vpp_fixture.h"
+
+namespace vx::app {
+namespace {
+
+using testing::codesOf;
+using testing::runPython;
+using testing::shippedSchemas;
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(VppReadZipTest, HostileArchivesAreUnreadable) {
+    QTemporaryDir dir;
+    const QString script = QStringLiteral(R"(
+import os, stat, sys, zipfile
+out = sys.argv[1]
+def plain(name, entries):
+    with zipfile.ZipFile(os.path.join(out, name), "w", zipfile.ZIP_DEFLATED) as z:
+        for n, data in entries:
+            z.writestr(n, data)
+plain("dotdot.zip", [("manifest.json", "{}"), ("../x", "x")])
+plain("absolute.zip", [("/x", "x")])
+plain("drive.zip", [("C:/x", "x")])
+plain("backslash.zip", [("a\\..\\x", "x")])
+plain("control.zip", [("a\x01b", "x")])
+link = zipfile.ZipInfo("door")
+link.create_system = 3
+link.external_attr = (stat.S_IFLNK | 0o777) << 16
+with zipfile.ZipFile(os.path.join(out, "link.zip"), "w") as z:
+    z.writestr(link, "/etc/passwd")
+with zipfile.ZipFile(os.path.join(out, "many.zip"), "w", zipfile.ZIP_STORED) as z:
+    for i in range(30000):
+        z.writestr("f%d" % i, "")
+with zipfile.ZipFile(os.path.join(out, "zeros.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    with z.open("zeros", "w", force_zip64=True) as f:
+        chunk = bytes(1 << 20)
+        for _ in range(1024):
+            f.write(chunk)
+plain("latin1.zip", [("a.txt", b"\xe9")])
+with open(os.path.join(out, "garbage.zip"), "wb") as f:
+    f.write(b"PK\x03\x04 not really")
+print("ok")
+)");
+    ASSERT_EQ(runPython(script, {dir.path()}), QStringLiteral("ok\n"));
+    for (const char* name : {"dotdot.zip", "absolute.zip", "drive.zip", "backslash.zip", "control.zip", "link.zip",
+                             "many.zip", "zeros.zip", "latin1.zip", "garbage.zip"}) {
+        const QByteArray bytes = readFile(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        EXPECT_THROW(Vpp::readZip(bytes), std::runtime_error) << name;
+        const VppProjectImportResult project = Vpp::importProjectBytes(bytes, {}, shippedSchemas());
+        EXPECT_EQ(codesOf(project.report), QStringList{QStringLiteral("zip.unreadable")}) << name;
+        EXPECT_FALSE(project.project.has_value());
+        const VppImportResult templ = Vpp::importBytes(bytes, QString::fromLatin1(name), {}, shippedSchemas());
+        EXPECT_EQ(codesOf(templ.report), QStringList{QStringLiteral("zip.unreadable")}) << name;
+        EXPECT_TRUE(templ.report.findings[0].message.startsWith(QStringLiteral("ZIP ilegible: ")));
+    }
+}
+
+TEST(VppReadZipTest, DirectoriesSkippedAndLaterNamesReplace) {
+    QTemporaryDir dir;
+    ASSERT_EQ(runPython(QStringLiteral(R"(
+import sys, warnings, zipfile
+warnings.simplefilter("ignore")
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("a/", "")
+    z.writestr("a/b.json", "1")
+    z.writestr("c.json", "2")
+    z.writestr("a/b.json", "3")
+print("ok")
+)"),
+                       {dir.filePath(QStringLiteral("d.zip"))}),
+              QStringLiteral("ok\n"));
+    const VppPackage files = Vpp::readZip(readFile(dir.filePath(QStringLiteral("d.zip"))));
+    EXPECT_EQ(files.paths(), (QStringList{"a/b.json", "c.json"}));
+    EXPECT_EQ(*files.find(QStringLiteral("a/b.json")), QStringLiteral("3"));
+}
+
+TEST(VppImportTemplateTest, PackagesAndLegacyFiles) {
+    const Json entry = Json::parse(R"({"id": "tpl", "name_es": "Plantilla", "types": ["api", 3],
+        "document": {"identity": {"name": "X"}}})");
+    VppBuildOptions options;
+    options.templateEntry = entry;
+    options.schemaFiles = testing::schemaCopies();
+    const VppBuild build = Vpp::build(entry["document"], QStringLiteral("tpl"), QStringLiteral("Plantilla"),
+                                      QStringLiteral("cli"), options);
+    const QByteArray zip = Vpp::exportZip(build.files);
+    const VppImportResult fromPackage = Vpp::importBytes(zip, QStringLiteral("Plantilla.ZIP"), {}, shippedSchemas());
+    ASSERT_TRUE(fromPackage.templateEntry.has_value()) << codesOf(fromPackage.report).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(*fromPackage.templateEntry, entry);
+
+    // A package without a template entry, and one whose entry is a list.
+    const VppBuild bare = Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("cli"));
+    EXPECT_EQ(codesOf(Vpp::importBytes(Vpp::exportZip(bare.files), QStringLiteral("x.vpp"), {}, shippedSchemas()).report)
+                  .last(),
+              QStringLiteral("import.no_template"));
+    VppPackage listEntry = bare.files;
+    listEntry.set(QStringLiteral("vermilux/template.json"), QStringLiteral("[]"));
+    const QStringList codes =
+        codesOf(Vpp::importBytes(Vpp::exportZip(listEntry), QStringLiteral("x.vpp"), {}, shippedSchemas()).report);
+    EXPECT_EQ(codes.mid(codes.size() - 2), (QStringList{"template.unreadable", "import.no_template"}));
+
+    // The older format: one JSON entry, wrapped in a package and checked.
+    const QByteArray legacy = QByteArray::fromStdString(Json{{"document", Json::object()}}.dump());
+    const VppImportResult wrapped = Vpp::importBytes(legacy, QStringLiteral("plantilla.json"), {}, shippedSchemas());
+    EXPECT_EQ(wrapped.report.findings.first().code, QStringLiteral("import.migrated"));
+    // web-app by default, and an empty document lacks the screens it requires.
+    EXPECT_TRUE(codesOf(wrapped.report).contains(QStringLiteral("profile.missing_required")));
+    EXPECT_FALSE(wrapped.templateEntry.has_value());
+    const QByteArray apiLegacy = QByteArray::fromStdString(entry.dump());
+    const VppImportResult api = Vpp::importBytes(apiLegacy, QStringLiteral("sin-extension"), {}, shippedSchemas());
+    ASSERT_TRUE(api.templateEntry.has_value()) << codesOf(api.report).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(*api.templateEntry, entry);
+
+    struct Case {
+        QByteArray bytes;
+        const char* code;
+    } cases[] = {
+        {QByteArray("[1]"), "import.bad_json"},
+        {QByteArray("{\"document\": 1}"), "import.no_document"},
+        {QByteArray("\xff\xfe"), "file.unreadable"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codesOf(Vpp::importBytes(c.bytes, QStringLiteral("t.json"), {}, shippedSchemas()).report),
+                  QStringList{QString::fromLatin1(c.code)});
+}
+
+}  // namespace
+}  // namespace vx::app

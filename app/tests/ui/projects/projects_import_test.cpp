@@ -1,0 +1,156 @@
+// The projects list's package import against the real core on a temporary
+// database: a package with two mockups comes in and opens, a refused one says
+// why, and a second press while one import runs does nothing.
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
+#include "model/mockup.h"
+#include "services/vpp_package/vpp.h"
+#include "state/app_state.h"
+#include "support/fake_host.h"
+#include "support/qtest_registry.h"
+#include "ui/common/unsaved_guard.h"
+#include "ui/projects/projects_view.h"
+
+using namespace vx::app;
+
+namespace {
+
+// Offers one chosen file and counts how often it was asked.
+class ChoosingHost : public testing::FakeHost {
+public:
+    std::optional<QString> openFile(QWidget*, const FileTypeGroup& group) override {
+        ++asked;
+        extensions = group.extensions;
+        return chosen;
+    }
+    std::optional<QString> chosen;
+    int asked = 0;
+    QStringList extensions;
+};
+
+QString snackText(QWidget* anchor) {
+    for (QLabel* label : anchor->window()->findChildren<QLabel*>(QStringLiteral("snackBar"))) {
+        if (!label->isHidden()) return label->text();
+    }
+    return {};
+}
+
+VppAssetLoader sourceSchemas() {
+    return [](const QString& path) {
+        QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/vpp/") + path);
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
+        return QString::fromUtf8(file.readAll());
+    };
+}
+
+}  // namespace
+
+class ProjectsImportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        AppLocalizations::setCurrent(QStringLiteral("en"));
+        setUnsavedChoiceProvider({});
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder_->isValid());
+        core_ = VermiluxCore::load();
+        core_->open(folder_->filePath(QStringLiteral("vermilux.db")));
+        state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
+        state_->refreshProjects();
+        setHost(&host_);
+        view_ = std::make_unique<ProjectsView>(state_.get());
+        view_->setAssetLoader(sourceSchemas());
+        view_->resize(1000, 700);
+        view_->show();
+    }
+
+    void cleanup() {
+        view_.reset();
+        setHost(nullptr);
+        state_.reset();
+        core_->close();
+        core_.reset();
+        folder_.reset();
+    }
+
+    void importsAndOpensTheProject() {
+        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
+        auto* button = view_->findChild<QPushButton*>(QStringLiteral("projectsImport"));
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        // A second press while the first import runs does nothing.
+        QVERIFY(view_->importing());
+        QVERIFY(!button->isEnabled());
+        view_->_importVpp();
+        QCOMPARE(host_.asked, 1);
+        QTRY_VERIFY(!view_->importing());
+        QCOMPARE(host_.extensions, (QStringList{QStringLiteral("vpp"), QStringLiteral("zip")}));
+        QCOMPARE(snackText(view_.get()), QStringLiteral("Project imported: 2 mockups recreated with their relations"));
+        QVERIFY(state_->project().has_value());
+        QCOMPARE(state_->project()->name, QStringLiteral("Tienda"));
+        QCOMPARE(core_->listMockups(state_->project()->id).size(), 2);
+        QVERIFY(button->isEnabled());
+    }
+
+    void aRefusedPackageSaysWhy() {
+        host_.chosen = writePackage(QStringLiteral("sin-proyecto.zip"), false);
+        view_->_importVpp();
+        QTRY_VERIFY(!view_->importing());
+        QCOMPARE(snackText(view_.get()),
+                 QStringLiteral("Package not imported: project.missing — El paquete no incluye vermilux/project.json: "
+                                "es inspeccionable pero no importable como proyecto"));
+        QVERIFY(state_->projects().isEmpty());
+
+        AppLocalizations::setCurrent(QStringLiteral("es"));
+        QFile broken(folder_->filePath(QStringLiteral("roto.vpp")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("no es un zip");
+        broken.close();
+        host_.chosen = broken.fileName();
+        view_->_importVpp();
+        QTRY_VERIFY(!view_->importing());
+        QVERIFY(snackText(view_.get()).startsWith(QStringLiteral("El paquete no se importó: zip.unreadable — ZIP ilegible: ")));
+
+        // Cancelling the dialog starts nothing.
+        host_.chosen.reset();
+        view_->_importVpp();
+        QVERIFY(!view_->importing());
+    }
+
+private:
+    QString writePackage(const QString& name, bool withProject) {
+        QFile source(QStringLiteral(VX_APP_FIXTURES_DIR "/vpp_clean_design.json"));
+        if (!source.open(QIODevice::ReadOnly)) return {};
+        const Json design = Json::parse(source.readAll().toStdString());
+        Json documents = Json::object();
+        for (const char* id : {"m-1", "m-2"})
+            documents[id] = {{"document", MockupDoc(QString::fromLatin1(id)).toJson()}, {"resolved", Json::object()}};
+        VppBuildOptions options;
+        options.includeProjectDocument = withProject;
+        options.mockupDocuments = documents;
+        const VppBuild build =
+            Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"), QStringLiteral("web-app"), options);
+        const QString path = folder_->filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) return {};
+        out.write(Vpp::exportZip(build.files));
+        return path;
+    }
+
+    ChoosingHost host_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<VermiluxCore> core_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<ProjectsView> view_;
+};
+
+VX_QTEST_MAIN(ProjectsImportTest)
+#include "projects_import_test.moc"
