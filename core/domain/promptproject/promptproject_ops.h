@@ -49,4 +49,15 @@ json::Value op_promptproject_derive_components(Storage& storage, const json::Val
 // first one made and stored.
 json::Value op_promptproject_from_project(Storage& storage, const json::Value& payload);
 
+// ---- export, master prompt and diagram layout ----
+
+// The package of the stored prompt project with the loadable stored mockups
+// of its project, as {"count", "files"}; nothing is stored.
+json::Value op_promptproject_export(Storage& storage, const json::Value& payload);
+// {"text": the master prompt of the payload's document}.
+json::Value op_promptproject_master_prompt(Storage& storage, const json::Value& payload);
+// {"document": the payload's document with its diagrams (or the one named by
+// diagram_id) laid out on the grid}; nothing is stored.
+json::Value op_promptproject_layout_diagram(Storage& storage, const json::Value& payload);
+
 }  // namespace vx
