@@ -10,7 +10,7 @@
 #include "core/core_exception.h"
 #include "services/planning_diff.h"
 #include "services/prompt_project_editor.h"
-#include "state/plan_file.h"
+#include "services/ai/ai_json_read.h"
 
 using namespace vx::app;
 
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!bytes.isValidUtf8()) return 0;
     Json document;
     try {
-        document = readPlanFile(QString::fromUtf8(bytes));
+        document = parseJsonText(bytes.toByteArray());
     } catch (const FormatError&) {
         return 0;
     }

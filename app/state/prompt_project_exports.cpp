@@ -4,10 +4,10 @@
 
 #include "core/vermilux_core.h"
 #include "model/brief.h"
+#include "services/ai/ai_json_read.h"
 #include "services/project_files.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
-#include "state/plan_file.h"
 #include "state/prompt_project_view_state.h"
 
 namespace vx::app {
@@ -139,7 +139,7 @@ void PromptProjectViewState::_reimport() {
         if (!access.existe(kPlanFile)) {
             setError(LocalizedText::of(kNoPackage));
         } else {
-            const Json plan = readPlanFile(access.leer(kPlanFile));
+            const Json plan = parseJsonText(access.leer(kPlanFile).toUtf8());
             if (!plan.is_object()) {
                 setError(LocalizedText::of(kNotADocument));
             } else {
