@@ -3,7 +3,10 @@
 // and its refusal, merges of another client's revisions, data-model fields
 // after a save, following a finding, and the window close with a buffered
 // draft.
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -33,6 +36,24 @@ QString dump(const Json& value) {
 Json at(const Json& document, const char* pointer) {
     const Json::json_pointer path(pointer);
     return document.contains(path) ? document.at(path) : Json();
+}
+
+// Answers the re-import question as told and counts the package views.
+struct ScriptedDialogs : PromptProjectDialogs {
+    bool reimport = false;
+    int asked = 0;
+    int packages = 0;
+    bool confirmReimport() override {
+        ++asked;
+        return reimport;
+    }
+    void showPackage(const QList<ExportFile>&, qint64, bool) override { ++packages; }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
 }
 
 }  // namespace
@@ -406,6 +427,194 @@ private slots:
         QVERIFY(!screen_->_dirty());
         QVERIFY(screen_->pendingPseudocode().isEmpty());
         QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("")));
+    }
+
+    // An answer counts only for the document, module and editor it was asked
+    // for; applying it goes through the core's merge.
+    void assistantDraftAppliesOnlyToItsDocument() {
+        onlyPromptProject();
+        openScreen();
+        screen_->_selectModule("notes");
+        auto ticketNow = [this] {
+            AssistantTicket ticket;
+            ticket.generation = screen_->assistantGeneration();
+            ticket.snapshot = screen_->editor()->snapshot();
+            ticket.binding = {screen_->editor(), screen_->promptProjectId(), screen_->selectedModule(),
+                              screen_->editor()->snapshotText()};
+            return ticket;
+        };
+        const Json proposal = {{"module", "notes"},
+                               {"summary", "Una pregunta"},
+                               {"items", Json::array({Json{{"text", "¿Quién aprueba?"}}})},
+                               {"fields", Json::object()}};
+        ProposalDraft draft;
+        draft.proposal = proposal;
+        draft.preview = core().proposePromptProject(screen_->editor()->snapshot(), proposal);
+        QVERIFY(draft.preview.valid);
+
+        // Typing before the answer arrives drops it without a trace.
+        AssistantTicket stale = ticketNow();
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "x"); });
+        screen_->_assistantAnswered(stale, draft);
+        QVERIFY(!screen_->draft());
+        QVERIFY(!screen_->assistantMessage());
+
+        screen_->_assistantAnswered(ticketNow(), draft);
+        QVERIFY(screen_->draft());
+        QCOMPARE(screen_->draft()->summary(), QStringLiteral("Una pregunta"));
+        QVERIFY(screen_->_canApplyDraft());
+        screen_->_applyDraft();
+        QVERIFY(!screen_->draft());
+        QVERIFY2(screen_->statusText()->en.startsWith(QLatin1String("Proposal applied (")),
+                 qPrintable(screen_->statusText()->en));
+        QVERIFY(screen_->editor()->mapsAt("", "notes").size() == 1);
+        QVERIFY(screen_->_dirty());
+
+        screen_->_assistantAnswered(ticketNow(), draft);
+        screen_->_selectModule("identity");
+        QVERIFY(!screen_->draft());
+        screen_->_assistantAnswered(ticketNow(), std::nullopt);
+        QCOMPARE(screen_->assistantMessage()->en,
+                 QStringLiteral("The assistant returned no usable proposal. Nothing was applied."));
+        // Without an AI provider nothing is asked.
+        QVERIFY(!screen_->_startAssistant());
+        QCOMPARE(screen_->assistantMessage()->en,
+                 QStringLiteral("Connect a provider in the AI section to get help with your design."));
+    }
+
+    void exportToTheProjectAndReimport() {
+        onlyPromptProject();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        core().updateProject(projectId(), std::nullopt, QString());
+        app().openProject(projectId());
+        onlyPromptProject();
+        openScreen();
+        ScriptedDialogs dialogs;
+        screen_->setDialogs(&dialogs);
+        screen_->_writeToDisk();
+        QCOMPARE(screen_->errorText()->en,
+                 QStringLiteral("The project has no code folder: pick one in the wizard or settings before exporting."));
+
+        core().updateProject(projectId(), std::nullopt, folder.path());
+        app().openProject(projectId());
+        QCOMPARE(screen_->_projectFolder(), folder.path());
+        QList<QString> notices;
+        connect(screen_.get(), &PromptProjectViewState::notice,
+                [&notices](const LocalizedText& text) { notices.append(text.en); });
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Tienda Ágil"); });
+        screen_->_writeToDisk();
+        QVERIFY2(!screen_->errorText(), qPrintable(screen_->errorText() ? screen_->errorText()->en : QString()));
+        QVERIFY(!screen_->_dirty());  // saved first
+        QVERIFY(notices.size() == 2);
+        QVERIFY2(notices.last().endsWith(QLatin1String(" files written under promptproject/")), qPrintable(notices.last()));
+        const QString plan = folder.filePath("promptproject/plan.vermilux.json");
+        QVERIFY(QFile::exists(folder.filePath("promptproject/plan.md")));
+        QVERIFY(QFile::exists(plan));
+
+        screen_->_showPackage();
+        QVERIFY(dialogs.packages == 1);
+
+        QFile file(plan);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Json snapshot = Json::parse(file.readAll().toStdString());
+        file.close();
+        snapshot["identity"]["name"] = "Reimportada";
+        writeFile(plan, QByteArray::fromStdString(snapshot.dump()));
+        screen_->_reimport();
+        QVERIFY(dialogs.asked == 0);
+        QCOMPARE(screen_->statusText()->en, QStringLiteral("Package reimported. Review and save to version it."));
+        QVERIFY(screen_->_dirty());
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("Reimportada")));
+
+        // Dirty: "Keep editing" changes nothing.
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Mía"); });
+        screen_->_reimport();
+        QVERIFY(dialogs.asked == 1);
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("Mía")));
+        screen_->_discard();
+
+        struct Case {
+            QByteArray content;
+            QString error;
+        };
+        const QList<Case> cases = {
+            {"[1]", QStringLiteral("The package snapshot is not a valid document.")},
+            {"{", QStringLiteral("Could not reimport: ")},
+            {R"({"revision":"x"})", QStringLiteral("Could not reimport: CoreException(invalid_argument)")},
+        };
+        for (const Case& c : cases) {
+            writeFile(plan, c.content);
+            screen_->_reimport();
+            QVERIFY2(screen_->errorText() && screen_->errorText()->en.startsWith(c.error),
+                     qPrintable(screen_->errorText() ? screen_->errorText()->en : QStringLiteral("<none>")));
+            QVERIFY(!screen_->_dirty());
+        }
+        QFile::remove(plan);
+        screen_->_reimport();
+        QCOMPARE(screen_->errorText()->en, QStringLiteral("No exported package in this folder: export first."));
+    }
+
+    void openingLaysOutDiagramsNeverPlaced() {
+        onlyPromptProject();
+        const Json document = Json::parse(R"({"diagrams":[
+            {"id":"g-1","kind":"architecture","title":"A","nodes":[{"id":"a","label":"Web"},{"id":"b","label":"API"}],
+             "edges":[{"id":"e","from":"a","to":"b"}]},
+            {"id":"g-2","kind":"flow","title":"B","nodes":[{"id":"c","label":"Solo"}],"edges":[]}]})");
+        core().createPromptProject(QStringLiteral("Con diagrama"), projectId(), document);
+        openScreen();
+        QVERIFY(screen_->editor()->mapsAt("", "diagrams").size() == 2);
+        QVERIFY(screen_->_dirty());
+        const Json placed = screen_->editor()->snapshot();
+        const Json& nodes = placed["diagrams"][0]["nodes"];
+        QVERIFY(nodes[0]["x"].get<double>() != 0 || nodes[0]["y"].get<double>() != 0 ||
+                nodes[1]["x"].get<double>() != 0 || nodes[1]["y"].get<double>() != 0);
+        QVERIFY(placed["diagrams"][1]["nodes"][0]["x"].get<double>() == 0);
+        screen_->_discard();
+        QVERIFY(!screen_->_dirty());
+        QVERIFY(screen_->editor()->snapshot()["diagrams"][0]["nodes"][1]["x"].get<double>() == 0);
+    }
+
+    void megapromptAndImpacts() {
+        onlyPromptProject();
+        openScreen();
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Tienda Ágil"); });
+        MegapromptPage page = screen_->_megaprompt();
+        QVERIFY2(!page.failure, qPrintable(page.failure.value_or(QString())));
+        QVERIFY(!page.text.isEmpty());
+        QVERIFY(!page.pendingPseudocode);
+        const QString first = page.text;
+        edit([](PromptProjectEditor& e) { e.updateMap("", "requirements", idOf(e.addRequirement()), "title", "Cobrar"); });
+        page = screen_->_megaprompt();
+        QVERIFY(page.text != first);
+        screen_->_setPendingPseudocode("p", "x");
+        page = screen_->_megaprompt();
+        QVERIFY(page.pendingPseudocode);
+        QCOMPARE(page.text, screen_->megapromptText());
+
+        const std::optional<RequirementImpact> impact =
+            screen_->_requirementImpact(Json{{"id", "r-9"}, {"code", " "}, {"title", "Sin código"}});
+        QVERIFY(impact);
+        QCOMPARE(impact->key, QStringLiteral("r-9"));
+        QVERIFY(!impact->known);
+        QVERIFY(impact->lines.isEmpty());
+    }
+
+    void buildTaskSeedReplacesTheTasks() {
+        onlyPromptProject();
+        openScreen();
+        BuildTasksState build(screen_.get());
+        build.newTask();
+        edit([](PromptProjectEditor& e) { e.addProcess(); });
+        const std::optional<BuildProposal> seed = build._seed();
+        QVERIFY(seed);
+        QCOMPARE(seed->key, QStringLiteral("tasks"));
+        build.accept(*seed);
+        QVERIFY(!build.selectedTaskId);
+        QVERIFY(build._tasks().size() == seed->items.size());
+        build._showImpact(QStringLiteral("task:") + QString::fromStdString((*build._tasks().first())["id"].get<std::string>()));
+        QVERIFY(build.impact);
+        QVERIFY(build.impactCard().known);
     }
 
     void sectionRequestsSelectModules() {
