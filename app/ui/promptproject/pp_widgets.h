@@ -31,6 +31,8 @@ QString screenStyle();
 // The score colour: green from 70, amber from 40, red below.
 QColor scoreColour(qint64 score);
 
+// The colour of a label's text.
+void setColour(QLabel* label, const QColor& colour);
 // A line of small grey text, for empty lists and explanations.
 QLabel* muted(const QString& text, QWidget* parent = nullptr);
 // Plain text that wraps, in a size and colour.
