@@ -55,12 +55,6 @@ QString screenStyle() {
         .arg(css(kSecondaryText), rgba(kError, 0.12), rgba(kError, 0.45), css(kRaised));
 }
 
-QColor scoreColour(qint64 score) {
-    if (score >= 70) return kGreen;
-    if (score >= 40) return theme::kAmber;
-    return theme::kError;
-}
-
 QLabel* label(const QString& text, qreal pixelSize, const QColor& colour, bool bold, QWidget* parent) {
     auto* result = new QLabel(text, parent);
     result->setTextFormat(Qt::PlainText);

@@ -377,7 +377,8 @@ void PromptProjectView::refresh() {
             auto* outer = new QVBoxLayout(emptyPage_);
             outer->addStretch(1);
             auto* box = new QWidget;
-            box->setMaximumWidth(520);
+            // A fixed width lets the wrapped texts take their full height.
+            box->setFixedWidth(520);
             auto* column = new QVBoxLayout(box);
             auto* mark = new QLabel;
             mark->setPixmap(iconPixmap(QStringLiteral("description"), theme::kAccent, 40));
