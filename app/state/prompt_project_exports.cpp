@@ -4,6 +4,7 @@
 
 #include "core/vermilux_core.h"
 #include "model/brief.h"
+#include "services/ai/ai_json_read.h"
 #include "services/project_files.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
@@ -28,30 +29,8 @@ const Text kReimported{"Package reimported. Review and save to version it.",
 
 const QString kExportFolder = QStringLiteral("promptproject/");
 const QString kPlanFile = QStringLiteral("promptproject/plan.vermilux.json");
-constexpr int kMaxPlanDepth = 128;
-
 LocalizedText filled(const Text& pattern, const QString& value) {
     return {QString::fromUtf8(pattern.en).arg(value), QString::fromUtf8(pattern.es).arg(value)};
-}
-
-struct TooDeep {};
-
-// The plan file as JSON; the parser's message on a syntax error.
-Json parsePlan(const QString& text) {
-    const std::string bytes = text.toStdString();
-    const auto limit = [](int depth, Json::parse_event_t event, Json&) {
-        if (depth >= kMaxPlanDepth &&
-            (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
-            throw TooDeep{};
-        return true;
-    };
-    try {
-        return Json::parse(bytes, limit);
-    } catch (const TooDeep&) {
-        throw FormatError(QStringLiteral("the plan file nests deeper than %1 levels").arg(kMaxPlanDepth));
-    } catch (const Json::exception& error) {
-        throw FormatError(QString::fromUtf8(error.what()));
-    }
 }
 
 }  // namespace
@@ -160,7 +139,7 @@ void PromptProjectViewState::_reimport() {
         if (!access.existe(kPlanFile)) {
             setError(LocalizedText::of(kNoPackage));
         } else {
-            const Json plan = parsePlan(access.leer(kPlanFile));
+            const Json plan = parseJsonText(access.leer(kPlanFile).toUtf8());
             if (!plan.is_object()) {
                 setError(LocalizedText::of(kNotADocument));
             } else {

@@ -148,6 +148,8 @@ bool PromptProjectViewState::anyDirty() const {
 // ---- lifecycle ----
 
 void PromptProjectViewState::_load() {
+    // Without a core library the shell shows its start-up error instead.
+    if (!core()) return;
     QList<PromptProjectSummary> list;
     try {
         list = core()->listPromptProjects(loadedProjectId_);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/core_exception.h"
+
 namespace vx::app {
 namespace {
 
@@ -40,7 +42,7 @@ std::optional<qint64> decimalInteger(const std::string& text) {
 
 }  // namespace
 
-std::optional<Json> parseJson(const QByteArray& text) {
+Json parseJsonText(const QByteArray& text) {
     const auto limit = [](int depth, Json::parse_event_t event, Json&) {
         if (depth >= kMaxDepth &&
             (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
@@ -48,10 +50,18 @@ std::optional<Json> parseJson(const QByteArray& text) {
         return true;
     };
     try {
-        Json parsed = Json::parse(text.cbegin(), text.cend(), limit, false);
-        if (parsed.is_discarded()) return std::nullopt;
-        return parsed;
+        return Json::parse(text.cbegin(), text.cend(), limit);
     } catch (const TooDeep&) {
+        throw FormatError(QStringLiteral("JSON nests deeper than %1 levels").arg(kMaxDepth));
+    } catch (const Json::exception& error) {
+        throw FormatError(QString::fromUtf8(error.what()));
+    }
+}
+
+std::optional<Json> parseJson(const QByteArray& text) {
+    try {
+        return parseJsonText(text);
+    } catch (const FormatError&) {
         return std::nullopt;
     }
 }

@@ -16,6 +16,9 @@ namespace vx::app {
 // 128 levels (a reply is never that deep; the limit bounds the memory a
 // hostile body can take).
 std::optional<Json> parseJson(const QByteArray& text);
+// The same reading for text whose failure is shown: FormatError with the
+// parser's message (a stored plan file read back, for one).
+Json parseJsonText(const QByteArray& text);
 
 // The member at the end of `path` inside nested objects; null when a step is
 // missing or not an object.
