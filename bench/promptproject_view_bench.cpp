@@ -99,6 +99,15 @@ void BM_GetPromptProject(benchmark::State& state) {
 }
 BENCHMARK(BM_GetPromptProject)->Unit(benchmark::kMillisecond);
 
+// The evaluation every module change makes, for the record.
+void BM_EvaluateDraft(benchmark::State& state) {
+    Fixture& f = fixture();
+    const Json document = f.core->getPromptProject(f.promptProjectId).document;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.core->evaluatePromptProject(document));
+}
+BENCHMARK(BM_EvaluateDraft)->Unit(benchmark::kMillisecond);
+
 void BM_OpenToFirstFrame(benchmark::State& state) {
     Fixture& f = fixture();
     QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
@@ -151,7 +160,7 @@ int main(int argc, char** argv) {
     return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& reporter) {
         const double base = reporter.seconds("BM_GetPromptProject");
         if (base <= 0) return;
-        for (const char* name : {"BM_OpenToFirstFrame", "BM_RequirementsFrame", "BM_ProcessesFrame"}) {
+        for (const char* name : {"BM_EvaluateDraft", "BM_OpenToFirstFrame", "BM_RequirementsFrame", "BM_ProcessesFrame"}) {
             const double run = reporter.seconds(name);
             if (run > 0) std::printf("%s: %.2f ms, %.1f x promptproject.get (goal < 10)\n", name, run * 1e3, run / base);
         }

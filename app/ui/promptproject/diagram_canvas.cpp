@@ -155,7 +155,8 @@ void DiagramCanvas::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     const QFontMetrics metrics(font);
     for (const Json& node : nodes) {
-        const QRectF box = boxOf(node);
+        // Whole pixels, so a 1-wide border stays one crisp pixel.
+        const QRectF box = boxOf(node).toAlignedRect();
         const bool selected = selected_ && *selected_ == textOf(node, "id");
         const double border = selected ? 2 : 1;
         painter.setPen(QPen(selected ? theme::kAccent : kNodeBorder, border));

@@ -159,7 +159,7 @@ EditText* EditorContext::text(QVBoxLayout* layout, const QString& label, Read re
     auto* piece = new EditText(
         label, read(),
         [state, write](const QString& value) { state->_edit([&](PromptProjectEditor& e) { write(e, value); }); },
-        lines, compact);
+        lines, compact, layout->parentWidget());
     layout->addWidget(piece);
     QPointer<EditText> guard(piece);
     onSync([guard, read] {
@@ -176,7 +176,7 @@ EditList* EditorContext::list(QVBoxLayout* layout, const QString& label, ReadLis
         [state, write](const QStringList& values) {
             state->_edit([&](PromptProjectEditor& e) { write(e, values); });
         },
-        family);
+        family, layout->parentWidget());
     layout->addWidget(piece);
     QPointer<EditList> guard(piece);
     onSync([guard, read] {
@@ -191,7 +191,7 @@ EnumChips* EditorContext::chips(QVBoxLayout* layout, const QString& label, Read 
     auto* piece = new EnumChips(
         label, read(), values,
         [state, write](const QString& value) { state->_edit([&](PromptProjectEditor& e) { write(e, value); }); },
-        std::move(labelOf));
+        std::move(labelOf), layout->parentWidget());
     layout->addWidget(piece);
     QPointer<EnumChips> guard(piece);
     onSync([guard, read] {
@@ -206,7 +206,7 @@ EnumDropdown* EditorContext::dropdown(QVBoxLayout* layout, const QString& label,
     auto* piece = new EnumDropdown(
         label, read(), values,
         [state, write](const QString& value) { state->_edit([&](PromptProjectEditor& e) { write(e, value); }); },
-        labels);
+        labels, layout->parentWidget());
     layout->addWidget(piece);
     QPointer<EnumDropdown> guard(piece);
     onSync([guard, read] {
@@ -224,15 +224,17 @@ AnchorFrame* EditorContext::anchorLast(QVBoxLayout* layout, const QString& name)
     QWidget* content = last ? last->widget() : nullptr;
     if (!content) return nullptr;
     layout->removeWidget(content);
-    AnchorFrame* frame = anchors_.wrap(name, content);
+    AnchorFrame* frame = anchors_.wrap(name, content, layout->parentWidget());
     layout->addWidget(frame);
     return frame;
 }
 
 RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, Read title, bool initiallyExpanded,
                                 ExpandableSection::Builder builder, std::function<void()> onRemove) {
+    // Made inside the page: a widget moved under the screen's style sheet is
+    // polished again.
     auto* piece = new RecordCard(promptProjectId(), recordId, title(), initiallyExpanded, flags(), std::move(builder),
-                                 std::move(onRemove));
+                                 std::move(onRemove), layout->parentWidget());
     layout->addWidget(piece);
     anchorLast(layout, QStringLiteral("record-") + recordId);
     QPointer<RecordCard> guard(piece);
@@ -247,7 +249,7 @@ RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, Re
 ExpandableSection* EditorContext::details(QVBoxLayout* layout, const QString& key, const QString& title,
                                           ExpandableSection::Builder builder) {
     auto* piece = new ExpandableSection(ExpandableSection::Style::details, state_.expansionKey(key), title, false,
-                                        flags(), std::move(builder));
+                                        flags(), std::move(builder), layout->parentWidget());
     layout->addWidget(piece);
     QPointer<ExpandableSection> guard(piece);
     onSync([guard] {

@@ -35,7 +35,7 @@ QLabel* caption(const QString& text, bool compact, QWidget* parent) {
     auto* result = new QLabel(text, parent);
     result->setTextFormat(Qt::PlainText);
     result->setFont(uiFont(compact ? 10.5 : 11.5));
-    result->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
+    setColour(result, theme::kSecondaryText);
     return result;
 }
 
@@ -176,9 +176,6 @@ void EditList::rebuildChips() {
     for (int i = 0; i < values_.size(); ++i) {
         auto* chip = new QFrame(chips_);
         chip->setObjectName(QStringLiteral("list-chip"));
-        chip->setStyleSheet(QStringLiteral("QFrame#list-chip { background: %1; border: 1px solid %2;"
-                                           " border-radius: 12px; }")
-                                .arg(theme::css(theme::kRaised), theme::css(theme::kStrongBorder)));
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 2, 4, 2);
         row->setSpacing(2);
@@ -289,8 +286,6 @@ PseudoEditor::PseudoEditor(const QString& text, TextCallback onChanged, TextCall
     : QFrame(parent), input_(new QPlainTextEdit(this)), apply_(nullptr), error_(nullptr), text_(text),
       onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("pseudo-block"));
-    setStyleSheet(QStringLiteral("QFrame#pseudo-block { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                      .arg(theme::css(theme::kPanel), theme::css(theme::kStrongBorder)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 10);
     layout->setSpacing(6);

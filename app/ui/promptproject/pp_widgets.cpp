@@ -16,7 +16,11 @@ QString screenStyle() {
     return QStringLiteral(
                "QWidget#pp-screen, QWidget#pp-page, QScrollArea, QScrollArea > QWidget > QWidget"
                " { background: %1; }"
-               "QLabel { background: transparent; border: none; color: %2; }"
+               // Labels take their colour from their palette: a sheet per label is slow.
+               "QLabel { background: transparent; border: none; }"
+               "QPushButton#section-header { background: transparent; border: none; padding: 6px 0px; }"
+               "QFrame#list-chip { background: %13; border: 1px solid %4; border-radius: 12px; }"
+               "QFrame#pseudo-block { background: %6; border: 1px solid %4; border-radius: 10px; }"
                "QLineEdit, QPlainTextEdit, QComboBox { background: %3; color: %2; border: 1px solid %4;"
                " border-radius: 6px; padding: 4px 6px; selection-background-color: %5; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: %5; }"
@@ -51,19 +55,20 @@ QString screenStyle() {
         .arg(css(kSecondaryText), rgba(kError, 0.12), rgba(kError, 0.45), css(kRaised));
 }
 
-QColor scoreColour(qint64 score) {
-    if (score >= 70) return kGreen;
-    if (score >= 40) return theme::kAmber;
-    return theme::kError;
-}
-
 QLabel* label(const QString& text, qreal pixelSize, const QColor& colour, bool bold, QWidget* parent) {
     auto* result = new QLabel(text, parent);
     result->setTextFormat(Qt::PlainText);
     result->setWordWrap(true);
     result->setFont(uiFont(pixelSize, bold ? QFont::DemiBold : QFont::Normal));
-    result->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
+    setColour(result, colour);
     return result;
+}
+
+void setColour(QLabel* target, const QColor& colour) {
+    QPalette palette = target->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    target->setPalette(palette);
 }
 
 QLabel* muted(const QString& text, QWidget* parent) {

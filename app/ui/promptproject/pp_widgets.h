@@ -19,18 +19,13 @@ inline const QColor kNodeFill{0x1E, 0x21, 0x28};
 inline const QColor kNodeBorder{0x4B, 0x55, 0x63};
 inline const QColor kEdgeLine{0x6B, 0x72, 0x80};
 inline const QColor kSwatchGrey{0x31, 0x36, 0x41};
-inline const QColor kGreen{0x4A, 0xDE, 0x80};
-inline const QColor kOrange{0xFB, 0x92, 0x3C};
-inline const QColor kSteelBlue{0x3E, 0x7C, 0xA6};
-inline const QColor kLightBlue{0x60, 0xA5, 0xFA};
 
 // The style sheet set once on the screen; the pieces pick their look by the
 // "role" property.
 QString screenStyle();
 
-// The score colour: green from 70, amber from 40, red below.
-QColor scoreColour(qint64 score);
-
+// The colour of a label's text.
+void setColour(QLabel* label, const QColor& colour);
 // A line of small grey text, for empty lists and explanations.
 QLabel* muted(const QString& text, QWidget* parent = nullptr);
 // Plain text that wraps, in a size and colour.

@@ -150,7 +150,9 @@ void setSelected(QPushButton* button, bool selected) {
 }
 
 QVBoxLayout* scrollPage(QScrollArea* area, const QString& name) {
-    auto* page = new QWidget;
+    // Made inside the viewport: moving a built page under the screen's style
+    // sheet would polish every one of its widgets again.
+    auto* page = new QWidget(area->viewport());
     page->setObjectName(name);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 18, 24, 24);
@@ -377,7 +379,8 @@ void PromptProjectView::refresh() {
             auto* outer = new QVBoxLayout(emptyPage_);
             outer->addStretch(1);
             auto* box = new QWidget;
-            box->setMaximumWidth(520);
+            // A fixed width lets the wrapped texts take their full height.
+            box->setFixedWidth(520);
             auto* column = new QVBoxLayout(box);
             auto* mark = new QLabel;
             mark->setPixmap(iconPixmap(QStringLiteral("description"), theme::kAccent, 40));
@@ -694,7 +697,7 @@ void PromptProjectView::buildPage() {
         }
         layout->addStretch(1);
     } else {
-        auto* page = new pp::ModulePage(s, module);
+        auto* page = new pp::ModulePage(s, module, pageArea_->viewport());
         QWidget* old = pageArea_->takeWidget();
         if (old) old->deleteLater();
         pageArea_->setWidget(page);

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,10 +37,18 @@ AnchorFrame::AnchorFrame(const QString& name, QWidget* content, QWidget* parent)
 }
 
 void AnchorFrame::setOutlined(bool outlined) {
-    if (outlined == outlined_ && !styleSheet().isEmpty()) return;
+    if (outlined == outlined_) return;
     outlined_ = outlined;
-    setStyleSheet(QStringLiteral("QFrame#%1 { border: 2px solid %2; border-radius: 8px; background: transparent; }")
-                      .arg(objectName(), outlined ? theme::css(theme::kAccent) : QStringLiteral("transparent")));
+    update();
+}
+
+void AnchorFrame::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!outlined_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme::kAccent, 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 }
 
 // ---- AnchorRegistry ----
@@ -69,81 +79,83 @@ void AnchorRegistry::setFocus(const std::optional<QString>& name) {
 
 ExpandableSection::ExpandableSection(Style style, const QString& flagKey, const QString& title,
                                      bool initiallyExpanded, ExpansionFlags flags, Builder builder, QWidget* parent)
-    : QFrame(parent),
-      style_(style),
-      flagKey_(flagKey),
-      flags_(std::move(flags)),
-      builder_(std::move(builder)),
-      header_(new QPushButton(this)),
-      body_(new QWidget(this)),
-      contentLayout_(new QVBoxLayout(body_)) {
-    if (style == Style::card) {
-        setProperty("role", QStringLiteral("card"));
-    }
+    : QFrame(parent), style_(style), flagKey_(flagKey), flags_(std::move(flags)), builder_(std::move(builder)),
+      title_(title) {
+    if (style == Style::card) setProperty("role", QStringLiteral("card"));
+    setFont(uiFont(style == Style::card ? 13.5 : 15, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(style == Style::card ? 12 : 0, 4, style == Style::card ? 12 : 0, 4);
+    const int side = style == Style::card ? 12 : 0;
+    layout->setContentsMargins(side, headerHeight(), side, 4);
     layout->setSpacing(4);
-
-    header_->setObjectName(QStringLiteral("section-header"));
-    header_->setCursor(Qt::PointingHandCursor);
-    header_->setStyleSheet(QStringLiteral("QPushButton#section-header { background: transparent; border: none;"
-                                          " padding: 6px 0px; }"));
-    auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    title_ = new ElidedLabel(header_);
-    title_->setFont(uiFont(style == Style::card ? 13.5 : 15, QFont::DemiBold));
-    title_->setToolTipFollowsText(true);
-    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    title_->setText(title);
-    row->addWidget(title_, 1);
-    chevron_ = new QLabel(header_);
-    chevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(chevron_);
-    header_->setMinimumHeight(30);
-    layout->addWidget(header_);
-
-    contentLayout_->setContentsMargins(0, 0, 0, 4);
-    contentLayout_->setSpacing(2);
-    layout->addWidget(body_);
-
-    connect(header_, &QPushButton::clicked, this, [this] {
-        const bool open = !expanded_;
-        if (flags_.set) flags_.set(flagKey_, open);
-        setExpanded(open);
-    });
-
-    std::optional<bool> stored = flags_.get ? flags_.get(flagKey_) : std::nullopt;
-    expanded_ = !stored.value_or(initiallyExpanded);
+    const std::optional<bool> stored = flags_.get ? flags_.get(flagKey_) : std::nullopt;
     setExpanded(stored.value_or(initiallyExpanded));
 }
 
+int ExpandableSection::headerHeight() const {
+    return 36;
+}
+
 void ExpandableSection::build() {
-    if (built_) return;
-    built_ = true;
+    if (body_) return;
+    body_ = new QWidget(this);
+    body_->setCursor(Qt::ArrowCursor);
+    contentLayout_ = new QVBoxLayout(body_);
+    contentLayout_->setContentsMargins(0, 0, 0, 4);
+    contentLayout_->setSpacing(2);
+    layout()->addWidget(body_);
     if (builder_) builder_(contentLayout_);
 }
 
 void ExpandableSection::setExpanded(bool open) {
-    if (open == expanded_ && (built_ || !open)) {
-        body_->setVisible(open);
-        return;
-    }
     expanded_ = open;
     if (open) build();
-    body_->setVisible(open);
-    chevron_->setPixmap(iconPixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                   theme::kSecondaryText, 20));
+    if (body_) body_->setVisible(open);
+    update();
+}
+
+void ExpandableSection::toggle() {
+    const bool open = !expanded_;
+    if (flags_.set) flags_.set(flagKey_, open);
+    setExpanded(open);
+}
+
+void ExpandableSection::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && event->position().y() < headerHeight()) {
+        toggle();
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void ExpandableSection::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const int side = style_ == Style::card ? 12 : 0;
+    const QRect header(side, 4, width() - 2 * side, headerHeight() - 8);
+    const QRect chevron(header.right() - 20, header.top() + (header.height() - 20) / 2, 20, 20);
+    paintIcon(painter, chevron, expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+              theme::kSecondaryText);
+    painter.setPen(theme::kText);
+    painter.setFont(font());
+    const QRect text = header.adjusted(0, 0, -28, 0);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fontMetrics().elidedText(title_, Qt::ElideRight, text.width()));
 }
 
 void ExpandableSection::syncTitle(const QString& title) {
-    title_->setText(title);
+    if (title == title_) return;
+    title_ = title;
+    setToolTip(title);
+    update();
 }
 
 void ExpandableSection::setSubtitle(const QString& text) {
     if (!subtitle_) {
         subtitle_ = muted(text, this);
-        static_cast<QVBoxLayout*>(layout())->insertWidget(1, subtitle_);
+        subtitle_->setCursor(Qt::ArrowCursor);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, subtitle_);
     }
     subtitle_->setText(text);
 }

@@ -45,6 +45,9 @@ public:
     void setOutlined(bool outlined);
     bool outlined() const { return outlined_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QString name_;
     QWidget* content_;
@@ -68,6 +71,8 @@ private:
 };
 
 // An expandable section: a card around one record, or a details section.
+// The header (title and chevron) is painted, and the body is made when the
+// section first opens, so a long list of closed cards costs one widget each.
 class ExpandableSection : public QFrame {
     Q_OBJECT
 public:
@@ -82,28 +87,33 @@ public:
     void setExpanded(bool open);
     // The title shown now; the expanded flag as stored now.
     void syncTitle(const QString& title);
+    const QString& title() const { return title_; }
     void syncFromFlag();
     // A muted line under the title, shown open or closed.
     void setSubtitle(const QString& text);
-    bool built() const { return built_; }
+    bool built() const { return body_ != nullptr; }
+    // Null until the section first opens.
     QVBoxLayout* contentLayout() const { return contentLayout_; }
-    QPushButton* header() const { return header_; }
+    // What a click on the header does.
+    void toggle();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void build();
+    int headerHeight() const;
 
     Style style_;
     QString flagKey_;
     ExpansionFlags flags_;
     Builder builder_;
     bool expanded_ = false;
-    bool built_ = false;
-    QPushButton* header_;
-    QLabel* chevron_ = nullptr;
-    ElidedLabel* title_ = nullptr;
+    QString title_;
     QLabel* subtitle_ = nullptr;
-    QWidget* body_;
-    QVBoxLayout* contentLayout_;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* contentLayout_ = nullptr;
 };
 
 // The record card with a record id: expandable, "Untitled" for an empty

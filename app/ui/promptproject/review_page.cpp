@@ -142,7 +142,8 @@ QFrame* _findingCard(PromptProjectViewState& state, const Finding& finding) {
                                   QStringLiteral("arrow_forward"));
     resolve->setObjectName(QStringLiteral("finding-") + finding.code + QLatin1Char('-') + finding.target);
     resolve->setLayoutDirection(Qt::RightToLeft);
-    column->addWidget(resolve, 0, Qt::AlignLeft);
+    // The arrow follows the text; the button stays at the left.
+    column->addWidget(resolve, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     if (!finding.suggestion.isEmpty())
         column->addWidget(label(QStringLiteral("→ ") + finding.suggestion, 12, theme::kSecondaryText));
     PromptProjectViewState* target = &state;

@@ -233,7 +233,7 @@ void PromptProjectViewTest::closingWithABufferedDraftAsks() {
     QVERIFY(!other.isEmpty());
     state()._switchTo(other);
     QCOMPARE(state().promptProjectId(), other);
-    QVERIFY(!state()._dirty());
+    QVERIFY(state().buffers().value(promptProjectId_).editor->changed());
 
     int asked = 0;
     setUnsavedChoiceProvider([&asked] {
