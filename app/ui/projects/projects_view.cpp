@@ -22,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
 #include "state/app_state.h"
+#include "ui/home/new_project_wizard.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -399,8 +400,7 @@ ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), 
     newButton_->setIcon(buttonIcon(QStringLiteral("add"), theme::kOnAccent));
     newButton_->setIconSize(QSize(18, 18));
     newButton_->setStyleSheet(filledStyle());
-    // It opens the new-project wizard, which comes later.
-    newButton_->setEnabled(false);
+    connect(newButton_, &QPushButton::clicked, this, [this] { NewProjectWizard::show(this, state_); });
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);

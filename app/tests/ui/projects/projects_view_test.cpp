@@ -84,11 +84,11 @@ private slots:
         QVERIFY(cards().isEmpty());
         QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("projectsTitle"))->text(),
                  QStringLiteral("Projects"));
-        // Import and the wizard are not available yet.
-        for (const char* name : {"projectsImport", "projectsNew"}) {
-            auto* button = view_->findChild<QPushButton*>(QString::fromLatin1(name));
-            QVERIFY(button && button->isVisible() && !button->isEnabled());
-        }
+        // Import is not available yet; the new-project button opens the wizard.
+        auto* import = view_->findChild<QPushButton*>(QStringLiteral("projectsImport"));
+        QVERIFY(import && import->isVisible() && !import->isEnabled());
+        auto* create = view_->findChild<QPushButton*>(QStringLiteral("projectsNew"));
+        QVERIFY(create && create->isVisible() && create->isEnabled());
         QCOMPARE(view_->findChild<QPushButton*>(QStringLiteral("projectsImport"))->text(),
                  QStringLiteral("Import .vpp"));
         QCOMPARE(view_->findChild<QPushButton*>(QStringLiteral("projectsNew"))->text(),
