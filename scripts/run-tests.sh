@@ -28,7 +28,7 @@ echo "== Fuzzers (fixed seed)"
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project fuzz_mockup_doc \
-  fuzz_pseudocode fuzz_stored fuzz_update_info
+  fuzz_pseudocode fuzz_stored fuzz_update_info fuzz_assist
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fuzz_dir="$(cd "$FUZZ_BUILD" && pwd)"
@@ -52,4 +52,5 @@ run_fuzzer fuzz_mockup_doc "$ROOT/core/fuzz/corpus_mockup" "$FUZZ_RUNS" -dict="$
 run_fuzzer fuzz_pseudocode "$ROOT/core/fuzz/corpus_pseudocode" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_stored "$ROOT/core/fuzz/corpus_stored" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_update_info "$ROOT/app/fuzz/corpus_update" "$FUZZ_RUNS"
+run_fuzzer fuzz_assist "$ROOT/core/fuzz/corpus_assist" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/promptproject.dict"
 echo "== All tests passed"

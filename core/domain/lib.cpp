@@ -8,6 +8,7 @@
 #include "domain/mockup/mockup_store.h"
 #include "domain/ops/ops.h"
 #include "json/record.h"
+#include "json/repeats.h"
 #include "json/text_reader.h"
 
 namespace vx {
@@ -145,9 +146,12 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
         return;
     }
 
+    // Repeated keys are kept as the later value and recorded, for the readers
+    // that refuse them.
+    json::RepeatedKeys repeats;
     Value request;
     try {
-        request = json::parse_text(text);
+        request = json::parse_text(text, {.repeated_keys = &repeats});
     } catch (const json::DecodeError& error) {
         throw CoreError::invalid_argument(std::string("JSON de solicitud inválido: ") + error.what());
     }
@@ -159,6 +163,7 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
     const Value payload = found != request.end() ? std::move(*found) : Value::object();
 
     const std::lock_guard<std::mutex> guard(lock);
+    const json::RepeatedKeysScope scope(repeats);
     dispatch_op_text(storage, op_name, payload, data);
 }
 

@@ -53,12 +53,17 @@ private:
     std::string message_;
 };
 
+class RepeatedKeys;
+
 struct ParseOptions {
     // By default a key met twice in one object keeps the later value (requests,
     // and free objects inside stored records). Set, a repeated key fails with
     // "duplicate field `k`" positioned past the key and the blanks after it, as
     // the record readers do; for whole stored values that must refuse it.
     bool deny_duplicate_keys = false;
+    // When set (and duplicates are kept), every object's key met twice is
+    // recorded there (json/repeats.h).
+    RepeatedKeys* repeated_keys = nullptr;
 };
 
 // Reads exactly one JSON value with only blanks (space, tab, LF, CR) around it.

@@ -61,6 +61,7 @@
 #include "json/codec.h"
 #include "json/fields.h"
 #include "json/json.h"
+#include "json/repeats.h"
 #include "json/source.h"
 #include "json/text_reader.h"
 #include "json/text_writer.h"
@@ -75,6 +76,17 @@ template <class T>
 T from_value(const Value& value) {
     T out{};
     ValueSource source(value);
+    Codec<T>::read(source, out);
+    return out;
+}
+
+// From a member of the running request's payload: as from_value, and a key
+// the request repeated inside a record is refused with "duplicate field `k`"
+// (json/repeats.h).
+template <class T>
+T from_request_value(const Value& value) {
+    T out{};
+    ValueSource source(value, SurplusRule::FewerElementsInArray, active_repeated_keys());
     Codec<T>::read(source, out);
     return out;
 }

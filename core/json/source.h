@@ -2,6 +2,7 @@
 // the same operations, so a codec is written once for every source.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +19,7 @@
 
 #include "json/fields.h"
 #include "json/json.h"
+#include "json/repeats.h"
 #include "json/text_reader.h"
 
 namespace vx::json {
@@ -34,11 +36,14 @@ enum class SurplusRule {
 
 class ValueSource {
 public:
-    explicit ValueSource(const Value& value, SurplusRule rule = SurplusRule::FewerElementsInArray) noexcept
-        : value_(value), rule_(rule) {}
+    // repeats: the keys the parse met twice (json/repeats.h); a record read
+    // from an object with such a key meets it a second time and refuses it.
+    explicit ValueSource(const Value& value, SurplusRule rule = SurplusRule::FewerElementsInArray,
+                         const RepeatedKeys* repeats = nullptr) noexcept
+        : value_(value), rule_(rule), repeats_(repeats) {}
 
     const Value& value() const noexcept { return value_; }
-    ValueSource child(const Value& value) const noexcept { return ValueSource(value, rule_); }
+    ValueSource child(const Value& value) const noexcept { return ValueSource(value, rule_, repeats_); }
 
     [[noreturn]] void fail(std::string message) const { throw DecodeError(std::move(message)); }
     [[noreturn]] void fail_invalid_type(const Expected& expected) const {
@@ -106,8 +111,11 @@ public:
 
     class Map {
     public:
-        Map(const ValueSource& source, const Value::object_t& members) noexcept
-            : source_(source), it_(members.begin()), end_(members.end()) {}
+        // repeated: the keys met twice in this object, sorted; each is offered
+        // twice, as the text had it.
+        Map(const ValueSource& source, const Value::object_t& members,
+            const std::vector<std::string>* repeated = nullptr) noexcept
+            : source_(source), it_(members.begin()), end_(members.end()), repeated_(repeated) {}
         bool next_key(std::string_view& key) {
             if (it_ == end_) return false;
             key = it_->first;
@@ -115,15 +123,28 @@ public:
         }
         template <class T, class C = Codec<T>>
         void next_value(T& out) {
-            ValueSource member = source_.child((it_++)->second);
+            ValueSource member = source_.child(it_->second);
+            advance();
             C::read(member, out);
         }
-        void skip_value() { ++it_; }
+        void skip_value() { advance(); }
 
     private:
+        void advance() {
+            if (repeated_ != nullptr && !second_sight_ &&
+                std::binary_search(repeated_->begin(), repeated_->end(), it_->first)) {
+                second_sight_ = true;
+                return;
+            }
+            second_sight_ = false;
+            ++it_;
+        }
+
         const ValueSource& source_;
         Value::object_t::const_iterator it_;
         Value::object_t::const_iterator end_;
+        const std::vector<std::string>* repeated_;
+        bool second_sight_ = false;
     };
 
     // A list: visitor.visit_seq(Seq&) takes every element.
@@ -137,7 +158,8 @@ public:
     template <class V>
     void read_struct(const Expected& expected, V&& visitor) const {
         if (value_.is_object()) {
-            Map map(*this, value_.get_ref<const Value::object_t&>());
+            const auto& members = value_.get_ref<const Value::object_t&>();
+            Map map(*this, members, repeats_ != nullptr ? repeats_->find(members) : nullptr);
             visitor.visit_map(map);
         } else if (value_.is_array()) {
             read_array(visitor);
@@ -183,6 +205,7 @@ private:
 
     const Value& value_;
     SurplusRule rule_;
+    const RepeatedKeys* repeats_;
 };
 
 class TextSource {

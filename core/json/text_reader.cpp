@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "json/repeats.h"
+
 namespace vx::json {
 
 namespace {
@@ -595,6 +597,11 @@ void TextReader::parse_value(Value& out, bool deny_duplicates) {
                 if (peek_blank() == '}') eat();
                 fail(std::move(message));
             }
+            if (!inserted && repeats_ != nullptr) {
+                // The earlier value goes, and with it what was recorded of it.
+                repeats_->forget(it->second);
+                repeats_->add(members, it->first);
+            }
             parse_object_colon();
             parse_value(it->second, deny_duplicates);
         }
@@ -666,6 +673,7 @@ void TextReader::fail_invalid_type(std::string_view expected) {
 Value parse_text(std::string_view text, const ParseOptions& options) {
     TextReader reader(text);
     Value out;
+    reader.record_repeats(options.repeated_keys);
     reader.parse_value(out, options.deny_duplicate_keys);
     reader.end();
     return out;

@@ -94,6 +94,8 @@ public:
     void skip_value();
     // One value of any kind; deny_duplicates refuses a repeated key.
     void parse_value(Value& out, bool deny_duplicates = false);
+    // Keys kept twice by parse_value are recorded in `keys` (null: not at all).
+    void record_repeats(RepeatedKeys* keys) noexcept { repeats_ = keys; }
     // Only blanks may follow the value.
     void end();
     // Refuses a text that is not well-formed UTF-8 with "invalid UTF-8" on
@@ -117,6 +119,7 @@ private:
     int remaining_depth_ = depth_budget;
     std::string scratch_;
     std::string_view last_string_;
+    RepeatedKeys* repeats_ = nullptr;
 };
 
 }  // namespace vx::json

@@ -7,7 +7,8 @@
 namespace vx {
 
 PromptProject read_prompt_project_value(const json::Value& value) {
-    return json::from_value<PromptProject>(value);
+    // A member the request repeated is refused, as the stored text refuses it.
+    return json::from_request_value<PromptProject>(value);
 }
 
 PromptProject read_prompt_project_text(json::TextReader& reader) {

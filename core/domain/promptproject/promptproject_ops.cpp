@@ -6,7 +6,12 @@
 #include <utility>
 
 #include "domain/common/payload.h"
+#include "domain/common/reply.h"
+#include "domain/promptproject/buildplan.h"
+#include "domain/promptproject/promptproject_assist.h"
+#include "domain/promptproject/promptproject_context.h"
 #include "domain/promptproject/promptproject_evaluation.h"
+#include "domain/promptproject/promptproject_from_project.h"
 #include "domain/promptproject/promptproject_graph.h"
 #include "domain/promptproject/promptproject_store.h"
 
@@ -101,6 +106,67 @@ json::Value op_promptproject_impact(Storage&, const json::Value& payload) {
     const PromptProject document = read_prompt_project_document_param(payload);
     const std::string target = read_required_string(payload, "target");
     return prompt_project_impact(document, target);
+}
+
+// ---- assistant and build plan ----
+
+namespace {
+
+Proposal read_proposal_param(const json::Value& payload) {
+    const json::Value* proposal = find_member(payload, "proposal");
+    if (proposal == nullptr) throw missing_proposal_error();
+    try {
+        return read_prompt_project_proposal(*proposal);
+    } catch (const json::DecodeError& error) {
+        throw invalid_proposal_error(error.what());
+    }
+}
+
+}  // namespace
+
+json::Value op_promptproject_propose(Storage&, const json::Value& payload) {
+    const PromptProject document = read_prompt_project_document_param(payload);
+    const Proposal proposal = read_proposal_param(payload);
+    return proposal_preview_to_value(preview_assist_proposal(document, proposal));
+}
+
+json::Value op_promptproject_apply_proposal(Storage&, const json::Value& payload) {
+    const PromptProject document = read_prompt_project_document_param(payload);
+    const Proposal proposal = read_proposal_param(payload);
+    AppliedProposal applied = apply_assist_proposal(document, proposal);
+    json::Value reply = json::Value::object();
+    reply["changes"] = proposal_changes_to_value(applied.changes);
+    reply["document"] = prompt_project_reply_to_value(std::move(applied.document));
+    reply["findings"] = string_list_to_value(applied.findings);
+    return reply;
+}
+
+json::Value op_promptproject_context(Storage&, const json::Value& payload) {
+    const PromptProject document = read_prompt_project_document_param(payload);
+    const std::string module = read_required_string(payload, "module");
+    return build_assistant_context(document, module, read_string_or_absent(payload, "target_id"));
+}
+
+json::Value op_promptproject_seed_tasks(Storage&, const json::Value& payload) {
+    json::Value reply = json::Value::object();
+    reply["tasks"] = build_task_list_to_value(seed_build_tasks(read_prompt_project_document_param(payload)));
+    return reply;
+}
+
+json::Value op_promptproject_derive_components(Storage&, const json::Value& payload) {
+    json::Value reply = json::Value::object();
+    reply["components"] =
+        component_list_to_value(derive_prompt_project_components(read_prompt_project_document_param(payload)));
+    return reply;
+}
+
+json::Value op_promptproject_from_project(Storage& storage, const json::Value& payload) {
+    const std::string project_id = read_required_string(payload, "project_id");
+    ProjectPromptProject found = prompt_project_from_project(storage, project_id);
+    json::Value reply = json::Value::object();
+    reply["created"] = found.created;
+    reply["prompt_project"] = prompt_project_reply_to_value(std::move(found.document));
+    return reply;
 }
 
 }  // namespace vx

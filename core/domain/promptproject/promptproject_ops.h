@@ -34,4 +34,19 @@ void op_promptproject_evaluate_text(Storage& storage, const json::Value& payload
 json::Value op_promptproject_graph(Storage& storage, const json::Value& payload);
 json::Value op_promptproject_impact(Storage& storage, const json::Value& payload);
 
+// ---- assistant and build plan ----
+
+// Both read `document`, then `proposal` ("Missing 'proposal'", "invalid
+// proposal: {}"); propose answers the preview, apply_proposal the merged
+// document with its changes and findings. Nothing is stored.
+json::Value op_promptproject_propose(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_apply_proposal(Storage& storage, const json::Value& payload);
+// `document`, `module` and an optional text `target_id`.
+json::Value op_promptproject_context(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_seed_tasks(Storage& storage, const json::Value& payload);
+json::Value op_promptproject_derive_components(Storage& storage, const json::Value& payload);
+// {"prompt_project", "created"}: the project's newest prompt project, or a
+// first one made and stored.
+json::Value op_promptproject_from_project(Storage& storage, const json::Value& payload);
+
 }  // namespace vx

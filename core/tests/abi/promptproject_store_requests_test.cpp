@@ -7,32 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/core_client.h"
+#include "support/json_requests.h"
 
 namespace vx::test {
 namespace {
 
 using Json = nlohmann::json;
 
-class PromptProjectStoreRequests : public ::testing::Test {
+class PromptProjectStoreRequests : public JsonRequests {
 protected:
-    Json call(const std::string& op, const Json& payload = Json::object()) {
-        return Json::parse(execute(handle_.get(), Json{{"op", op}, {"payload", payload}}.dump()));
-    }
-
-    Json data(const std::string& op, const Json& payload = Json::object()) {
-        Json reply = call(op, payload);
-        EXPECT_TRUE(reply["ok"].get<bool>()) << op << ": " << reply.dump();
-        return reply["data"];
-    }
-
-    // {"code","message"} of a failed reply.
-    Json failure(const std::string& op, const Json& payload) {
-        Json reply = call(op, payload);
-        EXPECT_FALSE(reply["ok"].get<bool>()) << op << ": " << reply.dump();
-        return reply["error"];
-    }
-
     std::string create(const Json& payload = Json::object()) {
         return data("promptproject.create", payload)["id"].get<std::string>();
     }
@@ -55,11 +38,6 @@ protected:
                               "prompt_project_versions ORDER BY prompt_project_id, revision");
     }
 
-    void sql(const std::string& statement) { RawDb(path_).exec(statement); }
-
-    TempDir dir_;
-    std::string path_ = dir_.file("core.db");
-    Handle handle_{path_};
 };
 
 TEST_F(PromptProjectStoreRequests, VersionsNewestFirstFromCreation) {
