@@ -68,9 +68,11 @@ VisualNode MockupComposer::_text(const QString& name, const QString& value, doub
 
 VisualNode MockupComposer::_button(const QString& label, double x, double y, double w, double h, bool primary,
                                    double size) {
-    const MockupText text = textOf(
-        label, size, {.weight = 700, .colour = primary ? t_.onAccent : t_.text, .align = QStringLiteral("center")});
-    if (primary) return _node(VisualKind::button, label, x, y, w, h, {.fill = t_.accent, .radius = 8, .text = text});
+    const MockupText text =
+        textOf(label, size,
+               {.weight = 700, .colour = primary ? t_.onAccent : t_.text, .align = QStringLiteral("center")});
+    if (primary)
+        return _node(VisualKind::button, label, x, y, w, h, {.fill = t_.accent, .radius = 8, .text = text});
     return _node(VisualKind::button, label, x, y, w, h,
                  {.fill = t_.surface, .border = t_.border, .borderWidth = 1, .radius = 8, .text = text});
 }
@@ -87,7 +89,8 @@ VisualNode MockupComposer::_input(const QString& label, double x, double y, doub
 VisualNode MockupComposer::_card(const QString& name, double x, double y, double w, double h,
                                  std::vector<VisualNode> children) {
     return _node(VisualKind::panel, name, x, y, w, h,
-                 {.fill = t_.surface, .border = t_.border, .borderWidth = 1, .radius = 12}, std::move(children));
+                 {.fill = t_.surface, .border = t_.border, .borderWidth = 1, .radius = 12},
+                 std::move(children));
 }
 
 VisualNode MockupComposer::_header(const QStringList& items) {
@@ -101,14 +104,16 @@ VisualNode MockupComposer::_header(const QStringList& items) {
     std::vector<VisualNode> children;
     for (qsizetype i = 0; i < nav.size(); ++i) {
         const bool first = i == 0;
-        children.push_back(_text(QStringLiteral("Nav ") + nav[i], nav[i], 250 + 108.0 * double(i), 20, 100, 12.5, 16,
+        children.push_back(_text(QStringLiteral("Nav ") + nav[i], nav[i], 250 + 108.0 * double(i), 20, 100,
+                                 12.5, 16,
                                  {.weight = first ? 700 : 500, .colour = first ? t_.text : t_.muted}));
     }
-    children.push_back(_node(VisualKind::panel, QStringLiteral("Logo"), 24, 16, 10, 24, {.fill = t_.accent, .radius = 3}));
+    children.push_back(
+        _node(VisualKind::panel, QStringLiteral("Logo"), 24, 16, 10, 24, {.fill = t_.accent, .radius = 3}));
     const QString brand = input_.name.isEmpty() ? QStringLiteral("Vermilux") : input_.name;
     children.push_back(_text(QStringLiteral("Marca"), brand, 42, 19, 190, 14, 18, {.weight = 800}));
-    children.push_back(
-        _node(VisualKind::icon, QStringLiteral("Avatar"), 908, 14, 28, 28, {.fill = t_.highlight, .radius = 14}));
+    children.push_back(_node(VisualKind::icon, QStringLiteral("Avatar"), 908, 14, 28, 28,
+                             {.fill = t_.highlight, .radius = 14}));
     return _node(VisualKind::frame, QStringLiteral("Encabezado"), 0, 0, 960, 56,
                  {.fill = t_.surface, .border = t_.border, .borderWidth = 0}, std::move(children));
 }
@@ -118,7 +123,9 @@ VisualNode MockupComposer::_table(const QString& name, double x, double y, doubl
     const double cell = cw - 8;
     const QStringList columns = _tableColumns();
     const QList<QStringList> taken = _tableRows().mid(0, rows);
-    const auto at = [](const QStringList& list, qsizetype i) { return i < list.size() ? list[i] : QString(); };
+    const auto at = [](const QStringList& list, qsizetype i) {
+        return i < list.size() ? list[i] : QString();
+    };
 
     std::vector<VisualNode> children;
     for (int i = 0; i < 4; ++i) {
@@ -127,34 +134,38 @@ VisualNode MockupComposer::_table(const QString& name, double x, double y, doubl
         children.push_back(_text(QStringLiteral("Col ") + title, title, 16 + i * cw, 14, cell, 11, 14,
                                  {.weight = 700, .colour = t_.muted}));
     }
-    children.push_back(_node(VisualKind::divider, QStringLiteral("Sep cabecera"), 16, 36, w - 32, 1, {.fill = t_.border}));
+    children.push_back(
+        _node(VisualKind::divider, QStringLiteral("Sep cabecera"), 16, 36, w - 32, 1, {.fill = t_.border}));
     for (qsizetype i = 0; i < taken.size(); ++i) {
         const double top = 48 + 44.0 * double(i);
         if (top + 40 > h) break;
         const QStringList& row = taken[i];
         const QString cellName = QStringLiteral("Celda %1-").arg(i);
-        children.push_back(_text(cellName + QLatin1Char('0'), at(row, 0), 16, top + 12, cell, 12.5, 16, {.weight = 600}));
+        children.push_back(
+            _text(cellName + QLatin1Char('0'), at(row, 0), 16, top + 12, cell, 12.5, 16, {.weight = 600}));
         children.push_back(_text(cellName + QLatin1Char('1'), at(row, 1), 16 + cw, top + 12, cell, 12.5, 16,
                                  {.weight = 400, .colour = t_.muted}));
         const QString status = at(row, 2).isEmpty() ? QStringLiteral("—") : at(row, 2);
-        children.push_back(_node(VisualKind::panel, QStringLiteral("Estado"), 16 + 2 * cw, top + 8, 84, 22,
-                                 {.fill = t_.accent,
-                                  .radius = 11,
-                                  .text = textOf(status, 10,
-                                                 {.weight = 700, .colour = t_.onAccent, .align = QStringLiteral("center")})}));
+        children.push_back(_node(
+            VisualKind::panel, QStringLiteral("Estado"), 16 + 2 * cw, top + 8, 84, 22,
+            {.fill = t_.accent,
+             .radius = 11,
+             .text = textOf(status, 10,
+                            {.weight = 700, .colour = t_.onAccent, .align = QStringLiteral("center")})}));
         if (!at(row, 3).isEmpty()) {
-            children.push_back(_text(QStringLiteral("Acción"), at(row, 3), 16 + 3 * cw, top + 12, cell, 12, 16,
-                                     {.weight = 600, .colour = t_.accent}));
+            children.push_back(_text(QStringLiteral("Acción"), at(row, 3), 16 + 3 * cw, top + 12, cell, 12,
+                                     16, {.weight = 600, .colour = t_.accent}));
         }
         if (i + 1 < taken.size()) {
-            children.push_back(_node(VisualKind::divider, QStringLiteral("Sep %1").arg(i), 16, top + 36, w - 32, 1,
-                                     {.fill = t_.border}));
+            children.push_back(_node(VisualKind::divider, QStringLiteral("Sep %1").arg(i), 16, top + 36,
+                                     w - 32, 1, {.fill = t_.border}));
         }
     }
     return _card(name, x, y, w, h, std::move(children));
 }
 
-MockupDoc MockupComposer::_doc(const QString& name, std::vector<VisualNode> nodes, double width, double height) const {
+MockupDoc MockupComposer::_doc(const QString& name, std::vector<VisualNode> nodes, double width,
+                               double height) const {
     Json tokens = Json::object();
     tokens["palette"] = toStdString(t_.background);
     tokens["style"] = toStdString(input_.style);

@@ -17,7 +17,8 @@ namespace vx::app {
 struct ComposeInput {
     QString name;         // the project's name, trimmed ("Proyecto" when empty)
     QString description;  // trimmed; may be empty
-    QString pattern;      // "dashboard", "login", "listado", "formulario", "detalle", "tienda", "feed", "hud", "wizard"
+    // "dashboard", "login", "listado", "formulario", "detalle", "tienda", "feed", "hud" or "wizard"
+    QString pattern;
     MockupTokens tokens;
     QStringList entities;  // may be empty
     QString style;         // only copied into the document's tokens
@@ -68,15 +69,16 @@ private:
     MockupDoc stepAssistant();
 
     QString _id(VisualKind kind);
-    VisualNode _node(VisualKind kind, const QString& name, double x, double y, double w, double h, Look look = {},
-                     std::vector<VisualNode> children = {});
+    VisualNode _node(VisualKind kind, const QString& name, double x, double y, double w, double h,
+                     Look look = {}, std::vector<VisualNode> children = {});
     MockupText textOf(const QString& value, double size, const TextLook& look) const;
-    VisualNode _text(const QString& name, const QString& value, double x, double y, double w, double size, double h,
-                     const TextLook& look = {});
+    VisualNode _text(const QString& name, const QString& value, double x, double y, double w, double size,
+                     double h, const TextLook& look = {});
     VisualNode _button(const QString& label, double x, double y, double w, double h, bool primary = true,
                        double size = 13);
     VisualNode _input(const QString& label, double x, double y, double w);
-    VisualNode _card(const QString& name, double x, double y, double w, double h, std::vector<VisualNode> children);
+    VisualNode _card(const QString& name, double x, double y, double w, double h,
+                     std::vector<VisualNode> children);
     VisualNode _header(const QStringList& items = {});
     VisualNode _table(const QString& name, double x, double y, double w, double h, int rows = 5);
     MockupDoc _doc(const QString& name, std::vector<VisualNode> nodes, double width, double height) const;

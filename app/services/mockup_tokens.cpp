@@ -36,7 +36,8 @@ int MockupTokens::_channel(const QString& hex, int offset) {
 double MockupTokens::luminance(const QString& colour) {
     const QString hex = withoutHashes(colour);
     if (hex.size() != 6) return 0;
-    return 0.2126 * _channel(hex, 0) / 255 + 0.7152 * _channel(hex, 2) / 255 + 0.0722 * _channel(hex, 4) / 255;
+    return 0.2126 * _channel(hex, 0) / 255 + 0.7152 * _channel(hex, 2) / 255 +
+           0.0722 * _channel(hex, 4) / 255;
 }
 
 QString MockupTokens::_mix(const QString& a, const QString& b, double t) {
@@ -52,7 +53,8 @@ QString MockupTokens::_mix(const QString& a, const QString& b, double t) {
     return out;
 }
 
-MockupTokens MockupTokens::fromPalette(const QString& background, const QString& accent, const QString& third) {
+MockupTokens MockupTokens::fromPalette(const QString& background, const QString& accent,
+                                       const QString& third) {
     const bool dark = luminance(background) < 0.45;
     MockupTokens t;
     t.background = QStringLiteral("#") + background;
