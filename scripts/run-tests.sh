@@ -55,4 +55,6 @@ run_fuzzer fuzz_update_info "$ROOT/app/fuzz/corpus_update" "$FUZZ_RUNS"
 run_fuzzer fuzz_assist "$ROOT/core/fuzz/corpus_assist" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/promptproject.dict"
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_mockup_spec
 run_fuzzer fuzz_mockup_spec "$ROOT/app/fuzz/corpus_mockup_spec" "$FUZZ_RUNS"
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_template_catalog
+run_fuzzer fuzz_template_catalog "$ROOT/app/fuzz/corpus_template_catalog" "$FUZZ_RUNS"
 echo "== All tests passed"

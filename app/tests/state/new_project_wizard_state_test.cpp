@@ -383,6 +383,35 @@ TEST_F(WizardStateTest, PartsKeepEditsAndFlagMovedText) {
     EXPECT_TRUE(w._inputSections().contains("folder"));
 }
 
+// plan.md of a known wizard, byte for byte, with a fixed clock.
+TEST_F(WizardStateTest, PlanMarkdownGolden) {
+    NewProjectWizardState& w = make();
+    w._nameCtrl.setText(U("Demo"));
+    w._intentCtrl.setText(U("webhook"));
+    w._descriptionCtrl.setText(U("Avisos entre servicios"));
+    w.choosePlatform(U("backend"));
+    w.toggleLanguage(U("Go"));
+    w.toggleTemplate(U("api"));
+    w.chooseStyle(U("minimal"));
+    w.toggleAsset(U("propios"));
+    w._skillIds = {U("s1")};
+    w._skillNameById = {{U("s1"), U("clean-architecture")}};
+    w._skillSpecialtyById = {{U("s1"), U("Arquitectura y diseño")}};
+    w._folderCtrl.setText(U("/srv/demo"));
+    for (int i = 0; i < 6; ++i)
+        w._goNext();
+    ASSERT_EQ(w._phase, 6);
+    const QString actual = w._planMd();
+    QFile golden(QStringLiteral(VX_APP_FIXTURES_DIR "/wizard_plan.md"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QString expected = QString::fromUtf8(golden.readAll());
+    if (actual != expected) {
+        QFile out(QDir::temp().filePath(QStringLiteral("wizard_plan.actual.md")));
+        if (out.open(QIODevice::WriteOnly)) out.write(actual.toUtf8());
+    }
+    EXPECT_EQ(actual.toStdString(), expected.toStdString());
+}
+
 TEST_F(WizardStateTest, FolderSlugs) {
     struct Case {
         const char* name;
