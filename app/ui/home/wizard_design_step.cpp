@@ -73,17 +73,6 @@ const QColor kGreen{0x4A, 0xDE, 0x80};
 const QColor kRed{0xEF, 0x53, 0x50};
 const QColor kAmberText{0xF5, 0xB8, 0x4C};
 
-QLabel* label(QWidget* parent, qreal size, QFont::Weight weight, const QColor& colour, bool wrap = true) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(uiFont(size, weight));
-    l->setWordWrap(wrap);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
-    return l;
-}
-
 QFrame* card(QWidget* parent, const QString& objectName, const QColor& border) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
@@ -252,12 +241,12 @@ QWidget* WizardDesignStep::buildChooser() {
         tile->setAlignment(Qt::AlignCenter);
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                                 .arg(theme::css(theme::withAlpha(tileColour, 0.16))));
-        title = label(frame, 14, QFont::Bold, theme::kText);
+        title = wizLabel(frame, 14, QFont::Bold, theme::kText);
         head->addWidget(tile);
         head->addWidget(title, 1);
         layout->addLayout(head);
-        text = label(frame, 12.5, QFont::Normal, theme::kSecondaryText);
-        bullets = label(frame, 12, QFont::Normal, theme::kSecondaryText);
+        text = wizLabel(frame, 12.5, QFont::Normal, theme::kSecondaryText);
+        bullets = wizLabel(frame, 12, QFont::Normal, theme::kSecondaryText);
         layout->addWidget(text);
         layout->addWidget(bullets);
         layout->addStretch(1);
@@ -295,15 +284,15 @@ QWidget* WizardDesignStep::buildResults() {
     auto* sHead = new QHBoxLayout;
     auto* tree = new QLabel(structure);
     tree->setPixmap(iconPixmap(QStringLiteral("account_tree"), theme::kAccent, 18));
-    structureTitle_ = label(structure, 14, QFont::Bold, theme::kText, false);
-    structureValid_ = label(structure, 11, QFont::DemiBold, kGreen, false);
+    structureTitle_ = wizLabel(structure, 14, QFont::Bold, theme::kText, false);
+    structureValid_ = wizLabel(structure, 11, QFont::DemiBold, kGreen, false);
     structureValid_->setObjectName(QStringLiteral("wizard-structure-valid"));
     sHead->addWidget(tree);
     sHead->addWidget(structureTitle_, 1);
     sHead->addWidget(structureValid_);
     s->addLayout(sHead);
-    structureText_ = label(structure, 12, QFont::Normal, theme::kSecondaryText);
-    structureCounts_ = label(structure, 12, QFont::Normal, theme::kSecondaryText);
+    structureText_ = wizLabel(structure, 12, QFont::Normal, theme::kSecondaryText);
+    structureCounts_ = wizLabel(structure, 12, QFont::Normal, theme::kSecondaryText);
     structureCounts_->setObjectName(QStringLiteral("wizard-structure-counts"));
     s->addWidget(structureText_);
     s->addWidget(structureCounts_);
@@ -325,19 +314,19 @@ QWidget* WizardDesignStep::buildResults() {
     auto* scHead = new QHBoxLayout;
     auto* phone = new QLabel(screen);
     phone->setPixmap(iconPixmap(QStringLiteral("smartphone"), theme::kAccent, 18));
-    screenTitle_ = label(screen, 14, QFont::Bold, theme::kText, false);
-    screenValid_ = label(screen, 11, QFont::DemiBold, kGreen, false);
+    screenTitle_ = wizLabel(screen, 14, QFont::Bold, theme::kText, false);
+    screenValid_ = wizLabel(screen, 11, QFont::DemiBold, kGreen, false);
     screenValid_->setObjectName(QStringLiteral("wizard-screen-valid"));
     scHead->addWidget(phone);
     scHead->addWidget(screenTitle_, 1);
     scHead->addWidget(screenValid_);
     sc->addLayout(scHead);
-    screenText_ = label(screen, 12, QFont::Normal, theme::kSecondaryText);
+    screenText_ = wizLabel(screen, 12, QFont::Normal, theme::kSecondaryText);
     sc->addWidget(screenText_);
     preview_ = new MockupPreview(MockupDoc(std::nullopt), screen);
     preview_->setObjectName(QStringLiteral("wizard-mockup-preview"));
     sc->addWidget(preview_, 1);
-    screenWarnings_ = label(screen, 11.5, QFont::Normal, kAmberText);
+    screenWarnings_ = wizLabel(screen, 11.5, QFont::Normal, kAmberText);
     screenWarnings_->setMaximumHeight(2 * screenWarnings_->fontMetrics().lineSpacing() + 4);
     sc->addWidget(screenWarnings_);
 
@@ -353,7 +342,7 @@ QWidget* WizardDesignStep::buildResults() {
     auto* bar = new QHBoxLayout(status_);
     bar->setContentsMargins(12, 8, 12, 8);
     statusIcon_ = new QLabel(status_);
-    statusText_ = label(status_, 12.5, QFont::DemiBold, kGreen);
+    statusText_ = wizLabel(status_, 12.5, QFont::DemiBold, kGreen);
     statusText_->setObjectName(QStringLiteral("wizard-design-status-text"));
     regenerate_ = new QPushButton(status_);
     regenerate_->setObjectName(QStringLiteral("wizard-regenerate"));
@@ -445,9 +434,7 @@ void WizardDesignStep::refresh() {
     statusIcon_->setPixmap(iconPixmap(ok ? QStringLiteral("verified") : QStringLiteral("error"), colour, 18));
     statusText_->setText(ok ? wizText(kAllValid)
                             : wizText(kBlocking) + QStringLiteral(": ") + blocking.mid(0, 2).join(QStringLiteral(" · ")));
-    QPalette palette = statusText_->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    statusText_->setPalette(palette);
+    wizSetColour(statusText_, colour);
     status_->setStyleSheet(QStringLiteral("#wizard-design-status { border: 1px solid %1; border-radius: 10px;"
                                           " background: %2; }")
                                .arg(theme::css(colour), theme::css(theme::withAlpha(colour, 0.08))));

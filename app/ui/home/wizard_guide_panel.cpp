@@ -60,17 +60,6 @@ constexpr Text kNoAi{"Connect an AI provider to ask. The guidance above is a che
 constexpr Text kStale{"Context changed. Ask again; the previous answer was discarded.",
                       "El contexto cambió. Consulta de nuevo; se descartó la respuesta anterior."};
 
-QLabel* label(QWidget* parent, qreal size, QFont::Weight weight, const QColor& colour) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(uiFont(size, weight));
-    l->setWordWrap(true);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
-    return l;
-}
-
 }  // namespace
 
 QString _phaseGoal(int phase) {
@@ -93,16 +82,16 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
     header_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: transparent;"
                                           " border: none; font-weight: 600; }")
                                .arg(theme::css(theme::kText)));
-    goal_ = label(this, 11.5, QFont::Normal, theme::kSecondaryText);
+    goal_ = wizLabel(this, 11.5, QFont::Normal, theme::kSecondaryText);
     column->addWidget(header_);
     column->addWidget(goal_);
     body_ = new QWidget(this);
     auto* body = new QVBoxLayout(body_);
     body->setContentsMargins(0, 4, 0, 4);
-    decisions_ = label(body_, 12, QFont::Normal, theme::kText);
-    missing_ = label(body_, 12, QFont::Normal, theme::kAmber);
+    decisions_ = wizLabel(body_, 12, QFont::Normal, theme::kText);
+    missing_ = wizLabel(body_, 12, QFont::Normal, theme::kAmber);
     missing_->setObjectName(QStringLiteral("wizard-guide-missing"));
-    questionLabel_ = label(body_, 11, QFont::Normal, theme::kSecondaryText);
+    questionLabel_ = wizLabel(body_, 11, QFont::Normal, theme::kSecondaryText);
     question_ = new QLineEdit(body_);
     question_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
                                             " border-radius: 8px; padding: 4px 8px; }")
@@ -112,9 +101,9 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
     ask_->setObjectName(QStringLiteral("wizard-ask-guide"));
     ask_->setStyleSheet(wizOutlinedStyle());
     ask_->setEnabled(false);
-    note_ = label(body_, 11, QFont::Normal, theme::kFaintText);
-    noAi_ = label(body_, 11, QFont::Normal, theme::kFaintText);
-    stale_ = label(body_, 11, QFont::Normal, theme::kAmber);
+    note_ = wizLabel(body_, 11, QFont::Normal, theme::kFaintText);
+    noAi_ = wizLabel(body_, 11, QFont::Normal, theme::kFaintText);
+    stale_ = wizLabel(body_, 11, QFont::Normal, theme::kAmber);
     auto* askRow = new QHBoxLayout;
     askRow->addWidget(question_, 1);
     askRow->addWidget(ask_);
@@ -155,9 +144,7 @@ void WizardGuidePanel::refresh() {
             lines << QStringLiteral("• ") + item;
         missing_->setText(lines.join(QLatin1Char('\n')));
     }
-    QPalette palette = missing_->palette();
-    palette.setColor(QPalette::WindowText, missing.isEmpty() ? theme::kSecondaryText : theme::kAmber);
-    missing_->setPalette(palette);
+    wizSetColour(missing_, missing.isEmpty() ? theme::kSecondaryText : theme::kAmber);
     questionLabel_->setText(wizText(kQuestion));
     question_->setObjectName(QStringLiteral("wizard-question-%1").arg(phase));
     if (shownPhase_ != phase || question_->text() != s._guideQuestionCtrls[size_t(phase)].text()) {

@@ -47,16 +47,6 @@ QString fieldStyle() {
         .arg(css(kBackground), css(kText), css(kStrongBorder), css(kAccent));
 }
 
-QLabel* fieldLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(uiFont(12, QFont::DemiBold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, theme::kSecondaryText);
-    label->setPalette(palette);
-    return label;
-}
-
 }  // namespace
 
 WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent) : WizardStep(state, parent) {
@@ -89,7 +79,7 @@ WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent
     column->addWidget(bannerFrame);
 
     const auto addField = [&](QWidget* field, QLabel*& label) {
-        label = fieldLabel(content);
+        label = wizLabel(content, 12, QFont::DemiBold, theme::kSecondaryText, false);
         column->addWidget(label);
         column->addWidget(field);
     };
@@ -136,13 +126,7 @@ WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent
     column->addWidget(note_);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    wizScroll(this, content);
 
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { state_->_nameCtrl.setText(text); });
     connect(description_, &QLineEdit::textEdited, this,

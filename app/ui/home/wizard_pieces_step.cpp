@@ -36,21 +36,17 @@ constexpr Text kNoRoles{"No skills chosen yet: go back to Pieces and accept a su
                         "Aún no hay skills elegidas: vuelva a Piezas y acepte alguna sugerencia."};
 constexpr Text kPending{"Pending decisions (", "Decisiones pendientes ("};
 
-QLabel* line(QWidget* parent, const QString& text, qreal size, QFont::Weight weight, const QColor& colour) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(uiFont(size, weight));
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+// A line of text: wizLabel with its text.
+QLabel* line(QWidget* parent, const QString& text, qreal size, QFont::Weight weight, const QColor& colour,
+             bool wrap = true) {
+    QLabel* label = wizLabel(parent, size, weight, colour, wrap);
+    label->setText(text);
     return label;
 }
 
 QLabel* tag(QWidget* parent, const QString& text, const QColor& colour) {
-    auto* label = line(parent, text, 10.5, QFont::DemiBold, colour);
-    label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
+    QLabel* label = line(parent, text, 10.5, QFont::DemiBold, colour, false);
+    label->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
                              .arg(theme::css(colour)));
     return label;
 }
@@ -87,17 +83,6 @@ QWidget* checkRow(QWidget* parent, const QString& objectName, bool checked, cons
     return row;
 }
 
-QScrollArea* scrolling(QWidget* owner, QWidget* content) {
-    auto* scroll = new QScrollArea(owner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(owner);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    return scroll;
-}
-
 }  // namespace
 
 WizardPiecesStep::WizardPiecesStep(NewProjectWizardState* state, QWidget* parent) : WizardStep(state, parent) {
@@ -122,7 +107,7 @@ WizardPiecesStep::WizardPiecesStep(NewProjectWizardState* state, QWidget* parent
     skills_->setSpacing(6);
     column->addLayout(skills_);
     column->addStretch(1);
-    scrolling(this, content);
+    wizScroll(this, content);
 }
 
 void WizardPiecesStep::refresh() {
@@ -175,7 +160,7 @@ WizardTeamStep::WizardTeamStep(NewProjectWizardState* state, QWidget* parent) : 
     roles_->setSpacing(6);
     column->addLayout(roles_);
     column->addStretch(1);
-    scrolling(this, content);
+    wizScroll(this, content);
 }
 
 void WizardTeamStep::refresh() {

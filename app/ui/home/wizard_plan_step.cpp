@@ -66,17 +66,6 @@ QString kindLabelOf(MegaKind kind) {
     return QString();
 }
 
-QLabel* label(QWidget* parent, qreal size, QFont::Weight weight, const QColor& colour) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(uiFont(size, weight));
-    l->setWordWrap(true);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
-    return l;
-}
-
 }  // namespace
 
 WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : WizardStep(state, parent) {
@@ -142,7 +131,7 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
                                     .arg(theme::css(theme::kAmber), theme::css(theme::withAlpha(theme::kAmber, 0.1))));
     auto* strip = new QHBoxLayout(reviewStrip_);
     strip->setContentsMargins(10, 6, 10, 6);
-    reviewStripText_ = label(reviewStrip_, 12, QFont::Normal, theme::kAmber);
+    reviewStripText_ = wizLabel(reviewStrip_, 12, QFont::Normal, theme::kAmber);
     reviewed_ = new QPushButton(reviewStrip_);
     reviewed_->setObjectName(QStringLiteral("wizard-part-reviewed"));
     reviewed_->setStyleSheet(wizTextButtonStyle());
@@ -163,15 +152,15 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
                                     theme::css(theme::kStrongBorder)));
     auto* review = new QWidget;
     auto* reviewColumn = new QVBoxLayout(review);
-    reviewHeading_ = label(review, 14, QFont::Bold, theme::kText);
-    reviewText_ = label(review, 12, QFont::Normal, theme::kSecondaryText);
+    reviewHeading_ = wizLabel(review, 14, QFont::Bold, theme::kText);
+    reviewText_ = wizLabel(review, 12, QFont::Normal, theme::kSecondaryText);
     auto* reviewRow = new QHBoxLayout;
     reviewButton_ = new QPushButton(review);
     reviewButton_->setObjectName(QStringLiteral("wizard-review-ai"));
     reviewButton_->setIcon(icon(QStringLiteral("rate_review"), theme::kAccent, 16));
     reviewButton_->setStyleSheet(wizOutlinedStyle());
     reviewButton_->setEnabled(false);
-    reviewNoAi_ = label(review, 12, QFont::Normal, theme::kFaintText);
+    reviewNoAi_ = wizLabel(review, 12, QFont::Normal, theme::kFaintText);
     reviewRow->addWidget(reviewButton_);
     reviewRow->addWidget(reviewNoAi_, 1);
     reviewColumn->addWidget(reviewHeading_);
@@ -191,8 +180,8 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
                            .arg(theme::css(theme::kDivider)));
     auto* barColumn = new QVBoxLayout(bar);
     barColumn->setContentsMargins(12, 8, 12, 8);
-    exportTitle_ = label(bar, 13, QFont::Bold, theme::kText);
-    exportText_ = label(bar, 11.5, QFont::Normal, theme::kSecondaryText);
+    exportTitle_ = wizLabel(bar, 13, QFont::Bold, theme::kText);
+    exportText_ = wizLabel(bar, 11.5, QFont::Normal, theme::kSecondaryText);
     barColumn->addWidget(exportTitle_);
     barColumn->addWidget(exportText_);
     auto* barRow = new QHBoxLayout;
@@ -257,15 +246,15 @@ void WizardPlanStep::refresh() {
             rowLayout->setContentsMargins(8, 5, 8, 5);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(0);
-            auto* name = label(row, 12.5, selected ? QFont::Bold : QFont::Normal, theme::kText);
+            auto* name = wizLabel(row, 12.5, selected ? QFont::Bold : QFont::Normal, theme::kText);
             name->setText(part.title);
-            auto* kind = label(row, 10.5, QFont::Normal, theme::kFaintText);
+            auto* kind = wizLabel(row, 10.5, QFont::Normal, theme::kFaintText);
             kind->setText(kindLabelOf(part.kind));
             texts->addWidget(name);
             texts->addWidget(kind);
             rowLayout->addLayout(texts, 1);
             if (part.origin != QLatin1String("manual")) {
-                auto* badge = label(row, 10, QFont::DemiBold, theme::kAccent);
+                auto* badge = wizLabel(row, 10, QFont::DemiBold, theme::kAccent);
                 badge->setObjectName(QStringLiteral("wizard-part-badge"));
                 badge->setWordWrap(false);
                 badge->setText(wizText(part.origin == QLatin1String("ia") ? kAi : kMixed));

@@ -21,25 +21,36 @@ constexpr Text kSuggests{"Vermilux suggests", "Vermilux sugiere"};
 constexpr Text kRecomputed{"Recomputed on every change: type or pick and watch it reorder.",
                            "Se recalcula con cada cambio: escriba o elija y vea cómo se reordena."};
 
-QLabel* plainLabel(QWidget* parent, qreal size, QFont::Weight weight, const QColor& colour, bool wrap) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(uiFont(size, weight));
+}  // namespace
+
+QLabel* wizLabel(QWidget* parent, qreal size, QFont::Weight weight, const QColor& colour, bool wrap) {
+    QLabel* label = wrappedLabel(QString(), size, weight, colour);
+    label->setParent(parent);
     label->setWordWrap(wrap);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 
-}  // namespace
+void wizSetColour(QLabel* label, const QColor& colour) {
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
+}
+
+QScrollArea* wizScroll(QWidget* owner, QWidget* content) {
+    auto* scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    return scroll;
+}
 
 QString wizText(const Text& text) {
     return AppLocalizations::of().text(text);
 }
 
 QLabel* wizSectionLabel(QWidget* parent) {
-    auto* label = plainLabel(parent, 11, QFont::Bold, theme::kSecondaryText, false);
+    auto* label = wizLabel(parent, 11, QFont::Bold, theme::kSecondaryText, false);
     QFont font = label->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     font.setCapitalization(QFont::AllUppercase);
@@ -49,15 +60,15 @@ QLabel* wizSectionLabel(QWidget* parent) {
 }
 
 QLabel* wizTitle(QWidget* parent) {
-    return plainLabel(parent, 20, QFont::Bold, theme::kText, true);
+    return wizLabel(parent, 20, QFont::Bold, theme::kText, true);
 }
 
 QLabel* wizSubtitle(QWidget* parent) {
-    return plainLabel(parent, 13, QFont::Normal, theme::kSecondaryText, true);
+    return wizLabel(parent, 13, QFont::Normal, theme::kSecondaryText, true);
 }
 
 QLabel* wizNote(QWidget* parent) {
-    return plainLabel(parent, 11.5, QFont::Normal, theme::kFaintText, true);
+    return wizLabel(parent, 11.5, QFont::Normal, theme::kFaintText, true);
 }
 
 QString wizFilledStyle() {
@@ -251,12 +262,12 @@ void WizRecommendPanel::setContent(const QStringList& notes, const QList<Group>&
     auto* header = new QHBoxLayout;
     auto* sparkle = new QLabel(this);
     sparkle->setPixmap(iconPixmap(QStringLiteral("auto_awesome"), theme::kAccent, 18));
-    auto* title = plainLabel(this, 13.5, QFont::Bold, theme::kAccent, false);
+    auto* title = wizLabel(this, 13.5, QFont::Bold, theme::kAccent, false);
     title->setText(wizText(kSuggests));
     header->addWidget(sparkle);
     header->addWidget(title, 1);
     body_->addLayout(header);
-    auto* hint = plainLabel(this, 11, QFont::Normal, theme::kSecondaryText, true);
+    auto* hint = wizLabel(this, 11, QFont::Normal, theme::kSecondaryText, true);
     hint->setText(wizText(kRecomputed));
     body_->addWidget(hint);
 
@@ -265,7 +276,7 @@ void WizRecommendPanel::setContent(const QStringList& notes, const QList<Group>&
         auto* flow = new FlowLayout(tags, 4);
         flow->setContentsMargins(0, 4, 0, 4);
         for (const QString& note : notes.mid(0, 5)) {
-            auto* tag = plainLabel(tags, 10.5, QFont::Normal, theme::kSecondaryText, false);
+            auto* tag = wizLabel(tags, 10.5, QFont::Normal, theme::kSecondaryText, false);
             tag->setObjectName(QStringLiteral("wizard-note"));
             tag->setText(note);
             tag->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;")
@@ -294,9 +305,9 @@ void WizRecommendPanel::setContent(const QStringList& notes, const QList<Group>&
             add->setAlignment(Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(1);
-            auto* value = plainLabel(row, 12.5, QFont::Bold, theme::kText, false);
+            auto* value = wizLabel(row, 12.5, QFont::Bold, theme::kText, false);
             value->setText(rec.value);
-            auto* reasons = plainLabel(row, 10.5, QFont::Normal, theme::kSecondaryText, true);
+            auto* reasons = wizLabel(row, 10.5, QFont::Normal, theme::kSecondaryText, true);
             reasons->setText(rec.reasons.join(QStringLiteral(" · ")));
             texts->addWidget(value);
             texts->addWidget(reasons);

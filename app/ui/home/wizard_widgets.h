@@ -27,6 +27,12 @@ class FlowLayout;
 
 QString wizText(const Text& text);
 
+// A plain-text label in the app's font and one colour, wrapping by default.
+QLabel* wizLabel(QWidget* parent, qreal size, QFont::Weight weight, const QColor& colour, bool wrap = true);
+void wizSetColour(QLabel* label, const QColor& colour);
+// A frameless scroll area filling `owner`, around `content`.
+class QScrollArea* wizScroll(QWidget* owner, QWidget* content);
+
 // The section label of the first phases: upper case, small, bold, grey, spaced.
 QLabel* wizSectionLabel(QWidget* parent = nullptr);
 QLabel* wizTitle(QWidget* parent = nullptr);
