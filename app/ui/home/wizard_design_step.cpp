@@ -151,7 +151,7 @@ void WizardEntitiesRow::refresh() {
         chip->setProperty("entity", entity);
         chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 12px;"
                                            " padding: 3px 10px; border: 1px solid %3; }")
-                                .arg(theme::css(theme::kText), theme::css(theme::withAlpha(theme::kAccent, 0.16)),
+                                .arg(theme::css(theme::kText), wizCss(theme::withAlpha(theme::kAccent, 0.16)),
                                      theme::css(theme::kAccent)));
         connect(chip, &QPushButton::clicked, this, [this, entity] { state_->removeEntity(entity); });
         flow_->addWidget(chip);
@@ -240,7 +240,7 @@ QWidget* WizardDesignStep::buildChooser() {
         tile->setFixedSize(36, 36);
         tile->setAlignment(Qt::AlignCenter);
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                                .arg(theme::css(theme::withAlpha(tileColour, 0.16))));
+                                .arg(wizCss(theme::withAlpha(tileColour, 0.16))));
         title = wizLabel(frame, 14, QFont::Bold, theme::kText);
         head->addWidget(tile);
         head->addWidget(title, 1);
@@ -301,6 +301,7 @@ QWidget* WizardDesignStep::buildResults() {
     auto* listScroll = new QScrollArea(structure);
     listScroll->setWidgetResizable(true);
     listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     nodeList_ = new QWidget;
     new QVBoxLayout(nodeList_);
     nodeList_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -437,7 +438,7 @@ void WizardDesignStep::refresh() {
     wizSetColour(statusText_, colour);
     status_->setStyleSheet(QStringLiteral("#wizard-design-status { border: 1px solid %1; border-radius: 10px;"
                                           " background: %2; }")
-                               .arg(theme::css(colour), theme::css(theme::withAlpha(colour, 0.08))));
+                               .arg(theme::css(colour), wizCss(theme::withAlpha(colour, 0.08))));
     regenerate_->setText(wizText(kRegenerate));
     regenerate_->setEnabled(idle);
 }

@@ -59,18 +59,23 @@ QWidget* checkRow(QWidget* parent, const QString& objectName, bool checked, cons
     row->setObjectName(objectName);
     row->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
                            .arg(objectName, theme::css(tinted ? theme::kAccent : theme::kDivider),
-                                theme::css(tinted ? theme::withAlpha(theme::kAccent, 0.10) : QColor(theme::kPanel))));
+                                wizCss(tinted ? theme::withAlpha(theme::kAccent, 0.10) : QColor(theme::kPanel))));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 8, 10, 8);
     auto* box = new QCheckBox(row);
     box->setObjectName(QStringLiteral("wizard-check"));
+    box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %1;"
+                                      " border-radius: 4px; background: %2; }"
+                                      "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
+                           .arg(theme::css(theme::kSecondaryText), theme::css(theme::kBackground),
+                                theme::css(theme::kAccent)));
     box->setChecked(checked);
     QObject::connect(box, &QCheckBox::toggled, row, [toggle](bool) { toggle(); });
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(line(row, title, 13, QFont::DemiBold, theme::kText));
+    head->addWidget(line(row, title, 13, QFont::DemiBold, theme::kText, false));
     for (QLabel* t : tags) {
         t->setParent(row);
         head->addWidget(t);

@@ -81,7 +81,7 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
     middle->setSpacing(12);
     auto* parts = new QFrame(this);
     parts->setObjectName(QStringLiteral("wizard-parts-panel"));
-    parts->setFixedWidth(230);
+    parts->setFixedWidth(260);
     parts->setStyleSheet(QStringLiteral("#wizard-parts-panel { border: 1px solid %1; border-radius: 10px; }")
                              .arg(theme::css(theme::kDivider)));
     auto* partsColumn = new QVBoxLayout(parts);
@@ -95,7 +95,8 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
     weave_ = new QPushButton(parts);
     weave_->setObjectName(QStringLiteral("wizard-weave"));
     weave_->setIcon(icon(QStringLiteral("auto_awesome"), theme::kAccent, 16));
-    weave_->setStyleSheet(wizOutlinedStyle());
+    weave_->setStyleSheet(wizOutlinedStyle() + QStringLiteral("QPushButton { padding: 6px 8px; }"));
+    weave_->setFont(uiFont(11.5));
     weave_->setEnabled(false);
     partsColumn->addWidget(weave_);
     middle->addWidget(parts);
@@ -113,7 +114,7 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
                                                 "QPushButton:checked { color: %3; background: %4; border-color: %3; }")
                                      .arg(theme::css(theme::kSecondaryText), theme::css(theme::kStrongBorder),
                                           theme::css(theme::kAccent),
-                                          theme::css(theme::withAlpha(theme::kAccent, 0.14))));
+                                          wizCss(theme::withAlpha(theme::kAccent, 0.14))));
         modeGroup_->addButton(modes_[i], i);
         selector->addWidget(modes_[i]);
         const QString key = QLatin1String(modeKeys[i]);
@@ -128,7 +129,7 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
     reviewStrip_->setObjectName(QStringLiteral("wizard-preserved-strip"));
     reviewStrip_->setStyleSheet(QStringLiteral("#wizard-preserved-strip { border: 1px solid %1; border-radius: 8px;"
                                                " background: %2; }")
-                                    .arg(theme::css(theme::kAmber), theme::css(theme::withAlpha(theme::kAmber, 0.1))));
+                                    .arg(theme::css(theme::kAmber), wizCss(theme::withAlpha(theme::kAmber, 0.1))));
     auto* strip = new QHBoxLayout(reviewStrip_);
     strip->setContentsMargins(10, 6, 10, 6);
     reviewStripText_ = wizLabel(reviewStrip_, 12, QFont::Normal, theme::kAmber);
@@ -240,7 +241,7 @@ void WizardPlanStep::refresh() {
             const bool selected = part.key == s._selectedPart;
             row->setStyleSheet(QStringLiteral("#%1 { border-radius: 8px; background: %2; }")
                                    .arg(row->objectName(),
-                                        selected ? theme::css(theme::withAlpha(theme::kAccent, 0.16))
+                                        selected ? wizCss(theme::withAlpha(theme::kAccent, 0.16))
                                                  : QStringLiteral("transparent")));
             auto* rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(8, 5, 8, 5);

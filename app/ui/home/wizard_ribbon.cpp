@@ -77,7 +77,7 @@ void WizardRibbon::refresh() {
         chip->setProperty("locked", locked);
         chip->setStyleSheet(current ? QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
                                           .arg(chip->objectName(), theme::css(theme::kAccent),
-                                               theme::css(theme::withAlpha(theme::kAccent, 0.16)))
+                                               wizCss(theme::withAlpha(theme::kAccent, 0.16)))
                                     : QStringLiteral("#%1 { border: 1px solid transparent; border-radius: 10px; }")
                                           .arg(chip->objectName()));
         const QColor dim(0x4B, 0x55, 0x63);

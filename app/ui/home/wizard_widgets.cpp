@@ -1,6 +1,7 @@
 #include "ui/home/wizard_widgets.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +70,14 @@ QLabel* wizSubtitle(QWidget* parent) {
 
 QLabel* wizNote(QWidget* parent) {
     return wizLabel(parent, 11.5, QFont::Normal, theme::kFaintText, true);
+}
+
+QString wizCss(const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
 }
 
 QString wizFilledStyle() {
@@ -232,11 +241,12 @@ WizRecommendPanel::WizRecommendPanel(QWidget* parent) : QFrame(parent) {
     setFixedWidth(kWidth);
     setStyleSheet(QStringLiteral("#wizard-recommend-panel { border: 1px solid %1; border-radius: 12px;"
                                  " background: %2; }")
-                      .arg(theme::css(theme::withAlpha(theme::kAccent, 0.55)), theme::css(theme::kPanel)));
+                      .arg(wizCss(theme::withAlpha(theme::kAccent, 0.55)), theme::css(theme::kPanel)));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     body_ = new QVBoxLayout(content);
     body_->setContentsMargins(12, 12, 12, 12);
@@ -276,7 +286,8 @@ void WizRecommendPanel::setContent(const QStringList& notes, const QList<Group>&
         auto* flow = new FlowLayout(tags, 4);
         flow->setContentsMargins(0, 4, 0, 4);
         for (const QString& note : notes.mid(0, 5)) {
-            auto* tag = wizLabel(tags, 10.5, QFont::Normal, theme::kSecondaryText, false);
+            auto* tag = wizLabel(tags, 10.5, QFont::Normal, theme::kSecondaryText, true);
+            tag->setFixedWidth(std::min(tag->fontMetrics().horizontalAdvance(note) + 14, kWidth - 40));
             tag->setObjectName(QStringLiteral("wizard-note"));
             tag->setText(note);
             tag->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;")

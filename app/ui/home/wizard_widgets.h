@@ -39,6 +39,9 @@ QLabel* wizTitle(QWidget* parent = nullptr);
 QLabel* wizSubtitle(QWidget* parent = nullptr);
 QLabel* wizNote(QWidget* parent = nullptr);
 
+// A colour for style sheets, its alpha kept ("rgba(…)").
+QString wizCss(const QColor& colour);
+
 QString wizFilledStyle();
 QString wizOutlinedStyle();
 QString wizTextButtonStyle();
