@@ -412,6 +412,35 @@ TEST_F(WizardStateTest, PlanMarkdownGolden) {
     EXPECT_EQ(actual.toStdString(), expected.toStdString());
 }
 
+TEST_F(WizardStateTest, BriefAndMetadataTakeWhatWasChosen) {
+    DomainExpert expert;
+    expert.id = U("ops");
+    expert.name = U("Ops");
+    expert.platforms = {U("web"), U("backend")};
+    expert.skills = {U("clean-architecture"), U("tdd")};
+    NewProjectWizardState& w = make(expert);
+    w._nameCtrl.setText(U(" Demo "));
+    w._customHexCtrl.setText(U("#1E2128"));
+    w._skillIds = {U("s1")};
+    w._skillNameById = {{U("s1"), U("tdd")}};
+    const ProjectBrief brief = w._brief(U("/srv/demo"));
+    EXPECT_EQ(brief.projectName, U("Demo"));
+    EXPECT_EQ(brief.platforms, (QStringList{U("web"), U("backend")}));
+    EXPECT_EQ(brief.palette, U("custom #1E2128"));
+    EXPECT_EQ(brief.skills, (QStringList{U("tdd"), U("clean-architecture")}));
+    const Json metadata = w._blueprintDocument(brief)["metadata"];
+    EXPECT_EQ(metadata["platform"], "");
+    EXPECT_EQ(metadata["palette"], "");
+    EXPECT_EQ(metadata["skills"], Json::parse(R"(["s1"])"));
+    EXPECT_EQ(metadata["brief"]["schema"], 1);
+    EXPECT_EQ(metadata.begin().key(), "wizard");
+
+    w.choosePlatform(U("cli"));
+    w.toggleLanguage(U("Go"));
+    w._descriptionCtrl.setText(U(" Una herramienta "));
+    EXPECT_EQ(w._projectDescription(), U("Una herramienta\nPlatform: cli · Language: Go"));
+}
+
 TEST_F(WizardStateTest, FolderSlugs) {
     struct Case {
         const char* name;

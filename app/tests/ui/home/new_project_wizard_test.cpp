@@ -26,6 +26,7 @@
 #include "ui/home/wizard_look_step.h"
 #include "ui/home/wizard_widgets.h"
 #include "ui/projects/projects_view.h"
+#include "ui/widgets/mockup_preview.h"
 
 using namespace vx::app;
 
@@ -260,6 +261,8 @@ private slots:
         next(page);
         next(page);
         next(page);
+        // The screen card's preview: a 960x600 mockup at half size in 488x320.
+        QCOMPARE(MockupPreview::scaleFor(QSizeF(488, 320), 960, 600), 0.5);
         auto* design = static_cast<WizardDesignStep*>(page->step(5));
         QTRY_VERIFY(design->cards()->width() >= 720);
         QVERIFY(design->cards()->sideBySide() == (design->cards()->height() >= 360));
