@@ -14,6 +14,8 @@
 // within 1.5 times the pan frame, a drag step under 2 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -26,11 +28,14 @@
 #include <QTemporaryDir>
 
 #include "core/vermilux_core.h"
+#include "timing_reporter.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "ui/editor/blueprint_canvas.h"
 #include "ui/editor/inspector/inspector.h"
 #include "ui/editor/inspector/node_inspector.h"
+#include "state/mockups_view_state.h"
+#include "ui/mockups/mockup_canvas.h"
 
 namespace {
 
@@ -337,6 +342,103 @@ void BM_DragStepWithThePseudocodeTab(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStepWithThePseudocodeTab)->Unit(benchmark::kMillisecond);
 
+// The mockups canvas on a mockup of 500 nodes of every kind (45 cards of ten
+// children), 1440x900: a whole frame at fit once the node pictures are made,
+// and one drag step of a card (the move, the repaint of its old and new
+// boxes). Goals: under 8 ms and under 2 ms; the program prints both ratios.
+namespace mockup_canvas {
+
+class QuietHost : public vx::app::MockupsHost {
+public:
+    bool shown() const override { return true; }
+    bool guardLeave(const std::function<bool()>&) override { return true; }
+    bool confirmDelete(const QString&) override { return false; }
+    std::optional<QString> chooseDesign(const QList<PromptProjectSummary>&) override { return std::nullopt; }
+    void showMessage(const QString&) override {}
+};
+
+Mockup makeMockup() {
+    Mockup m;
+    m.id = QStringLiteral("bench");
+    m.document = MockupDoc(QStringLiteral("Bench"), std::nullopt, 1920, 1200);
+    VisualNode& root = m.document.root;
+    root.style.fill = QStringLiteral("#16181D");
+    int kind = 1;  // every kind but the screen, in turn
+    int made = 1;
+    for (int c = 0; c < 45; ++c) {
+        VisualNode card = MockupsViewState::newNode(VisualKind::card, QStringLiteral("Tarjeta %1").arg(c),
+                                                    QStringLiteral("card-%1").arg(c), 0);
+        card.layout.x = 10 + (c % 9) * 212;
+        card.layout.y = 10 + (c / 9) * 236;
+        card.layout.w = 200;
+        card.layout.h = 226;
+        ++made;
+        for (int k = 0; k < 10; ++k, ++made) {
+            VisualNode child = MockupsViewState::newNode(VisualKind(kind), QStringLiteral("Nodo %1").arg(made),
+                                                         QStringLiteral("n-%1").arg(made), k);
+            kind = kind % 31 + 1;
+            child.layout.x = 6 + (k % 2) * 96;
+            child.layout.y = 8 + (k / 2) * 43;
+            child.layout.w = 90;
+            child.layout.h = 38;
+            card.children.push_back(std::move(child));
+        }
+        root.children.push_back(std::move(card));
+    }
+    for (; made < 500; ++made) {
+        VisualNode extra = MockupsViewState::newNode(VisualKind::badge, QStringLiteral("Extra"),
+                                                     QStringLiteral("x-%1").arg(made), made);
+        extra.layout.y = 1190 - 30 * (500 - made);
+        root.children.push_back(std::move(extra));
+    }
+    return m;
+}
+
+struct MockupScene {
+    QuietHost host;
+    AppState app{nullptr, nullptr, nullptr, nullptr};
+    MockupsViewState state{&app, &host};
+    MockupCanvas canvas{&state};
+    QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
+
+    MockupScene() {
+        state._adopt(makeMockup());
+        canvas.resize(1440, 900);
+        canvas.show();
+        QCoreApplication::processEvents();
+        canvas.render(&image);  // the pictures made
+    }
+};
+
+void BM_FrameAtFitAll(benchmark::State& state) {
+    MockupScene scene;
+    for (auto _ : state)
+        scene.canvas.render(&scene.image);
+    state.counters["scale"] = scene.canvas.fit().scale;
+    state.counters["pictures"] = scene.canvas.keptPictures();
+}
+
+void BM_DragStepOfAHubNode(benchmark::State& state) {
+    MockupScene scene;
+    const QRectF card = scene.canvas.fit().toDevice(*vx::app::mockup::sceneBox(scene.state.current()->document.root,
+                                                                                QStringLiteral("card-22")));
+    QPointF at = card.topLeft() + QPointF(3, 3);
+    mouse(&scene.canvas, QEvent::MouseButtonPress, at);
+    double step = 1;
+    for (auto _ : state) {
+        mouse(&scene.canvas, QEvent::MouseMove, at += QPointF(step, 0));
+        step = -step;
+        const QRegion dirty = scene.canvas.lastDirtyRegion();
+        scene.canvas.render(&scene.image, dirty.boundingRect().topLeft(), dirty);
+    }
+    mouse(&scene.canvas, QEvent::MouseButtonRelease, at);
+}
+
+}  // namespace mockup_canvas
+
+BENCHMARK(mockup_canvas::BM_FrameAtFitAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(mockup_canvas::BM_DragStepOfAHubNode)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -344,9 +446,10 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("VERMILUX_CORE_DLL"))
         qputenv("VERMILUX_CORE_DLL", QFile::encodeName(QCoreApplication::applicationDirPath() +
                                                         QStringLiteral("/../libvermilux_ffi.so")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& reporter) {
+        const double frame = reporter.seconds("mockup_canvas::BM_FrameAtFitAll");
+        const double drag = reporter.seconds("mockup_canvas::BM_DragStepOfAHubNode");
+        if (frame > 0) std::printf("mockup frame at fit: %.3f ms, %.2f of the 8 ms goal\n", frame * 1e3, frame / 0.008);
+        if (drag > 0) std::printf("mockup drag step: %.3f ms, %.2f of the 2 ms goal\n", drag * 1e3, drag / 0.002);
+    });
 }

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "vermilux_ffi.h"
+#include "core_session.h"
 
 namespace {
 
@@ -94,47 +94,16 @@ Json make_document() {
     return document;
 }
 
-class Core {
-public:
-    Core() {
-        char pattern[] = "/tmp/vx-pp-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        handle_ = vermilux_open((dir_ / "core.db").c_str());
-        if (handle_ == nullptr) throw std::runtime_error(vermilux_last_error());
-    }
-    ~Core() {
-        vermilux_close(handle_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    // Runs the request and checks it succeeded; returns the reply's length.
-    std::size_t run(const std::string& request) {
-        char* reply = vermilux_execute(handle_, request.c_str());
-        if (reply == nullptr) throw std::runtime_error(vermilux_last_error());
-        const std::string text(reply);
-        vermilux_string_free(reply);
-        if (text.rfind(R"({"data")", 0) != 0) throw std::runtime_error(text.substr(0, 300));
-        return text.size();
-    }
-
-private:
-    std::filesystem::path dir_;
-    CoreHandle* handle_ = nullptr;
-};
-
 const Json& document() {
     static const Json made = make_document();
     return made;
 }
 
 void run_op(benchmark::State& state, const char* op) {
-    Core core;
+    vx::bench::CoreSession core;
     const std::string request = Json{{"op", op}, {"payload", {{"document", document()}}}}.dump();
-    std::size_t bytes = 0;
-    for (auto _ : state) bytes = core.run(request);
+    vx::bench::time_request(state, core, request);
     state.counters["request_bytes"] = static_cast<double>(request.size());
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_ImportDocument(benchmark::State& state) {

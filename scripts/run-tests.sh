@@ -28,7 +28,7 @@ echo "== Fuzzers (fixed seed)"
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project fuzz_mockup_doc \
-  fuzz_pseudocode fuzz_stored fuzz_update_info fuzz_assist
+  fuzz_pseudocode fuzz_stored fuzz_update_info fuzz_mockup_spec fuzz_mockup_drawing fuzz_assist
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fuzz_dir="$(cd "$FUZZ_BUILD" && pwd)"
@@ -52,9 +52,9 @@ run_fuzzer fuzz_mockup_doc "$ROOT/core/fuzz/corpus_mockup" "$FUZZ_RUNS" -dict="$
 run_fuzzer fuzz_pseudocode "$ROOT/core/fuzz/corpus_pseudocode" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_stored "$ROOT/core/fuzz/corpus_stored" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_update_info "$ROOT/app/fuzz/corpus_update" "$FUZZ_RUNS"
-run_fuzzer fuzz_assist "$ROOT/core/fuzz/corpus_assist" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/promptproject.dict"
-cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_mockup_spec
 run_fuzzer fuzz_mockup_spec "$ROOT/app/fuzz/corpus_mockup_spec" "$FUZZ_RUNS"
+run_fuzzer fuzz_mockup_drawing "$ROOT/app/fuzz/corpus_mockup_drawing" 2000 -max_len=8192
+run_fuzzer fuzz_assist "$ROOT/core/fuzz/corpus_assist" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/promptproject.dict"
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_template_catalog
 run_fuzzer fuzz_template_catalog "$ROOT/app/fuzz/corpus_template_catalog" "$FUZZ_RUNS"
 echo "== All tests passed"

@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-dejavu-core fonts-material-design-icons-iconfont
   xvfb xauth xdotool imagemagick dbus gnome-keyring libsecret-1-0 clang-format openssl
+  fonts-noto-color-emoji
+  libxml2-utils
 )
 
 missing=()

@@ -69,6 +69,9 @@ public:
     void refreshProjects();
     void setView(AppView view);
     void showDesign(const QString& section);
+    // The design section as the prompt-project screen moves between modules,
+    // without a notification, so later rebuilds carry the module shown.
+    void setDesignSectionQuietly(const QString& section) { designSection_ = section; }
     void consumePendingIdea();
 
 signals:

@@ -11,7 +11,9 @@
 #include "ui/common/theme.h"
 #include "ui/editor/editor_view.h"
 #include "ui/explorer/architecture_explorer.h"
+#include "ui/mockups/mockups_view.h"
 #include "ui/projects/projects_view.h"
+#include "ui/promptproject/prompt_project_view.h"
 #include "ui/shell/placeholder_screen.h"
 
 namespace vx::app {
@@ -21,7 +23,6 @@ namespace {
 constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
 
 // Titles of the screens that are not built yet.
-constexpr Text kArchitectureTitle{"Architecture", "Arquitectura"};
 constexpr Text kAgentCenterTitle{"Agent center", "Centro de agentes"};
 constexpr Text kSkillsTitle{"Skills", "Skills"};
 constexpr Text kStudioTitle{"Studio", "Estudio"};
@@ -29,7 +30,6 @@ constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
 constexpr Text kCodePiecesTitle{"Code pieces", "Piezas de código"};
 constexpr Text kToolchainsTitle{"Toolchains", "Herramientas"};
 constexpr Text kRoomTitle{"Engineering room", "Sala de ingeniería"};
-constexpr Text kMockupsTitle{"Mockups", "Maquetas"};
 constexpr Text kAgentChatTitle{"Agent chat", "Chat de agentes"};
 
 // The return bar above the skills and mockups screens: back to the design
@@ -83,7 +83,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::projects:
         return new ProjectsView(state, parent);
     case AppView::promptproject:
-        return placeholder(kArchitectureTitle, parent);
+        return new PromptProjectView(state, parent);
     case AppView::editor:
         return new EditorView(state, parent);
     case AppView::architectureExplorer:
@@ -106,8 +106,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::ai:
         return new AiView(state, parent);
     case AppView::mockups:
-        return new ArchitectureTool(state, QStringLiteral("mockups"), placeholder(kMockupsTitle, nullptr),
-                                    parent);
+        return new ArchitectureTool(state, QStringLiteral("mockups"), new MockupsView(state, nullptr), parent);
     case AppView::agentChat:
         return placeholder(kAgentChatTitle, parent);
     }

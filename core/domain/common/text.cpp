@@ -104,6 +104,12 @@ std::string trim_leading_white_space(std::string_view text) {
     return std::string(text.substr(non_blank_span(text).first));
 }
 
+std::string trim_trailing_white_space(std::string_view text) {
+    auto [begin, end] = non_blank_span(text);
+    // A blank text has no span: its begin is its end.
+    return begin == text.size() ? std::string() : std::string(text.substr(0, end));
+}
+
 std::string to_upper_full(std::string_view text) {
     bool ascii =
         std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -20,6 +20,7 @@ bool is_blank_text(std::string_view text);
 // White_Space code points trimmed at both ends (or the start) of UTF-8 text.
 std::string trim_white_space(std::string_view text);
 std::string trim_leading_white_space(std::string_view text);
+std::string trim_trailing_white_space(std::string_view text);
 // Full Unicode case mapping in the root locale.
 std::string to_upper_full(std::string_view text);
 std::string to_lower_full(std::string_view text);

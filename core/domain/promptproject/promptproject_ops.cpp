@@ -7,12 +7,16 @@
 
 #include "domain/common/payload.h"
 #include "domain/common/reply.h"
+#include "domain/mockup/mockup_store.h"
 #include "domain/promptproject/buildplan.h"
+#include "domain/promptproject/diagram.h"
 #include "domain/promptproject/promptproject_assist.h"
 #include "domain/promptproject/promptproject_context.h"
 #include "domain/promptproject/promptproject_evaluation.h"
+#include "domain/promptproject/promptproject_export.h"
 #include "domain/promptproject/promptproject_from_project.h"
 #include "domain/promptproject/promptproject_graph.h"
+#include "domain/promptproject/promptproject_master_prompt.h"
 #include "domain/promptproject/promptproject_store.h"
 
 namespace vx {
@@ -82,9 +86,9 @@ namespace {
 
 EvaluationReport evaluate_payload_document(const json::Value& payload) {
     const PromptProject document = read_prompt_project_document_param(payload);
-    // The read-order rule has no package to check until the export builder
-    // lists one; it then comes in as the path source.
-    return evaluate_prompt_project(document, true);
+    // The read-order rule looks for its entries in the document's package;
+    // the package asks for its score with the rule off, so neither recurses.
+    return evaluate_prompt_project(document, true, export_package_paths);
 }
 
 }  // namespace
@@ -106,6 +110,51 @@ json::Value op_promptproject_impact(Storage&, const json::Value& payload) {
     const PromptProject document = read_prompt_project_document_param(payload);
     const std::string target = read_required_string(payload, "target");
     return prompt_project_impact(document, target);
+}
+
+// ---- export, master prompt and diagram layout ----
+
+json::Value op_promptproject_export(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    const PromptProject document = load_prompt_project(storage, id);
+    std::vector<Mockup> mockups;
+    // Without a project the listing would hold the mockups of every project.
+    if (!document.project_id.empty()) {
+        for (const MockupSummary& summary : list_mockups(storage, document.project_id)) {
+            try {
+                mockups.push_back(get_mockup(storage, summary.id));
+            } catch (const CoreError&) {
+                // A mockup that no longer loads costs only its own file.
+            }
+        }
+    }
+    const std::vector<ExportFile> files = build_export_package(document, mockups);
+    json::Value reply = json::Value::object();
+    reply["count"] = files.size();
+    reply["files"] = export_files_to_value(files);
+    return reply;
+}
+
+json::Value op_promptproject_master_prompt(Storage&, const json::Value& payload) {
+    json::Value reply = json::Value::object();
+    reply["text"] = render_master_prompt(read_prompt_project_document_param(payload));
+    return reply;
+}
+
+json::Value op_promptproject_layout_diagram(Storage&, const json::Value& payload) {
+    const json::Value document = prompt_project_to_value(read_prompt_project_document_param(payload));
+    const std::string diagram_id = read_optional_string(payload, "diagram_id");
+    std::optional<json::Value> laid_out = layout_prompt_project_diagram(document, diagram_id);
+    if (!laid_out) throw no_diagrams_error();
+    PromptProject changed;
+    try {
+        changed = read_prompt_project_value(*laid_out);
+    } catch (const json::DecodeError& error) {
+        throw invalid_prompt_project_error(error.what());
+    }
+    json::Value reply = json::Value::object();
+    reply["document"] = prompt_project_reply_to_value(std::move(changed));
+    return reply;
 }
 
 // ---- assistant and build plan ----

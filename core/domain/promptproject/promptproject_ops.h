@@ -34,6 +34,17 @@ void op_promptproject_evaluate_text(Storage& storage, const json::Value& payload
 json::Value op_promptproject_graph(Storage& storage, const json::Value& payload);
 json::Value op_promptproject_impact(Storage& storage, const json::Value& payload);
 
+// ---- export, master prompt and diagram layout ----
+
+// The package of the stored prompt project with the loadable stored mockups
+// of its project, as {"count", "files"}; nothing is stored.
+json::Value op_promptproject_export(Storage& storage, const json::Value& payload);
+// {"text": the master prompt of the payload's document}.
+json::Value op_promptproject_master_prompt(Storage& storage, const json::Value& payload);
+// {"document": the payload's document with its diagrams (or the one named by
+// diagram_id) laid out on the grid}; nothing is stored.
+json::Value op_promptproject_layout_diagram(Storage& storage, const json::Value& payload);
+
 // ---- assistant and build plan ----
 
 // Both read `document`, then `proposal` ("Missing 'proposal'", "invalid

@@ -30,7 +30,7 @@ TEST_F(PromptProjectEvaluationRequests, ReportAsTheAppReadsIt) {
         "data_model":{"entities":[{"id":"e","name":"E","fields":[{"key":"primary"}]}]},"processes":[{"id":"p","pseudocode":{"statements":[{"op":"finalizar"}]},
         "errors":["e"]}],"diagrams":[{"id":"g","nodes":[{"id":"n"}]}],"skills":[{"id":"s","purpose":"p"}],
         "testing":{"strategy":"s","cases":[{"id":"c","requirement":"FR-1"}],"definition_of_done":["d"]},
-        "deliverables":[{}],"instructions":{"must_read_order":["x"],"workflow":["w"],"forbidden":["f"]},
+        "deliverables":[{}],"instructions":{"must_read_order":["PROMPTPROJECT.md"],"workflow":["w"],"forbidden":["f"]},
         "tasks":[{"id":"t","acceptance":["a"],"links":["process:p"]}]}}})");
     const std::string findings =
         R"([{"area":"identidad","code":"identity.vision.missing","message":"Falta la visión del producto.",)"

@@ -1,0 +1,83 @@
+// The build-tasks panel's state, without widgets: the document's tasks in
+// dependency layers, the selected task, the core's task seed and component
+// derivation as proposals, the impact of a task and the panel's error line.
+// It lives while the build module is shown; every document change goes
+// through the screen's edit step.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/wire_enum.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localized_text.h"
+
+namespace vx::app {
+
+class PromptProjectViewState;
+
+// The tasks in display order: layer by layer (every task whose dependencies
+// are placed or unknown, sorted by id), then whatever waits on a cycle, by id.
+QList<const Json*> _ordered(const QList<const Json*>& tasks);
+
+// One affected element of an impact reply: "{id} · {reason} (vía {via},
+// distancia {depth})".
+QString impactLine(const Json& affected);
+
+// A deterministic proposal of the core for the list under `key` ("tasks" or
+// "components"), offered for acceptance.
+struct BuildProposal {
+    QString key;
+    QList<Json> items;
+    Text title;
+};
+
+// The impact card: known, the target and the element lines.
+struct ImpactCard {
+    bool known = false;
+    QString target;
+    QStringList lines;
+};
+
+class BuildTasksState {
+public:
+    explicit BuildTasksState(PromptProjectViewState* screen) : screen_(screen) {}
+
+    std::optional<QString> selectedTaskId;
+    std::optional<Json> impact;
+    QString impactTarget;
+    bool exporting = false;
+    std::optional<LocalizedText> error;
+
+    // The document's lists (live maps, read only here).
+    QList<const Json*> _tasks() const;
+    QList<const Json*> _components() const;
+    QList<const Json*> ordered() const { return _ordered(_tasks()); }
+    // The task with the selected id, or null.
+    const Json* selectedTask() const;
+
+    // Tapping a row: selects it and clears the impact.
+    void select(const QString& taskId);
+    // nullopt with the error line set when the core gives nothing or fails.
+    std::optional<BuildProposal> _seed();
+    std::optional<BuildProposal> _derive();
+    // "Accept proposal": replaces the whole list, clears selection and impact.
+    void accept(const BuildProposal& proposal);
+    void newTask();
+    void addComponent();
+    void setTaskText(const QString& taskId, const QString& key, const QString& text);
+    void setTaskList(const QString& taskId, const QString& key, const QStringList& values);
+    void deleteTask(const QString& taskId);
+    void setComponentText(const QString& componentId, const QString& key, const QString& text);
+    void removeComponent(const QString& componentId);
+    // The impact of "task:" + id (or any graph node id).
+    void _showImpact(const QString& nodeId);
+    ImpactCard impactCard() const;
+
+private:
+    PromptProjectViewState* screen_;
+};
+
+}  // namespace vx::app

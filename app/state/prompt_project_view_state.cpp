@@ -1,0 +1,766 @@
+#include "state/prompt_project_view_state.h"
+
+#include "core/vermilux_core.h"
+#include "services/ai/ai_controller.h"
+#include "state/app_state.h"
+#include "state/build_tasks_state.h"
+#include "state/prompt_project_findings.h"
+#include "state/prompt_project_modules.h"
+#include "ui/common/unsaved_guard.h"
+
+namespace vx::app {
+namespace {
+
+const Text kUnsaved{"The design has unsaved changes.", "El diseño tiene cambios sin guardar."};
+const Text kApplyPending{"Apply pending pseudocode before saving or exporting.",
+                         "Aplica el pseudocódigo pendiente antes de guardar o exportar."};
+const Text kConflict{"The design changed in another tool and edits conflict. Your draft is preserved. Details: ",
+                     "El diseño cambió en otra herramienta y hay ediciones en conflicto. Su borrador se conserva. "
+                     "Detalle: "};
+const Text kSaved{"Saved · revision ", "Guardado · revisión "};
+const Text kOpenProjectFirst{"Open a project before importing its design.",
+                             "Abre un proyecto antes de importar su diseño."};
+const Text kImported{"PromptProject created from the current project.",
+                     "PromptProject creado desde el proyecto actual."};
+const Text kAlreadyImported{"This project already has a PromptProject.", "Este proyecto ya tiene PromptProject."};
+const Text kFindingRemains{"The finding remains open. Review the guidance and apply the field changes.",
+                           "El hallazgo sigue pendiente. Revise la indicación y aplique los cambios del campo."};
+const Text kFindingResolved{"Finding resolved in the draft. Press Save to keep the correction.",
+                            "Hallazgo resuelto en el borrador. Pulse Guardar para conservar la corrección."};
+const Text kNoAi{"Connect a provider in the AI section to get help with your design.",
+                 "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
+const Text kAssistantPending{"Apply pending pseudocode first so AI can review your current logic.",
+                             "Aplica primero el pseudocódigo pendiente para que la IA revise tu lógica actual."};
+const Text kNoUsableProposal{"The assistant returned no usable proposal. Nothing was applied.",
+                             "El asistente no devolvió una propuesta utilizable. No se aplicó nada."};
+const Text kProposalApplied{"Proposal applied (%1 change(s)). Save to version it.",
+                            "Propuesta aplicada (%1 cambio(s)). Guarda para versionarla."};
+const Text kPseudoApplied{"Pseudocode applied to the process.", "Pseudocódigo aplicado al proceso."};
+const Text kPseudoNotCompiling{"The pseudocode does not compile: ", "El pseudocódigo no compila: "};
+const Text kSyntaxError{"syntax error", "error de sintaxis"};
+const Text kLaidOut{"Diagram auto-laid out by layers.", "Diagrama autoordenado por capas."};
+
+LocalizedText same(const QString& text) {
+    return LocalizedText::same(text);
+}
+
+LocalizedText withSuffix(const Text& prefix, const QString& suffix) {
+    return {QString::fromUtf8(prefix.en) + suffix, QString::fromUtf8(prefix.es) + suffix};
+}
+
+LocalizedText filled(const Text& pattern, const QString& value) {
+    return {QString::fromUtf8(pattern.en).arg(value), QString::fromUtf8(pattern.es).arg(value)};
+}
+
+QString textOf(const Json& value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    if (value.is_null()) return QString();
+    return QString::fromStdString(value.dump());
+}
+
+const Json& member(const Json& map, const char* key) {
+    static const Json null;
+    if (!map.is_object()) return null;
+    auto it = map.find(key);
+    return it == map.end() ? null : *it;
+}
+
+double coordinate(const Json& node, const char* key) {
+    const Json& value = member(node, key);
+    return value.is_number() ? value.get<double>() : 0.0;
+}
+
+}  // namespace
+
+QString ProposalDraft::summary() const {
+    const Json& value = member(proposal, "summary");
+    return value.is_string() ? textOf(value) : QString();
+}
+
+PromptProjectViewState::PromptProjectViewState(AppState* app, QObject* parent) : QObject(parent), app_(app) {
+    unsavedHandle_ = registerUnsavedSource({kUnsaved, [this] { return anyDirty(); }, [this] { return _saveAll(); }});
+    selectedModule_ = _validModule(app_->designSection());
+    loadedProjectId_ = app_->project() ? app_->project()->id : QString();
+    lastSection_ = app_->designSection();
+    lastRequest_ = app_->designRequest();
+    connect(app_, &AppState::changed, this, &PromptProjectViewState::_inputsChanged);
+    _load();
+}
+
+PromptProjectViewState::~PromptProjectViewState() {
+    unregisterUnsavedSource(unsavedHandle_);
+}
+
+VermiluxCore* PromptProjectViewState::core() const {
+    return app_->core();
+}
+
+QString PromptProjectViewState::promptProjectId() const {
+    return promptProject_ ? promptProject_->id : QString();
+}
+
+bool PromptProjectViewState::isExpanded(const QString& key, bool byDefault) const {
+    return expanded_.value(key, byDefault);
+}
+
+void PromptProjectViewState::setExpanded(const QString& key, bool open) {
+    expanded_[key] = open;
+}
+
+QString PromptProjectViewState::expansionKey(const QString& sectionOrRecord) const {
+    return promptProjectId() + QLatin1Char('-') + sectionOrRecord;
+}
+
+QString PromptProjectViewState::anchorKey(const QString& anchor) const {
+    return promptProjectId() + QLatin1Char('/') + selectedModule_ + QLatin1Char('/') + anchor;
+}
+
+void PromptProjectViewState::rebuild() {
+    emit changed();
+}
+
+void PromptProjectViewState::setError(const std::optional<LocalizedText>& text) {
+    errorText_ = text;
+}
+
+void PromptProjectViewState::evaluateInto() {
+    report_ = editor_ ? core()->evaluatePromptProject(editor_->snapshot()) : EvaluationReport::empty();
+}
+
+void PromptProjectViewState::newEditorOn(const Json& document) {
+    editor_ = std::make_shared<PromptProjectEditor>(document);
+    ++replacements_;
+}
+
+bool PromptProjectViewState::_dirty() const {
+    return (editor_ && editor_->changed()) || !pendingPseudocode_.isEmpty();
+}
+
+bool PromptProjectViewState::anyDirty() const {
+    if (_dirty()) return true;
+    for (auto it = buffers_.cbegin(); it != buffers_.cend(); ++it) {
+        if (promptProject_ && it.key() == promptProject_->id) continue;
+        if ((it->editor && it->editor->changed()) || !it->pendingPseudocode.isEmpty()) return true;
+    }
+    return false;
+}
+
+// ---- lifecycle ----
+
+void PromptProjectViewState::_load() {
+    QList<PromptProjectSummary> list;
+    try {
+        list = core()->listPromptProjects(loadedProjectId_);
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+        rebuild();
+        return;
+    }
+    summaries_ = list;
+    errorText_.reset();
+    if (list.isEmpty()) {
+        promptProject_.reset();
+        editor_.reset();
+        report_ = EvaluationReport::empty();
+        rebuild();
+        return;
+    }
+    QString id = list.first().id;
+    if (promptProject_) {
+        for (const PromptProjectSummary& summary : list)
+            if (summary.id == promptProject_->id) id = summary.id;
+    }
+    try {
+        _open(id);
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+    }
+    rebuild();
+}
+
+void PromptProjectViewState::placeUnplacedDiagrams() {
+    QStringList unplaced;
+    for (const Json* diagram : _moduleRecords(QStringLiteral("diagrams"), editor_->workingDocument())) {
+        const Json& nodes = member(*diagram, "nodes");
+        if (!nodes.is_array()) continue;
+        int count = 0;
+        bool allAtOrigin = true;
+        for (const Json& node : nodes) {
+            if (!node.is_object()) continue;
+            ++count;
+            if (coordinate(node, "x") != 0 || coordinate(node, "y") != 0) allAtOrigin = false;
+        }
+        if (count >= 2 && allAtOrigin) unplaced.append(textOf(member(*diagram, "id")));
+    }
+    for (const QString& id : unplaced)
+        editor_->replaceDocument(core()->promptProjectLayoutDiagram(editor_->snapshot(), id));
+}
+
+void PromptProjectViewState::_open(const QString& promptProjectId) {
+    if (promptProject_ && promptProject_->id == promptProjectId && editor_) return;
+    std::optional<_DesignBuffer> buffer;
+    PromptProject taken;
+    if (buffers_.contains(promptProjectId)) {
+        buffer = buffers_.value(promptProjectId);
+        taken = buffer->promptProject;
+    } else {
+        taken = core()->getPromptProject(promptProjectId);
+    }
+    _remember();
+    _invalidateAssistant();
+    ++navigationGeneration_;
+    focusAnchor_.reset();
+    focusFinding_.reset();
+    followRequest_.reset();
+
+    promptProject_ = taken;
+    if (buffer) {
+        editor_ = buffer->editor;
+        ++replacements_;
+    } else {
+        newEditorOn(taken.document);
+    }
+    placeUnplacedDiagrams();
+    evaluateInto();
+    if (buffer) {
+        pendingPseudocode_ = buffer->pendingPseudocode;
+        pseudocodeErrors_ = buffer->pseudocodeErrors;
+        assistantTexts_ = buffer->assistantTexts;
+        selectedModule_ = buffer->selectedModule;
+    } else {
+        pendingPseudocode_.clear();
+        pseudocodeErrors_.clear();
+        assistantTexts_.clear();
+    }
+    assistantNote_ = assistantTexts_.value(selectedModule_);
+    statusText_.reset();
+    errorText_.reset();
+}
+
+void PromptProjectViewState::_switchTo(const QString& promptProjectId) {
+    try {
+        _open(promptProjectId);
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+    }
+    rebuild();
+}
+
+void PromptProjectViewState::_remember() {
+    if (!promptProject_ || !editor_) return;
+    assistantTexts_[selectedModule_] = assistantNote_;
+    buffers_[promptProject_->id] = _DesignBuffer{*promptProject_,      editor_,         pendingPseudocode_,
+                                                 pseudocodeErrors_,    selectedModule_, assistantTexts_};
+}
+
+void PromptProjectViewState::_createEmpty() {
+    const auto& project = app_->project();
+    if (!project || project->id.isEmpty()) return;
+    busy_ = true;
+    errorText_.reset();
+    rebuild();
+    try {
+        core()->createPromptProject(project->name, project->id);
+        _load();
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+    }
+    busy_ = false;
+    rebuild();
+}
+
+void PromptProjectViewState::_import() {
+    const auto& project = app_->project();
+    if (!project) {
+        setError(LocalizedText::of(kOpenProjectFirst));
+        rebuild();
+        return;
+    }
+    busy_ = true;
+    errorText_.reset();
+    rebuild();
+    try {
+        const PromptProjectFromProject result = core()->promptProjectFromProject(project->id);
+        _load();
+        emit notice(LocalizedText::of(result.created ? kImported : kAlreadyImported));
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+    }
+    busy_ = false;
+    rebuild();
+}
+
+void PromptProjectViewState::_reloadList() {
+    try {
+        summaries_ = core()->listPromptProjects(loadedProjectId_);
+    } catch (const AppException&) {
+        // The list stays as it was.
+    }
+}
+
+void PromptProjectViewState::_refreshFromStorage() {
+    if (!promptProject_ || !editor_) return;
+    const PromptProject stored = core()->getPromptProject(promptProject_->id);
+    if (stored.revision == promptProject_->revision) return;
+    editor_->rebaseDocument(promptProject_->document, stored.document);
+    promptProject_ = stored;
+    ++replacements_;
+    _invalidateAssistant();
+    evaluateInto();
+}
+
+bool PromptProjectViewState::_save() {
+    if (!promptProject_ || !editor_) return false;
+    if (!pendingPseudocode_.isEmpty()) {
+        setError(LocalizedText::of(kApplyPending));
+        _selectModule(QStringLiteral("processes"));
+        rebuild();
+        return false;
+    }
+    _invalidateAssistant();
+    busy_ = true;
+    errorText_.reset();
+    rebuild();
+    try {
+        _refreshFromStorage();
+        const PromptProject saved =
+            core()->savePromptProject(promptProject_->id, editor_->snapshot(), QStringLiteral("Edición manual"));
+        promptProject_ = saved;
+        newEditorOn(saved.document);
+        const LocalizedText status = withSuffix(kSaved, QString::number(saved.revision));
+        statusText_ = status;
+        _reloadList();
+        evaluateInto();
+        emit notice(status);
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+        busy_ = false;
+        rebuild();
+        return false;
+    }
+    busy_ = false;
+    rebuild();
+    return true;
+}
+
+bool PromptProjectViewState::saveBuffer(const QString& promptProjectId) {
+    _DesignBuffer& buffer = buffers_[promptProjectId];
+    if (!buffer.pendingPseudocode.isEmpty()) {
+        setError(LocalizedText::of(kApplyPending));
+        return false;
+    }
+    try {
+        const PromptProject stored = core()->getPromptProject(promptProjectId);
+        if (stored.revision != buffer.promptProject.revision) {
+            buffer.editor->rebaseDocument(buffer.promptProject.document, stored.document);
+            buffer.promptProject = stored;
+        }
+        const PromptProject saved =
+            core()->savePromptProject(promptProjectId, buffer.editor->snapshot(), QStringLiteral("Edición manual"));
+        buffer.promptProject = saved;
+        buffer.editor = std::make_shared<PromptProjectEditor>(saved.document);
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+        return false;
+    }
+    return true;
+}
+
+bool PromptProjectViewState::_saveAll() {
+    if (_dirty() && !_save()) return false;
+    bool ok = true;
+    for (const QString& id : buffers_.keys()) {
+        if (promptProject_ && id == promptProject_->id) continue;
+        const _DesignBuffer& buffer = buffers_[id];
+        if (!(buffer.editor && buffer.editor->changed()) && buffer.pendingPseudocode.isEmpty()) continue;
+        if (!saveBuffer(id)) {
+            ok = false;
+            break;
+        }
+    }
+    _reloadList();
+    rebuild();
+    return ok;
+}
+
+void PromptProjectViewState::_discard() {
+    if (!promptProject_) return;
+    newEditorOn(promptProject_->document);
+    pendingPseudocode_.clear();
+    pseudocodeErrors_.clear();
+    _invalidateAssistant();
+    try {
+        evaluateInto();
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+    }
+    statusText_.reset();
+    rebuild();
+}
+
+void PromptProjectViewState::_selectModule(const QString& module) {
+    const QString target = _validModule(module);
+    if (target == selectedModule_) return;
+    assistantTexts_[selectedModule_] = assistantNote_;
+    selectedModule_ = target;
+    focusAnchor_.reset();
+    focusFinding_.reset();
+    followRequest_.reset();
+    ++navigationGeneration_;
+    app_->setDesignSectionQuietly(target);
+    _invalidateAssistant();
+    assistantNote_ = assistantTexts_.value(target);
+    if (editor_) {
+        try {
+            evaluateInto();
+        } catch (const AppException& error) {
+            setError(same(error.toString()));
+        }
+    }
+    rebuild();
+}
+
+void PromptProjectViewState::_edit(const std::function<void(PromptProjectEditor&)>& change) {
+    if (!editor_) return;
+    change(*editor_);
+    _invalidateAssistant();
+    rebuild();
+}
+
+void PromptProjectViewState::_inputsChanged() {
+    const QString projectId = app_->project() ? app_->project()->id : QString();
+    const QString section = app_->designSection();
+    const qint64 request = app_->designRequest();
+    if (projectId == loadedProjectId_) {
+        try {
+            _refreshFromStorage();
+        } catch (const AppException& error) {
+            setError(withSuffix(kConflict, error.toString()));
+        }
+        if (section == lastSection_ && request == lastRequest_) {
+            rebuild();
+            return;
+        }
+        lastSection_ = section;
+        lastRequest_ = request;
+        _selectModule(section);
+        rebuild();
+        return;
+    }
+    _remember();
+    promptProject_.reset();
+    editor_.reset();
+    loadedProjectId_ = projectId;
+    _invalidateAssistant();
+    lastSection_ = section;
+    lastRequest_ = request;
+    _load();
+    _selectModule(section);
+    rebuild();
+}
+
+// ---- findings ----
+
+void PromptProjectViewState::_followFinding(const Finding& finding) {
+    static const Json empty = Json::object();
+    _selectModule(_findingModule(finding, editor_ ? editor_->workingDocument() : empty));
+    const Json& document = editor_ ? editor_->workingDocument() : empty;
+    _invalidateAssistant();
+    focusFinding_ = finding;
+    const QString anchor = _findingAnchor(finding, selectedModule_, document);
+    focusAnchor_ = anchor;
+    ++navigationGeneration_;
+    QStringList toOpen;
+    const QString section = _sectionForAnchor(anchor);
+    if (!section.isEmpty()) toOpen.append(expansionKey(section));
+    for (const QString& id : _recordsToOpen(selectedModule_, anchor, document))
+        toOpen.append(expansionKey(id));
+    for (const QString& key : toOpen)
+        expanded_[key] = true;
+    statusText_ = same(finding.message);
+    followRequest_ = FollowRequest{navigationGeneration_, selectedModule_, anchor, toOpen};
+    rebuild();
+}
+
+std::optional<FollowRequest> PromptProjectViewState::takeFollowRequest() {
+    std::optional<FollowRequest> request = std::move(followRequest_);
+    followRequest_.reset();
+    return request;
+}
+
+void PromptProjectViewState::_reevaluate() {
+    if (!editor_) return;
+    EvaluationReport fresh;
+    try {
+        fresh = core()->evaluatePromptProject(editor_->snapshot());
+    } catch (const AppException&) {
+        return;
+    }
+    report_ = fresh;
+    if (focusFinding_) {
+        bool open = false;
+        for (const Finding& finding : report_.findings)
+            if (finding.code == focusFinding_->code && finding.target == focusFinding_->target) open = true;
+        if (open) {
+            statusText_ = LocalizedText::of(kFindingRemains);
+        } else {
+            statusText_ = LocalizedText::of(kFindingResolved);
+            focusFinding_.reset();
+            focusAnchor_.reset();
+        }
+    }
+    rebuild();
+}
+
+// ---- megaprompt ----
+
+MegapromptPage PromptProjectViewState::_megaprompt() {
+    MegapromptPage page;
+    page.pendingPseudocode = !pendingPseudocode_.isEmpty();
+    if (!editor_) return page;
+    const Json snapshot = editor_->snapshot();
+    const QString key = QString::fromStdString(snapshot.dump());
+    if (key != megapromptKey_) {
+        try {
+            megapromptText_ = core()->promptProjectMasterPrompt(snapshot);
+            megapromptKey_ = key;
+        } catch (const AppException& error) {
+            page.failure = error.toString();
+            return page;
+        }
+    }
+    page.text = megapromptText_;
+    return page;
+}
+
+// ---- assistant ----
+
+bool PromptProjectViewState::_assistantAvailable() const {
+    return app_->ai() && app_->ai()->isConfigured();
+}
+
+void PromptProjectViewState::_invalidateAssistant() {
+    ++assistantGeneration_;
+    draft_.reset();
+    binding_.reset();
+    assistantBusy_ = false;
+    assistantMessage_.reset();
+}
+
+bool PromptProjectViewState::_canApplyDraft() const {
+    return draft_ && draft_->preview.valid && binding_ && editor_ && binding_->editor == editor_.get() &&
+           promptProjectId() == binding_->promptProjectId && selectedModule_ == binding_->module &&
+           editor_->snapshotText() == binding_->documentText;
+}
+
+void PromptProjectViewState::_applyDraft() {
+    if (!draft_ || !editor_ || !_canApplyDraft()) return;
+    try {
+        const AppliedProposal applied = core()->applyPromptProjectProposal(editor_->snapshot(), draft_->proposal);
+        editor_->replaceDocument(applied.document);
+        ++replacements_;
+        _invalidateAssistant();
+        statusText_ = filled(kProposalApplied, QString::number(applied.changes.size()));
+        evaluateInto();
+        if (selectedModule_ == QLatin1String("diagrams")) _autoLayout(QString(), true);
+    } catch (const AppException& error) {
+        assistantMessage_ = same(error.toString());
+    }
+    rebuild();
+}
+
+void PromptProjectViewState::_rejectDraft() {
+    draft_.reset();
+    rebuild();
+}
+
+QString PromptProjectViewState::_assistantInstruction(const QString& instruction) const {
+    QStringList parts;
+    if (!instruction.isEmpty()) parts.append(instruction);
+    if (focusFinding_) parts.append(focusFinding_->message + QLatin1Char('\n') + focusFinding_->suggestion);
+    const QString note = assistantNote_.trimmed();
+    if (!note.isEmpty()) parts.append(note);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+std::optional<AssistantTicket> PromptProjectViewState::_startAssistant(const QString& instruction) {
+    if (!editor_ || assistantBusy_) return std::nullopt;
+    if (!pendingPseudocode_.isEmpty()) {
+        assistantMessage_ = LocalizedText::of(kAssistantPending);
+        rebuild();
+        return std::nullopt;
+    }
+    if (!_assistantAvailable()) {
+        assistantMessage_ = LocalizedText::of(kNoAi);
+        rebuild();
+        return std::nullopt;
+    }
+    AssistantTicket ticket;
+    ticket.snapshot = editor_->snapshot();
+    ticket.binding = {editor_.get(), promptProjectId(), selectedModule_,
+                      QString::fromStdString(ticket.snapshot.dump())};
+    ticket.generation = ++assistantGeneration_;
+    ticket.instruction = _assistantInstruction(instruction);
+    assistantBusy_ = true;
+    assistantMessage_.reset();
+    draft_.reset();
+    rebuild();
+    return ticket;
+}
+
+bool PromptProjectViewState::_matchesAssistant(const AssistantTicket& ticket) const {
+    return assistantGeneration_ == ticket.generation && editor_ && editor_.get() == ticket.binding.editor &&
+           promptProjectId() == ticket.binding.promptProjectId && selectedModule_ == ticket.binding.module &&
+           editor_->snapshotText() == ticket.binding.documentText;
+}
+
+void PromptProjectViewState::_assistantAnswered(const AssistantTicket& ticket,
+                                                const std::optional<ProposalDraft>& draft) {
+    if (_matchesAssistant(ticket)) {
+        draft_ = draft;
+        binding_ = ticket.binding;
+        if (draft)
+            assistantMessage_.reset();
+        else
+            assistantMessage_ = LocalizedText::of(kNoUsableProposal);
+    }
+    if (assistantGeneration_ == ticket.generation) assistantBusy_ = false;
+    rebuild();
+}
+
+void PromptProjectViewState::_assistantFailed(const AssistantTicket& ticket, const QString& failure) {
+    if (_matchesAssistant(ticket)) assistantMessage_ = same(failure);
+    if (assistantGeneration_ == ticket.generation) assistantBusy_ = false;
+    rebuild();
+}
+
+// ---- module operations ----
+
+std::optional<RequirementImpact> PromptProjectViewState::_requirementImpact(const Json& record) {
+    if (!editor_) return std::nullopt;
+    RequirementImpact impact;
+    const QString code = textOf(member(record, "code"));
+    impact.key = code.trimmed().isEmpty() ? textOf(member(record, "id")) : code;
+    try {
+        const Json reply = core()->promptProjectImpact(editor_->snapshot(), QStringLiteral("requirement:") + impact.key);
+        impact.known = member(reply, "known") == Json(true);
+        const Json& affected = member(reply, "affected");
+        if (affected.is_array()) {
+            for (const Json& element : affected)
+                if (element.is_object()) impact.lines.append(impactLine(element));
+        }
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+        rebuild();
+        return std::nullopt;
+    }
+    return impact;
+}
+
+void PromptProjectViewState::_setPendingPseudocode(const QString& processId, const QString& text) {
+    pendingPseudocode_[processId] = text;
+    _invalidateAssistant();
+    rebuild();
+}
+
+void PromptProjectViewState::_applyPseudocode(const QString& processId, const QString& text) {
+    if (!editor_) return;
+    QString detail;
+    try {
+        const Json reply = core()->parsePseudocode(text);
+        if (member(reply, "ok") == Json(true)) {
+            const Json& program = member(reply, "program");
+            editor_->setProcessProgram(processId,
+                                       program.is_object() ? program : Json{{"statements", Json::array()}});
+            pendingPseudocode_.remove(processId);
+            pseudocodeErrors_.remove(processId);
+            _invalidateAssistant();
+            statusText_ = LocalizedText::of(kPseudoApplied);
+            rebuild();
+            return;
+        }
+        const Json& errors = member(reply, "errors");
+        if (errors.is_array() && !errors.empty() && errors.front().is_object()) {
+            detail = textOf(member(errors.front(), "line")) + QStringLiteral(": ") +
+                     textOf(member(errors.front(), "message"));
+        }
+    } catch (const AppException& error) {
+        detail = error.toString();
+    }
+    const LocalizedText message = detail.isEmpty()
+                                      ? LocalizedText{QString::fromUtf8(kPseudoNotCompiling.en) +
+                                                          QString::fromUtf8(kSyntaxError.en),
+                                                      QString::fromUtf8(kPseudoNotCompiling.es) +
+                                                          QString::fromUtf8(kSyntaxError.es)}
+                                      : withSuffix(kPseudoNotCompiling, detail);
+    // The error map holds the text of the language in force when it was made.
+    pseudocodeErrors_[processId] = AppLocalizations::of().isSpanish() ? message.es : message.en;
+    rebuild();
+}
+
+PseudocodeBlock PromptProjectViewState::_pseudocodeBlock(const QString& processId) {
+    PseudocodeBlock block;
+    if (pendingPseudocode_.contains(processId)) {
+        block.text = pendingPseudocode_.value(processId);
+        block.pending = true;
+        return block;
+    }
+    if (!editor_) return block;
+    try {
+        block.text = core()->renderPseudocode(Program::fromJson(editor_->processProgram(processId)),
+                                              QStringLiteral("es"));
+    } catch (const std::exception& error) {
+        block.renderFailure = QString::fromUtf8(error.what());
+    }
+    return block;
+}
+
+void PromptProjectViewState::_removeProcess(const QString& processId) {
+    if (!editor_) return;
+    editor_->removeMap(QString(), QStringLiteral("processes"), processId);
+    pendingPseudocode_.remove(processId);
+    pseudocodeErrors_.remove(processId);
+    _invalidateAssistant();
+    rebuild();
+}
+
+Json PromptProjectViewState::_mockupDocumentsFor(const Json& document) {
+    Json out = Json::object();
+    const Json& list = member(document, "mockups");
+    if (!list.is_array()) return out;
+    for (const Json& reference : list) {
+        if (!reference.is_object()) continue;
+        const QString key = textOf(reference.contains("mockup_id") ? member(reference, "mockup_id")
+                                                                    : member(reference, "id"));
+        if (key.isEmpty()) continue;
+        try {
+            const Mockup mockup = core()->getMockup(key);
+            const Json stored = mockup.document.toJson();
+            const Json resolved = MockupDoc::fromJson(core()->call(QStringLiteral("mockup.resolve"),
+                                                                   Json{{"document", stored}}))
+                                      .toJson();
+            out[key.toStdString()] = Json{{"document", stored}, {"resolved", resolved}};
+        } catch (const std::exception&) {
+            // Left out: the reference's mockup cannot be read or resolved.
+        }
+    }
+    return out;
+}
+
+void PromptProjectViewState::_autoLayout(const QString& diagramId, bool silent) {
+    if (!editor_) return;
+    try {
+        editor_->replaceDocument(core()->promptProjectLayoutDiagram(editor_->snapshot(), diagramId));
+        ++replacements_;
+        if (!silent) statusText_ = LocalizedText::of(kLaidOut);
+    } catch (const AppException& error) {
+        if (!silent) setError(same(error.toString()));
+    }
+    rebuild();
+}
+
+void PromptProjectViewState::_moveNode(const QString& diagramId, const QString& nodeId, double dx, double dy) {
+    _edit([&](PromptProjectEditor& editor) { editor.moveDiagramNode(diagramId, nodeId, dx, dy); });
+}
+
+}  // namespace vx::app

@@ -1,0 +1,426 @@
+// The prompt-project screen's state against the real core on a temporary
+// database with the demo project: import, the keys each module writes, save
+// and its refusal, merges of another client's revisions, data-model fields
+// after a save, following a finding, and the window close with a buffered
+// draft.
+#include <QSignalSpy>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
+#include "state/app_state.h"
+#include "state/build_tasks_state.h"
+#include "state/prompt_project_findings.h"
+#include "state/prompt_project_view_state.h"
+#include "support/demo_editor.h"
+#include "support/qtest_registry.h"
+#include "ui/common/unsaved_guard.h"
+
+using namespace vx::app;
+
+namespace {
+
+QString idOf(const Json* record) {
+    return QString::fromStdString((*record)["id"].get<std::string>());
+}
+
+QString dump(const Json& value) {
+    return QString::fromStdString(value.dump());
+}
+
+Json at(const Json& document, const char* pointer) {
+    const Json::json_pointer path(pointer);
+    return document.contains(path) ? document.at(path) : Json();
+}
+
+}  // namespace
+
+class PromptProjectViewStateTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<VermiluxCore> core_;
+    testing::DemoEditor demo_;
+    std::unique_ptr<PromptProjectViewState> screen_;
+
+    VermiluxCore& core() { return *core_; }
+    AppState& app() { return *demo_.state; }
+    QString projectId() { return app().project()->id; }
+
+    // The demo project with exactly one prompt project, `name`.
+    PromptProject onlyPromptProject(const QString& name = QStringLiteral("Tienda")) {
+        for (const PromptProjectSummary& s : core().listPromptProjects(projectId()))
+            core().deletePromptProject(s.id);
+        return core().createPromptProject(name, projectId());
+    }
+
+    void openScreen() {
+        screen_ = std::make_unique<PromptProjectViewState>(&app());
+        QVERIFY(screen_->editor() != nullptr);
+    }
+
+    // Another client stores a changed copy of the stored document.
+    PromptProject storeElsewhere(const std::function<void(Json&)>& change) {
+        PromptProject stored = core().getPromptProject(screen_->promptProject()->id);
+        change(stored.document);
+        return core().savePromptProject(stored.id, stored.document, QStringLiteral("otra herramienta"));
+    }
+
+    void edit(const std::function<void(PromptProjectEditor&)>& change) { screen_->_edit(change); }
+
+private slots:
+    void init() {
+        AppLocalizations::setCurrent(QStringLiteral("en"));
+        setUnsavedChoiceProvider({});
+        core_ = VermiluxCore::load();
+        QVERIFY2(demo_.start(core_.get(), false), qPrintable(demo_.failure));
+    }
+
+    void cleanup() {
+        screen_.reset();
+        demo_.stop();
+        core_.reset();
+    }
+
+    void importFromTheCurrentProject() {
+        for (const PromptProjectSummary& s : core().listPromptProjects(projectId()))
+            core().deletePromptProject(s.id);
+        screen_ = std::make_unique<PromptProjectViewState>(&app());
+        QVERIFY(!screen_->promptProject());
+        QVERIFY(screen_->report().score == 0);
+        QList<QString> notices;
+        connect(screen_.get(), &PromptProjectViewState::notice,
+                [&notices](const LocalizedText& text) { notices.append(text.en); });
+        screen_->_import();
+        if (screen_->errorText() && screen_->errorText()->en.contains(QLatin1String("not implemented")))
+            QSKIP("promptproject.from_project is not in this core yet");
+        QVERIFY(!screen_->errorText());
+        QVERIFY(screen_->promptProject());
+        screen_->_import();
+        QCOMPARE(notices, (QList<QString>{QStringLiteral("PromptProject created from the current project."),
+                                          QStringLiteral("This project already has a PromptProject.")}));
+        QVERIFY(!screen_->busy());
+    }
+
+    // What each module's editing writes reaches the saved document under the
+    // key the module edits.
+    void eachModuleWritesItsKey() {
+        onlyPromptProject();
+        openScreen();
+        BuildTasksState build(screen_.get());
+        struct Row {
+            const char* module;
+            std::function<void(PromptProjectEditor&)> change;
+            const char* pointer;
+            Json expected;
+        };
+        const QList<Row> rows = {
+            {"identity", [](PromptProjectEditor& e) { e.setString("identity", "name", "Tienda online "); },
+             "/identity/name", "Tienda online "},
+            {"requirements",
+             [](PromptProjectEditor& e) {
+                 e.updateMap("", "requirements", idOf(e.addRequirement()), "statement", "El cliente paga");
+             },
+             "/requirements/0/statement", "El cliente paga"},
+            {"contexts",
+             [](PromptProjectEditor& e) { e.updateMap("", "contexts", idOf(e.addContext()), "summary", "B2C"); },
+             "/contexts/0/summary", "B2C"},
+            {"architecture", [](PromptProjectEditor& e) { e.setString("architecture", "platform", "web"); },
+             "/architecture/platform", "web"},
+            {"architecture",
+             [](PromptProjectEditor& e) {
+                 e.updateMap("", "decisions", idOf(e.addDecision()), "rationale", "simple");
+             },
+             "/decisions/0/rationale", "simple"},
+            {"data_model",
+             [](PromptProjectEditor& e) {
+                 const QString entity = idOf(e.addEntity());
+                 e.updateField(entity, idOf(e.addField(entity)), "name", "email");
+             },
+             "/data_model/entities/0/fields/1/name", "email"},
+            {"processes",
+             [](PromptProjectEditor& e) { e.setMapList("processes", idOf(e.addProcess()), "errors", {" timeout "}); },
+             "/processes/0/errors", Json::array({"timeout"})},
+            {"diagrams",
+             [](PromptProjectEditor& e) {
+                 const QString diagram = idOf(e.addDiagram());
+                 e.updateDiagramNode(diagram, idOf(e.addDiagramNode(diagram)), "label", "API");
+             },
+             "/diagrams/0/nodes/0/label", "API"},
+            {"visual",
+             [](PromptProjectEditor& e) {
+                 e.addPaletteColor();
+                 e.updatePaletteColor(0, "hex", "#112233");
+             },
+             "/visual/palette/0/hex", "#112233"},
+            {"mockups",
+             [](PromptProjectEditor& e) {
+                 e.addMap("", "mockups", Json{{"mockup_id", ""}, {"name", "Login"}, {"screen", ""}, {"notes", ""}},
+                          "m");
+             },
+             "/mockups/0/name", "Login"},
+            {"skills",
+             [](PromptProjectEditor& e) {
+                 e.updateMap("", "skills", idOf(e.addSkill("Capability to define")), "purpose", "pagos");
+             },
+             "/skills/0/purpose", "pagos"},
+            {"testing",
+             [](PromptProjectEditor& e) { e.updateMap("testing", "cases", idOf(e.addTestCase()), "given", "carrito"); },
+             "/testing/cases/0/given", "carrito"},
+            {"deliverables",
+             [](PromptProjectEditor& e) {
+                 e.setMapList("deliverables", idOf(e.addDeliverable()), "contents", {"manual"});
+             },
+             "/deliverables/0/contents", Json::array({"manual"})},
+            {"instructions", [](PromptProjectEditor& e) { e.setStrings("instructions", "workflow", {"leer", "probar"}); },
+             "/instructions/workflow", Json::array({"leer", "probar"})},
+            {"notes",
+             [](PromptProjectEditor& e) { e.updateMap("", "notes", idOf(e.addNote()), "resolution", "hecho"); },
+             "/notes/0/resolution", "hecho"},
+        };
+        for (const Row& row : rows)
+            edit(row.change);
+        build.newTask();
+        QVERIFY(build.selectedTaskId);
+        build.setTaskList(*build.selectedTaskId, "acceptance", {"compila"});
+        build.addComponent();
+        build.setComponentText(idOf(build._components().first()), "layer", "dominio");
+        QVERIFY(screen_->_dirty());
+        QVERIFY(screen_->_save());
+        const Json saved = core().getPromptProject(screen_->promptProject()->id).document;
+        for (const Row& row : rows)
+            QVERIFY2(at(saved, row.pointer) == row.expected,
+                     qPrintable(QStringLiteral("%1 %2: %3")
+                                    .arg(row.module, row.pointer, QString::fromStdString(at(saved, row.pointer).dump()))));
+        QCOMPARE(dump(at(saved, "/tasks/0/acceptance")), dump(Json::array({"compila"})));
+        QCOMPARE(dump(at(saved, "/tasks/0/title")), dump(Json("New task")));
+        QCOMPARE(dump(at(saved, "/components/0/layer")), dump(Json("dominio")));
+    }
+
+    void saveAndItsRefusal() {
+        onlyPromptProject();
+        openScreen();
+        QSignalSpy notices(screen_.get(), &PromptProjectViewState::notice);
+        QVERIFY(!screen_->_dirty());
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Otra"); });
+        QVERIFY(screen_->_dirty());
+        QVERIFY(screen_->_save());
+        QCOMPARE(screen_->statusText()->en, QStringLiteral("Saved · revision 2"));
+        QCOMPARE(screen_->statusText()->es, QStringLiteral("Guardado · revisión 2"));
+        QVERIFY(notices.size() == 1);
+        QVERIFY(!screen_->_dirty());
+        QVERIFY(screen_->summaries().first().revision == 2);
+
+        const QString process = idOf(screen_->editor()->addProcess());
+        screen_->_setPendingPseudocode(process, QStringLiteral("DEVOLVER ok"));
+        QVERIFY(screen_->_dirty());
+        QVERIFY(!screen_->_save());
+        QCOMPARE(screen_->errorText()->en, QStringLiteral("Apply pending pseudocode before saving or exporting."));
+        QCOMPARE(screen_->selectedModule(), QStringLiteral("processes"));
+        QVERIFY(core().getPromptProject(screen_->promptProject()->id).revision == 2);
+    }
+
+    void pseudocodeApply() {
+        onlyPromptProject();
+        openScreen();
+        QString process;
+        edit([&](PromptProjectEditor& e) { process = idOf(e.addProcess()); });
+        screen_->_setPendingPseudocode(process, QStringLiteral("no es pseudocodigo ("));
+        screen_->_applyPseudocode(process, QStringLiteral("no es pseudocodigo ("));
+        QVERIFY(screen_->pseudocodeErrors().value(process).startsWith(
+            QStringLiteral("The pseudocode does not compile: ")));
+        QVERIFY(screen_->pendingPseudocode().contains(process));
+        const QString text = QStringLiteral("RECIBIR solicitud DESDE usuario\nGUARDAR solicitud en ordenes\nDEVOLVER confirmacion");
+        screen_->_applyPseudocode(process, text);
+        QVERIFY2(screen_->pseudocodeErrors().isEmpty(), qPrintable(screen_->pseudocodeErrors().value(process)));
+        QVERIFY(screen_->pendingPseudocode().isEmpty());
+        QCOMPARE(screen_->statusText()->en, QStringLiteral("Pseudocode applied to the process."));
+        const PseudocodeBlock block = screen_->_pseudocodeBlock(process);
+        QVERIFY(!block.pending);
+        QVERIFY(!block.renderFailure);
+        QVERIFY(block.text.contains(QLatin1String("DEVOLVER")));
+        QVERIFY(screen_->_save());
+    }
+
+    // Another client restores an older revision: a clean draft follows it at
+    // the next rebuild.
+    void aCleanDraftFollowsARestore() {
+        onlyPromptProject();
+        openScreen();
+        storeElsewhere([](Json& d) { d["identity"]["name"] = "Cambiado"; });
+        core().call(QStringLiteral("promptproject.restore"),
+                    Json{{"prompt_project_id", screen_->promptProject()->id.toStdString()}, {"revision", 1}});
+        app().refreshProjects();
+        QVERIFY(screen_->promptProject()->revision == 3);
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("")));
+        QVERIFY(PromptProjectEditor::same(screen_->editor()->snapshot(),
+                                          core().getPromptProject(screen_->promptProject()->id).document));
+        QVERIFY(!screen_->_dirty());
+        QVERIFY(!screen_->errorText());
+    }
+
+    void anotherClientsChangeMergesOrConflicts() {
+        onlyPromptProject();
+        openScreen();
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Mía"); });
+        storeElsewhere([](Json& d) { d["identity"]["vision"] = "Vender más"; });
+        app().refreshProjects();
+        QVERIFY(!screen_->errorText());
+        QVERIFY(screen_->promptProject()->revision == 2);
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("Mía")));
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/vision")), dump(Json("Vender más")));
+
+        storeElsewhere([](Json& d) { d["identity"]["name"] = "Suya"; });
+        app().refreshProjects();
+        QCOMPARE(screen_->errorText()->en,
+                 QStringLiteral("The design changed in another tool and edits conflict. Your draft is preserved. "
+                                "Details: Concurrent edits: design.identity.name"));
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("Mía")));
+        QVERIFY(!screen_->_save());
+        QCOMPARE(screen_->errorText()->en, QStringLiteral("Concurrent edits: design.identity.name"));
+        QVERIFY(core().getPromptProject(screen_->promptProject()->id).revision == 3);
+    }
+
+    void fieldsAfterASave() {
+        onlyPromptProject();
+        openScreen();
+        QString entity;
+        edit([&](PromptProjectEditor& e) {
+            entity = idOf(e.addEntity());
+            e.updateField(entity, idOf(e.addField(entity)), "name", "email");
+            e.updateField(entity, idOf(e.addField(entity)), "name", "team");
+        });
+        QVERIFY(screen_->_save());
+        const QList<Json*> entities = screen_->editor()->mapsAt("data_model", "entities");
+        QVERIFY(entities.size() == 1);
+        const QString email = QString::fromStdString((*entities[0])["fields"][1]["id"].get<std::string>());
+        edit([&](PromptProjectEditor& e) {
+            e.updateField(entity, email, "name", "mail");
+            e.updateField(entity, email, "key", "foreign");
+        });
+        Json fields = at(screen_->editor()->snapshot(), "/data_model/entities/0/fields");
+        QCOMPARE(fields.size(), std::size_t(3));
+        QCOMPARE(dump(fields[1]["name"]), dump(Json("mail")));
+        QCOMPARE(dump(fields[1]["key"]), dump(Json("foreign")));
+        QCOMPARE(dump(fields[2]["name"]), dump(Json("team")));
+        QCOMPARE(dump(fields[2]["key"]), dump(Json("none")));
+        edit([&](PromptProjectEditor& e) { e.removeField(entity, email); });
+        QVERIFY(screen_->_save());
+        fields = at(core().getPromptProject(screen_->promptProject()->id).document, "/data_model/entities/0/fields");
+        QCOMPARE(fields.size(), std::size_t(2));
+        QCOMPARE(dump(fields[0]["name"]), dump(Json("id")));
+        QCOMPARE(dump(fields[1]["name"]), dump(Json("team")));
+    }
+
+    void followAFindingAndCheckTheCorrection() {
+        onlyPromptProject();
+        openScreen();
+        edit([](PromptProjectEditor& e) {
+            e.addMap("", "requirements",
+                     Json{{"id", "r-1"}, {"code", "FR-001"}, {"kind", "functional"}, {"title", "Pagar"},
+                          {"statement", "El cliente paga"}, {"priority", "must"}, {"status", "approved"},
+                          {"acceptance", Json::array()}, {"links", Json::array()}},
+                     "r");
+        });
+        screen_->_reevaluate();
+        const EvaluationReport& report = screen_->report();
+        for (const SeverityChip& chip : severityChips(report))
+            QVERIFY(chip.count == report.counts.value(wireValue(chip.severity)));
+        std::optional<Finding> acceptance;
+        for (const Finding& f : report.findings)
+            if (f.code == QLatin1String("requirement.acceptance.missing") && f.target == QLatin1String("r-1"))
+                acceptance = f;
+        QVERIFY(acceptance);
+
+        screen_->_followFinding(*acceptance);
+        QCOMPARE(screen_->selectedModule(), QStringLiteral("requirements"));
+        QCOMPARE(*screen_->focusAnchor(), QStringLiteral("requirement-r-1-acceptance"));
+        std::optional<FollowRequest> request = screen_->takeFollowRequest();
+        QVERIFY(request);
+        QCOMPARE(request->generation, screen_->navigationGeneration());
+        QVERIFY(request->sectionsToOpen.contains(screen_->expansionKey("r-1")));
+        QVERIFY(screen_->isExpanded(screen_->expansionKey("r-1"), false));
+        QCOMPARE(screen_->anchorKey(request->anchor),
+                 screen_->promptProject()->id + "/requirements/requirement-r-1-acceptance");
+
+        // A module change before the next frame: the deferred steps see
+        // another generation and stop.
+        screen_->_selectModule("identity");
+        QVERIFY(request->generation != screen_->navigationGeneration());
+        QVERIFY(!screen_->focusFinding());
+
+        screen_->_followFinding(*acceptance);
+        screen_->_reevaluate();
+        QCOMPARE(screen_->statusText()->en,
+                 QStringLiteral("The finding remains open. Review the guidance and apply the field changes."));
+        edit([](PromptProjectEditor& e) { e.setMapList("requirements", "r-1", "acceptance", {"Cobro confirmado"}); });
+        screen_->_reevaluate();
+        QCOMPARE(screen_->statusText()->en,
+                 QStringLiteral("Finding resolved in the draft. Press Save to keep the correction."));
+        QVERIFY(!screen_->focusFinding());
+        QVERIFY(!screen_->focusAnchor());
+        QVERIFY(screen_->_dirty());
+    }
+
+    void windowCloseAsksForABufferedDraft() {
+        const PromptProject first = onlyPromptProject(QStringLiteral("Primero"));
+        const PromptProject second = core().createPromptProject(QStringLiteral("Segundo"), projectId());
+        openScreen();
+        screen_->_switchTo(first.id);
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Borrador"); });
+        screen_->_switchTo(second.id);
+        QCOMPARE(screen_->promptProject()->id, second.id);
+        QVERIFY(!screen_->_dirty());
+        QVERIFY(screen_->anyDirty());
+
+        int asked = 0;
+        setUnsavedChoiceProvider([&asked] {
+            ++asked;
+            return UnsavedChoice::cancel;
+        });
+        QVERIFY(!guardWindowClose(nullptr, app()));
+        QVERIFY(asked == 1);
+        QVERIFY(screen_->anyDirty());
+
+        setUnsavedChoiceProvider([] { return UnsavedChoice::save; });
+        QVERIFY(guardWindowClose(nullptr, app()));
+        QVERIFY(!screen_->anyDirty());
+        const PromptProject stored = core().getPromptProject(first.id);
+        QVERIFY(stored.revision == 2);
+        QCOMPARE(dump(at(stored.document, "/identity/name")), dump(Json("Borrador")));
+
+        // The buffered draft comes back when its prompt project is chosen.
+        screen_->_switchTo(first.id);
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("Borrador")));
+        QVERIFY(!screen_->_dirty());
+    }
+
+    void discardReturnsToTheOpenRevision() {
+        onlyPromptProject();
+        openScreen();
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Otra"); });
+        screen_->_setPendingPseudocode("p", "x");
+        screen_->_discard();
+        QVERIFY(!screen_->_dirty());
+        QVERIFY(screen_->pendingPseudocode().isEmpty());
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("")));
+    }
+
+    void sectionRequestsSelectModules() {
+        onlyPromptProject();
+        openScreen();
+        app().showDesign("requirements");
+        QCOMPARE(screen_->selectedModule(), QStringLiteral("requirements"));
+        screen_->_selectModule("contexts");
+        QCOMPARE(app().designSection(), QStringLiteral("contexts"));
+        app().refreshProjects();
+        QCOMPARE(screen_->selectedModule(), QStringLiteral("contexts"));
+        app().showDesign("unknown");
+        QCOMPARE(screen_->selectedModule(), QStringLiteral("identity"));
+    }
+};
+
+VX_QTEST_MAIN(PromptProjectViewStateTest)
+#include "prompt_project_view_state_test.moc"

@@ -1,0 +1,153 @@
+// The design-document screen's pieces on their own: the form controls'
+// re-synchronisation rules, the list piece's add and remove, the dropdown's
+// shown value, the diagram canvas's fit, zoom, hit test and drag, the edge
+// geometry and the score card's chips.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "l10n/app_localizations.h"
+#include "support/qtest_registry.h"
+#include "ui/promptproject/diagram_canvas.h"
+#include "ui/promptproject/edge_painter.h"
+#include "ui/promptproject/form_controls.h"
+#include "ui/promptproject/review_page.h"
+
+using namespace vx::app;
+using namespace vx::app::pp;
+
+class PpPiecesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppLocalizations::setCurrent(QStringLiteral("en")); }
+
+    void textReportsEveryKeystrokeAndKeepsTheCaret() {
+        QStringList reported;
+        EditText piece(QStringLiteral("Name"), QString(), [&](const QString& text) { reported.append(text); });
+        auto* line = qobject_cast<QLineEdit*>(piece.input());
+        QTest::keyClicks(line, QStringLiteral(" a"));
+        QCOMPARE(reported, (QStringList{QStringLiteral(" "), QStringLiteral(" a")}));
+        // The document holds what was typed: nothing moves.
+        line->setCursorPosition(1);
+        piece.sync(QStringLiteral(" a"));
+        QCOMPARE(line->cursorPosition(), 1);
+        // Changed elsewhere: replaced, the caret kept where it still fits.
+        piece.sync(QStringLiteral("xyz"));
+        QCOMPARE(line->text(), QStringLiteral("xyz"));
+        QCOMPARE(line->cursorPosition(), 1);
+        piece.sync(QString());
+        QCOMPARE(line->text(), QString());
+    }
+
+    void listAddsTrimmedEntriesAndRemovesByPosition() {
+        QList<QStringList> reported;
+        EditList piece(QStringLiteral("Goals"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                       [&](const QStringList& values) { reported.append(values); });
+        QLineEdit* add = piece.addField();
+        QTest::keyClicks(add, QStringLiteral("   "));
+        QTest::keyClick(add, Qt::Key_Return);
+        QVERIFY(reported.isEmpty());
+        QCOMPARE(add->text(), QStringLiteral("   "));
+        add->setText(QStringLiteral("  word  "));
+        QTest::keyClick(add, Qt::Key_Return);
+        QCOMPARE(reported.takeLast(), (QStringList{"a", "b", "c", "word"}));
+        QVERIFY(add->text().isEmpty());
+        // The piece shows what it was given until the owner syncs it.
+        QCOMPARE(piece.values(), (QStringList{"a", "b", "c"}));
+        const QList<QToolButton*> removes = piece.findChildren<QToolButton*>(QStringLiteral("list-chip-remove"));
+        QCOMPARE(removes.size(), 3);
+        removes[1]->click();
+        QCOMPARE(reported.takeLast(), (QStringList{"a", "c"}));
+    }
+
+    void choicesShowOnlyAllowedValues() {
+        QStringList tapped;
+        EnumChips chips(QStringLiteral("Type"), QStringLiteral("flow"), {"functional", "validation"},
+                        [&](const QString& value) { tapped.append(value); });
+        QVERIFY(!chips.chip(QStringLiteral("functional"))->property("selected").toBool());
+        QVERIFY(!chips.chip(QStringLiteral("validation"))->property("selected").toBool());
+        chips.sync(QStringLiteral("validation"));
+        chips.chip(QStringLiteral("validation"))->click();
+        QCOMPARE(tapped, QStringList{QStringLiteral("validation")});
+
+        EnumDropdown outside(QStringLiteral("Key"), QStringLiteral("pk"), {"none", "primary"}, nullptr);
+        QCOMPARE(outside.combo()->currentText(), QStringLiteral("none"));
+        EnumDropdown empty(QStringLiteral("Key"), QStringLiteral("pk"), {}, nullptr);
+        QCOMPARE(empty.combo()->currentIndex(), -1);
+    }
+
+    void canvasFitsZoomsAndHits() {
+        const Json one = {{"id", "g"}, {"nodes", Json::array({{{"id", "a"}, {"x", 0}, {"y", 0}}})}};
+        DiagramCanvas canvas(one, nullptr);
+        canvas.resize(600, 360);
+        canvas._fit();
+        // 170 x 64 grown by 40 fits at 1.0, centred under the zoom bar.
+        QCOMPARE(canvas.scale(), 1.0);
+        const QRectF box = canvas.boxOf(one["nodes"][0]);
+        QCOMPARE(box.center(), QPointF(300, (360 - 36) / 2.0 + 36));
+        for (int i = 0; i < 20; ++i) canvas._zoom(1.25);
+        QCOMPARE(canvas.scale(), 3.0);
+        for (int i = 0; i < 40; ++i) canvas._zoom(0.8);
+        QCOMPARE(canvas.scale(), 0.05);
+
+        const Json overlap = {{"nodes", Json::array({{{"id", "first"}, {"x", 0}, {"y", 0}, {"w", 0}},
+                                                     {{"id", "later"}, {"x", 50}, {"y", 10}}})}};
+        DiagramCanvas two(overlap, nullptr);
+        two.resize(600, 360);
+        two._fit();
+        QCOMPARE(two._hit(two.boxOf(overlap["nodes"][0]).topLeft() + QPointF(60 * two.scale(), 20 * two.scale())),
+                 std::optional<QString>(QStringLiteral("later")));
+        QCOMPARE(two._hit(QPointF(1, 1)), std::optional<QString>());
+    }
+
+    void dragMovesByScreenPixelsOverScale() {
+        const Json diagram = {{"nodes", Json::array({{{"id", "a"}, {"x", 0}, {"y", 0}}, {{"id", "b"}, {"x", 4000}, {"y", 0}}})}};
+        QList<std::tuple<QString, double, double>> moves;
+        DiagramCanvas canvas(diagram, [&](const QString& id, double dx, double dy) { moves.append({id, dx, dy}); });
+        canvas.resize(600, 360);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        const QPoint at = canvas.boxOf(diagram["nodes"][0]).center().toPoint();
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(10, 0)), canvas.mapToGlobal(QPointF(at + QPoint(10, 0))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas, &move);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at + QPoint(10, 0));
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(std::get<0>(moves[0]), QStringLiteral("a"));
+        QCOMPARE(std::get<1>(moves[0]), 10 / canvas.scale());
+        QCOMPARE(canvas.selectedNode(), std::optional<QString>(QStringLiteral("a")));
+    }
+
+    void edgeGeometry() {
+        const QRectF box(0, 0, 100, 50);
+        QCOMPARE(EdgePainter::_boundary(box, QPointF(200, 25)), QPointF(100, 25));
+        QCOMPARE(EdgePainter::_boundary(box, box.center()), box.center());
+        QVERIFY(EdgePainter::_arrowHead(QPointF(0, 0), QPointF(0.5, 0)).isEmpty());
+        QCOMPARE(EdgePainter::_arrowHead(QPointF(0, 0), QPointF(20, 0)).first(), QPointF(18, 0));
+        QCOMPARE(EdgePainter::_rect(Json{{"x", 5}, {"y", "?"}, {"w", -1}, {"h", 30}}), QRectF(5, 0, 170, 30));
+    }
+
+    void scoreCardChipsComeFromTheCounts() {
+        EvaluationReport report;
+        report.score = 69;
+        report.counts = {{"critical", 2}, {"warning", 1}, {"optional", 4}};
+        // The findings list does not count.
+        report.findings.append(Finding{});
+        std::unique_ptr<QFrame> card(_scoreCard(report, std::nullopt));
+        QStringList chips;
+        for (QLabel* chip : card->findChildren<QLabel*>()) {
+            if (chip->objectName().startsWith(QLatin1String("severity-chip-"))) chips.append(chip->text());
+        }
+        QCOMPARE(chips, (QStringList{"2 critical", "1 warning"}));
+        QVERIFY(card->styleSheet().contains(QStringLiteral("#f5b84c")));
+    }
+};
+
+VX_QTEST_MAIN(PpPiecesTest)
+#include "pp_pieces_test.moc"

@@ -1,0 +1,250 @@
+// The design-document screen against the real core: a temporary database
+// with the demo project, a prompt project made from a small document, the
+// screen shown offscreen. Each editing module's control is typed into and the
+// saved document must hold the text under the exact key; a finding is
+// followed to its field; the window close asks about a buffered draft.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+#include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
+#include "services/prompt_project_editor.h"
+#include "state/app_state.h"
+#include "support/demo_editor.h"
+#include "support/qtest_registry.h"
+#include "ui/common/unsaved_guard.h"
+#include "ui/promptproject/form_controls.h"
+#include "ui/promptproject/module_page.h"
+#include "ui/promptproject/prompt_project_view.h"
+#include "ui/promptproject/record_card.h"
+
+using namespace vx::app;
+using namespace vx::app::pp;
+
+namespace {
+
+// One requirement without acceptance criteria, one planned screen.
+Json smallDocument() {
+    return Json{{"identity", {{"name", "Tienda"}}},
+                {"requirements", Json::array({{{"id", "r-1"},
+                                               {"code", "FR-001"},
+                                               {"kind", "functional"},
+                                               {"title", "Alta"},
+                                               {"statement", "El cliente se registra."},
+                                               {"priority", "must"},
+                                               {"status", "draft"},
+                                               {"acceptance", Json::array()},
+                                               {"links", Json::array()}}})},
+                {"mockups", Json::array({{{"mockup_id", ""}, {"name", "Plan"}, {"screen", ""}, {"notes", ""}}})}};
+}
+
+bool isInside(const QWidget* widget, const QWidget* root) {
+    for (; widget; widget = widget->parentWidget())
+        if (widget == root) return true;
+    return false;
+}
+
+}  // namespace
+
+class PromptProjectViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void editingWritesTheKey_data();
+    void editingWritesTheKey();
+    void followingAFindingFocusesItsField();
+    void aModuleChangeBeforeTheFrameCancelsTheFollow();
+    void closingWithABufferedDraftAsks();
+
+private:
+    PromptProjectViewState& state() const { return view_->state(); }
+    // The first text piece with that caption on the module page shown.
+    EditText* textPiece(const QString& caption) const;
+
+    std::unique_ptr<VermiluxCore> core_;
+    testing::DemoEditor demo_;
+    QString promptProjectId_;
+    std::unique_ptr<PromptProjectView> view_;
+};
+
+void PromptProjectViewTest::initTestCase() {
+    core_ = VermiluxCore::load();
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+}
+
+void PromptProjectViewTest::init() {
+    QVERIFY2(demo_.start(core_.get(), false), qPrintable(demo_.failure));
+    const PromptProject created =
+        core_->createPromptProject(QStringLiteral("Tienda"), demo_.state->project()->id, smallDocument());
+    promptProjectId_ = created.id;
+    view_ = std::make_unique<PromptProjectView>(demo_.state.get());
+    view_->resize(1440, 900);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    QApplication::setActiveWindow(view_.get());
+    QCOMPARE(state().promptProjectId(), promptProjectId_);
+}
+
+void PromptProjectViewTest::cleanup() {
+    setUnsavedChoiceProvider({});
+    view_.reset();
+    demo_.stop();
+}
+
+EditText* PromptProjectViewTest::textPiece(const QString& caption) const {
+    ModulePage* page = view_->modulePage();
+    if (!page) return nullptr;
+    for (EditText* piece : page->findChildren<EditText*>()) {
+        if (piece->label() == caption && piece->isVisibleTo(page)) return piece;
+    }
+    return nullptr;
+}
+
+void PromptProjectViewTest::editingWritesTheKey_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("addButton");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("pointer");
+
+    QTest::newRow("identity") << "identity" << "" << "Name" << "/identity/name";
+    QTest::newRow("requirements") << "requirements" << "" << "Title" << "/requirements/0/title";
+    QTest::newRow("contexts") << "contexts" << "add-context" << "Summary" << "/contexts/0/summary";
+    QTest::newRow("architecture") << "architecture" << "" << "Platform" << "/architecture/platform";
+    QTest::newRow("data_model") << "data_model" << "add-entity" << "Description"
+                                << "/data_model/entities/0/description";
+    QTest::newRow("processes") << "processes" << "add-process" << "Trigger" << "/processes/0/trigger";
+    QTest::newRow("diagrams") << "diagrams" << "add-diagram" << "Title" << "/diagrams/0/title";
+    QTest::newRow("visual") << "visual" << "" << "Identity" << "/visual/identity";
+    QTest::newRow("mockups") << "mockups" << "" << "Screen or process" << "/mockups/0/screen";
+    QTest::newRow("skills") << "skills" << "define-skill-need" << "Purpose" << "/skills/0/purpose";
+    QTest::newRow("testing") << "testing" << "" << "Strategy" << "/testing/strategy";
+    QTest::newRow("deliverables") << "deliverables" << "add-deliverable" << "Format" << "/deliverables/0/format";
+    QTest::newRow("instructions") << "instructions" << "" << "Notes" << "/instructions/notes";
+    QTest::newRow("notes") << "notes" << "add-note" << "Text" << "/notes/0/text";
+    QTest::newRow("build") << "build" << "build-add-task" << "Objective" << "/tasks/0/objective";
+}
+
+void PromptProjectViewTest::editingWritesTheKey() {
+    QFETCH(QString, module);
+    QFETCH(QString, addButton);
+    QFETCH(QString, caption);
+    QFETCH(QString, pointer);
+
+    state()._selectModule(module);
+    QVERIFY(view_->modulePage());
+    if (!addButton.isEmpty()) {
+        auto* add = view_->modulePage()->findChild<QPushButton*>(addButton);
+        QVERIFY2(add, qPrintable(addButton));
+        add->click();
+        QApplication::processEvents();
+    }
+    EditText* piece = textPiece(caption);
+    QVERIFY2(piece, qPrintable(caption));
+    QWidget* input = piece->input();
+    // Typing replaces the whole text, keystroke by keystroke.
+    if (auto* line = qobject_cast<QLineEdit*>(input)) {
+        line->selectAll();
+    } else {
+        qobject_cast<QPlainTextEdit*>(input)->selectAll();
+    }
+    QTest::keyClicks(input, QStringLiteral("typed text"));
+    // The piece stays: an edit re-syncs, it does not rebuild.
+    QCOMPARE(textPiece(caption), piece);
+    QVERIFY(state()._dirty());
+    QVERIFY(state()._save());
+
+    const Json stored = core_->getPromptProject(promptProjectId_).document;
+    const Json::json_pointer at(pointer.toStdString());
+    QVERIFY2(stored.contains(at), qPrintable(pointer));
+    QCOMPARE(QString::fromStdString(stored.at(at).get<std::string>()), QStringLiteral("typed text"));
+}
+
+void PromptProjectViewTest::followingAFindingFocusesItsField() {
+    std::optional<Finding> missing;
+    for (const Finding& finding : state().report().findings) {
+        if (finding.code == QLatin1String("requirement.acceptance.missing") && finding.target == QLatin1String("r-1"))
+            missing = finding;
+    }
+    QVERIFY(missing);
+    state()._followFinding(*missing);
+    QCOMPARE(state().selectedModule(), QStringLiteral("requirements"));
+    QVERIFY(view_->modulePage());
+    auto* card = view_->modulePage()->findChild<RecordCard*>(QStringLiteral("architecture-record-") + promptProjectId_ +
+                                                            QStringLiteral("-r-1"));
+    QVERIFY(card);
+    QTRY_VERIFY(card->expanded());
+    AnchorFrame* anchor = nullptr;
+    QTRY_VERIFY((anchor = view_->modulePage()->anchors().find(QStringLiteral("requirement-r-1-acceptance"))) != nullptr);
+    QTRY_VERIFY(isInside(QApplication::focusWidget(), anchor));
+    QVERIFY(anchor->outlined());
+
+    // The fix, then "Check correction".
+    auto* add = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(add);
+    QTest::keyClicks(add, QStringLiteral("Recibe un correo"));
+    QTest::keyClick(add, Qt::Key_Return);
+    auto* check = view_->findChild<QPushButton*>(QStringLiteral("check-correction"));
+    QVERIFY(check && check->isVisible());
+    check->click();
+    QVERIFY(state().statusText());
+    QCOMPARE(state().statusText()->en,
+             QStringLiteral("Finding resolved in the draft. Press Save to keep the correction."));
+    QVERIFY(!state().focusFinding());
+    QVERIFY(!view_->findChild<QPushButton*>(QStringLiteral("check-correction")) ||
+            !view_->findChild<QPushButton*>(QStringLiteral("check-correction"))->isVisible());
+}
+
+void PromptProjectViewTest::aModuleChangeBeforeTheFrameCancelsTheFollow() {
+    std::optional<Finding> missing;
+    for (const Finding& finding : state().report().findings) {
+        if (finding.code == QLatin1String("requirement.acceptance.missing")) missing = finding;
+    }
+    QVERIFY(missing);
+    state()._followFinding(*missing);
+    state()._selectModule(QStringLiteral("identity"));
+    QTest::qWait(400);
+    QCOMPARE(state().selectedModule(), QStringLiteral("identity"));
+    QCOMPARE(view_->pageArea()->verticalScrollBar()->value(), 0);
+    QVERIFY(!view_->modulePage()->anchors().find(QStringLiteral("requirement-r-1-acceptance")));
+}
+
+void PromptProjectViewTest::closingWithABufferedDraftAsks() {
+    // A second prompt project: the first one's draft goes to its buffer.
+    core_->createPromptProject(QStringLiteral("Otra"), demo_.state->project()->id, std::nullopt);
+    state()._reloadList();
+    state()._selectModule(QStringLiteral("identity"));
+    EditText* name = textPiece(QStringLiteral("Name"));
+    QVERIFY(name);
+    QTest::keyClicks(name->input(), QStringLiteral("!"));
+    QString other;
+    for (const PromptProjectSummary& summary : state().summaries()) {
+        if (summary.id != promptProjectId_) other = summary.id;
+    }
+    QVERIFY(!other.isEmpty());
+    state()._switchTo(other);
+    QCOMPARE(state().promptProjectId(), other);
+    QVERIFY(!state()._dirty());
+
+    int asked = 0;
+    setUnsavedChoiceProvider([&asked] {
+        ++asked;
+        return UnsavedChoice::cancel;
+    });
+    QVERIFY(!guardWindowClose(view_.get(), *demo_.state));
+    QCOMPARE(asked, 1);
+    // Cancel keeps everything: the buffered draft is still dirty.
+    QVERIFY(state().anyDirty());
+}
+
+VX_QTEST_MAIN(PromptProjectViewTest)
+#include "prompt_project_view_test.moc"

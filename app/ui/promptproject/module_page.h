@@ -1,0 +1,60 @@
+// The page of one editing module: its title, the followed finding, the hint,
+// the assistant bar, the anchor "module-start", the module's editor and the
+// findings of its area. The editor's pieces re-read the document at every
+// sync; the editor is built anew only when the document's shape changes.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace vx::app {
+class BuildTasksState;
+class PromptProjectViewState;
+}  // namespace vx::app
+
+namespace vx::app::pp {
+
+class AnchorFrame;
+class AnchorRegistry;
+class AssistantBar;
+class BuildTasksPanel;
+class EditorContext;
+
+class ModulePage : public QWidget {
+    Q_OBJECT
+public:
+    ModulePage(PromptProjectViewState& state, const QString& module, QWidget* parent = nullptr);
+    ~ModulePage() override;
+
+    const QString& module() const { return module_; }
+    AnchorRegistry& anchors() const { return *anchors_; }
+    EditorContext& context() const { return *context_; }
+    void sync();
+
+private:
+    void buildContent();
+    void buildFindings();
+    QString findingsKey() const;
+
+    PromptProjectViewState& state_;
+    QString module_;
+    std::unique_ptr<AnchorRegistry> anchors_;
+    std::unique_ptr<EditorContext> context_;
+    std::unique_ptr<BuildTasksState> buildState_;
+    AnchorFrame* start_ = nullptr;
+    QLabel* focus_;
+    AssistantBar* assistant_;
+    QWidget* content_ = nullptr;
+    QVBoxLayout* contentHolder_;
+    QWidget* findings_ = nullptr;
+    QVBoxLayout* findingsHolder_;
+    BuildTasksPanel* panel_ = nullptr;
+    QString shape_;
+    QString findingsShown_;
+};
+
+}  // namespace vx::app::pp

@@ -1,0 +1,119 @@
+#include "ui/promptproject/pp_widgets.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/common/widgets.h"
+#include "ui/editor/editor_widgets.h"
+
+namespace vx::app::pp {
+
+QString screenStyle() {
+    using namespace theme;
+    return QStringLiteral(
+               "QWidget#pp-screen, QWidget#pp-page, QScrollArea, QScrollArea > QWidget > QWidget"
+               " { background: %1; }"
+               "QLabel { background: transparent; border: none; color: %2; }"
+               "QLineEdit, QPlainTextEdit, QComboBox { background: %3; color: %2; border: 1px solid %4;"
+               " border-radius: 6px; padding: 4px 6px; selection-background-color: %5; }"
+               "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: %5; }"
+               "QComboBox QAbstractItemView { background: %6; color: %2; selection-background-color: %7; }"
+               "QPushButton { border: none; border-radius: 8px; padding: 6px 12px; font-size: 13px; color: %2; }"
+               "QPushButton[role=\"filled\"] { background: %5; color: %8; font-weight: 600; }"
+               "QPushButton[role=\"filled\"]:disabled { background: %4; color: %9; }"
+               "QPushButton[role=\"outlined\"] { background: transparent; color: %5; border: 1px solid %4; }"
+               "QPushButton[role=\"outlined\"]:hover { background: %7; }"
+               "QPushButton[role=\"outlined\"]:disabled { color: %9; }"
+               "QPushButton[role=\"text\"] { background: transparent; color: %5; }"
+               "QPushButton[role=\"text\"]:hover { background: %7; }"
+               "QPushButton[role=\"text\"]:disabled { color: %9; }"
+               "QPushButton[role=\"chip\"] { background: transparent; color: %10; border: 1px solid %4;"
+               " border-radius: 12px; padding: 3px 10px; font-size: 12px; }"
+               "QPushButton[role=\"chip\"][selected=\"true\"] { background: %7; color: %5; border-color: %5; }"
+               "QPushButton[role=\"chip\"]:disabled { color: %9; }"
+               "QPushButton[role=\"tile\"] { background: transparent; color: %10; text-align: left;"
+               " padding: 8px 10px; }"
+               "QPushButton[role=\"tile\"]:hover { background: %6; }"
+               "QPushButton[role=\"tile\"][selected=\"true\"] { background: %7; color: %5; font-weight: 600; }"
+               "QToolButton { background: transparent; border: none; border-radius: 6px; }"
+               "QToolButton:hover { background: %6; }"
+               "QFrame[role=\"card\"] { background: %6; border: 1px solid %4; border-radius: 10px; }"
+               "QFrame[role=\"band\"] { background: %11; border: 1px solid %12; border-radius: 8px; }"
+               "QMenu { background: %13; color: %2; border: 1px solid %4; border-radius: 10px; padding: 6px 0px; }"
+               "QMenu::item { padding: 7px 18px 7px 10px; }"
+               "QMenu::item:selected { background: %7; }"
+               "QToolTip { background: %13; color: %2; border: none; padding: 4px 8px; }")
+        .arg(css(kBackground), css(kText), css(kBackground), css(kStrongBorder), css(kAccent), css(kPanel),
+             rgba(kAccent, 0.12), css(kOnAccent), css(kFaintText))
+        .arg(css(kSecondaryText), rgba(kError, 0.12), rgba(kError, 0.45), css(kRaised));
+}
+
+QColor scoreColour(qint64 score) {
+    if (score >= 70) return kGreen;
+    if (score >= 40) return theme::kAmber;
+    return theme::kError;
+}
+
+QLabel* label(const QString& text, qreal pixelSize, const QColor& colour, bool bold, QWidget* parent) {
+    auto* result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setWordWrap(true);
+    result->setFont(uiFont(pixelSize, bold ? QFont::DemiBold : QFont::Normal));
+    result->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
+    return result;
+}
+
+QLabel* muted(const QString& text, QWidget* parent) {
+    QLabel* result = label(text, 12, theme::kSecondaryText, false, parent);
+    result->setContentsMargins(0, 0, 0, 6);
+    return result;
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+    QLabel* result = label(text.toUpper(), 11, theme::kSecondaryText, true, parent);
+    result->setFont(uiFont(11, QFont::DemiBold, 0.8));
+    return result;
+}
+
+QPushButton* button(const QString& text, const char* role, const QString& iconName, QWidget* parent) {
+    auto* result = new QPushButton(text, parent);
+    result->setProperty("role", QString::fromLatin1(role));
+    result->setCursor(Qt::PointingHandCursor);
+    result->setAutoDefault(false);
+    result->setFont(uiFont(13, QLatin1String(role) == QLatin1String("filled") ? QFont::DemiBold : QFont::Medium));
+    if (!iconName.isEmpty()) {
+        const QColor colour = QLatin1String(role) == QLatin1String("filled") ? theme::kOnAccent : theme::kAccent;
+        result->setIcon(icon(iconName, colour, 18));
+    }
+    return result;
+}
+
+QToolButton* iconButton(const QString& iconName, const QString& toolTip, const QColor& colour, QWidget* parent) {
+    auto* result = new QToolButton(parent);
+    result->setIcon(icon(iconName, colour, 18));
+    result->setIconSize(QSize(18, 18));
+    result->setToolTip(toolTip);
+    result->setCursor(Qt::PointingHandCursor);
+    result->setAutoRaise(true);
+    return result;
+}
+
+QString tx(const Text& text) {
+    return AppLocalizations::of().text(text);
+}
+
+QString fill(QString pattern, const QStringList& values) {
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = pattern.indexOf(QLatin1String("{}"), from);
+        if (at < 0) break;
+        pattern.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return pattern;
+}
+
+}  // namespace vx::app::pp
