@@ -5,13 +5,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <mutex>
-#include <optional>
 
 #include "core/core_exception.h"
 #include "core/json_reader.h"
 #include "services/wizard_knowledge.h"
-#include "ui/shell/asset_path.h"
 
 namespace vx::app {
 
@@ -139,13 +136,6 @@ TemplateCatalog TemplateCatalog::loadFrom(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("no se pudo leer el catálogo de plantillas: ") + file.errorString());
     return parse(QString::fromUtf8(file.readAll()));
-}
-
-TemplateCatalog TemplateCatalog::load() {
-    // Kept after the first successful load; a failed one keeps nothing.
-    static std::optional<TemplateCatalog> loaded;
-    if (!loaded) loaded = loadFrom(assetPath(QStringLiteral("assets/templates/catalog.json")));
-    return *loaded;
 }
 
 QList<CodeTemplate> TemplateCatalog::filtered(const QString& platform, const QString& language,

@@ -20,6 +20,7 @@ constexpr Text kMessage{"The blueprint has unsaved changes.", "El blueprint tien
 constexpr Text kSave{"Save", "Guardar"};
 constexpr Text kDiscard{"Discard", "Descartar"};
 constexpr Text kCancel{"Cancel", "Cancelar"};
+constexpr Text kKeepEditing{"Keep editing", "Seguir editando"};
 
 std::function<UnsavedChoice()>& choiceProvider() {
     static std::function<UnsavedChoice()> provider;
@@ -76,6 +77,25 @@ bool guardUnsaved(QWidget* parent, bool dirty, const Text& message, const std::f
     return false;
 }
 
+bool confirmDiscard(QWidget* parent, const Text& message) {
+    if (const auto& provider = choiceProvider()) return provider() == UnsavedChoice::discard;
+    const AppLocalizations& l10n = AppLocalizations::of(parent);
+    QMessageBox box(parent);
+    box.setObjectName(QStringLiteral("discardGuard"));
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(l10n.text(kTitle));
+    box.setText(l10n.text(message));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* discard = box.addButton(l10n.text(kDiscard), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(l10n.text(kKeepEditing), QMessageBox::RejectRole);
+    discard->setObjectName(QStringLiteral("discardGuardDiscard"));
+    keep->setObjectName(QStringLiteral("discardGuardKeep"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == discard;
+}
+
 bool guardUnsavedEdits(QWidget* parent, AppState& state) {
     EditorController* editor = state.editor();
     return guardUnsaved(parent, editor != nullptr && editor->dirty, kMessage, [editor] {
@@ -100,6 +120,10 @@ bool guardWindowClose(QWidget* parent, AppState& state) {
     // A copy: a save may register or unregister sources.
     const std::map<int, UnsavedSource> registered = sources();
     for (const auto& [handle, source] : registered) {
+        if (source.discardOnly) {
+            if (source.dirty && source.dirty() && !confirmDiscard(parent, source.message)) return false;
+            continue;
+        }
         if (!guardUnsaved(parent, source.dirty && source.dirty(), source.message, source.save)) return false;
     }
     return true;

@@ -33,10 +33,16 @@ struct UnsavedSource {
     Text message;
     std::function<bool()> dirty;
     std::function<bool()> save;
+    // Work that cannot be saved from the question: only Discard or Keep editing.
+    bool discardOnly = false;
 };
 // The handle to unregister it with.
 int registerUnsavedSource(UnsavedSource source);
 void unregisterUnsavedSource(int handle);
+
+// Asks whether to drop work that cannot be saved from here (Discard / Keep
+// editing); true on Discard. A provider's Save counts as keeping.
+bool confirmDiscard(QWidget* parent, const Text& message);
 
 // The window close: the blueprint's edits, then each registered source in the
 // order registered; false as soon as one must stay.

@@ -27,6 +27,7 @@
 #include "services/host.h"
 #include "services/vpp_package/project_io.h"
 #include "state/app_state.h"
+#include "ui/home/new_project_wizard.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -426,8 +427,7 @@ ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), 
     newButton_->setIcon(buttonIcon(QStringLiteral("add"), theme::kOnAccent));
     newButton_->setIconSize(QSize(18, 18));
     newButton_->setStyleSheet(filledStyle());
-    // It opens the new-project wizard, which comes later.
-    newButton_->setEnabled(false);
+    connect(newButton_, &QPushButton::clicked, this, [this] { NewProjectWizard::show(this, state_); });
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);

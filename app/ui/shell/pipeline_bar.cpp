@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/home/new_project_wizard.h"
 
 namespace vx::app {
 
@@ -63,8 +64,7 @@ PipelineBar::PipelineBar(AppState* state, QWidget* parent)
                        "QPushButton:disabled { color: %3; border-color: %4; }")
             .arg(theme::css(theme::kAccent), theme::css(theme::kStrongBorder), theme::css(theme::kFaintText),
                  theme::css(theme::kDivider)));
-    // The new-project wizard comes later; until then the button only explains itself.
-    newProject_->setEnabled(false);
+    connect(newProject_, &QPushButton::clicked, this, [this] { NewProjectWizard::show(this, state_); });
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -84,12 +84,11 @@ private slots:
         QVERIFY(cards().isEmpty());
         QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("projectsTitle"))->text(),
                  QStringLiteral("Projects"));
-        // The wizard is not available yet; importing a package is.
-        for (const char* name : {"projectsNew"}) {
+        // Both the new-project wizard and the package import are available.
+        for (const char* name : {"projectsNew", "projectsImport"}) {
             auto* button = view_->findChild<QPushButton*>(QString::fromLatin1(name));
-            QVERIFY(button && button->isVisible() && !button->isEnabled());
+            QVERIFY(button && button->isVisible() && button->isEnabled());
         }
-        QVERIFY(view_->findChild<QPushButton*>(QStringLiteral("projectsImport"))->isEnabled());
         QCOMPARE(view_->findChild<QPushButton*>(QStringLiteral("projectsImport"))->text(),
                  QStringLiteral("Import .vpp"));
         QCOMPARE(view_->findChild<QPushButton*>(QStringLiteral("projectsNew"))->text(),

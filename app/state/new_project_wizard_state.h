@@ -1,0 +1,293 @@
+// The new-project wizard without its widgets: every answer of the seven
+// phases, the live recommendations, the composed design, the plan document,
+// navigation with its locks, the input-change step and the finish that stores
+// and opens the project. The views in ui/home only show it and call it.
+//
+// The AI layer is not part of the app yet: the wizard reads AI as not
+// configured, so every AI control shows its no-provider state and the design
+// is composed by rules.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "core/wire_enum.h"
+#include "l10n/localized_text.h"
+#include "model/brief.h"
+#include "model/expert.h"
+#include "model/mockup.h"
+#include "model/prompt_project.h"
+#include "services/megaprompt.h"
+#include "services/template_catalog.h"
+#include "services/wizard_knowledge.h"
+#include "services/wizard_recommend.h"
+#include "state/wizard_parts.h"
+#include "state/wizard_snapshot.h"
+
+namespace vx::app {
+
+class AppState;
+class VermiluxCore;
+
+// One text field's value; a set that changes the text runs the listener.
+class WizardTextField {
+public:
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    std::function<void()> listener;
+
+private:
+    QString text_;
+};
+
+// What the wizard asks of the page that shows it (or of a test).
+class WizardHost {
+public:
+    virtual ~WizardHost() = default;
+    // A plan.md that this wizard did not write stands at `path`: replace it?
+    virtual bool confirmReplacePlan(const QString& path) = 0;
+    // The open blueprint's unsaved edits: true when the finish may go on.
+    virtual bool guardUnsavedEdits() = 0;
+    // A folder from the system's chooser; none when cancelled.
+    virtual std::optional<QString> chooseFolder() = 0;
+    // A transient message.
+    virtual void showMessage(const QString& text) = 0;
+    // Pops the wizard page.
+    virtual void closeWizard() = 0;
+};
+
+struct _SkillSuggestion {
+    QString id;
+    QString name;
+    QString specialty;
+    bool needsReview = false;  // not installed in the catalogue
+};
+
+struct _TeamRole {
+    QString role;
+    QString specialty;
+    QStringList skills;
+};
+
+// The rule-based design's blueprint with its title and summary.
+struct RoomBlueprint {
+    QString title;
+    QString summary;
+    Json document = Json::object();
+};
+
+class NewProjectWizardState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPhaseCount = 7;
+
+    // None of the pointers is owned; `host` may be null (nothing is asked and
+    // nothing shown). The catalogue loads on the next turn of the event loop.
+    NewProjectWizardState(AppState* state, std::optional<DomainExpert> expert = std::nullopt,
+                          const QString& preIntent = QString(), const QString& preSkillName = QString(),
+                          WizardHost* host = nullptr, QObject* parent = nullptr);
+    ~NewProjectWizardState() override;
+
+    // The configuration.
+    AppState* const state;
+    const std::optional<DomainExpert> expert;
+    const QString preIntent;
+    const QString preSkillName;
+    WizardHost* host;
+
+    // Answers.
+    WizardTextField _nameCtrl;
+    WizardTextField _descriptionCtrl;
+    WizardTextField _intentCtrl;
+    WizardTextField _folderCtrl;
+    WizardTextField _customHexCtrl;
+    WizardTextField _entityCtrl;
+    WizardTextField _partEditCtrl;
+    std::optional<TemplateCatalog> _catalog;
+    bool _loadingCatalog = true;
+    QString _platform;
+    QStringList _languages;  // insertion order, each once
+    QStringList _engines;
+    QString _database;
+    QString _palette;
+    QString _style;
+    QStringList _assets;
+    QString _pattern;
+    QStringList _templateIds;
+    QList<_SkillSuggestion> _skillSuggestions;
+    QStringList _skillIds;
+    QHash<QString, QString> _skillNameById;
+    QHash<QString, QString> _skillSpecialtyById;
+    QStringList _roles;
+    bool _rolesSeeded = false;
+    QStringList _entities;
+
+    // The design.
+    std::optional<Json> _blueprint;
+    QString _designName;
+    QString _designSummary;
+    std::optional<MockupDoc> _mockup;
+    QStringList _blueprintErrors;
+    QStringList _blueprintWarnings;
+    QStringList _mockupErrors;
+    QStringList _mockupWarnings;
+    QString _designOrigin;  // "ia" or "determinista"
+
+    // The plan.
+    std::optional<MegaPrompt> _mega;
+    QString _selectedPart = QStringLiteral("identidad");
+    bool _planSaved = false;
+    QString _readerMode = QStringLiteral("doc");
+    QString _savedPlanPath;
+    QList<Critique> _critique;
+    bool _reviewing = false;
+    std::optional<QString> _reviewError;
+    bool _reviewed = false;
+    WizardParts _parts;
+    std::array<WizardPhaseGuide, kPhaseCount> _guides;
+    std::array<WizardTextField, kPhaseCount> _guideQuestionCtrls;
+    int _responsesEpoch = 0;
+    QString _inputsJson;
+    QString _designInputsJson;
+    bool _aiBusy = false;
+    bool _designStale = false;
+
+    // Navigation.
+    int _phaseEpoch = 0;
+    int _phase = 0;
+    int _furthest = 0;
+    std::optional<LocalizedText> _error;
+    bool _working = false;
+    RecommendBoard _board;
+
+    // Fixed time for plan.md (tests); none means now.
+    std::function<QDateTime()> clock;
+    // Called with the name of each finish step before it runs (tests make a
+    // step fail by throwing).
+    std::function<void(const QString& step)> finishStepHook;
+    // Loads the code-template catalogue; TemplateCatalog::load by default.
+    std::function<TemplateCatalog()> catalogLoader;
+
+    // The expert's starter questions, or none.
+    QStringList _pending() const;
+    bool aiConfigured() const { return false; }
+
+    // Navigation.
+    void _goNext();
+    void _goBack();
+    void _goTo(int phase);
+    bool _validateStep(int phase);
+    QStringList _phaseMissing(int phase) const;
+
+    // Changes of answers.
+    void _mutate(const std::function<void()>& change);
+    void _inputsChanged();
+    RecommendBoard _recompute();
+    WizardSnapshot _snapshot() const;
+    void _leavePhase();
+    void _load();
+    // True when the user entered something: an answer unlike the opening
+    // presets or an edited plan part.
+    bool hasEnteredData() const;
+
+    // Answer setters used by the phases; each goes through _mutate.
+    void choosePlatform(const QString& platform);  // "" clears
+    void toggleLanguage(const QString& language);
+    void addLanguage(const QString& language);
+    void toggleEngine(const QString& engine);
+    void addEngine(const QString& engine);
+    void chooseDatabase(const QString& database);  // "" or "sin base de datos" clears
+    void choosePalette(const QString& palette);
+    void chooseStyle(const QString& style);
+    void choosePattern(const QString& pattern);
+    void toggleAsset(const QString& asset);
+    void toggleTemplate(const QString& templateId);
+    void toggleSkill(const _SkillSuggestion& skill);
+    void toggleRole(const QString& role);
+    void addEntity(const QString& entity);  // as recommended
+    void removeEntity(const QString& entity);
+    // The entity box's text submitted: trimmed, lower case, added once.
+    void submitEntity();
+
+    // Look.
+    WizPalette _currentPalette() const;
+    QString _patternId() const;
+    QString _patternLabel() const;
+
+    // Pieces and team.
+    QList<CodeTemplate> _matchingPieces() const;
+    QList<_TeamRole> _teamRoles() const;
+
+    // Design.
+    void _recommendSkills();
+    void _composeDesign(bool useAi);
+    RoomBlueprint _deterministicBlueprint() const;
+    QString _refinedRequirements() const;
+    QStringList _skillNames() const;
+
+    // Plan.
+    Json _inputSections(bool includeFolder = true) const;
+    void _rebuildMega();
+    QString _planMd() const;
+    void _invalidateResponses();
+    void selectPart(const QString& partId);
+    // The part editor's text changed by the user.
+    void editSelectedPart(const QString& text);
+    void acknowledgeSelectedPart();
+    void setReaderMode(const QString& mode);
+
+    // Delivery.
+    QString _ensureFolder();
+    static QString folderSlug(const QString& name);
+    void _pickFolder();
+    bool _savePlan();
+    void _copyPlan();
+
+    // Finish.
+    void _finish();
+    ProjectBrief _brief(const QString& folder) const;
+    QString _projectDescription() const;
+    Json _blueprintDocument(const ProjectBrief& brief) const;
+
+    // The text of the current language.
+    static QString _text(const char* en, const char* es);
+    void dispose();
+    bool mounted() const { return mounted_; }
+
+signals:
+    void changed();
+
+private:
+    struct PlanWrite {
+        QString path;
+        bool existed = false;
+        bool wasLink = false;
+        QString linkTarget;
+        QByteArray oldBytes;
+        QStringList madeFolders;  // outermost first
+    };
+
+    void notify();
+    void setError(const char* en, const char* es);
+    void seedRoles();
+    // Writes plan.md; none when declined or failed (the error line says why).
+    std::optional<PlanWrite> writePlan();
+    void undoPlan(const PlanWrite& write);
+    VermiluxCore& core() const;
+
+    bool mounted_ = true;
+    QString openingInputsJson_;
+    // plan.md files this wizard wrote, with the text written.
+    QHash<QString, QByteArray> written_;
+};
+
+}  // namespace vx::app

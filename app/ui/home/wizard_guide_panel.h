@@ -1,0 +1,43 @@
+// The phase guidance under the ribbon: the phase's goal and decisions, what
+// is still open, and the question box. Without an AI provider it stays a
+// checklist: the ask button is disabled and says how to connect one.
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vx::app {
+
+class NewProjectWizardState;
+
+QString _phaseGoal(int phase);
+QString _phaseDecisions(int phase);
+
+class WizardGuidePanel : public QFrame {
+    Q_OBJECT
+public:
+    WizardGuidePanel(NewProjectWizardState* state, QWidget* parent);
+    void refresh();
+    bool expanded() const { return expanded_; }
+
+private:
+    NewProjectWizardState* state_;
+    QPushButton* header_;
+    QLabel* goal_;
+    QWidget* body_;
+    QLabel* decisions_;
+    QLabel* missing_;
+    QLabel* questionLabel_;
+    QLineEdit* question_;
+    QPushButton* ask_;
+    QLabel* note_;
+    QLabel* noAi_;
+    QLabel* stale_;
+    bool expanded_ = false;
+    int shownPhase_ = -1;
+};
+
+}  // namespace vx::app
