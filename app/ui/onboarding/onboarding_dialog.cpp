@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/home/new_project_wizard.h"
 
 namespace vx::app {
 namespace {
@@ -120,7 +122,9 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
 
     // What each step's button does once the tour is closed.
     const std::array<std::function<void()>, kSteps.size()> actions{{
-        {},  // the new-project wizard: its button stays off until the wizard exists
+        [state, anchor = QPointer<QWidget>(parent)] {
+            if (anchor) NewProjectWizard::show(anchor, state);
+        },
         [state] { state->setView(AppView::studio); },
         [state] { state->showDesign(QStringLiteral("requirements")); },
         [state] { state->showDesign(QStringLiteral("megaprompt")); },

@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/onboarding_store.h"
+#include "ui/home/new_project_wizard.h"
 #include "ui/onboarding/onboarding_dialog.h"
 
 namespace vx::app {
@@ -97,6 +98,16 @@ TEST_F(Tour, EveryButtonMarksItSeenThenActs) {
     }
 }
 
+TEST_F(Tour, TheFirstStepOpensTheNewProjectWizardOverTheWindow) {
+    part<QPushButton>("onboardingStep1Button")->click();
+    EXPECT_TRUE(store->seen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    auto* wizard = window.findChild<NewProjectWizard*>();
+    ASSERT_TRUE(wizard);
+    EXPECT_TRUE(wizard->isVisible());
+}
+
 TEST_F(Tour, EscapeOrAClickBesideItMarksNothing) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(dialog, &escape);
@@ -126,8 +137,7 @@ TEST_F(Tour, FiveStepsIn580) {
         const QByteArray name = "onboardingStep" + QByteArray::number(i + 1) + "Button";
         EXPECT_EQ(part<QPushButton>(name.constData())->text(), QString::fromUtf8(english[i]));
     }
-    // The new-project wizard is not there yet.
-    EXPECT_FALSE(part<QPushButton>("onboardingStep1Button")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>("onboardingStep1Button")->isEnabled());
     EXPECT_EQ(part<QPushButton>("onboardingDismiss")->text(), QStringLiteral("Do not show again"));
     EXPECT_EQ(part<QPushButton>("onboardingStartDesigning")->text(), QStringLiteral("Start designing"));
     EXPECT_TRUE(part<QLabel>("onboardingStep5Text")->text().startsWith(QStringLiteral("Connect your AI provider")));
