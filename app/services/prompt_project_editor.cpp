@@ -180,6 +180,25 @@ bool PromptProjectEditor::valueEquals(const Json& a, const Json& b) {
     return a == b;
 }
 
+namespace {
+
+// Stores value under field unless an equal value is there; true when stored.
+bool storeMember(Json& record, const QString& field, const Json& value) {
+    auto it = record.find(key(field));
+    if (it != record.end() && PromptProjectEditor::valueEquals(*it, value)) return false;
+    record[key(field)] = value;
+    return true;
+}
+
+// The element with that id in the owner's list named listKey, if both exist.
+Json* childWithId(Json* owner, const char* listKey, const QString& id) {
+    if (!owner || !owner->is_object()) return nullptr;
+    auto list = owner->find(listKey);
+    return list == owner->end() ? nullptr : firstWithId(*list, id);
+}
+
+}  // namespace
+
 bool PromptProjectEditor::same(const Json& a, const Json& b) {
     if (a.is_object() && b.is_object()) {
         if (a.size() != b.size()) return false;
@@ -289,11 +308,7 @@ QStringList PromptProjectEditor::mapStrings(const QString& listKey, const QStrin
 void PromptProjectEditor::updateMap(const QString& section, const QString& listKey, const QString& id,
                                     const QString& field, const Json& value) {
     Json* item = firstWithId(_listAt(section, listKey), id);
-    if (!item) return;
-    auto it = item->find(key(field));
-    if (it != item->end() && valueEquals(*it, value)) return;
-    (*item)[key(field)] = value;
-    changed_ = true;
+    if (item && storeMember(*item, field, value)) changed_ = true;
 }
 
 void PromptProjectEditor::removeMap(const QString& section, const QString& listKey, const QString& id) {
@@ -322,12 +337,7 @@ Json* PromptProjectEditor::addMap(const QString& section, const QString& listKey
 }
 
 void PromptProjectEditor::setString(const QString& section, const QString& field, const QString& text) {
-    Json& map = _mapAt(section);
-    const Json value = text.toStdString();
-    auto it = map.find(key(field));
-    if (it != map.end() && valueEquals(*it, value)) return;
-    map[key(field)] = value;
-    changed_ = true;
+    if (storeMember(_mapAt(section), field, Json(text.toStdString()))) changed_ = true;
 }
 
 void PromptProjectEditor::setStrings(const QString& section, const QString& field, const QStringList& values) {
@@ -501,12 +511,7 @@ void PromptProjectEditor::updatePaletteColor(int index, const QString& field, co
     Json& list = _listAt(QStringLiteral("visual"), QStringLiteral("palette"));
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return;
     Json& color = list[static_cast<std::size_t>(index)];
-    if (!color.is_object()) return;
-    const Json value = text.toStdString();
-    auto it = color.find(key(field));
-    if (it != color.end() && valueEquals(*it, value)) return;
-    color[key(field)] = value;
-    changed_ = true;
+    if (color.is_object() && storeMember(color, field, Json(text.toStdString()))) changed_ = true;
 }
 
 void PromptProjectEditor::removePaletteColor(int index) {
@@ -591,31 +596,14 @@ Json* PromptProjectEditor::addDiagramEdge(const QString& diagramId, const QStrin
 
 void PromptProjectEditor::updateDiagramNode(const QString& diagramId, const QString& nodeId, const QString& field,
                                             const Json& value) {
-    Json* d = diagram(diagramId);
-    if (!d) return;
-    auto nodes = d->find("nodes");
-    if (nodes == d->end()) return;
-    Json* node = firstWithId(*nodes, nodeId);
-    if (!node) return;
-    auto it = node->find(key(field));
-    if (it != node->end() && valueEquals(*it, value)) return;
-    (*node)[key(field)] = value;
-    changed_ = true;
+    Json* node = childWithId(diagram(diagramId), "nodes", nodeId);
+    if (node && storeMember(*node, field, value)) changed_ = true;
 }
 
 void PromptProjectEditor::updateDiagramEdge(const QString& diagramId, const QString& edgeId, const QString& field,
                                             const QString& text) {
-    Json* d = diagram(diagramId);
-    if (!d) return;
-    auto edges = d->find("edges");
-    if (edges == d->end()) return;
-    Json* edge = firstWithId(*edges, edgeId);
-    if (!edge) return;
-    const Json value = text.toStdString();
-    auto it = edge->find(key(field));
-    if (it != edge->end() && valueEquals(*it, value)) return;
-    (*edge)[key(field)] = value;
-    changed_ = true;
+    Json* edge = childWithId(diagram(diagramId), "edges", edgeId);
+    if (edge && storeMember(*edge, field, Json(text.toStdString()))) changed_ = true;
 }
 
 void PromptProjectEditor::moveDiagramNode(const QString& diagramId, const QString& nodeId, double dx, double dy) {
@@ -683,16 +671,8 @@ Json* PromptProjectEditor::_entity(const QString& entityId) {
 
 void PromptProjectEditor::updateField(const QString& entityId, const QString& fieldId, const QString& field,
                                       const Json& value) {
-    Json* entity = _entity(entityId);
-    if (!entity) return;
-    auto fields = entity->find("fields");
-    if (fields == entity->end()) return;
-    Json* target = firstWithId(*fields, fieldId);
-    if (!target) return;
-    auto it = target->find(key(field));
-    if (it != target->end() && valueEquals(*it, value)) return;
-    (*target)[key(field)] = value;
-    changed_ = true;
+    Json* target = childWithId(_entity(entityId), "fields", fieldId);
+    if (target && storeMember(*target, field, value)) changed_ = true;
 }
 
 void PromptProjectEditor::removeField(const QString& entityId, const QString& fieldId) {
