@@ -26,6 +26,7 @@
 #include "ui/promptproject/editor_context.h"
 #include "ui/promptproject/module_editors.h"
 #include "ui/promptproject/pp_widgets.h"
+#include "ui/widgets/mockup_preview.h"
 
 namespace vx::app::pp {
 namespace {
@@ -103,41 +104,15 @@ private:
     QColor colour_ = kSwatchGrey;
 };
 
-// The preview of a linked mockup: its viewport scaled into the box, with the
-// mockup's name.
-class MockupThumbnail : public QWidget {
-public:
-    explicit MockupThumbnail(const Mockup& mockup) : mockup_(mockup) { setFixedHeight(220); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
-        const double w = std::max(1.0, mockup_.document.width);
-        const double h = std::max(1.0, mockup_.document.height);
-        const double scale = std::clamp(std::min(area.width() / w, area.height() / h), 0.15, 1.0);
-        QRectF frame(0, 0, w * scale, h * scale);
-        frame.moveCenter(area.center());
-        painter.setPen(QPen(theme::kStrongBorder, 1));
-        painter.setBrush(theme::kBackground);
-        painter.drawRoundedRect(frame, 8, 8);
-        painter.setPen(theme::kSecondaryText);
-        painter.setFont(uiFont(12));
-        painter.drawText(frame, Qt::AlignCenter, mockup_.name);
-    }
-
-private:
-    Mockup mockup_;
-};
-
 QWidget* mockupThumbnail(EditorContext& c, const QString& mockupId) {
     try {
         const Mockup mockup = c.state().core()->getMockup(mockupId);
         auto* block = new QWidget;
         auto* column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new MockupThumbnail(mockup));
+        auto* preview = new MockupPreview(mockup.document);
+        preview->setFixedHeight(220);
+        column->addWidget(preview);
         QPushButton* open = button(tx(kOpenScreen), "text", QStringLiteral("open_in_new"));
         open->setObjectName(QStringLiteral("architecture-edit-mockup-") + mockupId);
         AppState* app = c.state().app();
