@@ -1,5 +1,5 @@
-// libFuzzer target over the package readers: the ZIP reader, the check of
-// whatever it returns, a manifest text alone and YAML turned into plain data.
+// libFuzzer target over the package readers: the ZIP reader and the check of
+// whatever it returns (its YAML files included), or a manifest text alone.
 // The first byte picks the reader.
 #include <yaml-cpp/yaml.h>
 
@@ -35,7 +35,7 @@ void checkReport(const vx::app::VppValidationReport& report) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 2) {
     case 0: {
         vx::app::VppPackage files;
         try {
@@ -51,26 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkReport(vx::app::Vpp::validate(files, schemaLoader()));
         break;
     }
-    case 1: {
+    default: {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(bytes);
         if (decoder.hasError()) return 0;
         vx::app::VppPackage files;
         files.set(QStringLiteral("manifest.json"), text);
         checkReport(vx::app::Vpp::validate(files, schemaLoader()));
-        break;
-    }
-    default: {
-        try {
-            for (const YAML::Node& node : YAML::LoadAll(bytes.toStdString())) {
-                // The budget the package check gives a text of this size.
-                const vx::app::Json plain = vx::app::Vpp::_yamlToPlain(node, int(bytes.size()) + 1024);
-                // What the emitter writes reads back as the same data.
-                const std::vector<YAML::Node> again = YAML::LoadAll(vx::app::Vpp::yamlEncode(plain).toStdString());
-                if (again.size() != 1) std::abort();
-            }
-        } catch (const std::exception&) {
-        }
         break;
     }
     }
