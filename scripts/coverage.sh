@@ -5,7 +5,7 @@
 set -euo pipefail
 BUILD="$1"; JOBS="$2"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-TARGETS=(execute pseudocode stored)
+TARGETS=(execute pseudocode stored assist)
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON -DVX_COVERAGE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
