@@ -108,8 +108,9 @@ Json withFirst(const char* name, Json value, const Json& rest) {
 
 const char* const kLocalFieldPrefix = "local-f";
 
-// The document without the local field ids.
-void stripFieldIds(Json& document) {
+// Calls visit on every data-model field object of the document.
+template <typename Visit>
+void forEachField(Json& document, Visit visit) {
     auto dm = document.find("data_model");
     if (dm == document.end() || !dm->is_object()) return;
     auto entities = dm->find("entities");
@@ -118,12 +119,17 @@ void stripFieldIds(Json& document) {
         if (!entity.is_object()) continue;
         auto fields = entity.find("fields");
         if (fields == entity.end() || !fields->is_array()) continue;
-        for (Json& field : *fields) {
-            if (!field.is_object()) continue;
-            auto id = field.find("id");
-            if (id != field.end() && PromptProjectEditor::isLocalFieldId(*id)) field.erase(id);
-        }
+        for (Json& field : *fields)
+            if (field.is_object()) visit(field);
     }
+}
+
+// The document without the local field ids.
+void stripFieldIds(Json& document) {
+    forEachField(document, [](Json& field) {
+        auto id = field.find("id");
+        if (id != field.end() && PromptProjectEditor::isLocalFieldId(*id)) field.erase(id);
+    });
 }
 
 double numberOr0(const Json& value) {
@@ -222,23 +228,13 @@ bool PromptProjectEditor::isLocalFieldId(const Json& id) {
 }
 
 void PromptProjectEditor::_giveFieldIds(Json& document) {
-    auto dm = document.find("data_model");
-    if (dm == document.end() || !dm->is_object()) return;
-    auto entities = dm->find("entities");
-    if (entities == dm->end() || !entities->is_array()) return;
-    for (Json& entity : *entities) {
-        if (!entity.is_object()) continue;
-        auto fields = entity.find("fields");
-        if (fields == entity.end() || !fields->is_array()) continue;
-        for (Json& field : *fields) {
-            if (!field.is_object()) continue;
-            auto id = field.find("id");
-            if (id != field.end() && id->is_string() && !id->get<std::string>().empty()) continue;
-            Json rest = field;
-            rest.erase("id");
-            field = withFirst("id", kLocalFieldPrefix + std::to_string(localFieldCounter_++), rest);
-        }
-    }
+    forEachField(document, [this](Json& field) {
+        auto id = field.find("id");
+        if (id != field.end() && id->is_string() && !id->get<std::string>().empty()) return;
+        Json rest = field;
+        rest.erase("id");
+        field = withFirst("id", kLocalFieldPrefix + std::to_string(localFieldCounter_++), rest);
+    });
 }
 
 Json PromptProjectEditor::snapshot() const {
