@@ -229,8 +229,28 @@ AnchorFrame* EditorContext::anchorLast(QVBoxLayout* layout, const QString& name)
     return frame;
 }
 
+void EditorContext::row(QVBoxLayout* layout, const QString& recordId, bool now, LazyRows::Build build) {
+    if (lazy_ && !lazy_->building()) {
+        lazy_->add(layout, recordId, now, std::move(build));
+    } else if (build) {
+        build(layout);
+    }
+}
+
+bool EditorContext::opensAtFirst(const QString& recordId, bool initiallyExpanded) const {
+    return flags().get(state_.expansionKey(recordId)).value_or(initiallyExpanded);
+}
+
 RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, Read title, bool initiallyExpanded,
                                 ExpandableSection::Builder builder, std::function<void()> onRemove) {
+    if (lazy_ && !lazy_->building()) {
+        row(layout, recordId, opensAtFirst(recordId, initiallyExpanded),
+            [this, recordId, title, initiallyExpanded, builder = std::move(builder),
+             onRemove = std::move(onRemove)](QVBoxLayout* inner) {
+                card(inner, recordId, title, initiallyExpanded, builder, onRemove);
+            });
+        return nullptr;
+    }
     // Made inside the page: a widget moved under the screen's style sheet is
     // polished again.
     auto* piece = new RecordCard(promptProjectId(), recordId, title(), initiallyExpanded, flags(), std::move(builder),

@@ -15,6 +15,7 @@
 
 #include "core/wire_enum.h"
 #include "ui/promptproject/form_controls.h"
+#include "ui/promptproject/lazy_rows.h"
 #include "ui/promptproject/record_card.h"
 
 class QVBoxLayout;
@@ -88,7 +89,17 @@ public:
     AnchorFrame* anchorLast(QVBoxLayout* layout, const QString& name);
     AnchorFrame* anchor(const QString& name, QWidget* content);
 
+    // Where the page builds its record rows; null builds each at once.
+    void setLazyRows(LazyRows* rows) { lazy_ = rows; }
+    // A row of one record (its card and what goes with it), built when it
+    // comes near the viewport, at once when `now` is set.
+    void row(QVBoxLayout* layout, const QString& recordId, bool now, LazyRows::Build build);
+    // Whether the record's card opens when made: its expanded flag, else
+    // `initiallyExpanded`.
+    bool opensAtFirst(const QString& recordId, bool initiallyExpanded) const;
+
     // The record card of one record of a list; its title re-read at each sync.
+    // Outside a row it is a row of its own, and null until that is built.
     RecordCard* card(QVBoxLayout* layout, const QString& recordId, Read title, bool initiallyExpanded,
                      ExpandableSection::Builder builder, std::function<void()> onRemove);
     // The collapsible details section `key` (prompt-project id + "-" + key).
@@ -98,6 +109,7 @@ public:
 private:
     PromptProjectViewState& state_;
     AnchorRegistry& anchors_;
+    LazyRows* lazy_ = nullptr;
     QList<std::function<void()>> syncs_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "services/prompt_project_editor.h"
@@ -12,6 +13,7 @@
 #include "ui/promptproject/assistant_bar.h"
 #include "ui/promptproject/build_tasks_panel.h"
 #include "ui/promptproject/editor_context.h"
+#include "ui/promptproject/lazy_rows.h"
 #include "ui/promptproject/module_editors.h"
 #include "ui/promptproject/module_texts.h"
 #include "ui/promptproject/pp_widgets.h"
@@ -91,15 +93,32 @@ ModulePage::ModulePage(PromptProjectViewState& state, const QString& module, QWi
 }
 
 ModulePage::~ModulePage() {
-    // The pieces' readers point into the context; drop them before it goes.
+    // The pieces' readers and the rows' builders point into the context;
+    // drop them before it goes.
+    context_->setLazyRows(nullptr);
+    lazy_.reset();
     context_->clear();
 }
 
+QScrollArea* ModulePage::scrollArea() const {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+    }
+    return nullptr;
+}
+
 void ModulePage::buildContent() {
+    context_->setLazyRows(nullptr);
+    lazy_.reset();
     context_->clear();
     anchors_->clear();
     // "module-start" stays registered across content rebuilds.
     if (start_) anchors_->add(start_);
+    QScrollArea* area = scrollArea();
+    // The new content builds first the rows where the old one was seen.
+    int visibleTop = 0;
+    if (content_ && area && content_->geometry().isValid())
+        visibleTop = content_->mapFrom(area->viewport(), QPoint(0, 0)).y();
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -112,6 +131,8 @@ void ModulePage::buildContent() {
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(4);
+    lazy_ = std::make_unique<LazyRows>(content_, area, visibleTop);
+    context_->setLazyRows(lazy_.get());
     if (state_.editor()) {
         if (module_ == QLatin1String("build")) {
             panel_ = new BuildTasksPanel(state_, *buildState_, [this] { sync(); }, content_);
@@ -154,6 +175,8 @@ void ModulePage::sync() {
     } else {
         context_->sync();
     }
+    // A followed finding may point into a row not built yet.
+    if (lazy_ && state_.focusAnchor()) lazy_->buildFor(*state_.focusAnchor());
     if (findingsKey() != findingsShown_) buildFindings();
     const std::optional<Finding>& finding = state_.focusFinding();
     focus_->setVisible(finding.has_value());

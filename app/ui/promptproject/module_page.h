@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vx::app {
@@ -23,6 +24,7 @@ class AnchorRegistry;
 class AssistantBar;
 class BuildTasksPanel;
 class EditorContext;
+class LazyRows;
 
 class ModulePage : public QWidget {
     Q_OBJECT
@@ -33,17 +35,21 @@ public:
     const QString& module() const { return module_; }
     AnchorRegistry& anchors() const { return *anchors_; }
     EditorContext& context() const { return *context_; }
+    // The record rows not built yet (built as they scroll into view).
+    LazyRows* lazyRows() const { return lazy_.get(); }
     void sync();
 
 private:
     void buildContent();
     void buildFindings();
     QString findingsKey() const;
+    QScrollArea* scrollArea() const;
 
     PromptProjectViewState& state_;
     QString module_;
     std::unique_ptr<AnchorRegistry> anchors_;
     std::unique_ptr<EditorContext> context_;
+    std::unique_ptr<LazyRows> lazy_;
     std::unique_ptr<BuildTasksState> buildState_;
     AnchorFrame* start_ = nullptr;
     QLabel* focus_;

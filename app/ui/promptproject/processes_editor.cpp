@@ -37,6 +37,63 @@ struct RenderedProgram {
     std::optional<PseudocodeBlock> block;
 };
 
+void processRow(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id, bool single) {
+    c.card(
+        layout, id, [&c, list, id] { return textOf(c.record(list, id), "name"); }, single,
+        [&c, list, id](QVBoxLayout* inner) {
+            const std::pair<const char*, Text> texts[] = {
+                {"name", kName}, {"summary", kSummary}, {"trigger", kTrigger}};
+            for (const auto& [key, text] : texts) {
+                const QString k = QString::fromLatin1(key);
+                c.text(
+                    inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
+                    [list, id, k](PromptProjectEditor& e, const QString& v) {
+                        e.updateMap(QString(), list, id, k, Json(v.toStdString()));
+                    });
+            }
+            const std::pair<const char*, Text> lists[] = {{"errors", kErrors}, {"links", kLinks}};
+            for (const auto& [key, text] : lists) {
+                const QString k = QString::fromLatin1(key);
+                c.list(
+                    inner, tx(text), [&c, list, id, k] { return c.editor().mapStrings(list, id, k); },
+                    [list, id, k](PromptProjectEditor& e, const QStringList& v) { e.setMapList(list, id, k, v); });
+                c.anchorLast(inner, QStringLiteral("process-") + id + QLatin1Char('-') + k);
+            }
+        },
+        [&c, id] { c.state()._removeProcess(id); });
+
+    PromptProjectViewState* state = &c.state();
+    auto rendered = std::make_shared<RenderedProgram>();
+    auto shown = [state, id, rendered]() -> PseudocodeBlock {
+        auto pending = state->pendingPseudocode().find(id);
+        if (pending != state->pendingPseudocode().end()) return PseudocodeBlock{pending.value(), true, {}};
+        const std::string program = state->editor()->processProgram(id).dump();
+        if (!rendered->block || program != rendered->program) {
+            rendered->program = program;
+            rendered->block = state->_pseudocodeBlock(id);
+        }
+        return *rendered->block;
+    };
+    // The compile message of an apply, else why the stored program cannot be shown.
+    auto error = [state, id](const PseudocodeBlock& block) {
+        std::optional<QString> message = errorOf(*state, id);
+        return message ? message : block.renderFailure;
+    };
+    const PseudocodeBlock first = shown();
+    auto* block = new PseudoEditor(
+        first.text, [state, id](const QString& text) { state->_setPendingPseudocode(id, text); },
+        [state, id](const QString& text) { state->_applyPseudocode(id, text); }, error(first));
+    block->setObjectName(QStringLiteral("pseudo-") + id);
+    layout->addWidget(c.anchor(QStringLiteral("pseudo-") + id, block));
+    QPointer<PseudoEditor> guard(block);
+    c.onSync([guard, shown, error] {
+        if (!guard) return;
+        const PseudocodeBlock now = shown();
+        guard->sync(now.text, error(now));
+    });
+    layout->addSpacing(10);
+}
+
 }  // namespace
 
 void processesEditor(EditorContext& c, QVBoxLayout* layout) {
@@ -48,62 +105,14 @@ void processesEditor(EditorContext& c, QVBoxLayout* layout) {
     layout->addSpacing(8);
     const QList<const Json*> records = c.records(list);
     if (records.isEmpty()) layout->addWidget(muted(tx(kNoProcesses)));
+    const bool single = records.size() == 1;
     for (const Json* record : records) {
         const QString id = textOf(record, "id");
-        c.card(
-            layout, id, [&c, list, id] { return textOf(c.record(list, id), "name"); }, records.size() == 1,
-            [&c, list, id](QVBoxLayout* inner) {
-                const std::pair<const char*, Text> texts[] = {
-                    {"name", kName}, {"summary", kSummary}, {"trigger", kTrigger}};
-                for (const auto& [key, text] : texts) {
-                    const QString k = QString::fromLatin1(key);
-                    c.text(
-                        inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
-                        [list, id, k](PromptProjectEditor& e, const QString& v) {
-                            e.updateMap(QString(), list, id, k, Json(v.toStdString()));
-                        });
-                }
-                const std::pair<const char*, Text> lists[] = {{"errors", kErrors}, {"links", kLinks}};
-                for (const auto& [key, text] : lists) {
-                    const QString k = QString::fromLatin1(key);
-                    c.list(
-                        inner, tx(text), [&c, list, id, k] { return c.editor().mapStrings(list, id, k); },
-                        [list, id, k](PromptProjectEditor& e, const QStringList& v) { e.setMapList(list, id, k, v); });
-                    c.anchorLast(inner, QStringLiteral("process-") + id + QLatin1Char('-') + k);
-                }
-            },
-            [&c, id] { c.state()._removeProcess(id); });
-
-        PromptProjectViewState* state = &c.state();
-        auto rendered = std::make_shared<RenderedProgram>();
-        auto shown = [state, id, rendered]() -> PseudocodeBlock {
-            auto pending = state->pendingPseudocode().find(id);
-            if (pending != state->pendingPseudocode().end()) return PseudocodeBlock{pending.value(), true, {}};
-            const std::string program = state->editor()->processProgram(id).dump();
-            if (!rendered->block || program != rendered->program) {
-                rendered->program = program;
-                rendered->block = state->_pseudocodeBlock(id);
-            }
-            return *rendered->block;
-        };
-        // The compile message of an apply, else why the stored program cannot be shown.
-        auto error = [state, id](const PseudocodeBlock& block) {
-            std::optional<QString> message = errorOf(*state, id);
-            return message ? message : block.renderFailure;
-        };
-        const PseudocodeBlock first = shown();
-        auto* block = new PseudoEditor(
-            first.text, [state, id](const QString& text) { state->_setPendingPseudocode(id, text); },
-            [state, id](const QString& text) { state->_applyPseudocode(id, text); }, error(first));
-        block->setObjectName(QStringLiteral("pseudo-") + id);
-        layout->addWidget(c.anchor(QStringLiteral("pseudo-") + id, block));
-        QPointer<PseudoEditor> guard(block);
-        c.onSync([guard, shown, error] {
-            if (!guard) return;
-            const PseudocodeBlock now = shown();
-            guard->sync(now.text, error(now));
+        // The card and its pseudocode block are one row: the block's program
+        // is rendered only when the row is built.
+        c.row(layout, id, c.opensAtFirst(id, single), [&c, list, id, single](QVBoxLayout* row) {
+            processRow(c, row, list, id, single);
         });
-        layout->addSpacing(10);
     }
 }
 

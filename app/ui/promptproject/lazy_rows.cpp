@@ -1,0 +1,163 @@
+#include "ui/promptproject/lazy_rows.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+
+namespace vx::app::pp {
+namespace {
+
+// A closed card, until a row of the list was measured.
+constexpr int kFirstGuess = 44;
+
+int viewportHeight(const QScrollArea* area) {
+    const int height = area ? area->viewport()->height() : 0;
+    return height > 100 ? height : 900;
+}
+
+struct Building {
+    explicit Building(int& depth) : depth(depth) { ++depth; }
+    ~Building() { --depth; }
+    int& depth;
+};
+
+}  // namespace
+
+LazyRows::LazyRows(QWidget* host, QScrollArea* area, int visibleTop) : host_(host), area_(area) {
+    // Half a viewport above and below the visible part is built ahead.
+    const int height = viewportHeight(area);
+    bandTop_ = visibleTop - height / 2;
+    bandBottom_ = visibleTop + height + height / 2;
+    if (host) host->installEventFilter(this);
+    if (area) {
+        area->viewport()->installEventFilter(this);
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+    }
+}
+
+int LazyRows::estimate(const QVBoxLayout* layout) const {
+    return heights_.value(layout, kFirstGuess);
+}
+
+void LazyRows::learnHeight(QVBoxLayout* layout, int height) {
+    // The lowest height seen is a closed row; open rows are built at once.
+    if (height <= 0) return;
+    auto known = heights_.find(layout);
+    if (known != heights_.end() && *known <= height) return;
+    heights_[layout] = height;
+    bool changed = false;
+    for (const Row& row : rows_) {
+        if (row.layout != layout) continue;
+        row.spacer->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        changed = true;
+    }
+    if (changed) layout->invalidate();
+}
+
+void LazyRows::add(QVBoxLayout* layout, const QString& recordId, bool now, Build build) {
+    const int height = estimate(layout);
+    const int top = nextTop_;
+    auto* spacer = new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addItem(spacer);
+    Row row{layout, spacer, recordId, std::move(build)};
+    const bool inBand = top < bandBottom_ && top + height > bandTop_;
+    int shown = height;
+    if (now || inBand || !area_) {
+        shown = this->build(std::move(row));
+        if (!now) learnHeight(layout, shown);
+    } else {
+        rows_.append(std::move(row));
+    }
+    nextTop_ += shown + std::max(0, layout->spacing());
+}
+
+int LazyRows::build(Row row) {
+    QWidget* owner = row.layout->parentWidget();
+    auto* container = new QWidget(owner);
+    container->setObjectName(QStringLiteral("lazy-row-") + row.recordId);
+    auto* inner = new QVBoxLayout(container);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(std::max(0, row.layout->spacing()));
+    {
+        Building guard(building_);
+        if (row.build) row.build(inner);
+    }
+    const int at = row.layout->indexOf(row.spacer);
+    if (at >= 0) {
+        delete row.layout->takeAt(at);
+        row.layout->insertWidget(at, container);
+    } else {
+        row.layout->addWidget(container);
+    }
+    if (owner && owner->isVisible()) container->show();
+    return container->sizeHint().height();
+}
+
+bool LazyRows::buildFor(const QString& anchor) {
+    QList<Row> due;
+    for (int i = rows_.size() - 1; i >= 0; --i) {
+        const QString& id = rows_[i].recordId;
+        const bool names = anchor == QStringLiteral("record-") + id ||
+                           (!id.isEmpty() && (anchor == QStringLiteral("pseudo-") + id ||
+                                              anchor.contains(QLatin1Char('-') + id + QLatin1Char('-'))));
+        if (names) due.prepend(rows_.takeAt(i));
+    }
+    for (Row& row : due)
+        build(std::move(row));
+    return !due.isEmpty();
+}
+
+void LazyRows::fill() {
+    if (rows_.isEmpty() || !area_ || !host_) return;
+    QWidget* viewport = area_->viewport();
+    const int height = viewport->height();
+    if (height <= 0) return;
+    const int top = -height / 2;
+    const int bottom = height + height / 2;
+    QList<Row> due;
+    for (int i = rows_.size() - 1; i >= 0; --i) {
+        const Row& row = rows_[i];
+        QWidget* owner = row.layout->parentWidget();
+        const QRect place = row.spacer->geometry();
+        // Not laid out yet, or inside a closed section.
+        if (!owner || !place.isValid() || !viewport->isAncestorOf(owner) || !owner->isVisibleTo(viewport)) continue;
+        const int y = owner->mapTo(viewport, place.topLeft()).y();
+        if (y < bottom && y + place.height() > top) due.prepend(rows_.takeAt(i));
+    }
+    for (Row& row : due) {
+        QVBoxLayout* layout = row.layout;
+        learnHeight(layout, build(std::move(row)));
+    }
+}
+
+void LazyRows::scheduleFill() {
+    if (fillScheduled_ || rows_.isEmpty()) return;
+    fillScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fillScheduled_ = false;
+            fill();
+        },
+        Qt::QueuedConnection);
+}
+
+bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::LayoutRequest:
+    case QEvent::Show:
+        scheduleFill();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vx::app::pp
