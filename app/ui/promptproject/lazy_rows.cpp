@@ -14,6 +14,9 @@ namespace {
 // A closed card, until a row of the list was measured.
 constexpr int kFirstGuess = 44;
 
+// How far beyond the viewport rows are built ahead, in viewport heights.
+constexpr int kAheadDivisor = 4;
+
 int viewportHeight(const QScrollArea* area) {
     const int height = area ? area->viewport()->height() : 0;
     return height > 100 ? height : 900;
@@ -28,10 +31,9 @@ struct Building {
 }  // namespace
 
 LazyRows::LazyRows(QWidget* host, QScrollArea* area, int visibleTop) : host_(host), area_(area) {
-    // Half a viewport above and below the visible part is built ahead.
     const int height = viewportHeight(area);
-    bandTop_ = visibleTop - height / 2;
-    bandBottom_ = visibleTop + height + height / 2;
+    bandTop_ = visibleTop - height / kAheadDivisor;
+    bandBottom_ = visibleTop + height + height / kAheadDivisor;
     if (host) host->installEventFilter(this);
     if (area) {
         area->viewport()->installEventFilter(this);
@@ -116,8 +118,8 @@ void LazyRows::fill() {
     QWidget* viewport = area_->viewport();
     const int height = viewport->height();
     if (height <= 0) return;
-    const int top = -height / 2;
-    const int bottom = height + height / 2;
+    const int top = -height / kAheadDivisor;
+    const int bottom = height + height / kAheadDivisor;
     QList<Row> due;
     for (int i = rows_.size() - 1; i >= 0; --i) {
         const Row& row = rows_[i];

@@ -100,6 +100,18 @@ ModulePage::~ModulePage() {
     context_->clear();
 }
 
+int ModulePage::headerHeight() const {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    int height = column->contentsMargins().top();
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem* item = column->itemAt(i);
+        if (item->layout() == contentHolder_) break;
+        if (item->widget() && item->widget()->isHidden()) continue;
+        height += item->sizeHint().height() + column->spacing();
+    }
+    return height;
+}
+
 QScrollArea* ModulePage::scrollArea() const {
     for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
@@ -117,8 +129,13 @@ void ModulePage::buildContent() {
     QScrollArea* area = scrollArea();
     // The new content builds first the rows where the old one was seen.
     int visibleTop = 0;
-    if (content_ && area && content_->geometry().isValid())
+    if (content_ && area && content_->geometry().isValid()) {
         visibleTop = content_->mapFrom(area->viewport(), QPoint(0, 0)).y();
+    } else {
+        // A new page is seen from its top: the content starts below the
+        // title, the hint and the assistant bar.
+        visibleTop = -headerHeight();
+    }
     if (content_) {
         content_->hide();
         content_->deleteLater();

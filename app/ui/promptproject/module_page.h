@@ -44,6 +44,8 @@ private:
     void buildFindings();
     QString findingsKey() const;
     QScrollArea* scrollArea() const;
+    // The height of what stands above the editor's content.
+    int headerHeight() const;
 
     PromptProjectViewState& state_;
     QString module_;
