@@ -22,6 +22,11 @@ int viewportHeight(const QScrollArea* area) {
     return height > 100 ? height : 900;
 }
 
+// A box layout puts no spacing beside a spacer: the spacer holds it.
+int spacerHeight(const QVBoxLayout* layout, int rowHeight) {
+    return rowHeight + std::max(0, layout->spacing());
+}
+
 struct Building {
     explicit Building(int& depth) : depth(depth) { ++depth; }
     ~Building() { --depth; }
@@ -54,7 +59,7 @@ void LazyRows::learnHeight(QVBoxLayout* layout, int height) {
     bool changed = false;
     for (const Row& row : rows_) {
         if (row.layout != layout) continue;
-        row.spacer->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        row.spacer->changeSize(0, spacerHeight(layout, height), QSizePolicy::Minimum, QSizePolicy::Fixed);
         changed = true;
     }
     if (changed) layout->invalidate();
@@ -63,7 +68,7 @@ void LazyRows::learnHeight(QVBoxLayout* layout, int height) {
 void LazyRows::add(QVBoxLayout* layout, const QString& recordId, bool now, Build build) {
     const int height = estimate(layout);
     const int top = nextTop_;
-    auto* spacer = new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    auto* spacer = new QSpacerItem(0, spacerHeight(layout, height), QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addItem(spacer);
     Row row{layout, spacer, recordId, std::move(build)};
     const bool inBand = top < bandBottom_ && top + height > bandTop_;
@@ -96,6 +101,8 @@ int LazyRows::build(Row row) {
         row.layout->addWidget(container);
     }
     if (owner && owner->isVisible()) container->show();
+    // Measured as it will be shown: the style sheet's borders and fonts.
+    container->ensurePolished();
     return container->sizeHint().height();
 }
 
