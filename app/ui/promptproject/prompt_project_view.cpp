@@ -425,7 +425,8 @@ void PromptProjectView::syncHeader() {
     const bool open = s.editor() != nullptr && s.promptProject().has_value();
     QString key = language() + QLatin1Char('|') + QString::number(open) + QLatin1Char('|') +
                   QString::number(s._dirty()) + QLatin1Char('|') + QString::number(s.busy()) + QLatin1Char('|') +
-                  s.selectedModule() + QLatin1Char('|') + QString::number(s.planning());
+                  QString::number(s.selectedModule() == QLatin1String("megaprompt")) + QLatin1Char('|') +
+                  QString::number(s.planning());
     if (open) key += QLatin1Char('|') + s.promptProject()->name + QString::number(s.promptProject()->revision);
     for (const PromptProjectSummary& summary : s.summaries())
         key += QLatin1Char('|') + summary.id + summary.name + QString::number(summary.revision);

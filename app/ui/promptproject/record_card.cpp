@@ -19,6 +19,19 @@ namespace {
 constexpr Text kUntitled{"Untitled", "Sin título"};
 constexpr Text kRemove{"Remove", "Quitar"};
 
+// The chevron of a header, drawn once per state and pixel ratio: a long list
+// of cards would otherwise shape the icon's ligature at every paint.
+const QPixmap& chevronPixmap(bool expanded, qreal pixelRatio) {
+    static QMap<QPair<bool, qreal>, QPixmap> drawn;
+    auto it = drawn.find({expanded, pixelRatio});
+    if (it == drawn.end()) {
+        it = drawn.insert({expanded, pixelRatio},
+                          iconPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                     theme::kSecondaryText, 20, pixelRatio));
+    }
+    return *it;
+}
+
 }  // namespace
 
 // ---- AnchorFrame ----
@@ -135,8 +148,7 @@ void ExpandableSection::paintEvent(QPaintEvent* event) {
     const int side = style_ == Style::card ? 12 : 0;
     const QRect header(side, 4, width() - 2 * side, headerHeight() - 8);
     const QRect chevron(header.right() - 20, header.top() + (header.height() - 20) / 2, 20, 20);
-    paintIcon(painter, chevron, expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-              theme::kSecondaryText);
+    painter.drawPixmap(chevron.topLeft(), chevronPixmap(expanded_, devicePixelRatioF()));
     painter.setPen(theme::kText);
     painter.setFont(font());
     const QRect text = header.adjusted(0, 0, -28, 0);
