@@ -1,5 +1,6 @@
 #include "ui/promptproject/lazy_rows.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -101,33 +102,45 @@ int LazyRows::build(Row row) {
         row.layout->addWidget(container);
     }
     if (owner && owner->isVisible()) container->show();
+    built_.append(container);
     // Measured as it will be shown: the style sheet's borders and fonts.
     container->ensurePolished();
     return container->sizeHint().height();
 }
 
 bool LazyRows::buildFor(const QString& anchor) {
-    QList<Row> due;
-    for (int i = rows_.size() - 1; i >= 0; --i) {
+    int last = -1;
+    for (int i = 0; i < rows_.size(); ++i) {
         const QString& id = rows_[i].recordId;
         const bool names = anchor == QStringLiteral("record-") + id ||
                            (!id.isEmpty() && (anchor == QStringLiteral("pseudo-") + id ||
                                               anchor.contains(QLatin1Char('-') + id + QLatin1Char('-'))));
-        if (names) due.prepend(rows_.takeAt(i));
+        if (names) last = i;
     }
-    for (Row& row : due)
+    if (last < 0) return false;
+    // The rows above it too: the scroll to the anchor passes over them, and
+    // built there they could no longer move it away from where it lands.
+    const QList<Row> due = rows_.mid(0, last + 1);
+    rows_.remove(0, last + 1);
+    for (Row row : due)
         build(std::move(row));
-    return !due.isEmpty();
+    return true;
 }
 
 void LazyRows::fill() {
     if (rows_.isEmpty() || !area_ || !host_) return;
+    // Keeping the view in place scrolls, which asks for a fill again.
+    if (filling_) {
+        scheduleFill();
+        return;
+    }
     QWidget* viewport = area_->viewport();
     const int height = viewport->height();
     if (height <= 0) return;
     const int top = -height / kAheadDivisor;
     const int bottom = height + height / kAheadDivisor;
     QList<Row> due;
+    bool above = false;
     for (int i = rows_.size() - 1; i >= 0; --i) {
         const Row& row = rows_[i];
         QWidget* owner = row.layout->parentWidget();
@@ -135,12 +148,38 @@ void LazyRows::fill() {
         // Not laid out yet, or inside a closed section.
         if (!owner || !place.isValid() || !viewport->isAncestorOf(owner) || !owner->isVisibleTo(viewport)) continue;
         const int y = owner->mapTo(viewport, place.topLeft()).y();
-        if (y < bottom && y + place.height() > top) due.prepend(rows_.takeAt(i));
+        if (y < bottom && y + place.height() > top) {
+            above = above || y < 0;
+            due.prepend(rows_.takeAt(i));
+        }
+    }
+    if (due.isEmpty()) return;
+    filling_ = true;
+    // A row built above the viewport may be taller than its spacer: what is
+    // shown must not move, so a shown row is kept where it is.
+    QPointer<QWidget> reference;
+    int referenceY = 0;
+    if (above) {
+        for (const QPointer<QWidget>& row : built_) {
+            if (!row || !row->isVisibleTo(viewport)) continue;
+            const int y = row->mapTo(viewport, QPoint(0, 0)).y();
+            if (y + row->height() > 0 && y < height) {
+                reference = row;
+                referenceY = y;
+                break;
+            }
+        }
     }
     for (Row& row : due) {
         QVBoxLayout* layout = row.layout;
         learnHeight(layout, build(std::move(row)));
     }
+    if (reference) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int moved = reference ? reference->mapTo(viewport, QPoint(0, 0)).y() - referenceY : 0;
+        if (moved != 0) area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() + moved);
+    }
+    filling_ = false;
 }
 
 void LazyRows::scheduleFill() {

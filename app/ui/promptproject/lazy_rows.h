@@ -35,8 +35,9 @@ public:
     // A row of the record `recordId` at the end of `layout`: built now when
     // `now` is set or it falls in the visible band, else later.
     void add(QVBoxLayout* layout, const QString& recordId, bool now, Build build);
-    // Builds the rows a finding anchor of that name can lie in: the anchors
-    // "record-" + id and "pseudo-" + id, and those naming "-" + id + "-".
+    // Builds the rows a finding anchor of that name can lie in (the anchors
+    // "record-" + id and "pseudo-" + id, and those naming "-" + id + "-"),
+    // and every row above them.
     bool buildFor(const QString& anchor);
     // Builds the rows in or near the viewport.
     void fill();
@@ -64,6 +65,7 @@ private:
     QPointer<QWidget> host_;
     QPointer<QScrollArea> area_;
     QList<Row> rows_;
+    QList<QPointer<QWidget>> built_;
     // The height of a closed row per list, learnt from the built ones.
     QHash<const QVBoxLayout*, int> heights_;
     // Where the next row added would start, and the band built at once.
@@ -72,6 +74,7 @@ private:
     int bandBottom_ = 0;
     int building_ = 0;
     bool fillScheduled_ = false;
+    bool filling_ = false;
 };
 
 }  // namespace vx::app::pp

@@ -32,7 +32,8 @@ constexpr int kRequirements = 120;
 constexpr int kProcesses = 30;
 
 // Every requirement has its acceptance criteria but the last; every process
-// has a program but the last.
+// has a program but the last, short and long ones in turn, so that the
+// pseudocode blocks differ in height.
 Json longDocument(VermiluxCore& core) {
     Json requirements = Json::array();
     for (int i = 1; i <= kRequirements; ++i) {
@@ -47,8 +48,15 @@ Json longDocument(VermiluxCore& core) {
                                 {"acceptance", i == kRequirements ? Json::array() : Json::array({"Se guarda"})},
                                 {"links", Json::array()}});
     }
-    const Json parsed = core.parsePseudocode(QStringLiteral("RECIBIR solicitud DESDE usuario\nDEVOLVER solicitud"));
-    const Json program = parsed.value("ok", false) ? parsed["program"] : Json{{"statements", Json::array()}};
+    auto program = [&core](int saves) {
+        QString text = QStringLiteral("RECIBIR solicitud DESDE usuario\n");
+        for (int i = 0; i < saves; ++i)
+            text += QStringLiteral("GUARDAR solicitud EN ordenes\n");
+        const Json parsed = core.parsePseudocode(text + QStringLiteral("DEVOLVER solicitud"));
+        return parsed.value("ok", false) ? parsed["program"] : Json{{"statements", Json::array()}};
+    };
+    const Json shortProgram = program(0);
+    const Json longProgram = program(10);
     Json processes = Json::array();
     for (int i = 1; i <= kProcesses; ++i) {
         const std::string n = std::to_string(i);
@@ -58,7 +66,9 @@ Json longDocument(VermiluxCore& core) {
                              {"trigger", ""},
                              {"inputs", Json::array()},
                              {"outputs", Json::array()},
-                             {"pseudocode", i == kProcesses ? Json{{"statements", Json::array()}} : program},
+                             {"pseudocode", i == kProcesses ? Json{{"statements", Json::array()}}
+                                            : i % 2 ? shortProgram
+                                                    : longProgram},
                              {"errors", Json::array({"Total vacío"})},
                              {"rules", Json::array()},
                              {"links", Json::array()}});
@@ -92,6 +102,7 @@ private slots:
     void followingAFindingIntoAFarRowFocusesItsField_data();
     void followingAFindingIntoAFarRowFocusesItsField();
     void anEditSurvivesScrollingAwayAndBack();
+    void scrollingUpKeepsWhatIsShownInPlace();
 
 private:
     PromptProjectViewState& state() const { return view_->state(); }
@@ -260,6 +271,31 @@ void PromptProjectLongListsTest::anEditSurvivesScrollingAwayAndBack() {
     QCOMPARE(QString::fromStdString(state().editor()->workingDocument()["requirements"][0]["title"].get<std::string>()),
              QStringLiteral("Alta de clientes"));
     QVERIFY(state()._dirty());
+}
+
+void PromptProjectLongListsTest::scrollingUpKeepsWhatIsShownInPlace() {
+    state()._selectModule(QStringLiteral("processes"));
+    QApplication::processEvents();
+    scrollTo(bar()->maximum());
+    // The topmost block shown; the rows above it wait, taller than their spacers.
+    PseudoEditor* shownBlock = nullptr;
+    int shownAt = 0;
+    for (PseudoEditor* block : view_->modulePage()->findChildren<PseudoEditor*>()) {
+        const int y = block->mapTo(view_->pageArea()->viewport(), QPoint(0, 0)).y();
+        if (y >= 0 && inViewport(block, view_->pageArea()) && (!shownBlock || y < shownAt)) {
+            shownBlock = block;
+            shownAt = y;
+        }
+    }
+    QVERIFY(shownBlock);
+    const int pending = view_->modulePage()->lazyRows()->pendingCount();
+    for (int step = 0; step < 4; ++step) {
+        scrollTo(bar()->value() - 150);
+        shownAt += 150;
+        if (shownAt >= view_->pageArea()->viewport()->height()) break;
+        QCOMPARE(shownBlock->mapTo(view_->pageArea()->viewport(), QPoint(0, 0)).y(), shownAt);
+    }
+    QVERIFY(view_->modulePage()->lazyRows()->pendingCount() < pending);
 }
 
 VX_QTEST_MAIN(PromptProjectLongListsTest)
