@@ -37,9 +37,11 @@ struct Building {
 }  // namespace
 
 LazyRows::LazyRows(QWidget* host, QScrollArea* area, int visibleTop) : host_(host), area_(area) {
+    // The first frame needs the rows in view; those near it follow once
+    // the page is laid out.
     const int height = viewportHeight(area);
-    bandTop_ = visibleTop - height / kAheadDivisor;
-    bandBottom_ = visibleTop + height + height / kAheadDivisor;
+    bandTop_ = visibleTop;
+    bandBottom_ = visibleTop + height;
     if (host) host->installEventFilter(this);
     if (area) {
         area->viewport()->installEventFilter(this);
