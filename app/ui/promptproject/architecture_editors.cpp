@@ -185,14 +185,8 @@ void architectureEditor(EditorContext& c, QVBoxLayout* layout) {
             layout, id, [&c, list, id] { return textOf(c.record(list, id), "topic"); }, records.size() == 1,
             [&c, list, id](QVBoxLayout* inner) {
                 const std::pair<const char*, Text> texts[] = {{"topic", kTopic}, {"choice", kChoice}};
-                for (const auto& [key, text] : texts) {
-                    const QString k = QString::fromLatin1(key);
-                    c.text(
-                        inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
-                        [list, id, k](PromptProjectEditor& e, const QString& v) {
-                            e.updateMap(QString(), list, id, k, Json(v.toStdString()));
-                        });
-                }
+                for (const auto& [key, text] : texts)
+                    c.recordText(inner, list, id, tx(text), key);
                 c.text(
                     inner, tx(kRationale), [&c, list, id] { return textOf(c.record(list, id), "rationale"); },
                     [list, id](PromptProjectEditor& e, const QString& v) {

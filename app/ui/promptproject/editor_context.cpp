@@ -168,6 +168,17 @@ EditText* EditorContext::text(QVBoxLayout* layout, const QString& label, Read re
     return piece;
 }
 
+EditText* EditorContext::recordText(QVBoxLayout* layout, const QString& list, const QString& id, const QString& label,
+                                    const char* key, int lines) {
+    const QString k = QString::fromLatin1(key);
+    return text(
+        layout, label, [this, list, id, key] { return textOf(record(list, id), key); },
+        [list, id, k](PromptProjectEditor& e, const QString& v) {
+            e.updateMap(QString(), list, id, k, Json(v.toStdString()));
+        },
+        lines);
+}
+
 EditList* EditorContext::list(QVBoxLayout* layout, const QString& label, ReadList read, WriteList write,
                               Family family) {
     PromptProjectViewState* state = &state_;

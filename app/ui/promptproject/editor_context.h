@@ -80,6 +80,9 @@ public:
                    bool compact = false);
     EditList* list(QVBoxLayout* layout, const QString& label, ReadList read, WriteList write,
                    Family family = Family::editor);
+    // A text field bound to `key` of the record `id` of a root list.
+    EditText* recordText(QVBoxLayout* layout, const QString& list, const QString& id, const QString& label,
+                         const char* key, int lines = 1);
     EnumChips* chips(QVBoxLayout* layout, const QString& label, Read read, const QStringList& values, Write write,
                      EnumChips::LabelOf labelOf = nullptr);
     EnumDropdown* dropdown(QVBoxLayout* layout, const QString& label, Read read, const QStringList& values,

@@ -77,13 +77,7 @@ void identityList(EditorContext& c, QVBoxLayout* layout, const Text& label, cons
 // A text key of one record of a root list, written with updateMap.
 void recordText(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id, const Text& label,
                 const char* key, int lines = 1) {
-    const QString k = QString::fromLatin1(key);
-    c.text(
-        layout, tx(label), [&c, list, id, key] { return textOf(c.record(list, id), key); },
-        [list, id, k](PromptProjectEditor& e, const QString& v) {
-            e.updateMap(QString(), list, id, k, Json(v.toStdString()));
-        },
-        lines);
+    c.recordText(layout, list, id, tx(label), key, lines);
 }
 
 void recordChips(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id, const Text& label,

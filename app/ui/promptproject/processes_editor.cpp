@@ -43,14 +43,8 @@ void processRow(EditorContext& c, QVBoxLayout* layout, const QString& list, cons
         [&c, list, id](QVBoxLayout* inner) {
             const std::pair<const char*, Text> texts[] = {
                 {"name", kName}, {"summary", kSummary}, {"trigger", kTrigger}};
-            for (const auto& [key, text] : texts) {
-                const QString k = QString::fromLatin1(key);
-                c.text(
-                    inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
-                    [list, id, k](PromptProjectEditor& e, const QString& v) {
-                        e.updateMap(QString(), list, id, k, Json(v.toStdString()));
-                    });
-            }
+            for (const auto& [key, text] : texts)
+                c.recordText(inner, list, id, tx(text), key);
             const std::pair<const char*, Text> lists[] = {{"errors", kErrors}, {"links", kLinks}};
             for (const auto& [key, text] : lists) {
                 const QString k = QString::fromLatin1(key);

@@ -16,6 +16,7 @@
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
 #include "support/demo_editor.h"
+#include "support/prompt_project_screen.h"
 #include "support/qtest_registry.h"
 #include "ui/promptproject/form_controls.h"
 #include "ui/promptproject/lazy_rows.h"
@@ -124,13 +125,8 @@ void PromptProjectLongListsTest::initTestCase() {
 
 void PromptProjectLongListsTest::init() {
     QVERIFY2(demo_.start(core_.get(), false), qPrintable(demo_.failure));
-    promptProjectId_ =
-        core_->createPromptProject(QStringLiteral("Tienda"), demo_.state->project()->id, longDocument(*core_)).id;
-    view_ = std::make_unique<PromptProjectView>(demo_.state.get());
-    view_->resize(1440, 900);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
-    QApplication::setActiveWindow(view_.get());
+    view_ = testing::showPromptProject(*core_, demo_, longDocument(*core_), promptProjectId_);
+    QVERIFY(view_);
     QCOMPARE(state().promptProjectId(), promptProjectId_);
 }
 

@@ -17,6 +17,7 @@
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
 #include "support/demo_editor.h"
+#include "support/prompt_project_screen.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/promptproject/form_controls.h"
@@ -84,14 +85,8 @@ void PromptProjectViewTest::initTestCase() {
 
 void PromptProjectViewTest::init() {
     QVERIFY2(demo_.start(core_.get(), false), qPrintable(demo_.failure));
-    const PromptProject created =
-        core_->createPromptProject(QStringLiteral("Tienda"), demo_.state->project()->id, smallDocument());
-    promptProjectId_ = created.id;
-    view_ = std::make_unique<PromptProjectView>(demo_.state.get());
-    view_->resize(1440, 900);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
-    QApplication::setActiveWindow(view_.get());
+    view_ = testing::showPromptProject(*core_, demo_, smallDocument(), promptProjectId_);
+    QVERIFY(view_);
     QCOMPARE(state().promptProjectId(), promptProjectId_);
 }
 
