@@ -2,9 +2,10 @@
 // requirements and 40 processes: opening it to its first painted frame (the
 // screen made, the document read, placed, evaluated and the overview drawn),
 // then the requirements module and the processes module each to their frame
-// (the module change evaluates the draft; every process renders its program
-// through the core), beside promptproject.get of the same document in the
-// same run. Goal: each under 10 times that baseline.
+// (the module change evaluates the draft; the page builds the record rows in
+// view, and each process among them renders its program through the core),
+// beside promptproject.get of the same document in the same run. Goal: each
+// under 10 times that baseline.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -348,8 +348,15 @@ void diagramsEditor(EditorContext& c, QVBoxLayout* layout) {
     layout->addSpacing(12);
     const QList<const Json*> diagrams = c.records(kDiagrams);
     if (diagrams.isEmpty()) layout->addWidget(muted(tx(kNoDiagrams)));
-    for (const Json* d : diagrams)
-        diagramCard(c, layout, textOf(d, "id"));
+    for (const Json* d : diagrams) {
+        const QString id = textOf(d, "id");
+        // A node's references are anchors of their own.
+        QStringList anchors;
+        for (const Json* node : members(d, "nodes"))
+            anchors.append(QStringLiteral("node-links-") + textOf(node, "id"));
+        c.row(
+            layout, id, false, [&c, id](QVBoxLayout* row) { diagramCard(c, row, id); }, anchors);
+    }
 }
 
 }  // namespace vx::app::pp

@@ -240,9 +240,10 @@ AnchorFrame* EditorContext::anchorLast(QVBoxLayout* layout, const QString& name)
     return frame;
 }
 
-void EditorContext::row(QVBoxLayout* layout, const QString& recordId, bool now, LazyRows::Build build) {
+void EditorContext::row(QVBoxLayout* layout, const QString& recordId, bool now, LazyRows::Build build,
+                        const QStringList& anchors) {
     if (lazy_ && !lazy_->building()) {
-        lazy_->add(layout, recordId, now, std::move(build));
+        lazy_->add(layout, recordId, now, std::move(build), anchors);
     } else if (build) {
         build(layout);
     }

@@ -95,8 +95,10 @@ public:
     // Where the page builds its record rows; null builds each at once.
     void setLazyRows(LazyRows* rows) { lazy_ = rows; }
     // A row of one record (its card and what goes with it), built when it
-    // comes near the viewport, at once when `now` is set.
-    void row(QVBoxLayout* layout, const QString& recordId, bool now, LazyRows::Build build);
+    // comes near the viewport, at once when `now` is set; `anchors` as for
+    // LazyRows::add.
+    void row(QVBoxLayout* layout, const QString& recordId, bool now, LazyRows::Build build,
+             const QStringList& anchors = {});
     // Whether the record's card opens when made: its expanded flag, else
     // `initiallyExpanded`.
     bool opensAtFirst(const QString& recordId, bool initiallyExpanded) const;

@@ -68,12 +68,13 @@ void LazyRows::learnHeight(QVBoxLayout* layout, int height) {
     if (changed) layout->invalidate();
 }
 
-void LazyRows::add(QVBoxLayout* layout, const QString& recordId, bool now, Build build) {
+void LazyRows::add(QVBoxLayout* layout, const QString& recordId, bool now, Build build,
+                   const QStringList& anchors) {
     const int height = estimate(layout);
     const int top = nextTop_;
     auto* spacer = new QSpacerItem(0, spacerHeight(layout, height), QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addItem(spacer);
-    Row row{layout, spacer, recordId, std::move(build)};
+    Row row{layout, spacer, recordId, std::move(build), anchors};
     const bool inBand = top < bandBottom_ && top + height > bandTop_;
     int shown = height;
     if (now || inBand || !area_) {
@@ -114,7 +115,7 @@ bool LazyRows::buildFor(const QString& anchor) {
     int last = -1;
     for (int i = 0; i < rows_.size(); ++i) {
         const QString& id = rows_[i].recordId;
-        const bool names = anchor == QStringLiteral("record-") + id ||
+        const bool names = rows_[i].anchors.contains(anchor) || anchor == QStringLiteral("record-") + id ||
                            (!id.isEmpty() && (anchor == QStringLiteral("pseudo-") + id ||
                                               anchor.contains(QLatin1Char('-') + id + QLatin1Char('-'))));
         if (names) last = i;

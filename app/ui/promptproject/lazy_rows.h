@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QScrollArea;
@@ -33,8 +34,10 @@ public:
     LazyRows(QWidget* host, QScrollArea* area, int visibleTop = 0);
 
     // A row of the record `recordId` at the end of `layout`: built now when
-    // `now` is set or it falls in the visible band, else later.
-    void add(QVBoxLayout* layout, const QString& recordId, bool now, Build build);
+    // `now` is set or it falls in the visible band, else later. `anchors`
+    // names the anchors it holds beyond those its id names (see buildFor).
+    void add(QVBoxLayout* layout, const QString& recordId, bool now, Build build,
+             const QStringList& anchors = {});
     // Builds the rows a finding anchor of that name can lie in (the anchors
     // "record-" + id and "pseudo-" + id, and those naming "-" + id + "-"),
     // and every row above them.
@@ -54,6 +57,7 @@ private:
         QSpacerItem* spacer;
         QString recordId;
         Build build;
+        QStringList anchors;
     };
 
     // Makes the row's pieces in place of its spacer; answers the height.

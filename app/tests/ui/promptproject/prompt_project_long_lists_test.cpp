@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kRequirements = 120;
 constexpr int kProcesses = 30;
+constexpr int kDiagrams = 8;
 
 // Every requirement has its acceptance criteria but the last; every process
 // has a program but the last, short and long ones in turn, so that the
@@ -74,7 +75,37 @@ Json longDocument(VermiluxCore& core) {
                              {"rules", Json::array()},
                              {"links", Json::array()}});
     }
-    return Json{{"identity", {{"name", "Tienda"}}}, {"requirements", requirements}, {"processes", processes}};
+    // Diagrams of two nodes; the last node of the last cites a requirement
+    // that does not exist.
+    Json diagrams = Json::array();
+    for (int i = 1; i <= kDiagrams; ++i) {
+        const std::string n = std::to_string(i);
+        Json nodes = Json::array();
+        for (int k = 1; k <= 2; ++k) {
+            const bool broken = i == kDiagrams && k == 2;
+            nodes.push_back({{"id", "n-" + n + "-" + std::to_string(k)},
+                             {"label", "Nodo " + std::to_string(k)},
+                             {"shape", "rounded"},
+                             {"group", "principal"},
+                             {"x", 0},
+                             {"y", 0},
+                             {"w", 0},
+                             {"h", 0},
+                             {"fill", ""},
+                             {"links", broken ? Json::array({"requirement:FR-999"}) : Json::array()}});
+        }
+        diagrams.push_back({{"id", "g-" + n},
+                            {"kind", "architecture"},
+                            {"title", "Diagrama " + n},
+                            {"description", ""},
+                            {"layout", "layered"},
+                            {"nodes", nodes},
+                            {"edges", Json::array()}});
+    }
+    return Json{{"identity", {{"name", "Tienda"}}},
+                {"requirements", requirements},
+                {"processes", processes},
+                {"diagrams", diagrams}};
 }
 
 bool isInside(const QWidget* widget, const QWidget* root) {
@@ -212,6 +243,8 @@ void PromptProjectLongListsTest::followingAFindingIntoAFarRowFocusesItsField_dat
         << QStringLiteral("requirement-r-%1-acceptance").arg(kRequirements) << QStringLiteral("r-%1").arg(kRequirements);
     QTest::newRow("process pseudocode") << "process.pseudocode.empty" << QStringLiteral("p-%1").arg(kProcesses)
                                         << QStringLiteral("pseudo-p-%1").arg(kProcesses) << QString();
+    QTest::newRow("diagram node links") << "link.broken" << QStringLiteral("n-%1-2").arg(kDiagrams)
+                                        << QStringLiteral("node-links-n-%1-2").arg(kDiagrams) << QString();
 }
 
 void PromptProjectLongListsTest::followingAFindingIntoAFarRowFocusesItsField() {
