@@ -282,12 +282,22 @@ void BuildTasksPanel::rebuild() {
         impact->setObjectName(QStringLiteral("build-task-impact"));
         QPushButton* exportTask = button(tx(kExport), "outlined", QStringLiteral("ios_share"));
         exportTask->setObjectName(QStringLiteral("build-task-export"));
-        // Waits for the package class.
-        exportTask->setEnabled(false);
+        exportTask->setEnabled(!panel_.exporting);
         QPushButton* remove = button(tx(kDelete), "text", QStringLiteral("delete_outline"));
         remove->setObjectName(QStringLiteral("build-task-delete"));
         connect(impact, &QPushButton::clicked, this, [this, id] {
             panel_._showImpact(QStringLiteral("task:") + id);
+            changed_();
+        });
+        QPointer<QPushButton> exportButton(exportTask);
+        connect(exportTask, &QPushButton::clicked, this, [this, id, exportButton] {
+            if (panel_.exporting) return;
+            // No second export while the save dialog is open.
+            exportButton->setEnabled(false);
+            QPointer<BuildTasksPanel> self(this);
+            panel_._exportTask(id);
+            if (!self) return;
+            if (exportButton) exportButton->setEnabled(!panel_.exporting);
             changed_();
         });
         connect(remove, &QPushButton::clicked, this, [this, id] {
