@@ -86,24 +86,26 @@ LocalizedText PromptProjectViewState::_failureText(const std::exception& error) 
     return LocalizedText::same(QString::fromUtf8(error.what()));
 }
 
+bool PromptProjectViewState::startExport(const QString& promptProjectId) {
+    busy_ = true;
+    errorText_.reset();
+    rebuild();
+    // The save step shows its own failure; a save that brings another
+    // prompt project ends the export quietly.
+    if ((!_dirty() || _save()) && promptProject_ && promptProject_->id == promptProjectId && editor_) {
+        busy_ = true;
+        return true;
+    }
+    busy_ = false;
+    rebuild();
+    return false;
+}
+
 void PromptProjectViewState::_exportVpp() {
     if (!promptProject_ || !editor_) return;
     const QString id = promptProject_->id;
     QPointer<PromptProjectViewState> self(this);
-    busy_ = true;
-    errorText_.reset();
-    rebuild();
-    if (_dirty() && !_save()) {
-        busy_ = false;
-        rebuild();
-        return;
-    }
-    if (!promptProject_ || promptProject_->id != id || !editor_) {
-        busy_ = false;
-        rebuild();
-        return;
-    }
-    busy_ = true;
+    if (!startExport(id)) return;
     try {
         const Json document = editor_->snapshot();
         const Json identity = vpp::mapMember(document, "identity");
@@ -133,7 +135,7 @@ void PromptProjectViewState::_exportVpp() {
                     setError(*failure);
                 } else {
                     emit notice(LocalizedText::filled(kPackageExported, QString::number(build.files.size()),
-                                       QString::number(report.warnings().size()), *path));
+                                                      QString::number(report.warnings().size()), *path));
                 }
             }
         }
@@ -184,20 +186,7 @@ void PromptProjectViewState::_writeToDisk() {
         return;
     }
     const QString id = promptProject_->id;
-    busy_ = true;
-    errorText_.reset();
-    rebuild();
-    if (_dirty() && !_save()) {
-        busy_ = false;
-        rebuild();
-        return;
-    }
-    if (!promptProject_ || promptProject_->id != id) {
-        busy_ = false;
-        rebuild();
-        return;
-    }
-    busy_ = true;
+    if (!startExport(id)) return;
     try {
         const QList<ExportFile> files = _exportFiles(id);
         const ProjectFiles access(folder);

@@ -306,6 +306,10 @@ private:
     void newEditorOn(const Json& document);
     void placeUnplacedDiagrams();
     bool saveBuffer(const QString& promptProjectId);
+    // The start of an export: busy on, error cleared, unsaved changes saved
+    // first; false (busy off) when the save fails or another prompt project
+    // is open by then.
+    bool startExport(const QString& promptProjectId);
 
     AppState* app_;
     PromptProjectDialogs* dialogs_ = nullptr;

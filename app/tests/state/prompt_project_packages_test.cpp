@@ -16,11 +16,14 @@
 #include "state/app_state.h"
 #include "state/build_tasks_state.h"
 #include "state/prompt_project_view_state.h"
+#include "services/vpp/vpp_fixture.h"
 #include "support/demo_editor.h"
+#include "support/stored_design.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 
 using namespace vx::app;
+namespace fixture = vx::app::testing;
 
 namespace {
 
@@ -45,20 +48,6 @@ struct SavingDialogs : PromptProjectDialogs {
     }
 };
 
-VppAssetLoader sourceAssets() {
-    return [](const QString& path) {
-        QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/vpp/") + path);
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("missing asset " + path).toStdString());
-        return QString::fromUtf8(file.readAll());
-    };
-}
-
-Json cleanDesign() {
-    QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/vpp_clean_design.json"));
-    if (!file.open(QIODevice::ReadOnly)) return Json::object();
-    return Json::parse(file.readAll().toStdString());
-}
-
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -78,7 +67,7 @@ class PromptProjectPackagesTest : public QObject {
 
 private:
     std::unique_ptr<VermiluxCore> core_;
-    testing::DemoEditor demo_;
+    fixture::DemoEditor demo_;
     std::unique_ptr<QTemporaryDir> out_;
     std::unique_ptr<PromptProjectViewState> screen_;
     SavingDialogs dialogs_;
@@ -87,28 +76,16 @@ private:
     VermiluxCore& core() { return *core_; }
     QString projectId() { return demo_.state->project()->id; }
 
-    // The demo project with one prompt project holding `document`, its two
-    // mockups stored so the package carries them.
-    void openOn(Json document, const QString& name = QStringLiteral("Tienda")) {
+    // The demo project with one prompt project: the clean design under
+    // `name`, changed as told.
+    void openOn(const QString& name = QStringLiteral("Tienda"), const std::function<void(Json&)>& change = {}) {
         for (const PromptProjectSummary& s : core().listPromptProjects(projectId()))
             core().deletePromptProject(s.id);
-        if (document.contains("mockups")) {
-            for (Json& reference : document["mockups"]) {
-                const QString old = QString::fromStdString(reference["mockup_id"].get<std::string>());
-                const Mockup stored = core().createMockup(MockupDoc(old), projectId());
-                reference["mockup_id"] = stored.id.toStdString();
-                for (Json& requirement : document["requirements"])
-                    if (requirement.contains("links"))
-                        for (Json& link : requirement["links"])
-                        if (link == Json(("mockup:" + old).toStdString())) link = ("mockup:" + stored.id).toStdString();
-            }
-        }
-        document["name"] = name.toStdString();
-        core().createPromptProject(name, projectId(), document);
+        fixture::storeCleanDesign(core(), projectId(), name, change);
         screen_ = std::make_unique<PromptProjectViewState>(demo_.state.get());
         QVERIFY(screen_->editor());
         screen_->setDialogs(&dialogs_);
-        screen_->setAssetLoader(sourceAssets());
+        screen_->setAssetLoader(fixture::shippedSchemas());
         connect(screen_.get(), &PromptProjectViewState::notice,
                 [this](const LocalizedText& text) { notices_.append(text.in(AppLocalizations::of())); });
     }
@@ -118,7 +95,7 @@ private:
     // The file is a package that reads back and passes the check.
     VppPackage expectValidPackage(const QString& path, const VppDocumentCheck& check = {}) {
         const VppPackage files = Vpp::readZip(readAll(path));
-        const VppValidationReport report = Vpp::validate(files, sourceAssets(), check);
+        const VppValidationReport report = Vpp::validate(files, fixture::shippedSchemas(), check);
         if (!report.ok()) qWarning("%s", qPrintable(errorCodes(report)));
         [&] { QVERIFY(report.ok()); }();
         return files;
@@ -144,7 +121,7 @@ private slots:
     }
 
     void theProjectPackageIsWrittenAndPassesTheCheck() {
-        openOn(cleanDesign());
+        openOn();
         // Unsaved changes are saved first; the package holds them.
         screen_->_edit([](PromptProjectEditor& e) { e.setString("identity", "vision", "Pedidos en dos clics."); });
         const qint64 revision = screen_->promptProject()->revision;
@@ -178,7 +155,7 @@ private slots:
         }
         QCOMPARE(stored["document"]["mockups"].size(), size_t(2));
         // The warnings are those of the package check of what was written.
-        const VppValidationReport report = Vpp::validate(files, sourceAssets(), VppProjectIo::coreDocumentCheck(core()));
+        const VppValidationReport report = Vpp::validate(files, fixture::shippedSchemas(), VppProjectIo::coreDocumentCheck(core()));
         QCOMPARE(notices_.last(), QStringLiteral("VPP package exported: %1 files, %2 warnings · %3")
                                       .arg(files.size())
                                       .arg(report.warnings().size())
@@ -210,7 +187,7 @@ private slots:
             {"   ", "respaldo.vpp"},  // blank: the prompt project's name
             {Json(), "respaldo.vpp"},
         };
-        openOn(cleanDesign(), QStringLiteral("Respaldo"));
+        openOn(QStringLiteral("Respaldo"));
         for (const Case& c : cases) {
             screen_->_edit([&](PromptProjectEditor& e) {
                 Json document = e.snapshot();
@@ -243,36 +220,35 @@ private slots:
     }
 
     void aDocumentWithErrorsIsNotExported() {
-        openOn(Json{{"identity", {{"name", "Vacía"}}}});
+        // One requirement without acceptance criteria: a "missing" finding.
+        openOn(QStringLiteral("Vacía"), [](Json& design) { design["requirements"][0]["acceptance"] = Json::array(); });
         dialogs_.location = out_->filePath(QStringLiteral("vacia.vpp"));
         screen_->_exportVpp();
         QCOMPARE(dialogs_.asked, 0);
         const QString text = error();
-        QVERIFY2(text.startsWith(QLatin1String("The VPP package has errors and was not exported: ")) &&
-                     text.endsWith(QLatin1String(". Fix the document and retry.")),
-                 qPrintable(text));
         // The code named is the first error of the package check.
         const VppBuild build = Vpp::build(screen_->editor()->snapshot(), QStringLiteral("vacia"), QStringLiteral("Vacía"),
                                           QStringLiteral("web-app"),
                                           VppBuildOptions{.includeProjectDocument = true, .schemaFiles = screen_->_schemaFiles()});
         const QList<VppFinding> errors =
-            Vpp::validate(build.files, sourceAssets(), VppProjectIo::coreDocumentCheck(core())).errors();
+            Vpp::validate(build.files, fixture::shippedSchemas(), VppProjectIo::coreDocumentCheck(core())).errors();
         QVERIFY(!errors.isEmpty());
-        QVERIFY2(text.contains(QStringLiteral(": ") + errors.first().code + QStringLiteral(". ")), qPrintable(text));
+        QCOMPARE(errors.first().code, QStringLiteral("requirement.acceptance.missing"));
+        QCOMPARE(text, QStringLiteral("The VPP package has errors and was not exported: requirement.acceptance.missing. "
+                                      "Fix the document and retry."));
         QVERIFY(!screen_->busy());
         QVERIFY(QDir(out_->path()).isEmpty());
 
         AppLocalizations::setCurrent(QStringLiteral("es"));
         screen_->_exportVpp();
-        QVERIFY2(error().startsWith(QStringLiteral("El paquete VPP tiene errores y no se exportó: ")) &&
-                     error().endsWith(QStringLiteral(". Corrija el documento y reintente.")),
-                 qPrintable(error()));
+        QCOMPARE(error(), QStringLiteral("El paquete VPP tiene errores y no se exportó: requirement.acceptance.missing. "
+                                         "Corrija el documento y reintente."));
     }
 
     // Where the file cannot be written the failure is shown, no success is
     // announced and nothing is left behind.
     void aFailedWriteLeavesNoFile() {
-        openOn(cleanDesign());
+        openOn();
         QFile blocker(out_->filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -304,10 +280,8 @@ private slots:
     }
 
     void oneTaskIsExportedAlone() {
-        Json design = cleanDesign();
         const std::string taskId = "fase/1:alta*";
-        design["tasks"][1]["id"] = taskId;
-        openOn(design, QStringLiteral("Tienda Ágil"));
+        openOn(QStringLiteral("Tienda Ágil"), [&](Json& design) { design["tasks"][1]["id"] = taskId; });
         BuildTasksState build(screen_.get());
         const QString path = out_->filePath(QStringLiteral("tarea.vpp"));
 
@@ -348,7 +322,7 @@ private slots:
     }
 
     void aProjectNameOfSymbolsOnly() {
-        openOn(cleanDesign(), QStringLiteral("***"));
+        openOn(QStringLiteral("***"));
         BuildTasksState build(screen_.get());
         build._exportTask(QStringLiteral("t-2"));
         QVERIFY2(!build.error, qPrintable(build.error ? build.error->en : QString()));
