@@ -229,7 +229,8 @@ ImpactCard BuildTasksState::impactCard() const {
 }
 
 void BuildTasksState::_exportTask(const QString& taskId) {
-    if (!screen_->editor() || !screen_->promptProject()) return;
+    // One export at a time: the save dialog waits inside the first.
+    if (exporting || !screen_->editor() || !screen_->promptProject()) return;
     exporting = true;
     error.reset();
     const std::weak_ptr<int> alive = life_;

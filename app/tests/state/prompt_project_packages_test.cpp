@@ -314,6 +314,13 @@ private slots:
         const VppPackage first = expectValidPackage(path);
         QCOMPARE(notices_.last(), QStringLiteral("Paquete de la tarea exportado: %1 archivos · %2").arg(first.size()).arg(path));
 
+        // Nothing starts while an export runs.
+        const int asked = dialogs_.asked;
+        build.exporting = true;
+        build._exportTask(QStringLiteral("t-1"));
+        QCOMPARE(dialogs_.asked, asked);
+        build.exporting = false;
+
         // A task the plan does not hold.
         build._exportTask(QStringLiteral("x"));
         QVERIFY(build.error);

@@ -294,8 +294,7 @@ void BuildTasksPanel::rebuild() {
         });
         QPointer<QPushButton> exportButton(exportTask);
         connect(exportTask, &QPushButton::clicked, this, [this, id, exportButton] {
-            if (panel_.exporting) return;
-            // No second export while the save dialog is open.
+            // Disabled while its save dialog is open.
             exportButton->setEnabled(false);
             QPointer<BuildTasksPanel> self(this);
             panel_._exportTask(id);
