@@ -18,8 +18,8 @@
 #include "state/prompt_project_view_state.h"
 #include "services/vpp/vpp_fixture.h"
 #include "support/demo_editor.h"
-#include "support/stored_design.h"
 #include "support/qtest_registry.h"
+#include "support/stored_design.h"
 #include "ui/common/unsaved_guard.h"
 
 using namespace vx::app;
@@ -96,8 +96,8 @@ private:
     VppPackage expectValidPackage(const QString& path, const VppDocumentCheck& check = {}) {
         const VppPackage files = Vpp::readZip(readAll(path));
         const VppValidationReport report = Vpp::validate(files, fixture::shippedSchemas(), check);
-        if (!report.ok()) qWarning("%s", qPrintable(errorCodes(report)));
-        [&] { QVERIFY(report.ok()); }();
+        // Marks the test failed and goes on to the caller's own checks.
+        if (!report.ok()) QTest::qFail(qPrintable(errorCodes(report)), __FILE__, __LINE__);
         return files;
     }
 
