@@ -1,8 +1,10 @@
 #include "services/vpp_package/formats.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <QCryptographicHash>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/core_exception.h"
@@ -142,6 +144,76 @@ Json parseJson(const std::string& utf8) {
 
 Json parseJson(const QString& text) {
     return parseJson(text.toStdString());
+}
+
+namespace {
+
+// Walks the parser's events without building nodes: counts documents and
+// nodes and notes where each document starts.
+class YamlSurvey final : public YAML::EventHandler {
+public:
+    int documents = 0;
+    // A document that started on the same token as the one before: the parser
+    // made no progress.
+    bool stuck = false;
+    YAML::Mark stuckAt;
+
+    void OnDocumentStart(const YAML::Mark& mark) override {
+        if (documents > 0 && mark.pos == lastStart_.pos) {
+            stuck = true;
+            stuckAt = mark;
+        }
+        lastStart_ = mark;
+        ++documents;
+    }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t) override { node(); }
+    void OnAlias(const YAML::Mark&, YAML::anchor_t) override { node(); }
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override { node(); }
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        node();
+    }
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        node();
+    }
+    void OnMapEnd() override {}
+
+private:
+    void node() {
+        if (++nodes_ > kMaxYamlNodes)
+            throw std::runtime_error("el YAML tiene más de " + std::to_string(kMaxYamlNodes) + " nodos");
+    }
+    long nodes_ = 0;
+    YAML::Mark lastStart_;
+};
+
+}  // namespace
+
+YAML::Node readYamlDocument(const QString& text) {
+    const std::string utf8 = text.toStdString();
+    if (qsizetype(utf8.size()) > kMaxYamlBytes)
+        throw std::runtime_error("el YAML ocupa más de " + std::to_string(kMaxYamlBytes / (1024 * 1024)) + " MiB");
+    // yaml-cpp's LoadAll never ends on a token that no document can take (a
+    // "," at the top level, for one): each round adds an empty document
+    // without consuming it. The survey stops there, and counts the documents
+    // and nodes before anything is built.
+    std::istringstream in(utf8);
+    YAML::Parser parser(in);
+    YamlSurvey survey;
+    while (!survey.stuck && parser.HandleNextDocument(survey)) {
+    }
+    if (survey.stuck) {
+        const int pos = survey.stuckAt.pos;
+        const std::string symbol = pos >= 0 && size_t(pos) < utf8.size() ? utf8.substr(size_t(pos), 1) : "?";
+        throw std::runtime_error("símbolo «" + symbol + "» inesperado en la línea " +
+                                 std::to_string(survey.stuckAt.line + 1) + ", columna " +
+                                 std::to_string(survey.stuckAt.column + 1));
+    }
+    if (survey.documents != 1)
+        throw std::runtime_error("se esperaba un documento YAML, hay " + std::to_string(survey.documents));
+    // Load reads the first document only.
+    return YAML::Load(utf8);
 }
 
 QString jsonText(const Json& value) {
