@@ -336,6 +336,14 @@ QString yamlKey(const std::string& key) {
     return plainKey(text) ? text : Vpp::_yamlScalar(Json(key));
 }
 
+// The start of a map entry up to its colon: `lead` then the key, or, for a
+// key longer than a YAML reader takes before a colon (1024 characters), the
+// explicit form "? key" with the colon on the next line at `align`.
+QString entryLead(const QString& lead, const QString& key, const QString& align) {
+    if (key.toUtf8().size() <= 1000) return lead + key;
+    return lead + QStringLiteral("? ") + key + QLatin1Char('\n') + align;
+}
+
 bool isCollection(const Json& value) {
     return value.is_object() || value.is_array();
 }
@@ -352,14 +360,14 @@ QString Vpp::yamlEncode(const Json& value, int level) {
     if (value.is_object()) {
         if (value.empty()) return pad + QStringLiteral("{}\n");
         for (auto it = value.begin(); it != value.end(); ++it) {
-            const QString key = yamlKey(it.key());
+            const QString key = entryLead(pad, yamlKey(it.key()), pad);
             const Json& v = it.value();
             if (!isCollection(v)) {
-                out += pad + key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
+                out += key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
             } else if (v.empty()) {
-                out += pad + key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
+                out += key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
             } else {
-                out += pad + key + QStringLiteral(":\n") + yamlEncode(v, level + 1);
+                out += key + QStringLiteral(":\n") + yamlEncode(v, level + 1);
             }
         }
         return out;
@@ -370,15 +378,15 @@ QString Vpp::yamlEncode(const Json& value, int level) {
             if (item.is_object() && !item.empty()) {
                 bool first = true;
                 for (auto it = item.begin(); it != item.end(); ++it) {
-                    const QString key = yamlKey(it.key());
                     const Json& v = it.value();
-                    const QString lead = first ? pad + QStringLiteral("- ") : pad + QStringLiteral("  ");
+                    const QString key = entryLead(first ? pad + QStringLiteral("- ") : pad + QStringLiteral("  "),
+                                                  yamlKey(it.key()), pad + QStringLiteral("  "));
                     if (!isCollection(v)) {
-                        out += lead + key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
+                        out += key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
                     } else if (first && v.empty()) {
-                        out += lead + key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
+                        out += key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
                     } else {
-                        out += lead + key + QStringLiteral(":\n") + yamlEncode(v, level + 2);
+                        out += key + QStringLiteral(":\n") + yamlEncode(v, level + 2);
                     }
                     first = false;
                 }

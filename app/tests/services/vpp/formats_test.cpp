@@ -67,6 +67,14 @@ TEST(VppFormatsTest, YamlReadsBackAsTheSameData) {
     EXPECT_EQ(back, expected);
     // A number key becomes its text.
     EXPECT_EQ(Vpp::_yamlToPlain(YAML::Load("1: a")), Json::parse(R"({"1": "a"})"));
+    // Keys past the 1024 characters a reader takes before a colon, in maps
+    // and in list items, first or not.
+    const std::string longKey(1500, 'k');
+    const Json longKeys = {{longKey, 1},
+                           {"items", Json::array({{{longKey, {{"a", 1}}}, {"b", 2}},
+                                                  {{"b", Json::object()}, {longKey, Json::array({1})}},
+                                                  {{longKey, Json::array()}}})}};
+    EXPECT_EQ(Vpp::_yamlToPlain(vpp::readYamlDocument(Vpp::yamlEncode(longKeys))), longKeys);
 }
 
 TEST(VppFormatsTest, YamlToPlainIsBounded) {
