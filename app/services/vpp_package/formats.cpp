@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/core_exception.h"
 #include "services/vpp_package/vpp.h"
@@ -449,11 +450,22 @@ Json plainOf(const YAML::Node& node, int depth, int& budget) {
     if (depth > vpp::kMaxNesting) throw std::runtime_error("anidamiento demasiado profundo");
     switch (node.Type()) {
     case YAML::NodeType::Map: {
+        // Json looks a key up member by member, so a map of many keys would
+        // take quadratic time: the members are placed through an index here.
+        // A repeated key keeps its first place and takes the last value.
         Json out = Json::object();
+        auto& members = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+        std::unordered_map<std::string, size_t> place;
         for (auto it = node.begin(); it != node.end(); ++it) {
             const YAML::Node key = it->first;
             std::string keyText = key.IsScalar() ? key.Scalar() : textForm(plainOf(key, depth + 1, budget)).toStdString();
-            out[keyText] = plainOf(it->second, depth + 1, budget);
+            Json value = plainOf(it->second, depth + 1, budget);
+            const auto [at, fresh] = place.try_emplace(keyText, members.size());
+            if (fresh) {
+                members.emplace_back(std::move(keyText), std::move(value));
+            } else {
+                members[at->second].second = std::move(value);
+            }
         }
         return out;
     }

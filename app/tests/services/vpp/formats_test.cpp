@@ -67,6 +67,8 @@ TEST(VppFormatsTest, YamlReadsBackAsTheSameData) {
     EXPECT_EQ(back, expected);
     // A number key becomes its text.
     EXPECT_EQ(Vpp::_yamlToPlain(YAML::Load("1: a")), Json::parse(R"({"1": "a"})"));
+    // A repeated key keeps its first place and takes the last value.
+    EXPECT_EQ(Vpp::_yamlToPlain(YAML::Load("a: 1\nb: 2\na: 3")).dump(), R"({"a":3,"b":2})");
     // Keys past the 1024 characters a reader takes before a colon, in maps
     // and in list items, first or not.
     const std::string longKey(1500, 'k');
