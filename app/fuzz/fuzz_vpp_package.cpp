@@ -1,6 +1,6 @@
 // libFuzzer target over the package readers: the ZIP reader and the check of
-// whatever it returns (its YAML files included), or a manifest text alone.
-// The first byte picks the reader.
+// whatever it returns, a manifest text alone, and YAML read as the package
+// check reads it and turned into plain data. The first byte picks the reader.
 #include <yaml-cpp/yaml.h>
 
 #include <QByteArray>
@@ -35,7 +35,7 @@ void checkReport(const vx::app::VppValidationReport& report) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 2) {
+    switch (data[0] % 3) {
     case 0: {
         vx::app::VppPackage files;
         try {
@@ -51,13 +51,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkReport(vx::app::Vpp::validate(files, schemaLoader()));
         break;
     }
-    default: {
+    case 1: {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(bytes);
         if (decoder.hasError()) return 0;
         vx::app::VppPackage files;
         files.set(QStringLiteral("manifest.json"), text);
         checkReport(vx::app::Vpp::validate(files, schemaLoader()));
+        break;
+    }
+    default: {
+        // YAML read as the package check reads it: refused or one document,
+        // never unbounded.
+        const QString text = QString::fromUtf8(bytes);
+        vx::app::Json plain;
+        try {
+            plain = vx::app::Vpp::_yamlToPlain(vx::app::vpp::readYamlDocument(text), int(text.size()) + 1024);
+        } catch (const std::exception&) {
+            return 0;
+        }
+        // What the emitter writes reads back as one document (throws otherwise);
+        // aliases can make it larger than the reader takes.
+        const QString again = vx::app::Vpp::yamlEncode(plain);
+        if (again.toUtf8().size() <= vx::app::vpp::kMaxYamlBytes) vx::app::vpp::readYamlDocument(again);
         break;
     }
     }

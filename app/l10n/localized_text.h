@@ -15,6 +15,12 @@ struct LocalizedText {
     static LocalizedText of(const Text& text) { return {QString::fromUtf8(text.en), QString::fromUtf8(text.es)}; }
     // A text that reads the same in both languages.
     static LocalizedText same(const QString& text) { return {text, text}; }
+    // The pattern's %1, %2… filled in one pass in both languages (a value
+    // holding "%2" stays as it is).
+    template <class... Values>
+    static LocalizedText filled(const Text& pattern, const Values&... values) {
+        return {QString::fromUtf8(pattern.en).arg(values...), QString::fromUtf8(pattern.es).arg(values...)};
+    }
 
     bool isEmpty() const { return en.isEmpty() && es.isEmpty(); }
     QString in(const AppLocalizations& l10n) const { return l10n.isSpanish() ? es : en; }

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/vermilux_core.h"
+#include "services/saved_file.h"
+#include "services/vpp_package/vpp.h"
 #include "state/prompt_project_view_state.h"
 
 namespace vx::app {
@@ -17,6 +19,9 @@ const Text kNothingToDerive{"No boxes in an architecture or components diagram t
                             "No hay cajas en un diagrama de arquitectura o componentes que derivar."};
 const Text kNewTask{"New task", "Nueva tarea"};
 const Text kNewComponent{"New component", "Nuevo componente"};
+const Text kTaskErrors{"The task package has errors and was not exported: %1.",
+                       "El paquete de la tarea tiene errores y no se exportó: %1."};
+const Text kTaskExported{"Task package exported: %1 files · %2", "Paquete de la tarea exportado: %1 archivos · %2"};
 
 QString textOf(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
@@ -221,6 +226,43 @@ ImpactCard BuildTasksState::impactCard() const {
         for (const Json& element : affected)
             if (element.is_object()) card.lines.append(impactLine(element));
     return card;
+}
+
+void BuildTasksState::_exportTask(const QString& taskId) {
+    // One export at a time: the save dialog waits inside the first.
+    if (exporting || !screen_->editor() || !screen_->promptProject()) return;
+    exporting = true;
+    error.reset();
+    const std::weak_ptr<int> alive = life_;
+    try {
+        const Json document = screen_->editor()->snapshot();
+        const QString projectName = screen_->promptProject()->name;
+        const QString slug = vpp::dashed(projectName);
+        const QString packageId = (slug.isEmpty() ? QStringLiteral("proyecto") : slug) + QLatin1Char('-') + taskId;
+        const VppBuild build = Vpp::taskPackage(document, packageId, screen_->_mockupDocumentsFor(document), projectName,
+                                                screen_->_schemaFiles(), taskId);
+        const VppValidationReport report = Vpp::validate(build.files, screen_->assetLoader());
+        const QList<VppFinding> errors = report.errors();
+        if (!errors.isEmpty()) {
+            error = LocalizedText::filled(kTaskErrors, errors.first().code);
+        } else {
+            // A task id may hold separators or reserved characters.
+            const std::optional<QString> path = screen_->_askPackagePath(safeFileName(packageId) + QStringLiteral(".vpp"));
+            if (alive.expired()) return;
+            if (path) {
+                if (const std::optional<LocalizedText> failure = PromptProjectViewState::_writePackage(*path, build.files)) {
+                    error = failure;
+                } else {
+                    const QString count = QString::number(build.files.size());
+                    emit screen_->notice(LocalizedText::filled(kTaskExported, count, *path));
+                }
+            }
+        }
+    } catch (const std::exception& failure) {
+        if (alive.expired()) return;
+        error = PromptProjectViewState::_failureText(failure);
+    }
+    exporting = false;
 }
 
 }  // namespace vx::app

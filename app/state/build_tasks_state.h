@@ -1,6 +1,7 @@
 // The build-tasks panel's state, without widgets: the document's tasks in
 // dependency layers, the selected task, the core's task seed and component
-// derivation as proposals, the impact of a task and the panel's error line.
+// derivation as proposals, the impact of a task, the export of one task as a
+// package and the panel's error line.
 // It lives while the build module is shown; every document change goes
 // through the screen's edit step.
 #pragma once
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "core/wire_enum.h"
@@ -75,9 +77,15 @@ public:
     // The impact of "task:" + id (or any graph node id).
     void _showImpact(const QString& nodeId);
     ImpactCard impactCard() const;
+    // "Export task .vpp": the task alone as a package, checked and written
+    // where the user chooses; failures go to the error line. `exporting` is
+    // on meanwhile.
+    void _exportTask(const QString& taskId);
 
 private:
     PromptProjectViewState* screen_;
+    // Expires with the panel state: an export waiting on its dialog stops.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace vx::app

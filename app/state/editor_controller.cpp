@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTransform>
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "core/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/host.h"
+#include "services/saved_file.h"
 
 namespace vx::app {
 
@@ -591,11 +591,7 @@ void EditorController::revalidateAfterStore() {
 }
 
 QString EditorController::suggestedExportFileName(const QString& blueprintName) {
-    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
-    QString name = blueprintName;
-    for (QChar& ch : name)
-        if (reserved.contains(ch) || ch.category() == QChar::Other_Control) ch = u'_';
-    return name + QStringLiteral(".vermilux.json");
+    return safeFileName(blueprintName) + QStringLiteral(".vermilux.json");
 }
 
 std::optional<QString> EditorController::exportToFile(QWidget* dialogParent) {
@@ -605,11 +601,8 @@ std::optional<QString> EditorController::exportToFile(QWidget* dialogParent) {
                                 suggestedExportFileName(blueprint.name));
     if (!path) return std::nullopt;
     const std::string text = document.dump(2);
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-        throw AppException(QStringLiteral("No se pudo escribir %1: %2").arg(*path, file.errorString()));
-    }
+    if (const std::optional<QString> failure = replaceFileWith(*path, QByteArray::fromStdString(text)))
+        throw AppException(QStringLiteral("No se pudo escribir %1: %2").arg(*path, *failure));
     return path;
 }
 

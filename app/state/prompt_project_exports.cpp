@@ -1,11 +1,16 @@
-// The prompt-project screen's exports to the project's code folder, the
-// package view of the stored revision and the re-import of the plan file.
+// The prompt-project screen's exports: the project package (.vpp), the files
+// in the project's code folder, the package view of the stored revision and
+// the re-import of the plan file.
 #include <QFile>
+#include <QPointer>
 
 #include "core/vermilux_core.h"
 #include "model/brief.h"
 #include "services/ai/ai_json_read.h"
 #include "services/project_files.h"
+#include "services/saved_file.h"
+#include "services/vpp_package/project_io.h"
+#include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "state/prompt_project_view_state.h"
@@ -27,13 +32,119 @@ const Text kCouldNotReimport{"Could not reimport: %1", "No se pudo reimportar: %
 const Text kReimported{"Package reimported. Review and save to version it.",
                        "Paquete reimportado. Revisa y guarda para versionarlo."};
 
+const Text kPackageErrors{"The VPP package has errors and was not exported: %1. Fix the document and retry.",
+                          "El paquete VPP tiene errores y no se exportó: %1. Corrija el documento y reintente."};
+const Text kPackageExported{"VPP package exported: %1 files, %2 warnings · %3",
+                            "Paquete VPP exportado: %1 archivos, %2 avisos · %3"};
+const Text kExportButton{"Export", "Exportar"};
+const Text kCouldNotWrite{"Could not write %1: %2", "No se pudo escribir %1: %2"};
+
 const QString kExportFolder = QStringLiteral("promptproject/");
 const QString kPlanFile = QStringLiteral("promptproject/plan.vermilux.json");
-LocalizedText filled(const Text& pattern, const QString& value) {
-    return {QString::fromUtf8(pattern.en).arg(value), QString::fromUtf8(pattern.es).arg(value)};
+}  // namespace
+
+VppAssetLoader PromptProjectViewState::assetLoader() const {
+    return assetLoader_ ? assetLoader_ : vppAssetLoader();
 }
 
-}  // namespace
+std::vector<std::pair<QString, QString>> PromptProjectViewState::_schemaFiles() const {
+    const VppAssetLoader load = assetLoader();
+    std::vector<std::pair<QString, QString>> files;
+    for (const QString& name : vpp::schemaNames())
+        files.emplace_back(name, load(QStringLiteral("schemas/") + name));
+    return files;
+}
+
+QString PromptProjectViewState::_profileOf(const Json& document) {
+    const Json architecture = vpp::mapMember(document, "architecture");
+    const Json* platform = vpp::member(architecture, "platform");
+    const QString value = (platform && !platform->is_null() ? vpp::textForm(platform) : QStringLiteral("web")).toLower();
+    if (value == QLatin1String("mobile") || value == QStringLiteral("móvil")) return QStringLiteral("mobile");
+    if (value == QLatin1String("desktop") || value == QLatin1String("escritorio")) return QStringLiteral("desktop");
+    if (value == QLatin1String("api")) return QStringLiteral("api");
+    if (value == QLatin1String("backend")) return QStringLiteral("backend");
+    return QStringLiteral("web-app");
+}
+
+FileTypeGroup PromptProjectViewState::_packageFileType() {
+    return {QStringLiteral("Vermilux Project Package"), {QStringLiteral("vpp")}};
+}
+
+std::optional<QString> PromptProjectViewState::_askPackagePath(const QString& suggestedName) const {
+    if (!dialogs_) return std::nullopt;
+    return dialogs_->savePackageLocation(_packageFileType(), AppLocalizations::of().text(kExportButton), suggestedName);
+}
+
+std::optional<LocalizedText> PromptProjectViewState::_writePackage(const QString& path, const vpp::PackageMap& files) {
+    if (const std::optional<QString> failure = replaceFileWith(path, Vpp::exportZip(files)))
+        return LocalizedText::filled(kCouldNotWrite, path, *failure);
+    return std::nullopt;
+}
+
+LocalizedText PromptProjectViewState::_failureText(const std::exception& error) {
+    if (const auto* appError = dynamic_cast<const AppException*>(&error)) return LocalizedText::same(appError->toString());
+    return LocalizedText::same(QString::fromUtf8(error.what()));
+}
+
+bool PromptProjectViewState::startExport(const QString& promptProjectId) {
+    busy_ = true;
+    errorText_.reset();
+    rebuild();
+    // The save step shows its own failure; a save that brings another
+    // prompt project ends the export quietly.
+    if ((!_dirty() || _save()) && promptProject_ && promptProject_->id == promptProjectId && editor_) {
+        busy_ = true;
+        return true;
+    }
+    busy_ = false;
+    rebuild();
+    return false;
+}
+
+void PromptProjectViewState::_exportVpp() {
+    if (!promptProject_ || !editor_) return;
+    const QString id = promptProject_->id;
+    QPointer<PromptProjectViewState> self(this);
+    if (!startExport(id)) return;
+    try {
+        const Json document = editor_->snapshot();
+        const Json identity = vpp::mapMember(document, "identity");
+        const Json* given = vpp::member(identity, "name");
+        const QString givenName = given && !given->is_null() ? vpp::textForm(given) : QString();
+        const QString name = givenName.trimmed().isEmpty() ? promptProject_->name : givenName;
+        const QString slug = vpp::dashed(name);
+        const QString packageId = slug.isEmpty() ? QStringLiteral("proyecto-vermilux") : slug;
+
+        VppBuildOptions options;
+        options.schemaFiles = _schemaFiles();
+        const Json* description = vpp::member(identity, "description");
+        options.description = description && !description->is_null() ? vpp::textForm(description) : QString();
+        options.includeProjectDocument = true;
+        options.mockupDocuments = _mockupDocumentsFor(document);
+        const VppBuild build = Vpp::build(document, packageId, name, _profileOf(document), options);
+        const VppValidationReport report =
+            Vpp::validate(build.files, assetLoader(), VppProjectIo::coreDocumentCheck(*core()));
+        const QList<VppFinding> errors = report.errors();
+        if (!errors.isEmpty()) {
+            setError(LocalizedText::filled(kPackageErrors, errors.first().code));
+        } else {
+            const std::optional<QString> path = _askPackagePath(packageId + QStringLiteral(".vpp"));
+            if (!self) return;
+            if (path && promptProject_ && promptProject_->id == id) {
+                if (const std::optional<LocalizedText> failure = _writePackage(*path, build.files)) {
+                    setError(*failure);
+                } else {
+                    emit notice(LocalizedText::filled(kPackageExported, QString::number(build.files.size()),
+                                                      QString::number(report.warnings().size()), *path));
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        setError(_failureText(error));
+    }
+    busy_ = false;
+    rebuild();
+}
 
 QString PromptProjectViewState::_projectFolder() const {
     if (const EditorController* editor = app_->editor()) {
@@ -75,20 +186,7 @@ void PromptProjectViewState::_writeToDisk() {
         return;
     }
     const QString id = promptProject_->id;
-    busy_ = true;
-    errorText_.reset();
-    rebuild();
-    if (_dirty() && !_save()) {
-        busy_ = false;
-        rebuild();
-        return;
-    }
-    if (!promptProject_ || promptProject_->id != id) {
-        busy_ = false;
-        rebuild();
-        return;
-    }
-    busy_ = true;
+    if (!startExport(id)) return;
     try {
         const QList<ExportFile> files = _exportFiles(id);
         const ProjectFiles access(folder);
@@ -106,8 +204,8 @@ void PromptProjectViewState::_writeToDisk() {
             }
             if (!complete) ++incomplete;
         }
-        emit notice(incomplete > 0 ? filled(kIncomplete, QString::number(incomplete))
-                                   : filled(kWritten, QString::number(files.size())));
+        emit notice(incomplete > 0 ? LocalizedText::filled(kIncomplete, QString::number(incomplete))
+                                   : LocalizedText::filled(kWritten, QString::number(files.size())));
     } catch (const AppException& error) {
         setError(LocalizedText::same(error.toString()));
     }
@@ -155,7 +253,7 @@ void PromptProjectViewState::_reimport() {
             }
         }
     } catch (const AppException& error) {
-        setError(filled(kCouldNotReimport, error.toString()));
+        setError(LocalizedText::filled(kCouldNotReimport, error.toString()));
     }
     busy_ = false;
     rebuild();

@@ -4,7 +4,7 @@
 // status texts, the module shown, the finding being followed, the assistant's
 // draft, and every operation the screen performs (load, open, save with its
 // merge of a newer stored revision, discard, module changes, edits, findings,
-// the megaprompt, the exports to the project folder and the re-import, the
+// the megaprompt, the exports (project folder, packages) and the re-import, the
 // pseudocode apply, the diagram layout). One instance lives for the run and
 // follows the open project itself. Listeners hear `changed` after every
 // operation that changes what the screen shows ("a rebuild").
@@ -23,7 +23,10 @@
 #include "core/wire_enum.h"
 #include "l10n/localized_text.h"
 #include "model/prompt_project.h"
+#include "services/host.h"
 #include "services/prompt_project_editor.h"
+#include "services/vpp_package/formats.h"
+#include "services/vpp_package/validation.h"
 
 namespace vx::app {
 
@@ -113,6 +116,13 @@ public:
     virtual bool confirmReimport() = 0;
     // The read-only package view; returns when it is closed.
     virtual void showPackage(const QList<ExportFile>& files, qint64 revision, bool dirty) = 0;
+    // Where to write a package: the platform's save-file dialog with this
+    // file type, confirm text and suggested name; nothing when cancelled.
+    virtual std::optional<QString> savePackageLocation(const FileTypeGroup& type, const QString& confirmText,
+                                                       const QString& suggestedName) {
+        (void)type, (void)confirmText, (void)suggestedName;
+        return std::nullopt;
+    }
 };
 
 class PromptProjectViewState : public QObject {
@@ -127,6 +137,11 @@ public:
     AppState* app() const { return app_; }
     VermiluxCore* core() const;
     void setDialogs(PromptProjectDialogs* dialogs) { dialogs_ = dialogs; }
+    PromptProjectDialogs* dialogs() const { return dialogs_; }
+    // Where the package exports read the schemas ("schemas/…" below the
+    // package assets); the app's assets when unset.
+    void setAssetLoader(VppAssetLoader loader) { assetLoader_ = std::move(loader); }
+    VppAssetLoader assetLoader() const;
 
     // Members.
     const QList<PromptProjectSummary>& summaries() const { return summaries_; }
@@ -213,14 +228,31 @@ public:
     // The cached text, what "Copy MEGAPROMPT" copies.
     const QString& megapromptText() const { return megapromptText_; }
 
-    // Exports and re-import. The .vpp package operations are not offered
-    // until the package class exists.
-    static constexpr bool kPackagesAvailable = false;
+    // Exports and re-import.
     QString _projectFolder() const;
     QList<ExportFile> _exportFiles(const QString& promptProjectId);
     void _showPackage();
+    // The working document as a project package (saved first when dirty),
+    // checked with the design's own review and written where the user
+    // chooses; a package with errors is not written.
+    void _exportVpp();
     void _writeToDisk();
     void _reimport();
+
+    // What the project and the task package exports share.
+    // The four schema files in their order, from the asset loader; raises
+    // when one cannot be read.
+    std::vector<std::pair<QString, QString>> _schemaFiles() const;
+    // The package profile of the document's architecture.platform.
+    static QString _profileOf(const Json& document);
+    static FileTypeGroup _packageFileType();
+    // The chosen path; nothing when the user cancels or no dialogs are set.
+    std::optional<QString> _askPackagePath(const QString& suggestedName) const;
+    // Writes the package as one ZIP file replacing any file there; the
+    // failure's text when it could not (nothing is left then).
+    static std::optional<LocalizedText> _writePackage(const QString& path, const vpp::PackageMap& files);
+    // A failure's text: a core error as the app shows it, else its message.
+    static LocalizedText _failureText(const std::exception& error);
 
     // Assistant bar.
     bool _assistantAvailable() const;
@@ -274,9 +306,14 @@ private:
     void newEditorOn(const Json& document);
     void placeUnplacedDiagrams();
     bool saveBuffer(const QString& promptProjectId);
+    // The start of an export: busy on, error cleared, unsaved changes saved
+    // first; false (busy off) when the save fails or another prompt project
+    // is open by then.
+    bool startExport(const QString& promptProjectId);
 
     AppState* app_;
     PromptProjectDialogs* dialogs_ = nullptr;
+    VppAssetLoader assetLoader_;
     int unsavedHandle_ = -1;
 
     QList<PromptProjectSummary> summaries_;

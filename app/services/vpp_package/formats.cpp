@@ -1,9 +1,12 @@
 #include "services/vpp_package/formats.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <QCryptographicHash>
+#include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/core_exception.h"
 #include "services/vpp_package/vpp.h"
@@ -144,6 +147,76 @@ Json parseJson(const QString& text) {
     return parseJson(text.toStdString());
 }
 
+namespace {
+
+// Walks the parser's events without building nodes: counts documents and
+// nodes and notes where each document starts.
+class YamlSurvey final : public YAML::EventHandler {
+public:
+    int documents = 0;
+    // A document that started on the same token as the one before: the parser
+    // made no progress.
+    bool stuck = false;
+    YAML::Mark stuckAt;
+
+    void OnDocumentStart(const YAML::Mark& mark) override {
+        if (documents > 0 && mark.pos == lastStart_.pos) {
+            stuck = true;
+            stuckAt = mark;
+        }
+        lastStart_ = mark;
+        ++documents;
+    }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t) override { node(); }
+    void OnAlias(const YAML::Mark&, YAML::anchor_t) override { node(); }
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override { node(); }
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        node();
+    }
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        node();
+    }
+    void OnMapEnd() override {}
+
+private:
+    void node() {
+        if (++nodes_ > kMaxYamlNodes)
+            throw std::runtime_error("el YAML tiene más de " + std::to_string(kMaxYamlNodes) + " nodos");
+    }
+    long nodes_ = 0;
+    YAML::Mark lastStart_;
+};
+
+}  // namespace
+
+YAML::Node readYamlDocument(const QString& text) {
+    const std::string utf8 = text.toStdString();
+    if (qsizetype(utf8.size()) > kMaxYamlBytes)
+        throw std::runtime_error("el YAML ocupa más de " + std::to_string(kMaxYamlBytes / (1024 * 1024)) + " MiB");
+    // yaml-cpp's LoadAll never ends on a token that no document can take (a
+    // "," at the top level, for one): each round adds an empty document
+    // without consuming it. The survey stops there, and counts the documents
+    // and nodes before anything is built.
+    std::istringstream in(utf8);
+    YAML::Parser parser(in);
+    YamlSurvey survey;
+    while (!survey.stuck && parser.HandleNextDocument(survey)) {
+    }
+    if (survey.stuck) {
+        const int pos = survey.stuckAt.pos;
+        const std::string symbol = pos >= 0 && size_t(pos) < utf8.size() ? utf8.substr(size_t(pos), 1) : "?";
+        throw std::runtime_error("símbolo «" + symbol + "» inesperado en la línea " +
+                                 std::to_string(survey.stuckAt.line + 1) + ", columna " +
+                                 std::to_string(survey.stuckAt.column + 1));
+    }
+    if (survey.documents != 1)
+        throw std::runtime_error("se esperaba un documento YAML, hay " + std::to_string(survey.documents));
+    // Load reads the first document only.
+    return YAML::Load(utf8);
+}
+
 QString jsonText(const Json& value) {
     return QString::fromStdString(value.dump(2, ' ', false, Json::error_handler_t::replace));
 }
@@ -264,6 +337,14 @@ QString yamlKey(const std::string& key) {
     return plainKey(text) ? text : Vpp::_yamlScalar(Json(key));
 }
 
+// The start of a map entry up to its colon: `lead` then the key, or, for a
+// key longer than a YAML reader takes before a colon (1024 characters), the
+// explicit form "? key" with the colon on the next line at `align`.
+QString entryLead(const QString& lead, const QString& key, const QString& align) {
+    if (key.toUtf8().size() <= 1000) return lead + key;
+    return lead + QStringLiteral("? ") + key + QLatin1Char('\n') + align;
+}
+
 bool isCollection(const Json& value) {
     return value.is_object() || value.is_array();
 }
@@ -280,14 +361,14 @@ QString Vpp::yamlEncode(const Json& value, int level) {
     if (value.is_object()) {
         if (value.empty()) return pad + QStringLiteral("{}\n");
         for (auto it = value.begin(); it != value.end(); ++it) {
-            const QString key = yamlKey(it.key());
+            const QString key = entryLead(pad, yamlKey(it.key()), pad);
             const Json& v = it.value();
             if (!isCollection(v)) {
-                out += pad + key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
+                out += key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
             } else if (v.empty()) {
-                out += pad + key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
+                out += key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
             } else {
-                out += pad + key + QStringLiteral(":\n") + yamlEncode(v, level + 1);
+                out += key + QStringLiteral(":\n") + yamlEncode(v, level + 1);
             }
         }
         return out;
@@ -298,15 +379,15 @@ QString Vpp::yamlEncode(const Json& value, int level) {
             if (item.is_object() && !item.empty()) {
                 bool first = true;
                 for (auto it = item.begin(); it != item.end(); ++it) {
-                    const QString key = yamlKey(it.key());
                     const Json& v = it.value();
-                    const QString lead = first ? pad + QStringLiteral("- ") : pad + QStringLiteral("  ");
+                    const QString key = entryLead(first ? pad + QStringLiteral("- ") : pad + QStringLiteral("  "),
+                                                  yamlKey(it.key()), pad + QStringLiteral("  "));
                     if (!isCollection(v)) {
-                        out += lead + key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
+                        out += key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
                     } else if (first && v.empty()) {
-                        out += lead + key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
+                        out += key + QStringLiteral(": ") + emptyForm(v) + QLatin1Char('\n');
                     } else {
-                        out += lead + key + QStringLiteral(":\n") + yamlEncode(v, level + 2);
+                        out += key + QStringLiteral(":\n") + yamlEncode(v, level + 2);
                     }
                     first = false;
                 }
@@ -369,11 +450,22 @@ Json plainOf(const YAML::Node& node, int depth, int& budget) {
     if (depth > vpp::kMaxNesting) throw std::runtime_error("anidamiento demasiado profundo");
     switch (node.Type()) {
     case YAML::NodeType::Map: {
+        // Json looks a key up member by member, so a map of many keys would
+        // take quadratic time: the members are placed through an index here.
+        // A repeated key keeps its first place and takes the last value.
         Json out = Json::object();
+        auto& members = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+        std::unordered_map<std::string, size_t> place;
         for (auto it = node.begin(); it != node.end(); ++it) {
             const YAML::Node key = it->first;
             std::string keyText = key.IsScalar() ? key.Scalar() : textForm(plainOf(key, depth + 1, budget)).toStdString();
-            out[keyText] = plainOf(it->second, depth + 1, budget);
+            Json value = plainOf(it->second, depth + 1, budget);
+            const auto [at, fresh] = place.try_emplace(keyText, members.size());
+            if (fresh) {
+                members.emplace_back(std::move(keyText), std::move(value));
+            } else {
+                members[at->second].second = std::move(value);
+            }
         }
         return out;
     }

@@ -40,6 +40,10 @@ private:
 
 // Nesting that package JSON and YAML may reach before they are refused.
 inline constexpr int kMaxNesting = 128;
+// yaml-cpp spends up to about 500 bytes of memory per byte of YAML text (a
+// flow list of empty entries), so package YAML is refused past these sizes.
+inline constexpr qsizetype kMaxYamlBytes = 2 * 1024 * 1024;
+inline constexpr long kMaxYamlNodes = 500'000;
 
 // The value's text form: texts as they are, "null" for absent or null,
 // numbers and booleans as JSON writes them, anything else as compact JSON.
@@ -69,6 +73,10 @@ QString sha256Hex(const QString& text);
 // not JSON or nests deeper than kMaxNesting.
 Json parseJson(const QString& text);
 Json parseJson(const std::string& utf8);
+// A YAML text read as exactly one document with yaml-cpp, refused
+// (std::runtime_error with the reason) when it is not that, is larger than
+// kMaxYamlBytes or kMaxYamlNodes, or holds a token no document can take.
+YAML::Node readYamlDocument(const QString& text);
 // Two-space indented JSON text, members in the map's order.
 QString jsonText(const Json& value);
 

@@ -77,8 +77,7 @@ std::vector<Violation> schemaViolations(const QString& schemaText, const Json& v
 
 QString yamlProblem(const QString& text) {
     try {
-        const std::vector<YAML::Node> documents = YAML::LoadAll(text.toStdString());
-        if (documents.size() != 1) return QStringLiteral("se esperaba un documento YAML, hay %1").arg(documents.size());
+        readYamlDocument(text);
         return {};
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
@@ -86,10 +85,8 @@ QString yamlProblem(const QString& text) {
 }
 
 Json loadYamlPlain(const QString& text) {
-    const std::vector<YAML::Node> documents = YAML::LoadAll(text.toStdString());
-    if (documents.size() != 1) throw std::runtime_error("se esperaba un documento YAML");
     // Without aliases a text cannot hold more nodes than characters.
-    return Vpp::_yamlToPlain(documents.front(), int(std::min<qsizetype>(text.size(), 1'000'000)) + 1024);
+    return Vpp::_yamlToPlain(readYamlDocument(text), int(std::min<qsizetype>(text.size(), 1'000'000)) + 1024);
 }
 
 }  // namespace

@@ -203,8 +203,11 @@ void BuildTasksPanel::rebuild() {
         auto* row = new TaskRow;
         row->setObjectName(QStringLiteral("build-task-") + id);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                               .arg(row->objectName(), selected ? rgba(theme::kAccent, 0.12) : theme::css(theme::kPanel),
+        // Selected by a property, not the object name: a task id may hold
+        // characters a style selector cannot (":", "/").
+        row->setProperty("taskRow", true);
+        row->setStyleSheet(QStringLiteral("QFrame[taskRow=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                               .arg(selected ? rgba(theme::kAccent, 0.12) : theme::css(theme::kPanel),
                                     selected ? theme::css(theme::kAccent) : theme::css(theme::kDivider)));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 6, 10, 6);
@@ -282,12 +285,21 @@ void BuildTasksPanel::rebuild() {
         impact->setObjectName(QStringLiteral("build-task-impact"));
         QPushButton* exportTask = button(tx(kExport), "outlined", QStringLiteral("ios_share"));
         exportTask->setObjectName(QStringLiteral("build-task-export"));
-        // Waits for the package class.
-        exportTask->setEnabled(false);
+        exportTask->setEnabled(!panel_.exporting);
         QPushButton* remove = button(tx(kDelete), "text", QStringLiteral("delete_outline"));
         remove->setObjectName(QStringLiteral("build-task-delete"));
         connect(impact, &QPushButton::clicked, this, [this, id] {
             panel_._showImpact(QStringLiteral("task:") + id);
+            changed_();
+        });
+        QPointer<QPushButton> exportButton(exportTask);
+        connect(exportTask, &QPushButton::clicked, this, [this, id, exportButton] {
+            // Disabled while its save dialog is open.
+            exportButton->setEnabled(false);
+            QPointer<BuildTasksPanel> self(this);
+            panel_._exportTask(id);
+            if (!self) return;
+            if (exportButton) exportButton->setEnabled(!panel_.exporting);
             changed_();
         });
         connect(remove, &QPushButton::clicked, this, [this, id] {

@@ -1,7 +1,6 @@
 // The build module's panel: the tasks in dependency layers with the inspector
 // of the selected task, the components, the core's task seed and component
-// derivation, and a task's impact. The per-task .vpp export waits for the
-// package class: its button stays disabled.
+// derivation, a task's impact and the export of one task as a .vpp package.
 #pragma once
 
 #include <QString>

@@ -516,8 +516,7 @@ void PromptProjectView::syncHeader() {
         };
         add(kReevaluate, 0, [state] { state->_reevaluate(); });
         add(kViewPackage, 1, [state] { state->_showPackage(); });
-        // The package class is not built yet.
-        add(kExportVpp, 5, [] {}, PromptProjectViewState::kPackagesAvailable);
+        add(kExportVpp, 5, [state] { state->_exportVpp(); });
         add(kExportProject, 2, [state] { state->_writeToDisk(); });
         add(kReimport, 3, [state] { state->_reimport(); });
         if (s._dirty()) add(kDiscard, 4, [state] { state->_discard(); });
@@ -762,6 +761,11 @@ bool PromptProjectView::confirmReimport() {
 void PromptProjectView::showPackage(const QList<ExportFile>& files, qint64 revision, bool dirty) {
     PackageDialog dialog(files, revision, dirty, this);
     dialog.exec();
+}
+
+std::optional<QString> PromptProjectView::savePackageLocation(const FileTypeGroup& type, const QString& confirmText,
+                                                              const QString& suggestedName) {
+    return host().saveFileLocation(this, type, confirmText, suggestedName);
 }
 
 }  // namespace vx::app

@@ -38,6 +38,8 @@ public:
 
     bool confirmReimport() override;
     void showPackage(const QList<ExportFile>& files, qint64 revision, bool dirty) override;
+    std::optional<QString> savePackageLocation(const FileTypeGroup& type, const QString& confirmText,
+                                               const QString& suggestedName) override;
 
 protected:
     void changeEvent(QEvent* event) override;

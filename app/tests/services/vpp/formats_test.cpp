@@ -5,6 +5,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "services/vpp_package/vpp.h"
+#include "vpp_fixture.h"
 
 namespace vx::app {
 namespace {
@@ -66,6 +67,16 @@ TEST(VppFormatsTest, YamlReadsBackAsTheSameData) {
     EXPECT_EQ(back, expected);
     // A number key becomes its text.
     EXPECT_EQ(Vpp::_yamlToPlain(YAML::Load("1: a")), Json::parse(R"({"1": "a"})"));
+    // A repeated key keeps its first place and takes the last value.
+    EXPECT_EQ(Vpp::_yamlToPlain(YAML::Load("a: 1\nb: 2\na: 3")).dump(), R"({"a":3,"b":2})");
+    // Keys past the 1024 characters a reader takes before a colon, in maps
+    // and in list items, first or not.
+    const std::string longKey(1500, 'k');
+    const Json longKeys = {{longKey, 1},
+                           {"items", Json::array({{{longKey, {{"a", 1}}}, {"b", 2}},
+                                                  {{"b", Json::object()}, {longKey, Json::array({1})}},
+                                                  {{longKey, Json::array()}}})}};
+    EXPECT_EQ(Vpp::_yamlToPlain(vpp::readYamlDocument(Vpp::yamlEncode(longKeys))), longKeys);
 }
 
 TEST(VppFormatsTest, YamlToPlainIsBounded) {
@@ -81,6 +92,76 @@ TEST(VppFormatsTest, YamlToPlainIsBounded) {
         laughs += "]\n";
     }
     EXPECT_THROW(Vpp::_yamlToPlain(YAML::Load(laughs), int(laughs.size()) + 1024), std::runtime_error);
+}
+
+TEST(VppFormatsTest, YamlDocumentReaderTakesPackageYaml) {
+    // Every YAML file the build writes for the design fixture.
+    const VppBuild build = Vpp::build(testing::vppDesign(), QStringLiteral("tienda"), QStringLiteral("Tienda"),
+                                      QStringLiteral("web-app"));
+    int yamlFiles = 0;
+    for (const auto& [path, text] : build.files.entries()) {
+        if (!path.endsWith(QLatin1String(".yaml"))) continue;
+        ++yamlFiles;
+        EXPECT_NO_THROW(vpp::readYamlDocument(text)) << path.toStdString();
+    }
+    EXPECT_GE(yamlFiles, 5);
+    // Written by hand, block and flow: commas, question marks and colons
+    // inside plain, quoted and block scalars, comments, document markers.
+    const char* handWritten = R"(%YAML 1.2
+---
+# requisitos
+kind: functional
+items:
+  - {id: r1, acceptance: [a, "b, c", 'd, ''e'''], links: []}
+  - id: r2
+    title: Alta de cliente, con correo
+    ask: ¿nombre? sí, y apellido
+    notes: |
+      , al principio
+      ? sin clave
+    folded: >
+      una, dos
+    refs: [{to: "r1", kind: depends}, r3]
+    map: {a: 1, b: [x, y], c: {}}
+...
+)";
+    const Json plain = Vpp::_yamlToPlain(vpp::readYamlDocument(QString::fromUtf8(handWritten)));
+    EXPECT_EQ(plain, Json::parse(R"({"kind": "functional", "items": [
+        {"id": "r1", "acceptance": ["a", "b, c", "d, 'e'"], "links": []},
+        {"id": "r2", "title": "Alta de cliente, con correo", "ask": "¿nombre? sí, y apellido",
+         "notes": ", al principio\n? sin clave\n", "folded": "una, dos\n",
+         "refs": [{"to": "r1", "kind": "depends"}, "r3"], "map": {"a": 1, "b": ["x", "y"], "c": {}}}]})"));
+}
+
+// What the fuzzer found: yaml-cpp's LoadAll adds empty documents for ever on
+// a token no document takes. Each is refused with its place; so are texts
+// past the size and node caps and anything but one document.
+TEST(VppFormatsTest, YamlDocumentReaderRefusesWhatCouldExhaustMemory) {
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {",", "símbolo «,» inesperado en la línea 1, columna 1"},
+        {",,", "símbolo «,» inesperado en la línea 1, columna 1"},
+        {"\"x\",", "símbolo «,» inesperado en la línea 1, columna 4"},
+        {"&a ,", "símbolo «,» inesperado en la línea 1, columna 4"},
+        {"--- ,", "símbolo «,» inesperado en la línea 1, columna 5"},
+        {"[a, b]\n, c", "símbolo «,» inesperado en la línea 2, columna 1"},
+        {"!t |\n? \n", "símbolo «?» inesperado en la línea 2, columna 1"},
+        {"", "se esperaba un documento YAML, hay 0"},
+        {"a: 1\n---\nb: 2\n", "se esperaba un documento YAML, hay 2"},
+        {"[" + std::string(size_t(vpp::kMaxYamlNodes), ',') + "]", "el YAML tiene más de 500000 nodos"},
+        {std::string(size_t(vpp::kMaxYamlBytes) + 1, 'a'), "el YAML ocupa más de 2 MiB"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.text.substr(0, 20);
+        try {
+            vpp::readYamlDocument(QString::fromStdString(c.text));
+            ADD_FAILURE() << "accepted: " << shown;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << shown;
+        }
+    }
 }
 
 TEST(VppFormatsTest, MermaidBulletsAndAgents) {

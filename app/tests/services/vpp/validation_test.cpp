@@ -205,6 +205,37 @@ TEST(VppValidateTest, FindingsOneFaultAtATime) {
     }
 }
 
+// Texts on which yaml-cpp alone would add empty documents until memory runs
+// out: an unreadable file for the artefact check and no schema check.
+TEST(VppValidateTest, YamlTheReaderCannotTakeIsUnreadable) {
+    const struct {
+        const char* path;
+        int artifact;
+        const char* text;
+        const char* problem;
+    } cases[] = {
+        {"06-implementation/tech-stack.yaml", 8, ",", "símbolo «,» inesperado en la línea 1, columna 1"},
+        {"06-implementation/tech-stack.yaml", 8, "platform: \"cli\"\n...\n,\n",
+         "símbolo «,» inesperado en la línea 3, columna 1"},
+        {"02-requirements/functional.yaml", 1, "!t |\n? \n", "símbolo «?» inesperado en la línea 2, columna 1"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const QString path = QString::fromUtf8(c.path);
+        f.files.set(path, QString::fromUtf8(c.text));
+        f.artifact(c.artifact).erase("sha256");
+        const VppValidationReport report = f.validate();
+        const VppFinding* unreadable = find(report, "artifact.bad_yaml");
+        ASSERT_NE(unreadable, nullptr) << c.text << ": " << codesOf(report).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(unreadable->message, path + QStringLiteral(" no es YAML legible: ") + QString::fromUtf8(c.problem));
+        const VppFinding* unchecked = find(report, "artifact.schema_unavailable");
+        if (c.artifact == 1) {
+            ASSERT_NE(unchecked, nullptr) << c.text;
+            EXPECT_TRUE(unchecked->message.endsWith(QString::fromUtf8(c.problem))) << unchecked->message.toStdString();
+        }
+    }
+}
+
 TEST(VppValidateTest, ALongDependencyChainIsWalkedWithoutRecursion) {
     Fixture f;
     for (int i = 0; i < 20000; ++i) {

@@ -1,0 +1,21 @@
+// Files the user asked to write (exports, packages): written whole through a
+// temporary file renamed over the target, so a failure leaves neither a
+// partial file nor a changed one.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace vx::app {
+
+// Nothing when the file at `path` now holds exactly `bytes`; otherwise the
+// failure's reason, and the file is as it was.
+std::optional<QString> replaceFileWith(const QString& path, const QByteArray& bytes);
+
+// `name` with path separators, the characters file systems reserve
+// (`:*?"<>|`) and control characters replaced by "_", so it stays one file
+// name in the folder the user picks.
+QString safeFileName(const QString& name);
+
+}  // namespace vx::app
