@@ -70,11 +70,13 @@ private:
     AppState& app() { return *demo_.state; }
     QString projectId() { return app().project()->id; }
 
-    // The demo project with exactly one prompt project, `name`.
-    PromptProject onlyPromptProject(const QString& name = QStringLiteral("Tienda")) {
+    // The demo project with exactly one prompt project, `name`, holding
+    // `document` when one is given.
+    PromptProject onlyPromptProject(const QString& name = QStringLiteral("Tienda"),
+                                    const std::optional<Json>& document = std::nullopt) {
         for (const PromptProjectSummary& s : core().listPromptProjects(projectId()))
             core().deletePromptProject(s.id);
-        return core().createPromptProject(name, projectId());
+        return core().createPromptProject(name, projectId(), document);
     }
 
     void openScreen() {
@@ -556,12 +558,11 @@ private slots:
     }
 
     void openingLaysOutDiagramsNeverPlaced() {
-        onlyPromptProject();
         const Json document = Json::parse(R"({"diagrams":[
             {"id":"g-1","kind":"architecture","title":"A","nodes":[{"id":"a","label":"Web"},{"id":"b","label":"API"}],
              "edges":[{"id":"e","from":"a","to":"b"}]},
             {"id":"g-2","kind":"flow","title":"B","nodes":[{"id":"c","label":"Solo"}],"edges":[]}]})");
-        core().createPromptProject(QStringLiteral("Con diagrama"), projectId(), document);
+        onlyPromptProject(QStringLiteral("Con diagrama"), document);
         openScreen();
         QVERIFY(screen_->editor()->mapsAt("", "diagrams").size() == 2);
         QVERIFY(screen_->_dirty());
