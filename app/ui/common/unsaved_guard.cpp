@@ -27,14 +27,19 @@ std::function<UnsavedChoice()>& choiceProvider() {
     return provider;
 }
 
-UnsavedChoice askUser(QWidget* parent, const Text& message) {
-    const AppLocalizations& l10n = AppLocalizations::of(parent);
-    QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("unsavedGuard"));
+// The guards' warning box: their title, the message as plain text.
+void prepareBox(QMessageBox& box, const QString& objectName, const AppLocalizations& l10n, const Text& message) {
+    box.setObjectName(objectName);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(l10n.text(kTitle));
     box.setText(l10n.text(message));
     box.setTextFormat(Qt::PlainText);
+}
+
+UnsavedChoice askUser(QWidget* parent, const Text& message) {
+    const AppLocalizations& l10n = AppLocalizations::of(parent);
+    QMessageBox box(parent);
+    prepareBox(box, QStringLiteral("unsavedGuard"), l10n, message);
     QPushButton* save = box.addButton(l10n.text(kSave), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(l10n.text(kDiscard), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(l10n.text(kCancel), QMessageBox::RejectRole);
@@ -81,11 +86,7 @@ bool confirmDiscard(QWidget* parent, const Text& message) {
     if (const auto& provider = choiceProvider()) return provider() == UnsavedChoice::discard;
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("discardGuard"));
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(l10n.text(kTitle));
-    box.setText(l10n.text(message));
-    box.setTextFormat(Qt::PlainText);
+    prepareBox(box, QStringLiteral("discardGuard"), l10n, message);
     QPushButton* discard = box.addButton(l10n.text(kDiscard), QMessageBox::DestructiveRole);
     QPushButton* keep = box.addButton(l10n.text(kKeepEditing), QMessageBox::RejectRole);
     discard->setObjectName(QStringLiteral("discardGuardDiscard"));
