@@ -196,6 +196,26 @@ bool storeMember(Json& record, const QString& field, const Json& value) {
     return true;
 }
 
+// Stores the trimmed, non-empty values as a list under field unless the same
+// list is there; true when stored.
+bool storeList(Json& record, const QString& field, const QStringList& values) {
+    Json list = cleanedList(values);
+    auto it = record.find(key(field));
+    if (it != record.end() && sameList(*it, list)) return false;
+    record[key(field)] = std::move(list);
+    return true;
+}
+
+// The map elements of the owner's list named listKey, live.
+QList<Json*> mapsIn(Json& owner, const std::string& listKey) {
+    QList<Json*> out;
+    auto it = owner.find(listKey);
+    if (it == owner.end() || !it->is_array()) return out;
+    for (Json& element : *it)
+        if (element.is_object()) out.append(&element);
+    return out;
+}
+
 // The element with that id in the owner's list named listKey, if both exist.
 Json* childWithId(Json* owner, const char* listKey, const QString& id) {
     if (!owner || !owner->is_object()) return nullptr;
@@ -274,15 +294,8 @@ Json& PromptProjectEditor::_listAt(const QString& section, const QString& listKe
 }
 
 QList<Json*> PromptProjectEditor::mapsAt(const QString& section, const QString& listKey) {
-    QList<Json*> out;
     const Json* found = _findMap(section);
-    if (!found) return out;
-    Json& map = const_cast<Json&>(*found);
-    auto it = map.find(key(listKey));
-    if (it == map.end() || !it->is_array()) return out;
-    for (Json& element : *it)
-        if (element.is_object()) out.append(&element);
-    return out;
+    return found ? mapsIn(const_cast<Json&>(*found), key(listKey)) : QList<Json*>();
 }
 
 QStringList PromptProjectEditor::stringsAt(const QString& section, const QString& listKey) const {
@@ -314,12 +327,7 @@ void PromptProjectEditor::removeMap(const QString& section, const QString& listK
 void PromptProjectEditor::setMapList(const QString& listKey, const QString& id, const QString& field,
                                      const QStringList& values) {
     Json* item = firstWithId(_listAt(QString(), listKey), id);
-    if (!item) return;
-    Json list = cleanedList(values);
-    auto it = item->find(key(field));
-    if (it != item->end() && sameList(*it, list)) return;
-    (*item)[key(field)] = std::move(list);
-    changed_ = true;
+    if (item && storeList(*item, field, values)) changed_ = true;
 }
 
 Json* PromptProjectEditor::addMap(const QString& section, const QString& listKey, const Json& fields,
@@ -337,12 +345,7 @@ void PromptProjectEditor::setString(const QString& section, const QString& field
 }
 
 void PromptProjectEditor::setStrings(const QString& section, const QString& field, const QStringList& values) {
-    Json& map = _mapAt(section);
-    Json list = cleanedList(values);
-    auto it = map.find(key(field));
-    if (it != map.end() && sameList(*it, list)) return;
-    map[key(field)] = std::move(list);
-    changed_ = true;
+    if (storeList(_mapAt(section), field, values)) changed_ = true;
 }
 
 void PromptProjectEditor::replaceDocument(const Json& document) {
@@ -523,25 +526,13 @@ Json* PromptProjectEditor::diagram(const QString& diagramId) {
 }
 
 QList<Json*> PromptProjectEditor::diagramNodes(const QString& diagramId) {
-    QList<Json*> out;
     Json* d = diagram(diagramId);
-    if (!d) return out;
-    auto it = d->find("nodes");
-    if (it == d->end() || !it->is_array()) return out;
-    for (Json& node : *it)
-        if (node.is_object()) out.append(&node);
-    return out;
+    return d ? mapsIn(*d, "nodes") : QList<Json*>();
 }
 
 QList<Json*> PromptProjectEditor::diagramEdges(const QString& diagramId) {
-    QList<Json*> out;
     Json* d = diagram(diagramId);
-    if (!d) return out;
-    auto it = d->find("edges");
-    if (it == d->end() || !it->is_array()) return out;
-    for (Json& edge : *it)
-        if (edge.is_object()) out.append(&edge);
-    return out;
+    return d ? mapsIn(*d, "edges") : QList<Json*>();
 }
 
 Json* PromptProjectEditor::addDiagramNode(const QString& diagramId) {
@@ -604,12 +595,7 @@ void PromptProjectEditor::updateDiagramEdge(const QString& diagramId, const QStr
 
 void PromptProjectEditor::moveDiagramNode(const QString& diagramId, const QString& nodeId, double dx, double dy) {
     if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0)) return;
-    Json* node = nullptr;
-    for (Json* candidate : diagramNodes(diagramId))
-        if (idEquals(*candidate, nodeId)) {
-            node = candidate;
-            break;
-        }
+    const Json* node = childWithId(diagram(diagramId), "nodes", nodeId);
     if (!node) return;
     const double x = numberOr0(node->value("x", Json())) + dx;
     const double y = numberOr0(node->value("y", Json())) + dy;

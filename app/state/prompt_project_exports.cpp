@@ -56,9 +56,8 @@ std::vector<std::pair<QString, QString>> PromptProjectViewState::_schemaFiles() 
 }
 
 QString PromptProjectViewState::_profileOf(const Json& document) {
-    const Json architecture = vpp::mapMember(document, "architecture");
-    const Json* platform = vpp::member(architecture, "platform");
-    const QString value = (platform && !platform->is_null() ? vpp::textForm(platform) : QStringLiteral("web")).toLower();
+    // An absent platform is a web application.
+    const QString value = vpp::orEmpty(vpp::mapMember(document, "architecture"), "platform").toLower();
     if (value == QLatin1String("mobile") || value == QStringLiteral("móvil")) return QStringLiteral("mobile");
     if (value == QLatin1String("desktop") || value == QLatin1String("escritorio")) return QStringLiteral("desktop");
     if (value == QLatin1String("api")) return QStringLiteral("api");
@@ -109,16 +108,14 @@ void PromptProjectViewState::_exportVpp() {
     try {
         const Json document = editor_->snapshot();
         const Json identity = vpp::mapMember(document, "identity");
-        const Json* given = vpp::member(identity, "name");
-        const QString givenName = given && !given->is_null() ? vpp::textForm(given) : QString();
+        const QString givenName = vpp::orEmpty(identity, "name");
         const QString name = givenName.trimmed().isEmpty() ? promptProject_->name : givenName;
         const QString slug = vpp::dashed(name);
         const QString packageId = slug.isEmpty() ? QStringLiteral("proyecto-vermilux") : slug;
 
         VppBuildOptions options;
         options.schemaFiles = _schemaFiles();
-        const Json* description = vpp::member(identity, "description");
-        options.description = description && !description->is_null() ? vpp::textForm(description) : QString();
+        options.description = vpp::orEmpty(identity, "description");
         options.includeProjectDocument = true;
         options.mockupDocuments = _mockupDocumentsFor(document);
         const VppBuild build = Vpp::build(document, packageId, name, _profileOf(document), options);

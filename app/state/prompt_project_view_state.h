@@ -137,7 +137,6 @@ public:
     AppState* app() const { return app_; }
     VermiluxCore* core() const;
     void setDialogs(PromptProjectDialogs* dialogs) { dialogs_ = dialogs; }
-    PromptProjectDialogs* dialogs() const { return dialogs_; }
     // Where the package exports read the schemas ("schemas/…" below the
     // package assets); the app's assets when unset.
     void setAssetLoader(VppAssetLoader loader) { assetLoader_ = std::move(loader); }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "domain/common/text.h"
+#include "domain/promptproject/promptproject_export_text.h"
 #include "domain/promptproject/slug.h"
 
 namespace vx {
@@ -20,15 +21,6 @@ bool contains(const TextList& list, std::string_view text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-std::string join(const TextList& texts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i != 0) out += separator;
-        out += texts[i];
-    }
-    return out;
-}
-
 // The foundation's description: one "label: value" per architecture value set.
 std::string foundation_description(const Architecture& architecture) {
     const std::pair<std::string_view, const std::string*> lines[] = {{"Plataforma", &architecture.platform},
@@ -39,7 +31,7 @@ std::string foundation_description(const Architecture& architecture) {
     for (const auto& [label, value] : lines) {
         if (!value->empty()) parts.push_back(std::string(label) + ": " + *value);
     }
-    return join(parts, " · ");
+    return join_texts(parts, " · ");
 }
 
 BuildTask planned_task(const PromptProject& document) {
@@ -99,8 +91,9 @@ BuildTask process_task(const PromptProject& document, const Process& process, co
         case_ids.push_back(test_case->id);
     }
     task.tests = case_ids;
-    task.evidence = {"Pruebas " + (case_ids.empty() ? std::string("de los criterios de aceptación") : join(case_ids, ", ")) +
-                     " en verde y registro de ejecución."};
+    const std::string checked =
+        case_ids.empty() ? std::string("de los criterios de aceptación") : join_texts(case_ids, ", ");
+    task.evidence = {"Pruebas " + checked + " en verde y registro de ejecución."};
     task.links.push_back(process_link);
     for (const std::string& name : touched)
         task.links.push_back("entity:" + name);

@@ -180,16 +180,16 @@ std::vector<NodeBox> assign_diagram_positions(const Diagram& diagram) {
     const std::vector<DiagramNode>& nodes = diagram.nodes;
     std::vector<NodeBox> boxes(nodes.size());
 
+    const auto group_of = [](const DiagramNode& node) {
+        return node.group.empty() ? std::string_view("default") : std::string_view(node.group);
+    };
     std::unordered_map<std::string_view, std::size_t> group_index;
-    for (const DiagramNode& node : nodes)
-        group_index.emplace(node.group.empty() ? std::string_view("default") : std::string_view(node.group),
-                            group_index.size());
+    for (const DiagramNode& node : nodes) group_index.emplace(group_of(node), group_index.size());
 
     if (group_index.size() >= 2) {
         std::vector<std::int64_t> next_in_group(group_index.size(), 0);
         for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const std::size_t g =
-                group_index.at(nodes[i].group.empty() ? std::string_view("default") : std::string_view(nodes[i].group));
+            const std::size_t g = group_index.at(group_of(nodes[i]));
             boxes[i].x = grid_x(next_in_group[g]++);
             boxes[i].y = grid_y(static_cast<std::int64_t>(g));
         }

@@ -10,7 +10,6 @@
 #include "domain/promptproject/promptproject_master_prompt.h"
 #include "domain/promptproject/slug.h"
 #include "json/record.h"
-#include "json/text_writer.h"
 
 namespace vx {
 namespace {
@@ -129,34 +128,11 @@ std::string render_plan_file(const PromptProject& document) {
 }
 
 std::string render_mockup_file(const Mockup& mockup) {
-    std::string out;
     try {
-        json::TextWriter writer(out, json::TextWriter::Layout::Pretty);
-        const auto member = [&writer](std::string_view key, const auto& value) {
-            writer.key(key);
-            json::Codec<std::decay_t<decltype(value)>>::write(writer, value);
-        };
-        writer.begin_object();
-        member("id", mockup.id);
-        member("project_id", mockup.project_id);
-        member("blueprint_id", mockup.blueprint_id);
-        member("screen_node_id", mockup.screen_node_id);
-        member("name", mockup.name);
-        member("schema_version", mockup.schema_version);
-        member("revision", mockup.revision);
-        member("status", mockup.status);
-        member("approved_revision", mockup.approved_revision);
-        member("viewport", mockup.viewport);
-        member("tokens", mockup.tokens);
-        writer.key("root");
-        write_visual_node_json(mockup.root, writer);
-        member("created_at", mockup.created_at);
-        member("updated_at", mockup.updated_at);
-        writer.end_object();
+        return json::to_pretty(mockup);
     } catch (const json::EncodeError&) {
         return "{}";
     }
-    return out;
 }
 
 std::vector<ExportFile> build_export_package(const PromptProject& document, const std::vector<Mockup>& mockups) {

@@ -1,5 +1,6 @@
 // The text pieces every document of the export package and the master prompt
-// share: the project's display name, bullet lists and list sections.
+// share (the project's display name, bullet lists and list sections), and the
+// joined lists the merge, the build plan and the first document write too.
 #pragma once
 
 #include <initializer_list>

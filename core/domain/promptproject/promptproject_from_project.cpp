@@ -10,6 +10,7 @@
 #include "domain/common/text.h"
 #include "domain/mockup/mockup_store.h"
 #include "domain/project/project_store.h"
+#include "domain/promptproject/promptproject_export_text.h"
 #include "domain/promptproject/promptproject_store.h"
 
 namespace vx {
@@ -59,15 +60,6 @@ Planning read_planning(const Value& metadata) {
     p.skills = read_string_list_value(*brief, "skills");
     p.pending_decisions = read_string_list_value(*brief, "pending_decisions");
     return p;
-}
-
-std::string join(const TextList& texts) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i != 0) out += ", ";
-        out += texts[i];
-    }
-    return out;
 }
 
 std::string first_or(const std::string& preferred, const TextList& fallback) {
@@ -125,7 +117,8 @@ PromptProject first_document(Storage& storage, const Project& project) {
 
     Architecture& architecture = document.architecture;
     architecture.platform = first_or(planning.platform, planning.platforms);
-    architecture.language = join(!planning.languages.empty() ? planning.languages : planning.brief_languages);
+    architecture.language =
+        join_texts(!planning.languages.empty() ? planning.languages : planning.brief_languages, ", ");
     architecture.dependencies = !planning.engines.empty() ? planning.engines : planning.brief_engines;
     architecture.database = first_or(planning.database, planning.databases);
 

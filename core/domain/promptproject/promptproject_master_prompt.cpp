@@ -12,15 +12,6 @@
 namespace vx {
 namespace {
 
-// "{label}\n", the bullets of `items` and "\n", when the list has an item.
-void append_labelled_bullets(std::string& out, std::string_view label, const TextList& items) {
-    if (items.empty()) return;
-    out += label;
-    out += '\n';
-    out += markdown_bullets(items);
-    out += '\n';
-}
-
 // The lines of a text as a line reader yields them (a final line break ends
 // the last line, a carriage return before a break is dropped), from `skip` on,
 // joined by "\n".
@@ -49,10 +40,10 @@ void append_identity(std::string& out, const Identity& identity) {
     if (!identity.problem.empty()) out += "**Problema que resuelve:** " + trim_white_space(identity.problem) + "\n\n";
     if (!identity.vision.empty()) out += "**Visión:** " + trim_white_space(identity.vision) + "\n\n";
     if (!identity.users.empty()) out += "**Para quién:** " + join_texts(identity.users, ", ") + "\n\n";
-    append_labelled_bullets(out, "**Objetivos:**", identity.goals);
-    append_labelled_bullets(out, "**Alcance de esta versión:**", identity.scope);
-    append_labelled_bullets(out, "**Fuera de alcance (no lo implementes):**", identity.out_of_scope);
-    append_labelled_bullets(out, "**Restricciones:**", identity.constraints);
+    append_list_section(out, "**Objetivos:**\n", identity.goals);
+    append_list_section(out, "**Alcance de esta versión:**\n", identity.scope);
+    append_list_section(out, "**Fuera de alcance (no lo implementes):**\n", identity.out_of_scope);
+    append_list_section(out, "**Restricciones:**\n", identity.constraints);
 }
 
 void append_technologies(std::string& out, const Architecture& arch) {
@@ -203,7 +194,7 @@ void append_testing(std::string& out, const Testing& testing) {
     if (!testing.strategy.empty()) out += trim_white_space(testing.strategy) + "\n\n";
     if (!testing.cases.empty())
         out += std::to_string(testing.cases.size()) + " caso(s) de prueba en `07-testing/casos-prueba.md`.\n\n";
-    append_labelled_bullets(out, "**Terminado significa:**", testing.definition_of_done);
+    append_list_section(out, "**Terminado significa:**\n", testing.definition_of_done);
 }
 
 void append_pending_notes(std::string& out, const std::vector<Note>& notes) {
@@ -232,8 +223,8 @@ void append_procedure(std::string& out, const AgentInstructions& instructions) {
                "4. Implementa módulo por módulo, verificando con las pruebas definidas.\n"
                "5. Documenta resultados y desviaciones.\n\n";
     }
-    append_labelled_bullets(out, "**Prohibido:**", instructions.forbidden);
-    append_labelled_bullets(out, "**Verificación obligatoria:**", instructions.verification);
+    append_list_section(out, "**Prohibido:**\n", instructions.forbidden);
+    append_list_section(out, "**Verificación obligatoria:**\n", instructions.verification);
     if (!instructions.notes.empty()) out += "**Notas:** " + trim_white_space(instructions.notes) + "\n\n";
 }
 

@@ -11,6 +11,7 @@
 #include "domain/common/error.h"
 #include "domain/common/payload.h"
 #include "domain/common/text.h"
+#include "domain/promptproject/promptproject_export_text.h"
 #include "domain/promptproject/promptproject_text.h"
 #include "domain/pseudocode/program.h"
 #include "domain/store/storage.h"
@@ -97,15 +98,6 @@ void add_change(ChangeList& changes, std::string area, std::string target, std::
     changes.push_back({std::move(area), std::move(target), std::move(before), std::move(after)});
 }
 
-std::string join(const std::vector<std::string>& texts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i != 0) out += separator;
-        out += texts[i];
-    }
-    return out;
-}
-
 bool names(NameList list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
@@ -150,8 +142,8 @@ void merge_proposed_fields(Value& document, std::string_view module, const Value
             });
             // The same texts in another order are no change.
             if (fresh == 0 && proposed.size() == stored.size()) continue;
-            add_change(changes, std::string(module), name, change_excerpt(join(stored, ", ")),
-                       change_excerpt(join(proposed, ", ")));
+            add_change(changes, std::string(module), name, change_excerpt(join_texts(stored, ", ")),
+                       change_excerpt(join_texts(proposed, ", ")));
             section[name] = text_list(proposed);
         } else {
             findings.push_back(fill_template("Campo «{}» no admitido en {}; se ignoró.", {name, module}));
