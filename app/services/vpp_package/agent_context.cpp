@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/core_exception.h"
+#include "core/json_reader.h"
 #include "services/vpp_package/vpp.h"
 
 namespace vx::app {
@@ -10,13 +11,6 @@ namespace vx::app {
 using namespace vpp;
 
 namespace {
-
-Json stringList(const QStringList& items) {
-    Json out = Json::array();
-    for (const QString& item : items)
-        out.push_back(item.toStdString());
-    return out;
-}
 
 // An ordered set of texts.
 struct OrderedSet {
@@ -114,7 +108,7 @@ QString deliverableLine(const Json& d) {
 }
 
 QString bulletsOf(const QStringList& items) {
-    const Json list = stringList(items);
+    const Json list = read::textListToJson(items);
     return Vpp::_bullets(&list);
 }
 
@@ -145,14 +139,14 @@ Json VppAgentTask::toJson() const {
     out["id"] = id.toStdString();
     out["title"] = title.toStdString();
     out["summary"] = summary.toStdString();
-    out["depends_on"] = stringList(dependsOn);
-    out["artifacts"] = stringList(artifacts);
-    out["requirements"] = stringList(requirements);
-    out["tests"] = stringList(tests);
-    out["acceptance"] = stringList(acceptance);
-    out["constraints"] = stringList(constraints);
-    out["validation"] = stringList(validation);
-    out["references"] = stringList(references);
+    out["depends_on"] = read::textListToJson(dependsOn);
+    out["artifacts"] = read::textListToJson(artifacts);
+    out["requirements"] = read::textListToJson(requirements);
+    out["tests"] = read::textListToJson(tests);
+    out["acceptance"] = read::textListToJson(acceptance);
+    out["constraints"] = read::textListToJson(constraints);
+    out["validation"] = read::textListToJson(validation);
+    out["references"] = read::textListToJson(references);
     return out;
 }
 
@@ -161,7 +155,7 @@ Json VppAgentContext::toJson() const {
     for (const VppAgentTask& task : tasks)
         list.push_back(task.toJson());
     Json out = Json::object();
-    out["build_plan"] = stringList(buildPlan);
+    out["build_plan"] = read::textListToJson(buildPlan);
     out["tasks"] = list;
     return out;
 }

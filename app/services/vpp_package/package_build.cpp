@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "core/json_reader.h"
 #include "services/vpp_package/vpp.h"
 
 // GCC 12 warns about members left out of designated initializers, the form
@@ -216,9 +217,6 @@ struct Builder {
     void put(const QString& path, const char* type, const QString& content, const Put& o) {
         const QString id = artifactId(path);
         files.set(path, content);
-        Json deps = Json::array();
-        for (const QString& d : o.deps)
-            deps.push_back(d.toStdString());
         Json entry = Json::object();
         entry["id"] = id.toStdString();
         entry["type"] = type;
@@ -227,20 +225,13 @@ struct Builder {
         entry["path"] = path.toStdString();
         entry["format"] = o.format;
         entry["required"] = o.required;
-        entry["depends_on"] = deps;
+        entry["depends_on"] = read::textListToJson(o.deps);
         entry["sha256"] = sha256Hex(content).toStdString();
         entry["validation"] = {{"status", o.isIncomplete ? "incomplete" : "pending"}, {"validator", "vpp-1.1"}};
         artifacts.push_back(std::move(entry));
         if (o.isIncomplete) incomplete << id;
     }
 };
-
-Json stringList(const QStringList& items) {
-    Json out = Json::array();
-    for (const QString& item : items)
-        out.push_back(item.toStdString());
-    return out;
-}
 
 }  // namespace
 
@@ -538,7 +529,7 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         }
         if (!paths.isEmpty()) {
             b.put(QStringLiteral("06-implementation/folder-structure.json"), "folder-structure",
-                  jsonText(Json{{"paths", stringList(paths)}}),
+                  jsonText(Json{{"paths", read::textListToJson(paths)}}),
                   {.desc = QStringLiteral("Estructura de archivos derivada de entregables"), .format = "json"});
         } else {
             b.incomplete << QStringLiteral("06-implementation-folder-structure-json");
@@ -693,7 +684,7 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     manifest["relations"] = relations;
     manifest["element_index"] = index;
     manifest["extensions"] = extensions;
-    manifest["incomplete"] = stringList(b.incomplete);
+    manifest["incomplete"] = read::textListToJson(b.incomplete);
     manifest["security"] = {{"origin", options.origin.toStdString()}, {"executable_content", false},
                             {"trust", "trusted"}};
     manifest["security"]["sha256"] = contentHash(b.files).toStdString();
