@@ -536,14 +536,13 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         }
     }
     for (const Json& p : processes) {
-        const Json* program = member(p, "pseudocode");
-        const Json* statements = program ? member(*program, "statements") : nullptr;
-        if (!statements || !statements->is_array() || statements->empty()) continue;
+        if (!hasStatements(p)) continue;
+        const Json& statements = *member(*member(p, "pseudocode"), "statements");
         const QString pid = textForm(member(p, "id"));
         b.put(QStringLiteral("06-implementation/pseudocode/") + names.pseudocode.of(pid) + QStringLiteral(".md"),
               "pseudocode",
               QStringLiteral("# Pseudocódigo · ") + textForm(member(p, "name")) + QStringLiteral("\n\n```yaml\n") +
-                  yamlEncode(*statements) + QStringLiteral("```\n"),
+                  yamlEncode(statements) + QStringLiteral("```\n"),
               {.deps = {QStringLiteral("03-blueprint-workflows-json")},
                .desc = QStringLiteral("Pseudocódigo del proceso ") + pid});
     }
