@@ -132,6 +132,12 @@ QString joinedOr(const QStringList& lines, const QString& fallback) {
     return lines.isEmpty() ? fallback : lines.join(QLatin1Char('\n'));
 }
 
+QString stackLine(const Json& architecture) {
+    return QStringList{orEmpty(architecture, "platform"), orEmpty(architecture, "language"),
+                       orEmpty(architecture, "framework"), orEmpty(architecture, "database")}
+        .join(QStringLiteral(" / "));
+}
+
 }  // namespace
 
 Json VppAgentTask::toJson() const {
@@ -252,9 +258,6 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
         for (const Json& s : skills)
             skillLines << QStringLiteral("- ") + firstOf(s, {"skill_id", "id"}) + QStringLiteral(": ") +
                               orEmpty(s, "purpose");
-        const QString stack = QStringList{orEmpty(architecture, "platform"), orEmpty(architecture, "language"),
-                                          orEmpty(architecture, "framework"), orEmpty(architecture, "database")}
-                                  .join(QStringLiteral(" / "));
         const Json* autonomy = member(instructions, "autonomy");
         context.generalContext =
             QStringLiteral("# Contexto general · ") + name + QStringLiteral("\n\n## Visión\n\n") +
@@ -262,9 +265,10 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             orEmpty(identity, "problem") + QStringLiteral("\n\n## Objetivos\n\n") + _bullets(member(identity, "goals")) +
             QStringLiteral("\n\n## Alcance\n\n") + _bullets(member(identity, "scope")) +
             QStringLiteral("\n\n## Fuera de alcance\n\n") + _bullets(member(identity, "out_of_scope")) +
-            QStringLiteral("\n\n## Arquitectura\n\n") + stack + QStringLiteral("\n\n## Skills disponibles\n\n") +
-            skillLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nAutonomía: ") +
-            (present(autonomy) ? textForm(autonomy) : QStringLiteral("guided")) + QLatin1Char('\n');
+            QStringLiteral("\n\n## Arquitectura\n\n") + stackLine(architecture) +
+            QStringLiteral("\n\n## Skills disponibles\n\n") + skillLines.join(QLatin1Char('\n')) +
+            QStringLiteral("\n\nAutonomía: ") + (present(autonomy) ? textForm(autonomy) : QStringLiteral("guided")) +
+            QLatin1Char('\n');
     }
     context.agentsText = _agentsMd(instructions, name);
 
@@ -469,10 +473,7 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
                 endpoints.add(QStringLiteral("entity:") + textForm(member(e, "name")));
             base.references = refsFor(endpoints);
             base.content = QStringLiteral("# Tarea · Cimientos\n\n## Arquitectura\n\n") + orEmpty(architecture, "summary") +
-                           QStringLiteral("\n\nStack: ") +
-                           QStringList{orEmpty(architecture, "platform"), orEmpty(architecture, "language"),
-                                       orEmpty(architecture, "framework"), orEmpty(architecture, "database")}
-                               .join(QStringLiteral(" / ")) +
+                           QStringLiteral("\n\nStack: ") + stackLine(architecture) +
                            QStringLiteral("\n\n## Modelo de datos\n\n") +
                            joinedOr(entityLines, QStringLiteral("(pendiente de definir)")) +
                            QStringLiteral("\n\n## Restricciones\n\n") + bulletsOf(forbidden) + QLatin1Char('\n');
