@@ -236,13 +236,9 @@ struct Builder {
 }  // namespace
 
 QString Vpp::contentHash(const VppPackage& files) {
-    std::vector<const std::pair<QString, QString>*> entries;
-    for (const auto& entry : files.entries()) {
-        if (entry.first != QLatin1String("manifest.json")) entries.push_back(&entry);
-    }
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const auto* entry : entries) {
+    for (const auto* entry : files.sortedByPath()) {
+        if (entry->first == QLatin1String("manifest.json")) continue;
         hash.addData(entry->first.toUtf8());
         hash.addData(QByteArrayView("\n"));
         hash.addData(entry->second.toUtf8());
