@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "core/core_exception.h"
+#include "services/saved_file.h"
 
 namespace vx::app {
 namespace fs = std::filesystem;
@@ -159,10 +159,8 @@ void ProjectFiles::escribir(const QString& relative, const QString& text) const 
     if (!QDir().mkpath(folder)) throw StateError(QStringLiteral("no se pudo crear la carpeta: ") + folder);
     // The folders now exist: check again that no link among them leads out.
     if (!dentroDe(relative)) throw StateError(QStringLiteral("ruta fuera del proyecto: ") + relative);
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw StateError(QStringLiteral("no se pudo escribir %1: %2").arg(relative, file.errorString()));
+    if (const std::optional<QString> failure = replaceFileWith(path, text.toUtf8()))
+        throw StateError(QStringLiteral("no se pudo escribir %1: %2").arg(relative, *failure));
 }
 
 QList<FileEntry> ProjectFiles::arbol() const {

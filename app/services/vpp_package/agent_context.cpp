@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/core_exception.h"
+#include "core/json_reader.h"
 #include "services/vpp_package/vpp.h"
 
 namespace vx::app {
@@ -10,13 +11,6 @@ namespace vx::app {
 using namespace vpp;
 
 namespace {
-
-Json stringList(const QStringList& items) {
-    Json out = Json::array();
-    for (const QString& item : items)
-        out.push_back(item.toStdString());
-    return out;
-}
 
 // An ordered set of texts.
 struct OrderedSet {
@@ -114,7 +108,7 @@ QString deliverableLine(const Json& d) {
 }
 
 QString bulletsOf(const QStringList& items) {
-    const Json list = stringList(items);
+    const Json list = read::textListToJson(items);
     return Vpp::_bullets(&list);
 }
 
@@ -138,6 +132,12 @@ QString joinedOr(const QStringList& lines, const QString& fallback) {
     return lines.isEmpty() ? fallback : lines.join(QLatin1Char('\n'));
 }
 
+QString stackLine(const Json& architecture) {
+    return QStringList{orEmpty(architecture, "platform"), orEmpty(architecture, "language"),
+                       orEmpty(architecture, "framework"), orEmpty(architecture, "database")}
+        .join(QStringLiteral(" / "));
+}
+
 }  // namespace
 
 Json VppAgentTask::toJson() const {
@@ -145,14 +145,14 @@ Json VppAgentTask::toJson() const {
     out["id"] = id.toStdString();
     out["title"] = title.toStdString();
     out["summary"] = summary.toStdString();
-    out["depends_on"] = stringList(dependsOn);
-    out["artifacts"] = stringList(artifacts);
-    out["requirements"] = stringList(requirements);
-    out["tests"] = stringList(tests);
-    out["acceptance"] = stringList(acceptance);
-    out["constraints"] = stringList(constraints);
-    out["validation"] = stringList(validation);
-    out["references"] = stringList(references);
+    out["depends_on"] = read::textListToJson(dependsOn);
+    out["artifacts"] = read::textListToJson(artifacts);
+    out["requirements"] = read::textListToJson(requirements);
+    out["tests"] = read::textListToJson(tests);
+    out["acceptance"] = read::textListToJson(acceptance);
+    out["constraints"] = read::textListToJson(constraints);
+    out["validation"] = read::textListToJson(validation);
+    out["references"] = read::textListToJson(references);
     return out;
 }
 
@@ -161,7 +161,7 @@ Json VppAgentContext::toJson() const {
     for (const VppAgentTask& task : tasks)
         list.push_back(task.toJson());
     Json out = Json::object();
-    out["build_plan"] = stringList(buildPlan);
+    out["build_plan"] = read::textListToJson(buildPlan);
     out["tasks"] = list;
     return out;
 }
@@ -258,9 +258,6 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
         for (const Json& s : skills)
             skillLines << QStringLiteral("- ") + firstOf(s, {"skill_id", "id"}) + QStringLiteral(": ") +
                               orEmpty(s, "purpose");
-        const QString stack = QStringList{orEmpty(architecture, "platform"), orEmpty(architecture, "language"),
-                                          orEmpty(architecture, "framework"), orEmpty(architecture, "database")}
-                                  .join(QStringLiteral(" / "));
         const Json* autonomy = member(instructions, "autonomy");
         context.generalContext =
             QStringLiteral("# Contexto general · ") + name + QStringLiteral("\n\n## Visión\n\n") +
@@ -268,9 +265,10 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             orEmpty(identity, "problem") + QStringLiteral("\n\n## Objetivos\n\n") + _bullets(member(identity, "goals")) +
             QStringLiteral("\n\n## Alcance\n\n") + _bullets(member(identity, "scope")) +
             QStringLiteral("\n\n## Fuera de alcance\n\n") + _bullets(member(identity, "out_of_scope")) +
-            QStringLiteral("\n\n## Arquitectura\n\n") + stack + QStringLiteral("\n\n## Skills disponibles\n\n") +
-            skillLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nAutonomía: ") +
-            (present(autonomy) ? textForm(autonomy) : QStringLiteral("guided")) + QLatin1Char('\n');
+            QStringLiteral("\n\n## Arquitectura\n\n") + stackLine(architecture) +
+            QStringLiteral("\n\n## Skills disponibles\n\n") + skillLines.join(QLatin1Char('\n')) +
+            QStringLiteral("\n\nAutonomía: ") + (present(autonomy) ? textForm(autonomy) : QStringLiteral("guided")) +
+            QLatin1Char('\n');
     }
     context.agentsText = _agentsMd(instructions, name);
 
@@ -475,10 +473,7 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
                 endpoints.add(QStringLiteral("entity:") + textForm(member(e, "name")));
             base.references = refsFor(endpoints);
             base.content = QStringLiteral("# Tarea · Cimientos\n\n## Arquitectura\n\n") + orEmpty(architecture, "summary") +
-                           QStringLiteral("\n\nStack: ") +
-                           QStringList{orEmpty(architecture, "platform"), orEmpty(architecture, "language"),
-                                       orEmpty(architecture, "framework"), orEmpty(architecture, "database")}
-                               .join(QStringLiteral(" / ")) +
+                           QStringLiteral("\n\nStack: ") + stackLine(architecture) +
                            QStringLiteral("\n\n## Modelo de datos\n\n") +
                            joinedOr(entityLines, QStringLiteral("(pendiente de definir)")) +
                            QStringLiteral("\n\n## Restricciones\n\n") + bulletsOf(forbidden) + QLatin1Char('\n');

@@ -4,6 +4,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -27,6 +28,15 @@ void PackageMap::set(const QString& path, QString text) {
 const QString* PackageMap::find(const QString& path) const {
     const auto it = index_.constFind(path);
     return it == index_.constEnd() ? nullptr : &entries_[size_t(*it)].second;
+}
+
+std::vector<const std::pair<QString, QString>*> PackageMap::sortedByPath() const {
+    std::vector<const std::pair<QString, QString>*> out;
+    out.reserve(entries_.size());
+    for (const auto& entry : entries_)
+        out.push_back(&entry);
+    std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    return out;
 }
 
 QStringList PackageMap::paths() const {

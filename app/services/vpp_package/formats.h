@@ -32,6 +32,8 @@ public:
     qsizetype size() const { return qsizetype(entries_.size()); }
     bool isEmpty() const { return entries_.empty(); }
     const std::vector<std::pair<QString, QString>>& entries() const { return entries_; }
+    // The entries ordered by path, the order digests and archives use.
+    std::vector<const std::pair<QString, QString>*> sortedByPath() const;
 
 private:
     std::vector<std::pair<QString, QString>> entries_;

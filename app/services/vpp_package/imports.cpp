@@ -23,6 +23,13 @@ bool blank(const QString* text) {
     return !text || text->trimmed().isEmpty();
 }
 
+// The text as a JSON object; raises with the reason otherwise.
+Json parseObject(const QString& text) {
+    Json value = parseJson(text);
+    if (!value.is_object()) throw std::runtime_error("no es un objeto JSON");
+    return value;
+}
+
 }  // namespace
 
 VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileName, const VppDocumentCheck& documentCheck,
@@ -49,9 +56,7 @@ VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileNam
         std::optional<Json> entry;
         if (const QString* text = files.find(QStringLiteral("vermilux/template.json"))) {
             try {
-                Json value = parseJson(*text);
-                if (!value.is_object()) throw std::runtime_error("no es un objeto JSON");
-                entry = std::move(value);
+                entry = parseObject(*text);
             } catch (const std::exception& e) {
                 result.report.findings << errorFinding("template.unreadable", QStringLiteral("vermilux/template.json ilegible: ") +
                                                                                   QString::fromUtf8(e.what()));
@@ -80,8 +85,7 @@ VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileNam
         return {std::nullopt, single("import.empty", QStringLiteral("El archivo no contiene ninguna entrada de plantilla"))};
     Json entry;
     try {
-        entry = parseJson(*legacy);
-        if (!entry.is_object()) throw std::runtime_error("no es un objeto JSON");
+        entry = parseObject(*legacy);
     } catch (const std::exception& e) {
         return {std::nullopt, single("import.bad_json", QStringLiteral("JSON de entrada ilegible: ") + QString::fromUtf8(e.what()))};
     }
@@ -146,8 +150,7 @@ VppProjectImportResult Vpp::importProjectBytes(const QByteArray& bytes, const Vp
     std::optional<Json> project;
     if (const QString* text = files.find(QStringLiteral("vermilux/project.json"))) {
         try {
-            Json value = parseJson(*text);
-            if (!value.is_object()) throw std::runtime_error("no es un objeto JSON");
+            Json value = parseObject(*text);
             const Json* document = member(value, "document");
             if (!document || !document->is_object()) {
                 result.report.findings << errorFinding("project.unreadable",
@@ -170,9 +173,7 @@ VppProjectImportResult Vpp::importProjectBytes(const QByteArray& bytes, const Vp
             const QString* text = files.find(textForm(member(a, "path")));
             if (!text) continue;
             try {
-                Json value = parseJson(*text);
-                if (!value.is_object()) throw std::runtime_error("no es un objeto JSON");
-                result.mockups << std::move(value);
+                result.mockups << parseObject(*text);
             } catch (const std::exception& e) {
                 result.report.findings << errorFinding("mockup.unreadable", QStringLiteral("Mockup ") +
                                                                                 textForm(member(a, "id")) +

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "core/json_reader.h"
 #include "services/vpp_package/vpp.h"
 
 // GCC 12 warns about members left out of designated initializers, the form
@@ -216,9 +217,6 @@ struct Builder {
     void put(const QString& path, const char* type, const QString& content, const Put& o) {
         const QString id = artifactId(path);
         files.set(path, content);
-        Json deps = Json::array();
-        for (const QString& d : o.deps)
-            deps.push_back(d.toStdString());
         Json entry = Json::object();
         entry["id"] = id.toStdString();
         entry["type"] = type;
@@ -227,7 +225,7 @@ struct Builder {
         entry["path"] = path.toStdString();
         entry["format"] = o.format;
         entry["required"] = o.required;
-        entry["depends_on"] = deps;
+        entry["depends_on"] = read::textListToJson(o.deps);
         entry["sha256"] = sha256Hex(content).toStdString();
         entry["validation"] = {{"status", o.isIncomplete ? "incomplete" : "pending"}, {"validator", "vpp-1.1"}};
         artifacts.push_back(std::move(entry));
@@ -235,23 +233,12 @@ struct Builder {
     }
 };
 
-Json stringList(const QStringList& items) {
-    Json out = Json::array();
-    for (const QString& item : items)
-        out.push_back(item.toStdString());
-    return out;
-}
-
 }  // namespace
 
 QString Vpp::contentHash(const VppPackage& files) {
-    std::vector<const std::pair<QString, QString>*> entries;
-    for (const auto& entry : files.entries()) {
-        if (entry.first != QLatin1String("manifest.json")) entries.push_back(&entry);
-    }
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const auto* entry : entries) {
+    for (const auto* entry : files.sortedByPath()) {
+        if (entry->first == QLatin1String("manifest.json")) continue;
         hash.addData(entry->first.toUtf8());
         hash.addData(QByteArrayView("\n"));
         hash.addData(entry->second.toUtf8());
@@ -538,21 +525,20 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         }
         if (!paths.isEmpty()) {
             b.put(QStringLiteral("06-implementation/folder-structure.json"), "folder-structure",
-                  jsonText(Json{{"paths", stringList(paths)}}),
+                  jsonText(Json{{"paths", read::textListToJson(paths)}}),
                   {.desc = QStringLiteral("Estructura de archivos derivada de entregables"), .format = "json"});
         } else {
             b.incomplete << QStringLiteral("06-implementation-folder-structure-json");
         }
     }
     for (const Json& p : processes) {
-        const Json* program = member(p, "pseudocode");
-        const Json* statements = program ? member(*program, "statements") : nullptr;
-        if (!statements || !statements->is_array() || statements->empty()) continue;
+        if (!hasStatements(p)) continue;
+        const Json& statements = *member(*member(p, "pseudocode"), "statements");
         const QString pid = textForm(member(p, "id"));
         b.put(QStringLiteral("06-implementation/pseudocode/") + names.pseudocode.of(pid) + QStringLiteral(".md"),
               "pseudocode",
               QStringLiteral("# Pseudocódigo · ") + textForm(member(p, "name")) + QStringLiteral("\n\n```yaml\n") +
-                  yamlEncode(*statements) + QStringLiteral("```\n"),
+                  yamlEncode(statements) + QStringLiteral("```\n"),
               {.deps = {QStringLiteral("03-blueprint-workflows-json")},
                .desc = QStringLiteral("Pseudocódigo del proceso ") + pid});
     }
@@ -693,7 +679,7 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     manifest["relations"] = relations;
     manifest["element_index"] = index;
     manifest["extensions"] = extensions;
-    manifest["incomplete"] = stringList(b.incomplete);
+    manifest["incomplete"] = read::textListToJson(b.incomplete);
     manifest["security"] = {{"origin", options.origin.toStdString()}, {"executable_content", false},
                             {"trust", "trusted"}};
     manifest["security"]["sha256"] = contentHash(b.files).toStdString();

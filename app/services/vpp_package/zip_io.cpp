@@ -137,10 +137,7 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
 }
 
 QByteArray Vpp::exportZip(const VppPackage& files, const QDateTime& at) {
-    std::vector<const std::pair<QString, QString>*> sorted;
-    for (const auto& entry : files.entries())
-        sorted.push_back(&entry);
-    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    const auto sorted = files.sortedByPath();
 
     zip_error_t error;
     zip_error_init(&error);
