@@ -35,7 +35,7 @@ bool alwaysHandedOff(const QString& key) {
 }  // namespace
 
 Json wizardHandoffDocument(const Json& document, const MegaPrompt& mega, const QSet<QString>& editedPartIds) {
-    Json copy = Json::parse(document.dump());
+    Json copy = document;
     if (!copy.is_object()) copy = Json::object();
     Json contexts = listOrEmpty(copy, "contexts");
     Json notes = listOrEmpty(copy, "notes");

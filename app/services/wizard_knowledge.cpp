@@ -359,28 +359,32 @@ bool wizMatches(const QString& normalizedText, const QString& word) {
     return normalizedText.contains(wizNormalize(word));
 }
 
-const WizLanguage* wizLanguage(const QString& name) {
-    for (const WizLanguage& language : wizLanguages())
-        if (language.name == name) return &language;
+namespace {
+
+// The first entry of a table whose `key` member is `value`, or null.
+template <class Entry>
+const Entry* entryBy(const QList<Entry>& table, QString Entry::*key, const QString& value) {
+    for (const Entry& entry : table)
+        if (entry.*key == value) return &entry;
     return nullptr;
+}
+
+}  // namespace
+
+const WizLanguage* wizLanguage(const QString& name) {
+    return entryBy(wizLanguages(), &WizLanguage::name, name);
 }
 
 const WizEngine* wizEngine(const QString& id) {
-    for (const WizEngine& engine : wizEngines())
-        if (engine.id == id) return &engine;
-    return nullptr;
+    return entryBy(wizEngines(), &WizEngine::id, id);
 }
 
 const WizPattern* wizPattern(const QString& id) {
-    for (const WizPattern& pattern : wizPatterns())
-        if (pattern.id == id) return &pattern;
-    return nullptr;
+    return entryBy(wizPatterns(), &WizPattern::id, id);
 }
 
 const WizPalette* wizPalette(const QString& name) {
-    for (const WizPalette& palette : wizPalettes())
-        if (palette.name == name) return &palette;
-    return nullptr;
+    return entryBy(wizPalettes(), &WizPalette::name, name);
 }
 
 std::optional<WizArchetype> wizDetectArchetype(const QString& text) {

@@ -10,6 +10,19 @@ QString quoted(const QString& word) {
     return QStringLiteral("escribiste «") + word + QStringLiteral("»");
 }
 
+// A reason for each keyword found in the normalised text.
+void addKeywordReasons(WizReasons& reasons, const QString& value, const QString& normalized,
+                       const QStringList& keywords) {
+    for (const QString& keyword : keywords)
+        if (wizMatches(normalized, keyword)) reasons.add(value, quoted(keyword));
+}
+
+// The same for trigger words, which the tables already hold in normal form.
+void addWordReasons(WizReasons& reasons, const QString& value, const QString& normalized, const QStringList& words) {
+    for (const QString& word : words)
+        if (normalized.contains(word)) reasons.add(value, quoted(word));
+}
+
 // The chosen values of `chosen` that `supported` lists, in chosen order.
 QStringList chosenAmong(const QStringList& chosen, const QStringList& supported) {
     QStringList out;
@@ -73,8 +86,7 @@ RecommendBoard wizRecommend(const WizardSnapshot& s) {
     for (const WizWords& platform : wizPlatformWords()) {
         const QString& p = platform.value;
         if (a && a->platforms.contains(p)) platforms.add(p, QStringLiteral("típico de ") + label);
-        for (const QString& word : platform.words)
-            if (n.contains(word)) platforms.add(p, quoted(word));
+        addWordReasons(platforms, p, n, platform.words);
         for (const QString& g : s.engines) {
             const WizEngine* engine = wizEngine(g);
             if (engine && engine->platforms.contains(p)) platforms.add(p, g + QStringLiteral(" vive en ") + p);
@@ -91,8 +103,7 @@ RecommendBoard wizRecommend(const WizardSnapshot& s) {
     for (const WizLanguage& language : wizLanguages()) {
         const QString& l = language.name;
         if (a && a->languages.contains(l)) languages.add(l, QStringLiteral("lenguaje natural de ") + label);
-        for (const QString& keyword : language.keywords)
-            if (wizMatches(n, keyword)) languages.add(l, quoted(keyword));
+        addKeywordReasons(languages, l, n, language.keywords);
         for (const QString& g : s.engines) {
             const WizEngine* engine = wizEngine(g);
             if (engine && engine->languages.contains(l))
@@ -107,8 +118,7 @@ RecommendBoard wizRecommend(const WizardSnapshot& s) {
     for (const WizEngine& engine : wizEngines()) {
         const QString& g = engine.id;
         if (a && a->engines.contains(g)) engines.add(g, QStringLiteral("el elegido para ") + label);
-        for (const QString& keyword : engine.keywords)
-            if (wizMatches(n, keyword)) engines.add(g, quoted(keyword));
+        addKeywordReasons(engines, g, n, engine.keywords);
         if (!s.platform.isEmpty() && engine.platforms.contains(s.platform))
             engines.add(g, QStringLiteral("corre en ") + s.platform);
         const QStringList spoken = chosenAmong(s.languages, engine.languages);
@@ -122,8 +132,7 @@ RecommendBoard wizRecommend(const WizardSnapshot& s) {
     for (const WizDatabase& database : wizDatabases()) {
         const QString& d = database.name;
         if (a && a->databases.contains(d)) databases.add(d, QStringLiteral("la base de ") + label);
-        for (const QString& keyword : database.keywords)
-            if (wizMatches(n, keyword)) databases.add(d, quoted(keyword));
+        addKeywordReasons(databases, d, n, database.keywords);
         if ((s.platform == QLatin1String("backend") || s.platform == QLatin1String("cloud")) &&
             database.kind == QLatin1String("relacional") && d == QLatin1String("PostgreSQL"))
             databases.add(d, QStringLiteral("por defecto seguro en ") + s.platform);
@@ -139,30 +148,23 @@ RecommendBoard wizRecommend(const WizardSnapshot& s) {
     WizReasons patterns;
     for (const WizPattern& pattern : wizPatterns()) {
         if (a && a->pattern == pattern.id) patterns.add(pattern.id, QStringLiteral("la pantalla clave de ") + label);
-        for (const QString& keyword : pattern.keywords)
-            if (wizMatches(n, keyword)) patterns.add(pattern.id, quoted(keyword));
+        addKeywordReasons(patterns, pattern.id, n, pattern.keywords);
     }
     board.patterns = _rank(patterns, 4);
 
     WizReasons palettes;
     for (const WizPalette& palette : wizPalettes()) {
         if (a && a->palette == palette.name) palettes.add(palette.name, QStringLiteral("combina con ") + label);
-        for (const WizWords& words : wizPaletteWords()) {
-            if (words.value != palette.name) continue;
-            for (const QString& word : words.words)
-                if (n.contains(word)) palettes.add(palette.name, quoted(word));
-        }
+        for (const WizWords& words : wizPaletteWords())
+            if (words.value == palette.name) addWordReasons(palettes, palette.name, n, words.words);
     }
     board.palettes = _rank(palettes, 4);
 
     WizReasons styles;
     for (const QString& style : wizStyles()) {
         if (a && a->style == style) styles.add(style, QStringLiteral("el aire de ") + label);
-        for (const WizWords& words : wizStyleWords()) {
-            if (words.value != style) continue;
-            for (const QString& word : words.words)
-                if (n.contains(word)) styles.add(style, quoted(word));
-        }
+        for (const WizWords& words : wizStyleWords())
+            if (words.value == style) addWordReasons(styles, style, n, words.words);
     }
     board.styles = _rank(styles, 4);
 

@@ -29,13 +29,6 @@ QString dumped(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
-Json textList(const QStringList& list) {
-    Json out = Json::array();
-    for (const QString& item : list)
-        out.push_back(toStdString(item));
-    return out;
-}
-
 QStringList sortedCopy(QStringList list) {
     std::sort(list.begin(), list.end());
     return list;
@@ -193,7 +186,7 @@ void NewProjectWizardState::dispose() {
 }
 
 QString NewProjectWizardState::_text(const char* en, const char* es) {
-    return AppLocalizations::of().isSpanish() ? QString::fromUtf8(es) : QString::fromUtf8(en);
+    return AppLocalizations::of().text(Text{en, es});
 }
 
 void NewProjectWizardState::notify() {
@@ -248,9 +241,8 @@ WizardSnapshot NewProjectWizardState::_snapshot() const {
                           _engines,         _database,          _style,                  _entities};
 }
 
-RecommendBoard NewProjectWizardState::_recompute() {
+void NewProjectWizardState::_recompute() {
     _board = wizRecommend(_snapshot());
-    return _board;
 }
 
 void NewProjectWizardState::_mutate(const std::function<void()>& change) {
@@ -755,8 +747,8 @@ Json NewProjectWizardState::_inputSections(bool includeFolder) const {
     if (includeFolder) sections["folder"] = toStdString(_folderCtrl.text());
     Json stack = Json::object();
     stack["platform"] = toStdString(_platform);
-    stack["languages"] = textList(sortedCopy(_languages));
-    stack["engines"] = textList(sortedCopy(_engines));
+    stack["languages"] = read::textListToJson(sortedCopy(_languages));
+    stack["engines"] = read::textListToJson(sortedCopy(_engines));
     stack["database"] = toStdString(_database);
     sections["stack"] = stack;
     Json visual = Json::object();
@@ -764,9 +756,9 @@ Json NewProjectWizardState::_inputSections(bool includeFolder) const {
     visual["custom_hex"] = toStdString(_customHexCtrl.text());
     visual["style"] = toStdString(_style);
     visual["pattern"] = toStdString(_pattern);
-    visual["assets"] = textList(sortedCopy(_assets));
+    visual["assets"] = read::textListToJson(sortedCopy(_assets));
     sections["visual"] = visual;
-    sections["entities"] = textList(_entities);
+    sections["entities"] = read::textListToJson(_entities);
     Json templates = Json::array();
     for (const QString& id : _templateIds) {
         Json item = Json::object();
@@ -780,7 +772,7 @@ Json NewProjectWizardState::_inputSections(bool includeFolder) const {
                 gives += t.gives;
             }
             item["title"] = toStdString(title);
-            item["gives"] = textList(gives);
+            item["gives"] = read::textListToJson(gives);
         } else {
             item["title"] = nullptr;
             item["gives"] = nullptr;
@@ -798,9 +790,9 @@ Json NewProjectWizardState::_inputSections(bool includeFolder) const {
         skills.push_back(item);
     }
     sections["skills"] = skills;
-    sections["roles"] = textList(sortedCopy(_roles));
+    sections["roles"] = read::textListToJson(sortedCopy(_roles));
     sections["expert"] = expert ? Json(toStdString(expert->name)) : Json(nullptr);
-    sections["pending"] = textList(_pending());
+    sections["pending"] = read::textListToJson(_pending());
     return sections;
 }
 
@@ -1087,15 +1079,15 @@ Json NewProjectWizardState::_blueprintDocument(const ProjectBrief& brief) const 
     metadata["wizard"] = true;
     metadata["intent"] = toStdString(_intentCtrl.text().trimmed());
     metadata["platform"] = toStdString(_platform);
-    metadata["languages"] = textList(_languages);
-    metadata["engines"] = textList(_engines);
+    metadata["languages"] = read::textListToJson(_languages);
+    metadata["engines"] = read::textListToJson(_engines);
     metadata["database"] = toStdString(_database);
     metadata["palette"] = toStdString(_palette);
     metadata["visual_style"] = toStdString(_style);
-    metadata["asset_sources"] = textList(_assets);
+    metadata["asset_sources"] = read::textListToJson(_assets);
     metadata["mockup"] = toStdString(_patternLabel());
-    metadata["templates"] = textList(_templateIds);
-    metadata["skills"] = textList(_skillIds);
+    metadata["templates"] = read::textListToJson(_templateIds);
+    metadata["skills"] = read::textListToJson(_skillIds);
     metadata["design_origin"] = toStdString(_designOrigin);
     metadata["brief"] = brief.toMetadataJson();
     document["metadata"] = metadata;

@@ -191,7 +191,7 @@ public:
     // Changes of answers.
     void _mutate(const std::function<void()>& change);
     void _inputsChanged();
-    RecommendBoard _recompute();
+    void _recompute();
     WizardSnapshot _snapshot() const;
     void _leavePhase();
     void _load();

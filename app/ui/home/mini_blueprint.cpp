@@ -5,15 +5,14 @@
 #include <algorithm>
 
 #include "core/json_reader.h"
+#include "ui/common/theme.h"
 #include "ui/common/widgets.h"
 
 namespace vx::app {
 
 namespace {
 
-const QColor kFill{0x1E, 0x21, 0x28};
 const QColor kLine{0x4B, 0x55, 0x63};
-const QColor kLabel{0xE6, 0xE8, 0xEC};
 
 double coordinate(const Json& node, const char* axis) {
     const Json* position = node.is_object() ? read::find(node, "position") : nullptr;
@@ -95,7 +94,7 @@ void _MiniBlueprint::paintEvent(QPaintEvent*) {
     for (const Json& node : nodes_) {
         const QRectF r = box(node, f);
         painter.setPen(QPen(kLine, 1.0));
-        painter.setBrush(kFill);
+        painter.setBrush(theme::kPanel);
         painter.drawRoundedRect(r, 6, 6);
         const Json* name = read::find(node, "name");
         const QString text = !name || name->is_null() ? QString()
@@ -115,7 +114,7 @@ void _MiniBlueprint::paintEvent(QPaintEvent*) {
                 lines[1] = metrics.elidedText(text.mid(lineOut.textStart()), Qt::ElideRight, maxWidth);
         }
         layout.endLayout();
-        painter.setPen(kLabel);
+        painter.setPen(theme::kText);
         const double lineHeight = metrics.height();
         double y = r.center().y() - lineHeight * lines.size() / 2;
         for (const QString& l : lines) {

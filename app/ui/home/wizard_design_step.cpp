@@ -70,8 +70,6 @@ constexpr Text kAllValid{"The core validated the structure and the screen.",
 constexpr Text kRegenerate{"Regenerate", "Volver a generar"};
 
 const QColor kGreen{0x4A, 0xDE, 0x80};
-const QColor kRed{0xEF, 0x53, 0x50};
-const QColor kAmberText{0xF5, 0xB8, 0x4C};
 
 QFrame* card(QWidget* parent, const QString& objectName, const QColor& border) {
     auto* frame = new QFrame(parent);
@@ -92,7 +90,7 @@ QString kindIcon(const QString& kind) {
 
 void setValidChip(QLabel* chip, bool valid) {
     chip->setText(wizText(valid ? kValid : kHasErrors));
-    const QColor colour = valid ? kGreen : kRed;
+    const QColor colour = valid ? kGreen : theme::kError;
     chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;")
                             .arg(theme::css(colour)));
 }
@@ -327,7 +325,7 @@ QWidget* WizardDesignStep::buildResults() {
     preview_ = new MockupPreview(MockupDoc(std::nullopt), screen);
     preview_->setObjectName(QStringLiteral("wizard-mockup-preview"));
     sc->addWidget(preview_, 1);
-    screenWarnings_ = wizLabel(screen, 11.5, QFont::Normal, kAmberText);
+    screenWarnings_ = wizLabel(screen, 11.5, QFont::Normal, theme::kAmber);
     screenWarnings_->setMaximumHeight(2 * screenWarnings_->fontMetrics().lineSpacing() + 4);
     sc->addWidget(screenWarnings_);
 
@@ -431,7 +429,7 @@ void WizardDesignStep::refresh() {
 
     const QStringList blocking = s._blueprintErrors + s._mockupErrors;
     const bool ok = blocking.isEmpty();
-    const QColor colour = ok ? kGreen : kRed;
+    const QColor colour = ok ? kGreen : theme::kError;
     statusIcon_->setPixmap(iconPixmap(ok ? QStringLiteral("verified") : QStringLiteral("error"), colour, 18));
     statusText_->setText(ok ? wizText(kAllValid)
                             : wizText(kBlocking) + QStringLiteral(": ") + blocking.mid(0, 2).join(QStringLiteral(" · ")));

@@ -93,10 +93,7 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
     missing_->setObjectName(QStringLiteral("wizard-guide-missing"));
     questionLabel_ = wizLabel(body_, 11, QFont::Normal, theme::kSecondaryText);
     question_ = new QLineEdit(body_);
-    question_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                            " border-radius: 8px; padding: 4px 8px; }")
-                                 .arg(theme::css(theme::kBackground), theme::css(theme::kText),
-                                      theme::css(theme::kStrongBorder)));
+    question_->setStyleSheet(wizLineEditStyle());
     ask_ = new QPushButton(body_);
     ask_->setObjectName(QStringLiteral("wizard-ask-guide"));
     ask_->setStyleSheet(wizOutlinedStyle());

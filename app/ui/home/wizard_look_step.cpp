@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "state/new_project_wizard_state.h"
-#include "ui/common/theme.h"
 #include "ui/common/widgets.h"
 #include "ui/home/wizard_widgets.h"
 
@@ -62,10 +61,7 @@ WizardLookStep::WizardLookStep(NewProjectWizardState* state, QWidget* parent) : 
     customHex_->setObjectName(QStringLiteral("wizard-custom-hex"));
     customHex_->setPlaceholderText(QStringLiteral("#2DD4BF o 2DD4BF"));
     customHex_->setMaximumWidth(260);
-    customHex_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                             " border-radius: 8px; padding: 4px 8px; }")
-                                  .arg(theme::css(theme::kBackground), theme::css(theme::kText),
-                                       theme::css(theme::kStrongBorder)));
+    customHex_->setStyleSheet(wizLineEditStyle());
     column->addWidget(customHex_);
     strip_ = new WizPaletteStrip(list);
     column->addSpacing(4);

@@ -108,6 +108,13 @@ QString wizTextButtonStyle() {
         .arg(css(kAccent), css(kRaised), css(kFaintText));
 }
 
+QString wizLineEditStyle() {
+    using namespace theme;
+    return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                          " border-radius: 8px; padding: 4px 8px; }")
+        .arg(css(kBackground), css(kText), css(kStrongBorder));
+}
+
 const WizRec* wizFindRec(const QList<WizRec>& recs, const QString& value) {
     for (const WizRec& rec : recs)
         if (rec.value == value) return &rec;

@@ -45,6 +45,8 @@ QString wizCss(const QColor& colour);
 QString wizFilledStyle();
 QString wizOutlinedStyle();
 QString wizTextButtonStyle();
+// A one-line text box on the input fill with the strong border.
+QString wizLineEditStyle();
 
 // The first recommendation whose value is `value`, or null.
 const WizRec* wizFindRec(const QList<WizRec>& recs, const QString& value);
@@ -154,7 +156,6 @@ class WizPaletteStrip : public QWidget {
 public:
     explicit WizPaletteStrip(QWidget* parent = nullptr);
     void setPalette3(const WizPalette& palette);
-    const WizPalette& palette3() const { return palette_; }
     // The three bands for a width, in order.
     static QList<QRectF> bands(const QRectF& rect);
 
