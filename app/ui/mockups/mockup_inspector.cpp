@@ -53,16 +53,9 @@ bool textKind(VisualKind kind) {
            kind == VisualKind::input;
 }
 
+// The node's text record, made with the record's defaults when it has none.
 MockupText& textRecord(VisualNode& node) {
-    if (!node.text) {
-        MockupText t;
-        t.value = QString();
-        t.size = 14;
-        t.weight = 400;
-        t.align = QStringLiteral("left");
-        t.maxLines = 0;
-        node.text = t;
-    }
+    if (!node.text) node.text.emplace();
     return *node.text;
 }
 
@@ -244,10 +237,12 @@ void MockupInspector::rebuild() {
     heading->setFont(uiFont(11, QFont::Bold, 0.8));
     grid->addWidget(heading, row++, 0, 1, 2);
 
-    std::vector<std::function<void()>> refreshers;
+    // Each refresher shows the selected node's present value; refreshValues
+    // only runs while the panel's node is the selection.
+    std::vector<std::function<void(const VisualNode&)>> refreshers;
     // A labelled field in the row, over both columns or in one.
     auto place = [&](const QString& key, const QString& label, SyncField* field, int column, int span,
-                     std::function<QString()> current) {
+                     std::function<QString(const VisualNode&)> current) {
         field->setObjectName(QStringLiteral("field-") + key);
         auto* cell = new QWidget(body);
         auto* column_ = new QVBoxLayout(cell);
@@ -257,7 +252,7 @@ void MockupInspector::rebuild() {
         field->setParent(cell);
         column_->addWidget(field);
         grid->addWidget(cell, row, column, 1, span);
-        refreshers.push_back([field, current] { field->setValue(current()); });
+        refreshers.push_back([field, current](const VisualNode& n) { field->setValue(current(n)); });
     };
     auto textField = [&](const QString& key, const QString& label, std::function<QString(const VisualNode&)> get,
                          std::function<void(VisualNode&, MockupDoc&, bool, const QString&)> set, int column,
@@ -265,10 +260,7 @@ void MockupInspector::rebuild() {
         auto* field = new SyncField(get(*node), hint, nullptr, [this, set](const QString& text) {
             state_->editSelected([&](VisualNode& n, MockupDoc& d, bool root) { set(n, d, root, text); });
         });
-        place(key, label, field, column, span, [this, get] {
-            const VisualNode* n = state_->selected();
-            return n ? get(*n) : QString();
-        });
+        place(key, label, field, column, span, get);
     };
     auto numField = [&](const QString& key, const QString& label, std::function<double(const VisualNode&)> get,
                         std::function<void(VisualNode&, MockupDoc&, bool, double)> set, int column, int span,
@@ -285,10 +277,7 @@ void MockupInspector::rebuild() {
                 if (!value) return;
                 state_->editSelected([&](VisualNode& n, MockupDoc& d, bool root) { set(n, d, root, *value); });
             });
-        place(key, label, field, column, span, [this, get] {
-            const VisualNode* n = state_->selected();
-            return n ? inspectorNumberText(get(*n)) : QString();
-        });
+        place(key, label, field, column, span, [get](const VisualNode& n) { return inspectorNumberText(get(n)); });
     };
     textField(QStringLiteral("name"), local(this, kName), [](const VisualNode& n) { return n.name; },
               [](VisualNode& n, MockupDoc& d, bool root, const QString& t) {
@@ -358,10 +347,10 @@ void MockupInspector::rebuild() {
             state_->editSelected([&](VisualNode& n, MockupDoc&, bool) { set(n, checked); });
         });
         grid->addWidget(box, row++, 0, 1, 2);
-        refreshers.push_back([this, box, get] {
-            if (const VisualNode* n = state_->selected(); n && box->isChecked() != get(*n)) {
+        refreshers.push_back([box, get](const VisualNode& n) {
+            if (box->isChecked() != get(n)) {
                 const QSignalBlocker block(box);
-                box->setChecked(get(*n));
+                box->setChecked(get(n));
             }
         });
     };
@@ -391,8 +380,7 @@ void MockupInspector::rebuild() {
                                 theme::kSecondaryText, 12, body);
         line->setObjectName(QStringLiteral("designLink"));
         grid->addWidget(line, row++, 0, 1, 2);
-        refreshers.push_back([this, line] {
-            if (!state_->current()) return;
+        refreshers.push_back([this, line](const VisualNode&) {
             const std::optional<QString> id = state_->current()->document.promptProjectId();
             line->setText(id ? QStringLiteral("PromptProject: ") + *id : local(this, kNoDesign));
         });
@@ -407,9 +395,11 @@ void MockupInspector::rebuild() {
     grid->setRowStretch(row, 1);
     scroll->setWidget(body);
     outer_->addWidget(scroll);
-    refresh_ = [refreshers] {
+    refresh_ = [this, refreshers] {
+        const VisualNode* n = state_->selected();
+        if (!n) return;
         for (const auto& refresh : refreshers)
-            refresh();
+            refresh(*n);
     };
 }
 
