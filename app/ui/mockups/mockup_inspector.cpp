@@ -75,12 +75,10 @@ QString bindingText(const Json& map) {
     return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-QLabel* plainLabel(const QString& text, const QColor& colour, qreal size, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(uiFont(size));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
+// A wrapped label in the panel's secondary colour; the layout it joins owns it.
+QLabel* plainLabel(const QString& text, qreal size, const QString& objectName = QString()) {
+    QLabel* label = wrappedLabel(objectName, size, QFont::Normal, theme::kSecondaryText);
+    label->setText(text);
     return label;
 }
 
@@ -211,8 +209,7 @@ void MockupInspector::rebuild() {
         identity_.clear();
         panel_ = new QWidget(this);
         auto* column = new QVBoxLayout(panel_);
-        QLabel* hint = plainLabel(local(this, kHint), theme::kSecondaryText, 13, panel_);
-        hint->setObjectName(QStringLiteral("inspectorHint"));
+        QLabel* hint = plainLabel(local(this, kHint), 13, QStringLiteral("inspectorHint"));
         hint->setAlignment(Qt::AlignCenter);
         column->addWidget(hint);
         outer_->addWidget(panel_);
@@ -233,7 +230,7 @@ void MockupInspector::rebuild() {
     grid->setVerticalSpacing(8);
     int row = 0;
 
-    auto* heading = plainLabel(local(this, kProperties).toUpper(), theme::kSecondaryText, 11, body);
+    auto* heading = plainLabel(local(this, kProperties).toUpper(), 11);
     heading->setFont(uiFont(11, QFont::Bold, 0.8));
     grid->addWidget(heading, row++, 0, 1, 2);
 
@@ -248,7 +245,7 @@ void MockupInspector::rebuild() {
         auto* column_ = new QVBoxLayout(cell);
         column_->setContentsMargins(0, 0, 0, 0);
         column_->setSpacing(3);
-        column_->addWidget(plainLabel(label, theme::kSecondaryText, 11, cell));
+        column_->addWidget(plainLabel(label, 11));
         field->setParent(cell);
         column_->addWidget(field);
         grid->addWidget(cell, row, column, 1, span);
@@ -369,16 +366,15 @@ void MockupInspector::rebuild() {
                   checkedOf);
     }
     if (node->functional) {
-        auto* line = plainLabel(local(this, kBinding) + bindingText(*node->functional), theme::kSecondaryText, 12, body);
-        line->setObjectName(QStringLiteral("functionalBinding"));
+        auto* line = plainLabel(local(this, kBinding) + bindingText(*node->functional), 12,
+                                QStringLiteral("functionalBinding"));
         grid->addWidget(line, row++, 0, 1, 2);
     }
     const bool isRoot = node == &state_->current()->document.root;
     if (isRoot) {
         const std::optional<QString> design = state_->current()->document.promptProjectId();
-        auto* line = plainLabel(design ? QStringLiteral("PromptProject: ") + *design : local(this, kNoDesign),
-                                theme::kSecondaryText, 12, body);
-        line->setObjectName(QStringLiteral("designLink"));
+        auto* line = plainLabel(design ? QStringLiteral("PromptProject: ") + *design : local(this, kNoDesign), 12,
+                                QStringLiteral("designLink"));
         grid->addWidget(line, row++, 0, 1, 2);
         refreshers.push_back([this, line](const VisualNode&) {
             const std::optional<QString> id = state_->current()->document.promptProjectId();
