@@ -123,13 +123,10 @@ VisualNode MockupComposer::_table(const QString& name, double x, double y, doubl
     const double cell = cw - 8;
     const QStringList columns = _tableColumns();
     const QList<QStringList> taken = _tableRows().mid(0, rows);
-    const auto at = [](const QStringList& list, qsizetype i) {
-        return i < list.size() ? list[i] : QString();
-    };
 
     std::vector<VisualNode> children;
     for (int i = 0; i < 4; ++i) {
-        const QString title = at(columns, i);
+        const QString title = columns.value(i);
         if (title.isEmpty()) continue;
         children.push_back(_text(QStringLiteral("Col ") + title, title, 16 + i * cw, 14, cell, 11, 14,
                                  {.weight = 700, .colour = t_.muted}));
@@ -142,18 +139,18 @@ VisualNode MockupComposer::_table(const QString& name, double x, double y, doubl
         const QStringList& row = taken[i];
         const QString cellName = QStringLiteral("Celda %1-").arg(i);
         children.push_back(
-            _text(cellName + QLatin1Char('0'), at(row, 0), 16, top + 12, cell, 12.5, 16, {.weight = 600}));
-        children.push_back(_text(cellName + QLatin1Char('1'), at(row, 1), 16 + cw, top + 12, cell, 12.5, 16,
+            _text(cellName + QLatin1Char('0'), row.value(0), 16, top + 12, cell, 12.5, 16, {.weight = 600}));
+        children.push_back(_text(cellName + QLatin1Char('1'), row.value(1), 16 + cw, top + 12, cell, 12.5, 16,
                                  {.weight = 400, .colour = t_.muted}));
-        const QString status = at(row, 2).isEmpty() ? QStringLiteral("—") : at(row, 2);
+        const QString status = row.value(2).isEmpty() ? QStringLiteral("—") : row.value(2);
         children.push_back(_node(
             VisualKind::panel, QStringLiteral("Estado"), 16 + 2 * cw, top + 8, 84, 22,
             {.fill = t_.accent,
              .radius = 11,
              .text = textOf(status, 10,
                             {.weight = 700, .colour = t_.onAccent, .align = QStringLiteral("center")})}));
-        if (!at(row, 3).isEmpty()) {
-            children.push_back(_text(QStringLiteral("Acción"), at(row, 3), 16 + 3 * cw, top + 12, cell, 12,
+        if (!row.value(3).isEmpty()) {
+            children.push_back(_text(QStringLiteral("Acción"), row.value(3), 16 + 3 * cw, top + 12, cell, 12,
                                      16, {.weight = 600, .colour = t_.accent}));
         }
         if (i + 1 < taken.size()) {

@@ -16,11 +16,6 @@ namespace {
 
 const QString kCentre = QStringLiteral("center");
 
-// The piece at `i` of a text split at every "|", or `fallback` when missing.
-QString piece(const QStringList& pieces, qsizetype i, const QString& fallback = QString()) {
-    return i < pieces.size() ? pieces[i] : fallback;
-}
-
 }  // namespace
 
 MockupDoc MockupComposer::dashboard() {
@@ -53,12 +48,12 @@ MockupDoc MockupComposer::dashboard() {
     std::vector<VisualNode> kpiPanels;
     for (qsizetype j = 0; j < kpis.size(); ++j) {
         const QStringList parts = kpis[j].split(QLatin1Char('|'));
-        const QString label = piece(parts, 0);
-        const QString delta = piece(parts, 2);
+        const QString label = parts.value(0);
+        const QString delta = parts.value(2);
         std::vector<VisualNode> children;
         children.push_back(_text(QStringLiteral("Etiqueta"), label, 14, 12, 138, 10.5, 13,
                                  {.weight = 600, .colour = t_.muted, .maxLines = 1}));
-        children.push_back(_text(QStringLiteral("Valor"), piece(parts, 1, QStringLiteral("—")), 14, 32, 138,
+        children.push_back(_text(QStringLiteral("Valor"), parts.value(1, QStringLiteral("—")), 14, 32, 138,
                                  21, 26, {.weight = 800}));
         if (!delta.isEmpty()) {
             children.push_back(_text(QStringLiteral("Delta"), delta, 14, 64, 138, 10.5, 14,
@@ -262,15 +257,15 @@ MockupDoc MockupComposer::shop() {
         itemsOr(QStringLiteral("hero"),
                 {season, QStringLiteral("Piezas nuevas cada semana"), QStringLiteral("Comprar ahora")});
     // An empty hero list has no headline of its own; the document still needs a name.
-    const QString headline = piece(hero, 0, season);
-    const QString subline = piece(hero, 1);
-    const QString action = piece(hero, 2, QStringLiteral("Comprar ahora"));
+    const QString headline = hero.value(0, season);
+    const QString subline = hero.value(1);
+    const QString action = hero.value(2, QStringLiteral("Comprar ahora"));
 
     std::vector<VisualNode> panels;
     for (qsizetype i = 0; i < products.size(); ++i) {
         // A row without values shows an empty name and the placeholder price.
-        const QString name = piece(products[i], 0);
-        const QString price = piece(products[i], 1, QStringLiteral("$ 000"));
+        const QString name = products[i].value(0);
+        const QString price = products[i].value(1, QStringLiteral("$ 000"));
         std::vector<VisualNode> children;
         children.push_back(_node(VisualKind::image, QStringLiteral("Foto ") + name, 8, 8, 200, 92,
                                  {.fill = t_.surfaceAlt, .radius = 8}));
@@ -316,15 +311,15 @@ MockupDoc MockupComposer::feed() {
     std::vector<VisualNode> postPanels;
     for (qsizetype i = 0; i < posts.size(); ++i) {
         const QStringList parts = posts[i].split(QLatin1Char('|'));
-        const QString author = piece(parts, 0);
+        const QString author = parts.value(0);
         std::vector<VisualNode> children;
         children.push_back(_node(VisualKind::icon, QStringLiteral("Avatar"), 16, 14, 32, 32,
                                  {.fill = t_.highlight, .radius = 16}));
         children.push_back(_text(QStringLiteral("Autor"), author, 56, 16, 240, 13, 16, {.weight = 700}));
         children.push_back(
-            _text(QStringLiteral("Cuándo"), piece(parts, 1), 56, 34, 240, 10.5, 12, {.colour = muted}));
+            _text(QStringLiteral("Cuándo"), parts.value(1), 56, 34, 240, 10.5, 12, {.colour = muted}));
         children.push_back(
-            _text(QStringLiteral("Cuerpo"), piece(parts, 2), 16, 56, 388, 12.5, 36, {.maxLines = 2}));
+            _text(QStringLiteral("Cuerpo"), parts.value(2), 16, 56, 388, 12.5, 36, {.maxLines = 2}));
         children.push_back(
             _node(VisualKind::image, QStringLiteral("Imagen"), 0, 100, 420, 116, {.fill = t_.surfaceAlt}));
         children.push_back(_text(QStringLiteral("Me gusta"), QStringLiteral("♡ Me gusta"), 16, 228, 100, 12,

@@ -92,6 +92,8 @@ public:
         VisualKind kind = VisualKind::panel;
         bool visible = true;
         int depth = 0;
+
+        bool operator==(const LayerRow&) const = default;
     };
     static void _layers(const VisualNode& node, int depth, QList<LayerRow>& rows);
     void _addNode(VisualKind kind, const QString& label);

@@ -105,8 +105,7 @@ void MockupCanvas::onMoved(const QString& id) {
         update();
         return;
     }
-    QRectF dirty = after.value_or(QRectF());
-    if (dragBox_) dirty = dirty.united(*dragBox_);
+    const QRectF dirty = after.value_or(QRectF()).united(*dragBox_);
     dragBox_ = after;
     // The selection outline reaches past the box.
     lastDirty_ = QRegion(dirty.adjusted(-3, -3, 3, 3).toAlignedRect()).intersected(rect());

@@ -53,16 +53,9 @@ bool textKind(VisualKind kind) {
            kind == VisualKind::input;
 }
 
+// The node's text record, made with the record's defaults when it has none.
 MockupText& textRecord(VisualNode& node) {
-    if (!node.text) {
-        MockupText t;
-        t.value = QString();
-        t.size = 14;
-        t.weight = 400;
-        t.align = QStringLiteral("left");
-        t.maxLines = 0;
-        node.text = t;
-    }
+    if (!node.text) node.text.emplace();
     return *node.text;
 }
 
@@ -82,12 +75,10 @@ QString bindingText(const Json& map) {
     return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-QLabel* plainLabel(const QString& text, const QColor& colour, qreal size, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(uiFont(size));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colour)));
+// A wrapped label in the panel's secondary colour; the layout it joins owns it.
+QLabel* plainLabel(const QString& text, qreal size, const QString& objectName = QString()) {
+    QLabel* label = wrappedLabel(objectName, size, QFont::Normal, theme::kSecondaryText);
+    label->setText(text);
     return label;
 }
 
@@ -218,8 +209,7 @@ void MockupInspector::rebuild() {
         identity_.clear();
         panel_ = new QWidget(this);
         auto* column = new QVBoxLayout(panel_);
-        QLabel* hint = plainLabel(local(this, kHint), theme::kSecondaryText, 13, panel_);
-        hint->setObjectName(QStringLiteral("inspectorHint"));
+        QLabel* hint = plainLabel(local(this, kHint), 13, QStringLiteral("inspectorHint"));
         hint->setAlignment(Qt::AlignCenter);
         column->addWidget(hint);
         outer_->addWidget(panel_);
@@ -240,24 +230,26 @@ void MockupInspector::rebuild() {
     grid->setVerticalSpacing(8);
     int row = 0;
 
-    auto* heading = plainLabel(local(this, kProperties).toUpper(), theme::kSecondaryText, 11, body);
+    auto* heading = plainLabel(local(this, kProperties).toUpper(), 11);
     heading->setFont(uiFont(11, QFont::Bold, 0.8));
     grid->addWidget(heading, row++, 0, 1, 2);
 
-    std::vector<std::function<void()>> refreshers;
+    // Each refresher shows the selected node's present value; refreshValues
+    // only runs while the panel's node is the selection.
+    std::vector<std::function<void(const VisualNode&)>> refreshers;
     // A labelled field in the row, over both columns or in one.
     auto place = [&](const QString& key, const QString& label, SyncField* field, int column, int span,
-                     std::function<QString()> current) {
+                     std::function<QString(const VisualNode&)> current) {
         field->setObjectName(QStringLiteral("field-") + key);
         auto* cell = new QWidget(body);
         auto* column_ = new QVBoxLayout(cell);
         column_->setContentsMargins(0, 0, 0, 0);
         column_->setSpacing(3);
-        column_->addWidget(plainLabel(label, theme::kSecondaryText, 11, cell));
+        column_->addWidget(plainLabel(label, 11));
         field->setParent(cell);
         column_->addWidget(field);
         grid->addWidget(cell, row, column, 1, span);
-        refreshers.push_back([field, current] { field->setValue(current()); });
+        refreshers.push_back([field, current](const VisualNode& n) { field->setValue(current(n)); });
     };
     auto textField = [&](const QString& key, const QString& label, std::function<QString(const VisualNode&)> get,
                          std::function<void(VisualNode&, MockupDoc&, bool, const QString&)> set, int column,
@@ -265,10 +257,7 @@ void MockupInspector::rebuild() {
         auto* field = new SyncField(get(*node), hint, nullptr, [this, set](const QString& text) {
             state_->editSelected([&](VisualNode& n, MockupDoc& d, bool root) { set(n, d, root, text); });
         });
-        place(key, label, field, column, span, [this, get] {
-            const VisualNode* n = state_->selected();
-            return n ? get(*n) : QString();
-        });
+        place(key, label, field, column, span, get);
     };
     auto numField = [&](const QString& key, const QString& label, std::function<double(const VisualNode&)> get,
                         std::function<void(VisualNode&, MockupDoc&, bool, double)> set, int column, int span,
@@ -285,10 +274,7 @@ void MockupInspector::rebuild() {
                 if (!value) return;
                 state_->editSelected([&](VisualNode& n, MockupDoc& d, bool root) { set(n, d, root, *value); });
             });
-        place(key, label, field, column, span, [this, get] {
-            const VisualNode* n = state_->selected();
-            return n ? inspectorNumberText(get(*n)) : QString();
-        });
+        place(key, label, field, column, span, [get](const VisualNode& n) { return inspectorNumberText(get(n)); });
     };
     textField(QStringLiteral("name"), local(this, kName), [](const VisualNode& n) { return n.name; },
               [](VisualNode& n, MockupDoc& d, bool root, const QString& t) {
@@ -358,10 +344,10 @@ void MockupInspector::rebuild() {
             state_->editSelected([&](VisualNode& n, MockupDoc&, bool) { set(n, checked); });
         });
         grid->addWidget(box, row++, 0, 1, 2);
-        refreshers.push_back([this, box, get] {
-            if (const VisualNode* n = state_->selected(); n && box->isChecked() != get(*n)) {
+        refreshers.push_back([box, get](const VisualNode& n) {
+            if (box->isChecked() != get(n)) {
                 const QSignalBlocker block(box);
-                box->setChecked(get(*n));
+                box->setChecked(get(n));
             }
         });
     };
@@ -380,19 +366,17 @@ void MockupInspector::rebuild() {
                   checkedOf);
     }
     if (node->functional) {
-        auto* line = plainLabel(local(this, kBinding) + bindingText(*node->functional), theme::kSecondaryText, 12, body);
-        line->setObjectName(QStringLiteral("functionalBinding"));
+        auto* line = plainLabel(local(this, kBinding) + bindingText(*node->functional), 12,
+                                QStringLiteral("functionalBinding"));
         grid->addWidget(line, row++, 0, 1, 2);
     }
     const bool isRoot = node == &state_->current()->document.root;
     if (isRoot) {
         const std::optional<QString> design = state_->current()->document.promptProjectId();
-        auto* line = plainLabel(design ? QStringLiteral("PromptProject: ") + *design : local(this, kNoDesign),
-                                theme::kSecondaryText, 12, body);
-        line->setObjectName(QStringLiteral("designLink"));
+        auto* line = plainLabel(design ? QStringLiteral("PromptProject: ") + *design : local(this, kNoDesign), 12,
+                                QStringLiteral("designLink"));
         grid->addWidget(line, row++, 0, 1, 2);
-        refreshers.push_back([this, line] {
-            if (!state_->current()) return;
+        refreshers.push_back([this, line](const VisualNode&) {
             const std::optional<QString> id = state_->current()->document.promptProjectId();
             line->setText(id ? QStringLiteral("PromptProject: ") + *id : local(this, kNoDesign));
         });
@@ -407,9 +391,11 @@ void MockupInspector::rebuild() {
     grid->setRowStretch(row, 1);
     scroll->setWidget(body);
     outer_->addWidget(scroll);
-    refresh_ = [refreshers] {
+    refresh_ = [this, refreshers] {
+        const VisualNode* n = state_->selected();
+        if (!n) return;
         for (const auto& refresh : refreshers)
-            refresh();
+            refresh(*n);
     };
 }
 

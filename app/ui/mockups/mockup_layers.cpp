@@ -14,16 +14,6 @@ namespace vx::app {
 
 namespace {
 
-bool sameRows(const QList<MockupsViewState::LayerRow>& a, const QList<MockupsViewState::LayerRow>& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].id != b[i].id || a[i].name != b[i].name || a[i].kind != b[i].kind || a[i].visible != b[i].visible ||
-            a[i].depth != b[i].depth)
-            return false;
-    }
-    return true;
-}
-
 class LayerRowWidget : public QWidget {
 public:
     LayerRowWidget(const MockupsViewState::LayerRow& row, MockupsViewState* state, QWidget* parent)
@@ -89,7 +79,7 @@ MockupLayers::MockupLayers(MockupsViewState* state, QWidget* parent)
 void MockupLayers::refresh() {
     QList<MockupsViewState::LayerRow> rows;
     if (const auto& current = state_->current()) MockupsViewState::_layers(current->document.root, 0, rows);
-    if (!sameRows(rows, rows_)) {
+    if (rows != rows_) {
         qDeleteAll(rowWidgets_);
         rowWidgets_.clear();
         rows_ = rows;
@@ -101,7 +91,7 @@ void MockupLayers::refresh() {
         }
     }
     const std::optional<QString> selected = state_->selectedId();
-    if (selected != highlighted_ || rowWidgets_.size() != rows_.size()) {
+    if (selected != highlighted_) {
         for (qsizetype i = 0; i < rows_.size(); ++i)
             static_cast<LayerRowWidget*>(rowWidgets_[i])->setHighlighted(selected && rows_[i].id == *selected);
         highlighted_ = selected;

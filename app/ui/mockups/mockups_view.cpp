@@ -148,8 +148,9 @@ MockupsView::MockupsView(AppState* app, QWidget* parent)
     body->addWidget(inspectorBlock_);
     column->addLayout(body, 1);
 
+    // An edit that the header, gallery or size label shows comes as `changed`;
+    // `nodeEdited` only concerns the canvas and the inspector.
     connect(state_.get(), &MockupsViewState::changed, this, &MockupsView::refresh);
-    connect(state_.get(), &MockupsViewState::nodeEdited, this, &MockupsView::refresh);
     connect(app_, &AppState::changed, this, [this] {
         if (firstShown_) state_->update();
     });
