@@ -28,4 +28,14 @@ QString CoreException::toString() const {
     return QStringLiteral("CoreException(") + code_ + QStringLiteral("): ") + message();
 }
 
+QString errorText(const std::exception& error) {
+    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->toString();
+    return QString::fromUtf8(error.what());
+}
+
+QString errorMessage(const std::exception& error) {
+    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->message();
+    return QString::fromUtf8(error.what());
+}
+
 }  // namespace vx::app

@@ -93,4 +93,10 @@ private:
     QList<ValidationIssue> issues_;
 };
 
+// The text of any caught error: an app exception's full form
+// ("CoreException(code): message" for a failed op), else what() as UTF-8.
+QString errorText(const std::exception& error);
+// The same with an app exception's message alone.
+QString errorMessage(const std::exception& error);
+
 }  // namespace vx::app

@@ -33,12 +33,6 @@ VermiluxCore& requireCore(VermiluxCore* core) {
     return *core;
 }
 
-// The failure's own text form: "CoreException(code): message" for a failed op.
-QString failureText(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->toString();
-    return QString::fromUtf8(error.what());
-}
-
 // Whether the project has a prompt project; a failed listing counts as none,
 // since the design document is optional for opening a project.
 bool hasPromptProject(VermiluxCore& core, const QString& projectId) {
@@ -99,7 +93,7 @@ void AppState::init(const QString& databasePath) {
                 openProject(seed.project.id);
             }
         } catch (const std::exception& error) {
-            startupError_ = failureText(error);
+            startupError_ = errorText(error);
         }
     }
     loading_ = false;

@@ -32,11 +32,6 @@ qint64 microsNow() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-QString messageOf(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->toString();
-    return QString::fromUtf8(error.what());
-}
-
 }  // namespace
 
 QString visualKindLabel(VisualKind kind, bool spanish) {
@@ -152,7 +147,7 @@ void MockupsViewState::update() {
         } catch (const std::exception& error) {
             _mockups.clear();
             _adopt(std::nullopt);
-            _showError(messageOf(error));
+            _showError(errorText(error));
             return;
         }
         _adopt(std::move(next), wasUnsaved);
@@ -192,7 +187,7 @@ void MockupsViewState::runGuarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        _showError(messageOf(error));
+        _showError(errorText(error));
     }
 }
 
@@ -262,7 +257,7 @@ bool MockupsViewState::_save() {
         host_->showMessage(local(kSaved) + QString::number(_current->revision) + QLatin1Char(')'));
         return true;
     } catch (const std::exception& error) {
-        _showError(messageOf(error));
+        _showError(errorText(error));
         return false;
     }
 }
@@ -348,7 +343,7 @@ bool MockupsViewState::saveAll() {
         try {
             core()->saveMockup(first->first, first->second.document, QString::fromUtf8(kManualEdit));
         } catch (const std::exception& error) {
-            _showError(messageOf(error));
+            _showError(errorText(error));
             return false;
         }
         _unsaved.erase(first);

@@ -47,11 +47,6 @@ void addOnce(QStringList& set, const QString& value) {
     if (!set.contains(value)) set.append(value);
 }
 
-QString errorText(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->toString();
-    return QString::fromUtf8(error.what());
-}
-
 QString textOf(const Json* value) {
     if (!value || value->is_null()) return QString();
     if (value->is_string()) return toQString(value->get<std::string>());

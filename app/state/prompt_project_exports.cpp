@@ -81,8 +81,7 @@ std::optional<LocalizedText> PromptProjectViewState::_writePackage(const QString
 }
 
 LocalizedText PromptProjectViewState::_failureText(const std::exception& error) {
-    if (const auto* appError = dynamic_cast<const AppException*>(&error)) return LocalizedText::same(appError->toString());
-    return LocalizedText::same(QString::fromUtf8(error.what()));
+    return LocalizedText::same(vx::app::errorText(error));
 }
 
 bool PromptProjectViewState::startExport(const QString& promptProjectId) {

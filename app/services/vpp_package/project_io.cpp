@@ -127,10 +127,8 @@ VppProjectImport VppProjectIo::importBytes(VermiluxCore& core, const QByteArray&
             } catch (const std::exception&) {
             }
         }
-        const auto* appError = dynamic_cast<const AppException*>(&error);
-        const QString text = appError ? appError->toString() : QString::fromUtf8(error.what());
         read.report.findings << VppFinding{QStringLiteral("error"), QStringLiteral("import.failed"),
-                                           QStringLiteral("No se pudo recrear el proyecto: ") + text};
+                                           QStringLiteral("No se pudo recrear el proyecto: ") + errorText(error)};
         return {std::nullopt, 0, std::move(read.report)};
     }
 }

@@ -72,11 +72,6 @@ constexpr Text kSeeList{"See list", "Ver lista"};
 constexpr int kInspectorWidth = 340;
 constexpr int kLegacyCardMaxWidth = 460;
 
-QString messageOf(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->message();
-    return QString::fromUtf8(error.what());
-}
-
 // The editor area: it takes the keyboard focus and receives the keys that its
 // children leave unhandled.
 class EditorArea : public QWidget {
@@ -460,7 +455,7 @@ void EditorView::scheduleValidation() {
         try {
             controller_->runValidation();
         } catch (const std::exception& error) {
-            showMessage(messageOf(error));
+            showMessage(errorMessage(error));
         }
     });
 }
@@ -488,7 +483,7 @@ void EditorView::save() {
     try {
         controller_->save();
     } catch (const std::exception& error) {
-        showMessage(messageOf(error));
+        showMessage(errorMessage(error));
     }
 }
 
@@ -497,7 +492,7 @@ void EditorView::validate() {
     try {
         controller_->runValidation();
     } catch (const std::exception& error) {
-        showMessage(messageOf(error));
+        showMessage(errorMessage(error));
         return;
     }
     openIssuesSheet();
@@ -524,7 +519,7 @@ void EditorView::importJson() {
         const bool imported = controller_->importFromFile(this);
         if (imported && self && isVisible()) showMessage(AppLocalizations::of(this).text(kImported));
     } catch (const std::exception& error) {
-        if (self) showMessage(messageOf(error));
+        if (self) showMessage(errorMessage(error));
     }
 }
 
@@ -535,7 +530,7 @@ void EditorView::exportJson() {
         const std::optional<QString> path = controller_->exportToFile(this);
         if (path && self && isVisible()) showMessage(AppLocalizations::of(this).text(kExported) + *path);
     } catch (const std::exception& error) {
-        if (self) showMessage(messageOf(error));
+        if (self) showMessage(errorMessage(error));
     }
 }
 
@@ -545,7 +540,7 @@ void EditorView::chooseBlueprint(const QString& blueprintId) {
     try {
         state_->openBlueprint(blueprintId);
     } catch (const std::exception& error) {
-        showMessage(messageOf(error));
+        showMessage(errorMessage(error));
         syncController();
     }
 }
@@ -558,7 +553,7 @@ void EditorView::newBlueprint() {
     try {
         state_->createBlueprint(*name);
     } catch (const std::exception& error) {
-        showMessage(messageOf(error));
+        showMessage(errorMessage(error));
         syncController();
     }
 }

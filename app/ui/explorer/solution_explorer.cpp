@@ -54,11 +54,6 @@ constexpr PluralText kFileCount{{"# file in the project", "# archivo en el proye
 
 enum FilesPage { noFolderPage, errorPage, loadingPage, treePage };
 
-QString messageOf(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->toString();
-    return QString::fromUtf8(error.what());
-}
-
 struct Listing {
     QList<FileEntry> entries;
     std::optional<QString> error;
@@ -406,7 +401,7 @@ void SolutionExplorer::_reloadFiles() {
         try {
             listing.entries = ProjectFiles(folder).arbol();
         } catch (const std::exception& error) {
-            listing.error = messageOf(error);
+            listing.error = errorText(error);
         }
         return listing;
     }));
@@ -424,16 +419,16 @@ void SolutionExplorer::_elegirCarpeta() {
             state_->core()->updateProject(projectId, std::nullopt, *chosen);
         } catch (const std::exception& error) {
             if (EditorController* editor = state_->editor()) {
-                editor->reportActionError(messageOf(error));
+                editor->reportActionError(errorText(error));
             } else {
-                showSnackBar(this, messageOf(error));
+                showSnackBar(this, errorText(error));
             }
             return;
         }
         try {
             state_->openProject(projectId);
         } catch (const std::exception& error) {
-            if (self) showSnackBar(this, messageOf(error));
+            if (self) showSnackBar(this, errorText(error));
         }
         if (!self) return;
     }
@@ -446,7 +441,7 @@ void SolutionExplorer::openBlueprint(const QString& blueprintId) {
     try {
         state_->openBlueprint(blueprintId);
     } catch (const std::exception& error) {
-        showSnackBar(this, messageOf(error));
+        showSnackBar(this, errorText(error));
     }
 }
 

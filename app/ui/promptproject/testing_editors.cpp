@@ -60,11 +60,6 @@ constexpr Text kNoneAvailable{"No skills are available to add. Open Manage catal
                               "No hay skills disponibles para añadir. Abra Gestionar catálogo para incorporar o "
                               "revisar skills."};
 
-QString messageOf(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->message();
-    return QString::fromUtf8(error.what());
-}
-
 // The catalogue skills a document may still link: not linked, removed,
 // rejected or incompatible.
 QList<SkillSummary> offeredSkills(const QList<SkillSummary>& catalogue, const QSet<QString>& linked) {
@@ -151,7 +146,7 @@ void pickProjectSkill(EditorContext& c, QWidget* anchor) {
         catalogue = state.core()->listSkills();
     } catch (const std::exception& error) {
         // No dialog opens.
-        showSnackBar(anchor, messageOf(error));
+        showSnackBar(anchor, errorMessage(error));
         return;
     }
     QPointer<QWidget> alive(anchor);

@@ -56,11 +56,6 @@ constexpr Text kOpenScreen{"Open this screen", "Abrir esta pantalla"};
 constexpr Text kNothingToLink{"No mockups to link: create one in the Mockups view.",
                               "No hay mockups que vincular: crea uno en la vista de Mockups."};
 
-QString messageOf(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppException*>(&error)) return app->message();
-    return QString::fromUtf8(error.what());
-}
-
 const Json* entryAt(EditorContext& c, const char* path, int index) {
     const Json* list = c.at(QString::fromLatin1(path));
     if (!list || !list->is_array() || index < 0 || index >= int(list->size())) return nullptr;
@@ -144,7 +139,7 @@ void linkMockup(EditorContext& c, QWidget* anchor) {
             if (!linked.contains(summary.id)) offered.append(summary);
         }
     } catch (const std::exception& error) {
-        showSnackBar(anchor, messageOf(error));
+        showSnackBar(anchor, errorMessage(error));
         return;
     }
     if (offered.isEmpty()) {
