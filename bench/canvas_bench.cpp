@@ -28,13 +28,13 @@
 #include <QTemporaryDir>
 
 #include "core/vermilux_core.h"
-#include "timing_reporter.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "state/mockups_view_state.h"
+#include "timing_reporter.h"
 #include "ui/editor/blueprint_canvas.h"
 #include "ui/editor/inspector/inspector.h"
 #include "ui/editor/inspector/node_inspector.h"
-#include "state/mockups_view_state.h"
 #include "ui/mockups/mockup_canvas.h"
 
 namespace {
@@ -254,7 +254,8 @@ void BM_RemakeFrameAfterAZoomStep(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetLabel(viewName(state));
-    state.counters["follow_up_frames"] = benchmark::Counter(double(followUps), benchmark::Counter::kAvgIterations);
+    state.counters["follow_up_frames"] =
+        benchmark::Counter(double(followUps), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RemakeFrameAfterAZoomStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -373,8 +374,8 @@ Mockup makeMockup() {
         card.layout.h = 226;
         ++made;
         for (int k = 0; k < 10; ++k, ++made) {
-            VisualNode child = MockupsViewState::newNode(VisualKind(kind), QStringLiteral("Nodo %1").arg(made),
-                                                         QStringLiteral("n-%1").arg(made), k);
+            VisualNode child = MockupsViewState::newNode(
+                VisualKind(kind), QStringLiteral("Nodo %1").arg(made), QStringLiteral("n-%1").arg(made), k);
             kind = kind % 31 + 1;
             child.layout.x = 6 + (k % 2) * 96;
             child.layout.y = 8 + (k / 2) * 43;
@@ -419,8 +420,8 @@ void BM_FrameAtFitAll(benchmark::State& state) {
 
 void BM_DragStepOfAHubNode(benchmark::State& state) {
     MockupScene scene;
-    const QRectF card = scene.canvas.fit().toDevice(*vx::app::mockup::sceneBox(scene.state.current()->document.root,
-                                                                                QStringLiteral("card-22")));
+    const QRectF card = scene.canvas.fit().toDevice(
+        *vx::app::mockup::sceneBox(scene.state.current()->document.root, QStringLiteral("card-22")));
     QPointF at = card.topLeft() + QPointF(3, 3);
     mouse(&scene.canvas, QEvent::MouseButtonPress, at);
     double step = 1;
@@ -444,11 +445,13 @@ int main(int argc, char** argv) {
     // The core library of this build tree, unless one is named.
     if (!qEnvironmentVariableIsSet("VERMILUX_CORE_DLL"))
         qputenv("VERMILUX_CORE_DLL", QFile::encodeName(QCoreApplication::applicationDirPath() +
-                                                        QStringLiteral("/../libvermilux_ffi.so")));
+                                                       QStringLiteral("/../libvermilux_ffi.so")));
     return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& reporter) {
         const double frame = reporter.seconds("mockup_canvas::BM_FrameAtFitAll");
         const double drag = reporter.seconds("mockup_canvas::BM_DragStepOfAHubNode");
-        if (frame > 0) std::printf("mockup frame at fit: %.3f ms, %.2f of the 8 ms goal\n", frame * 1e3, frame / 0.008);
-        if (drag > 0) std::printf("mockup drag step: %.3f ms, %.2f of the 2 ms goal\n", drag * 1e3, drag / 0.002);
+        if (frame > 0)
+            std::printf("mockup frame at fit: %.3f ms, %.2f of the 8 ms goal\n", frame * 1e3, frame / 0.008);
+        if (drag > 0)
+            std::printf("mockup drag step: %.3f ms, %.2f of the 2 ms goal\n", drag * 1e3, drag / 0.002);
     });
 }

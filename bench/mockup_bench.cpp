@@ -35,7 +35,8 @@ Value make_node(int& made, int depth) {
                   {"name", "Nodo " + std::to_string(n)},
                   {"style", {{"fill", "#1E2128"}, {"radius", 4}}},
                   {"props", {{"role", "item"}, {"order", n}}}};
-    Value layout = {{"x", 0}, {"y", 0}, {"w", n % 2 == 0 ? 0 : 40 + n % 50}, {"h", n % 5 == 0 ? 0 : 20 + n % 30}};
+    Value layout = {
+        {"x", 0}, {"y", 0}, {"w", n % 2 == 0 ? 0 : 40 + n % 50}, {"h", n % 5 == 0 ? 0 : 20 + n % 30}};
     if (depth < kDepth) {
         const char* mode = kModes[depth % 4];
         layout["mode"] = mode;
@@ -47,7 +48,8 @@ Value make_node(int& made, int depth) {
         if (depth % 4 == 3) layout["columns"] = 3;
     }
     node["layout"] = layout;
-    if (n % 3 == 0) node["text"] = {{"value", "Texto " + std::to_string(n)}, {"size", 13}, {"color", "#9AA3AF"}};
+    if (n % 3 == 0)
+        node["text"] = {{"value", "Texto " + std::to_string(n)}, {"size", 13}, {"color", "#9AA3AF"}};
     Value children = Value::array();
     for (int i = 0; depth < kDepth && i < kFanOut && made < kNodes; ++i)
         children.push_back(make_node(made, depth + 1));
@@ -58,7 +60,8 @@ Value make_node(int& made, int depth) {
 std::string resolve_request() {
     int made = 0;
     Value root = make_node(made, 0);
-    while (made < kNodes) root["children"].push_back(make_node(made, 1));
+    while (made < kNodes)
+        root["children"].push_back(make_node(made, 1));
     const Value request = {{"op", "mockup.resolve"},
                            {"payload", {{"document", {{"name", "Bench"}, {"root", root}}}}}};
     return vx::json::write_compact_sorted(request);
@@ -118,7 +121,10 @@ void BM_ReadAndWriteBaseline(benchmark::State& state) {
 
 // Medians of interleaved repetitions: the machine is shared, and a run that
 // follows another meets a warmer or a more fragmented heap.
-BENCHMARK(BM_ResolveThroughCInterface)->Unit(benchmark::kMillisecond)->Repetitions(8)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ResolveThroughCInterface)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(8)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadAndWriteBaseline)->Unit(benchmark::kMillisecond)->Repetitions(8)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -126,7 +132,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred)
+                continue;
             const double seconds = run.GetAdjustedRealTime() / 1e3;
             if (run.benchmark_name().starts_with("BM_Resolve")) resolve_seconds = seconds;
             if (run.benchmark_name().starts_with("BM_ReadAndWrite")) baseline_seconds = seconds;

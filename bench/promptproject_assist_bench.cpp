@@ -24,15 +24,17 @@ std::string num(int i) {
 }
 
 Json make_document() {
-    Json document = {{"name", "Tienda"},
-                     {"identity", {{"name", "Tienda"}, {"problem", "p"}, {"users", {"u"}}, {"scope", {"s"}}}},
-                     {"architecture", {{"platform", "web"}, {"language", "TypeScript"}, {"database", "PostgreSQL"}}},
-                     {"instructions", {{"verification", {"npm test"}}, {"forbidden", {"sin red"}}}}};
+    Json document = {
+        {"name", "Tienda"},
+        {"identity", {{"name", "Tienda"}, {"problem", "p"}, {"users", {"u"}}, {"scope", {"s"}}}},
+        {"architecture", {{"platform", "web"}, {"language", "TypeScript"}, {"database", "PostgreSQL"}}},
+        {"instructions", {{"verification", {"npm test"}}, {"forbidden", {"sin red"}}}}};
     for (int i = 0; i < 50; ++i) {
         document["data_model"]["entities"].push_back(
             {{"id", "e-" + num(i)},
              {"name", "E" + num(i)},
-             {"fields", {{{"name", "id"}, {"data_type", "entero"}, {"key", "primary"}}, {{"name", "nombre"}}}}});
+             {"fields",
+              {{{"name", "id"}, {"data_type", "entero"}, {"key", "primary"}}, {{"name", "nombre"}}}}});
     }
     for (int i = 0; i < 100; ++i) {
         document["processes"].push_back(
@@ -62,16 +64,20 @@ Json make_document() {
              {"status", "approved"},
              {"acceptance", {"ok " + num(i)}},
              {"links", {"process:p-" + num(i % 100), "entity:E" + num(i % 50), "mockup:m-" + num(i % 10)}}});
-        document["testing"]["cases"].push_back(
-            {{"id", "tc-" + num(i)}, {"requirement", "FR-" + num(i)}, {"title", "Caso " + num(i)}, {"then", "ok"}});
+        document["testing"]["cases"].push_back({{"id", "tc-" + num(i)},
+                                                {"requirement", "FR-" + num(i)},
+                                                {"title", "Caso " + num(i)},
+                                                {"then", "ok"}});
     }
     for (int i = 0; i < 20; ++i) {
         Json diagram = {{"id", "g-" + num(i)}, {"kind", "architecture"}, {"title", "Diagrama " + num(i)}};
         for (int n = 0; n < 10; ++n) {
             diagram["nodes"].push_back({{"id", "n" + num(n)}, {"label", "Nodo " + num(n)}, {"shape", "box"}});
             if (n > 0) {
-                diagram["edges"].push_back(
-                    {{"id", "x" + num(n)}, {"from", "n" + num(n - 1)}, {"to", "n" + num(n)}, {"kind", "dependency"}});
+                diagram["edges"].push_back({{"id", "x" + num(n)},
+                                            {"from", "n" + num(n - 1)},
+                                            {"to", "n" + num(n)},
+                                            {"kind", "dependency"}});
             }
         }
         document["diagrams"].push_back(diagram);
@@ -101,8 +107,9 @@ void BM_ImportDocument(benchmark::State& state) {
 }
 
 void BM_ApplyRequirement(benchmark::State& state) {
-    const Json proposal = {{"module", "requirements"},
-                           {"items", {{{"title", "Pago con tarjeta"}, {"statement", "Se paga"}, {"acceptance", {"ok"}}}}}};
+    const Json proposal = {
+        {"module", "requirements"},
+        {"items", {{{"title", "Pago con tarjeta"}, {"statement", "Se paga"}, {"acceptance", {"ok"}}}}}};
     run_request(state, request_of("promptproject.apply_proposal", {{"proposal", proposal}}));
 }
 
@@ -127,7 +134,8 @@ int main(int argc, char** argv) {
         if (base <= 0) return;
         for (const char* name : {"BM_ApplyRequirement", "BM_SeedTasks", "BM_ContextRequirements"}) {
             const double ours = times.seconds(name);
-            if (ours > 0) std::printf("%s: %.2f x promptproject.import_document (goal: under 3)\n", name, ours / base);
+            if (ours > 0)
+                std::printf("%s: %.2f x promptproject.import_document (goal: under 3)\n", name, ours / base);
         }
     });
 }

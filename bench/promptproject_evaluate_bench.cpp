@@ -17,17 +17,21 @@ using Json = nlohmann::json;
 
 std::string num(int i, int width = 3) {
     std::string digits = std::to_string(i);
-    return std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0') + digits;
+    return std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0') +
+           digits;
 }
 
 Json make_document() {
-    Json document = {{"name", "Tienda"},
-                     {"identity", {{"name", "Tienda"}, {"problem", "p"}, {"users", {"u"}}, {"scope", {"s"}}}},
-                     {"architecture", {{"platform", "web"}, {"language", "TypeScript"}, {"database", "PostgreSQL"},
-                                       {"auth", "JWT"}}}};
+    Json document = {
+        {"name", "Tienda"},
+        {"identity", {{"name", "Tienda"}, {"problem", "p"}, {"users", {"u"}}, {"scope", {"s"}}}},
+        {"architecture",
+         {{"platform", "web"}, {"language", "TypeScript"}, {"database", "PostgreSQL"}, {"auth", "JWT"}}}};
     for (int i = 0; i < 30; ++i) {
         Json fields = {{{"name", "id"}, {"data_type", "entero"}, {"key", "primary"}}};
-        if (i > 0) fields.push_back({{"name", "padre_id"}, {"key", "foreign"}, {"references", "E" + num(i - 1) + ".id"}});
+        if (i > 0)
+            fields.push_back(
+                {{"name", "padre_id"}, {"key", "foreign"}, {"references", "E" + num(i - 1) + ".id"}});
         document["data_model"]["entities"].push_back(
             {{"id", "e-" + num(i)}, {"name", "E" + num(i)}, {"fields", fields}});
     }
@@ -45,7 +49,8 @@ Json make_document() {
                   {"then_body", {{{"op", "guardar"}, {"target", "E" + num((i + 7) % 30)}}}},
                   {"else_body", {{{"op", "guardar"}, {"target", "archivo"}}}}}}}}},
              {"errors", {"fallo"}},
-             {"links", {"requirement:FR-" + num(i * 5), "entity:E" + num(i % 30), "diagram:g-" + num(i % 10)}}});
+             {"links",
+              {"requirement:FR-" + num(i * 5), "entity:E" + num(i % 30), "diagram:g-" + num(i % 10)}}});
     }
     for (int i = 0; i < 200; ++i) {
         document["requirements"].push_back(
@@ -56,23 +61,32 @@ Json make_document() {
              {"statement", "El sistema hace " + num(i)},
              {"status", "approved"},
              {"acceptance", {"ok"}},
-             {"links", {"entity:E" + num(i % 30), "process:p-" + num(i % 40), "task:t-" + num(i % 60),
-                        "component:c-" + num(i % 10), "api:c-" + num(i % 10) + "/a-1"}}});
+             {"links",
+              {"entity:E" + num(i % 30), "process:p-" + num(i % 40), "task:t-" + num(i % 60),
+               "component:c-" + num(i % 10), "api:c-" + num(i % 10) + "/a-1"}}});
         document["testing"]["cases"].push_back(
             {{"id", "tc-" + num(i)}, {"requirement", "FR-" + num(i)}, {"title", "Caso " + num(i)}});
     }
     for (int i = 0; i < 10; ++i) {
         Json diagram = {{"id", "g-" + num(i)}, {"kind", "architecture"}, {"title", "Diagrama " + num(i)}};
         for (int n = 0; n < 10; ++n) {
-            diagram["nodes"].push_back({{"id", "n" + num(n)}, {"label", "Nodo"}, {"x", 40.0 + n}, {"y", 120.0},
+            diagram["nodes"].push_back({{"id", "n" + num(n)},
+                                        {"label", "Nodo"},
+                                        {"x", 40.0 + n},
+                                        {"y", 120.0},
                                         {"links", {"process:p-" + num((i * 4 + n) % 40)}}});
-            if (n > 0) diagram["edges"].push_back({{"id", "x" + num(n)}, {"from", "n" + num(n - 1)}, {"to", "n" + num(n)}});
+            if (n > 0)
+                diagram["edges"].push_back(
+                    {{"id", "x" + num(n)}, {"from", "n" + num(n - 1)}, {"to", "n" + num(n)}});
         }
         document["diagrams"].push_back(diagram);
-        document["components"].push_back(
-            {{"id", "c-" + num(i)},
-             {"name", "Componente " + num(i)},
-             {"apis", {{{"id", "a-1"}, {"method", "GET"}, {"path", "/r" + num(i)}, {"links", {"entity:E" + num(i)}}}}}});
+        document["components"].push_back({{"id", "c-" + num(i)},
+                                          {"name", "Componente " + num(i)},
+                                          {"apis",
+                                           {{{"id", "a-1"},
+                                             {"method", "GET"},
+                                             {"path", "/r" + num(i)},
+                                             {"links", {"entity:E" + num(i)}}}}}});
     }
     for (int i = 0; i < 60; ++i) {
         Json task = {{"id", "t-" + num(i)},

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "timing_reporter.h"
 #include "core_session.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -22,13 +22,22 @@ std::string num(int i) {
 }
 
 Json make_document() {
-    Json document = {{"name", "Tienda"},
-                     {"identity", {{"name", "Tienda"}, {"description", "Pedidos."}, {"problem", "p"},
-                                   {"users", {"u"}}, {"scope", {"pedidos", "catalogo"}}}},
-                     {"architecture", {{"platform", "web"}, {"language", "TypeScript"}, {"database", "PostgreSQL"},
-                                       {"environments", {"dev", "prod"}}, {"deploy_strategy", "azul-verde"}}},
-                     {"visual", {{"style", "minimal"}, {"palette", {{{"name", "Primario"}, {"hex", "#1E88E5"}}}}}},
-                     {"instructions", {{"must_read_order", {"PROMPTPROJECT.md", "03-datos/"}}, {"workflow", {"leer"}}}}};
+    Json document = {
+        {"name", "Tienda"},
+        {"identity",
+         {{"name", "Tienda"},
+          {"description", "Pedidos."},
+          {"problem", "p"},
+          {"users", {"u"}},
+          {"scope", {"pedidos", "catalogo"}}}},
+        {"architecture",
+         {{"platform", "web"},
+          {"language", "TypeScript"},
+          {"database", "PostgreSQL"},
+          {"environments", {"dev", "prod"}},
+          {"deploy_strategy", "azul-verde"}}},
+        {"visual", {{"style", "minimal"}, {"palette", {{{"name", "Primario"}, {"hex", "#1E88E5"}}}}}},
+        {"instructions", {{"must_read_order", {"PROMPTPROJECT.md", "03-datos/"}}, {"workflow", {"leer"}}}}};
     for (int i = 0; i < 200; ++i) {
         document["requirements"].push_back(
             {{"id", "r-" + num(i)},
@@ -44,17 +53,19 @@ Json make_document() {
     for (int i = 0; i < 30; ++i) {
         Json fields = {{{"name", "id"}, {"data_type", "entero"}, {"key", "primary"}}};
         for (int f = 1; f < 10; ++f) {
-            Json field = {{"name", "campo_" + num(f)}, {"data_type", f % 2 ? "varchar(80)" : "decimal(10,2)"},
+            Json field = {{"name", "campo_" + num(f)},
+                          {"data_type", f % 2 ? "varchar(80)" : "decimal(10,2)"},
                           {"default_value", f % 3 ? "0" : "texto"}};
-            if (f == 1 && i > 0) field = {{"name", "padre_id"}, {"key", "foreign"}, {"references", "E" + num(i - 1)}};
+            if (f == 1 && i > 0)
+                field = {{"name", "padre_id"}, {"key", "foreign"}, {"references", "E" + num(i - 1)}};
             fields.push_back(field);
         }
         document["data_model"]["entities"].push_back({{"id", "e-" + num(i)},
-                                                       {"name", "E" + num(i)},
-                                                       {"description", "Entidad " + num(i)},
-                                                       {"fields", fields},
-                                                       {"indexes", {"campo_002"}},
-                                                       {"rules", {"regla"}}});
+                                                      {"name", "E" + num(i)},
+                                                      {"description", "Entidad " + num(i)},
+                                                      {"fields", fields},
+                                                      {"indexes", {"campo_002"}},
+                                                      {"rules", {"regla"}}});
     }
     for (int i = 0; i < 40; ++i) {
         document["processes"].push_back(
@@ -76,16 +87,23 @@ Json make_document() {
     for (int i = 0; i < 10; ++i) {
         Json diagram = {{"id", "g-" + num(i)}, {"kind", "flow"}, {"title", "Diagrama " + num(i)}};
         for (int n = 0; n < 100; ++n) {
-            Json node = {{"id", "n" + num(n)}, {"label", "Nodo <" + num(n) + ">"}, {"shape", n % 3 ? "rounded" : "note"}};
+            Json node = {{"id", "n" + num(n)},
+                         {"label", "Nodo <" + num(n) + ">"},
+                         {"shape", n % 3 ? "rounded" : "note"}};
             if (i % 2 == 1) node.update({{"x", 40.0 + 210 * (n % 10)}, {"y", 40.0 + 120 * (n / 10)}});
             diagram["nodes"].push_back(node);
-            if (n > 0) diagram["edges"].push_back({{"from", "n" + num(n - 1)}, {"to", "n" + num(n)}, {"label", "a"}});
+            if (n > 0)
+                diagram["edges"].push_back(
+                    {{"from", "n" + num(n - 1)}, {"to", "n" + num(n)}, {"label", "a"}});
         }
         document["diagrams"].push_back(diagram);
     }
     for (int i = 0; i < 100; ++i)
-        document["testing"]["cases"].push_back({{"id", "tc-" + num(i)}, {"requirement", "FR-" + num(i)},
-                                                {"title", "Caso " + num(i)}, {"given", "g"}, {"then", "t"}});
+        document["testing"]["cases"].push_back({{"id", "tc-" + num(i)},
+                                                {"requirement", "FR-" + num(i)},
+                                                {"title", "Caso " + num(i)},
+                                                {"given", "g"},
+                                                {"then", "t"}});
     return document;
 }
 
@@ -99,8 +117,12 @@ Json make_mockup(int i) {
                             {"text", {{"value", "Hola " + num(c)}}}});
     return {{"name", "Pantalla " + num(i % 10)},
             {"viewport", {{"width", 1280}, {"height", 800}}},
-            {"root", {{"id", "root"}, {"kind", "screen"}, {"name", "Pantalla"},
-                      {"layout", {{"x", 0}, {"y", 0}, {"w", 1280}, {"h", 800}}}, {"children", children}}}};
+            {"root",
+             {{"id", "root"},
+              {"kind", "screen"},
+              {"name", "Pantalla"},
+              {"layout", {{"x", 0}, {"y", 0}, {"w", 1280}, {"h", 800}}},
+              {"children", children}}}};
 }
 
 Json data(vx::bench::CoreSession& core, const char* op, const Json& payload) {
@@ -113,8 +135,8 @@ struct Stored {
     std::string request;
     Stored() {
         const std::string project = data(core, "project.create", {{"name", "Tienda"}})["id"];
-        const std::string id =
-            data(core, "promptproject.create", {{"project_id", project}, {"document", make_document()}})["id"];
+        const std::string id = data(core, "promptproject.create",
+                                    {{"project_id", project}, {"document", make_document()}})["id"];
         for (int i = 0; i < 20; ++i)
             data(core, "mockup.create", {{"project_id", project}, {"document", make_mockup(i)}});
         request = Json{{"prompt_project_id", id}}.dump();

@@ -39,19 +39,21 @@ Json document(VermiluxCore& core) {
     Json requirements = Json::array();
     for (int i = 0; i < kRequirements; ++i) {
         const std::string n = std::to_string(i + 1);
-        requirements.push_back({{"id", "r-" + n},
-                                {"code", "FR-" + std::string(3 - std::min<size_t>(3, n.size()), '0') + n},
-                                {"kind", "functional"},
-                                {"title", "Requerimiento " + n},
-                                {"statement", "El sistema registra la operación " + n + " del cliente."},
-                                {"priority", "must"},
-                                {"status", i % 3 == 0 ? "approved" : "draft"},
-                                {"acceptance", Json::array({"Se guarda la operación " + n, "Se confirma al cliente"})},
-                                {"links", Json::array({"process:p-" + std::to_string(i % kProcesses + 1)})}});
+        requirements.push_back(
+            {{"id", "r-" + n},
+             {"code", "FR-" + std::string(3 - std::min<size_t>(3, n.size()), '0') + n},
+             {"kind", "functional"},
+             {"title", "Requerimiento " + n},
+             {"statement", "El sistema registra la operación " + n + " del cliente."},
+             {"priority", "must"},
+             {"status", i % 3 == 0 ? "approved" : "draft"},
+             {"acceptance", Json::array({"Se guarda la operación " + n, "Se confirma al cliente"})},
+             {"links", Json::array({"process:p-" + std::to_string(i % kProcesses + 1)})}});
     }
-    const Json parsed = core.parsePseudocode(QStringLiteral(
-        "RECIBIR solicitud DESDE usuario\nSI solicitud.total > 0 ENTONCES\n  GUARDAR solicitud EN ordenes\nFIN SI\n"
-        "DEVOLVER solicitud"));
+    const Json parsed =
+        core.parsePseudocode(QStringLiteral("RECIBIR solicitud DESDE usuario\nSI solicitud.total > 0 "
+                                            "ENTONCES\n  GUARDAR solicitud EN ordenes\nFIN SI\n"
+                                            "DEVOLVER solicitud"));
     const Json program = parsed.value("ok", false) ? parsed["program"] : Json{{"statements", Json::array()}};
     Json processes = Json::array();
     for (int i = 0; i < kProcesses; ++i) {
@@ -117,7 +119,8 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
         view.resize(1440, 900);
         frame(view, image);
         state.PauseTiming();
-        if (view.state().promptProjectId() != f.promptProjectId) state.SkipWithError("the document did not open");
+        if (view.state().promptProjectId() != f.promptProjectId)
+            state.SkipWithError("the document did not open");
         state.ResumeTiming();
     }
 }
@@ -157,13 +160,16 @@ int main(int argc, char** argv) {
     // The core library of this build tree, unless one is named.
     if (!qEnvironmentVariableIsSet("VERMILUX_CORE_DLL"))
         qputenv("VERMILUX_CORE_DLL", QFile::encodeName(QCoreApplication::applicationDirPath() +
-                                                        QStringLiteral("/../libvermilux_ffi.so")));
+                                                       QStringLiteral("/../libvermilux_ffi.so")));
     return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& reporter) {
         const double base = reporter.seconds("BM_GetPromptProject");
         if (base <= 0) return;
-        for (const char* name : {"BM_EvaluateDraft", "BM_OpenToFirstFrame", "BM_RequirementsFrame", "BM_ProcessesFrame"}) {
+        for (const char* name :
+             {"BM_EvaluateDraft", "BM_OpenToFirstFrame", "BM_RequirementsFrame", "BM_ProcessesFrame"}) {
             const double run = reporter.seconds(name);
-            if (run > 0) std::printf("%s: %.2f ms, %.1f x promptproject.get (goal < 10)\n", name, run * 1e3, run / base);
+            if (run > 0)
+                std::printf("%s: %.2f ms, %.1f x promptproject.get (goal < 10)\n", name, run * 1e3,
+                            run / base);
         }
     });
 }

@@ -18,7 +18,8 @@ using namespace vx::app;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const int status : {401, 500}) (void)statusMessage(status, bytes);
+    for (const int status : {401, 500})
+        (void)statusMessage(status, bytes);
     (void)dashScopeModelsUrl(QString::fromUtf8(bytes));
 
     const std::optional<Json> parsed = parseJson(bytes);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "core/core_exception.h"
+#include "services/ai/ai_json_read.h"
 #include "services/planning_diff.h"
 #include "services/prompt_project_editor.h"
-#include "services/ai/ai_json_read.h"
 
 using namespace vx::app;
 
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // No change on either side: the merge gives the newer document back.
     PromptProjectEditor unchanged(snapshot);
     unchanged.rebaseDocument(snapshot, document);
-    if (!PromptProjectEditor::same(unchanged.snapshot(), PromptProjectEditor(document).snapshot())) std::abort();
+    if (!PromptProjectEditor::same(unchanged.snapshot(), PromptProjectEditor(document).snapshot()))
+        std::abort();
     // A local edit merged with itself as the newer side holds.
     editor.setString(QStringLiteral("identity"), QStringLiteral("name"), QStringLiteral("x"));
     try {

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (vx::app::compararVersiones(info->version, info->version) != 0) std::abort();
     const QString name = vx::app::installerFileName(info->version);
     for (const QChar c : name) {
-        if (c < QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) std::abort();
+        if (c < QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            std::abort();
     }
     return 0;
 }

@@ -24,8 +24,9 @@ vx::app::VppAssetLoader schemaLoader() {
 
 void checkReport(const vx::app::VppValidationReport& report) {
     for (const vx::app::VppFinding& f : report.findings) {
-        if (f.code.isEmpty() || (f.severity != QLatin1String("error") && f.severity != QLatin1String("warning") &&
-                                 f.severity != QLatin1String("recommendation")))
+        if (f.code.isEmpty() ||
+            (f.severity != QLatin1String("error") && f.severity != QLatin1String("warning") &&
+             f.severity != QLatin1String("recommendation")))
             std::abort();
     }
 }

@@ -12,7 +12,9 @@ struct LocalizedText {
     QString en;
     QString es;
 
-    static LocalizedText of(const Text& text) { return {QString::fromUtf8(text.en), QString::fromUtf8(text.es)}; }
+    static LocalizedText of(const Text& text) {
+        return {QString::fromUtf8(text.en), QString::fromUtf8(text.es)};
+    }
     // A text that reads the same in both languages.
     static LocalizedText same(const QString& text) { return {text, text}; }
     // The pattern's %1, %2… filled in one pass in both languages (a value

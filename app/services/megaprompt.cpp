@@ -30,15 +30,13 @@ QString identityBody(const MegaInput& in) {
 QString contextBody(const MegaInput& in) {
     const WizardSnapshot& s = in.snapshot;
     auto row = [](const char* facet, const QString& value) {
-        return QStringLiteral("| ") + QString::fromUtf8(facet) + QStringLiteral(" | ") + value + QStringLiteral(" |");
+        return QStringLiteral("| ") + QString::fromUtf8(facet) + QStringLiteral(" | ") + value +
+               QStringLiteral(" |");
     };
     return QStringList{
-        QStringLiteral("| Faceta | Decisión |"),
-        QStringLiteral("|---|---|"),
-        row("Plataforma", orDash(s.platform)),
-        row("Lenguajes", orDash(s.languages)),
-        row("Entornos / motores", orDash(s.engines)),
-        row("Base de datos", orDash(s.database)),
+        QStringLiteral("| Faceta | Decisión |"),        QStringLiteral("|---|---|"),
+        row("Plataforma", orDash(s.platform)),          row("Lenguajes", orDash(s.languages)),
+        row("Entornos / motores", orDash(s.engines)),   row("Base de datos", orDash(s.database)),
         row("Entidades centrales", orDash(s.entities)),
     }
         .join(QLatin1Char('\n'));
@@ -66,7 +64,8 @@ QString visualBody(const MegaInput& in) {
 
 // Every line of this body ends with a line break.
 QString logicBody(const MegaInput& in) {
-    if (in.nodes.isEmpty()) return QStringLiteral("(el blueprint aún no se compone: vuelve al paso de diseño)\n");
+    if (in.nodes.isEmpty())
+        return QStringLiteral("(el blueprint aún no se compone: vuelve al paso de diseño)\n");
     QString out;
     auto line = [&out](const QString& text) { out += text + QLatin1Char('\n'); };
     line(QStringLiteral("**Blueprint:** ") + in.blueprintName);
@@ -74,14 +73,15 @@ QString logicBody(const MegaInput& in) {
     line(QStringLiteral("| id | tipo | nombre | descripción |"));
     line(QStringLiteral("|---|---|---|---|"));
     for (const MegaNodeLine& node : in.nodes) {
-        line(QStringLiteral("| ") + node.id + QStringLiteral(" | ") + node.kind + QStringLiteral(" | ") + node.name +
-             QStringLiteral(" | ") + orDash(node.description) + QStringLiteral(" |"));
+        line(QStringLiteral("| ") + node.id + QStringLiteral(" | ") + node.kind + QStringLiteral(" | ") +
+             node.name + QStringLiteral(" | ") + orDash(node.description) + QStringLiteral(" |"));
     }
     if (!in.connections.isEmpty()) {
         line(QString());
         line(QStringLiteral("**Conexiones:**"));
         for (const MegaConnectionLine& c : in.connections) {
-            QString text = QStringLiteral("- ") + c.source + QStringLiteral(" → ") + c.target + QStringLiteral(" (") + c.kind;
+            QString text = QStringLiteral("- ") + c.source + QStringLiteral(" → ") + c.target +
+                           QStringLiteral(" (") + c.kind;
             if (!c.label.isEmpty()) text += QStringLiteral(" · ") + c.label;
             line(text + QLatin1Char(')'));
         }
@@ -117,17 +117,21 @@ QString resourcesBody(const MegaInput& in) {
         lines << QStringLiteral("_Sin skills acordadas._");
     } else {
         for (const MegaSkill& s : in.skills)
-            lines << QStringLiteral("- skill **") + s.name + QStringLiteral("** (") + s.specialty + QLatin1Char(')');
+            lines << QStringLiteral("- skill **") + s.name + QStringLiteral("** (") + s.specialty +
+                         QLatin1Char(')');
     }
     return lines.join(QLatin1Char('\n'));
 }
 
 QString teamBody(const MegaInput& in) {
-    if (in.experts.isEmpty()) return QStringLiteral("_Sin expertos seleccionados: el constructor trabaja sin comité._");
+    if (in.experts.isEmpty())
+        return QStringLiteral("_Sin expertos seleccionados: el constructor trabaja sin comité._");
     QStringList lines;
     for (const MegaExpert& e : in.experts) {
-        const QString skills = e.skills.isEmpty() ? QStringLiteral("sin skills") : e.skills.join(QStringLiteral(", "));
-        lines << QStringLiteral("- **") + e.role + QStringLiteral("** (") + e.specialty + QStringLiteral("): ") + skills;
+        const QString skills =
+            e.skills.isEmpty() ? QStringLiteral("sin skills") : e.skills.join(QStringLiteral(", "));
+        lines << QStringLiteral("- **") + e.role + QStringLiteral("** (") + e.specialty +
+                     QStringLiteral("): ") + skills;
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -135,7 +139,8 @@ QString teamBody(const MegaInput& in) {
 QString decisionsBody(const MegaInput& in) {
     if (in.pendingDecisions.isEmpty())
         return QStringLiteral("_Sin decisiones pendientes: el alcance quedó cerrado en el asistente._");
-    QStringList lines{QStringLiteral("**Pendientes (el constructor debe marcarlas como TODO, no inventarlas):**")};
+    QStringList lines{
+        QStringLiteral("**Pendientes (el constructor debe marcarlas como TODO, no inventarlas):**")};
     for (const QString& decision : in.pendingDecisions)
         lines << QStringLiteral("- ") + decision;
     return lines.join(QLatin1Char('\n'));
@@ -149,14 +154,22 @@ QString twoDigits(int value) {
 
 QString megaKindLabel(MegaKind kind) {
     switch (kind) {
-    case MegaKind::documental: return QStringLiteral("documental");
-    case MegaKind::contexto: return QStringLiteral("contexto");
-    case MegaKind::visual: return QStringLiteral("visual");
-    case MegaKind::logica: return QStringLiteral("lógica");
-    case MegaKind::recursos: return QStringLiteral("recursos");
-    case MegaKind::equipo: return QStringLiteral("equipo");
-    case MegaKind::decisiones: return QStringLiteral("decisiones");
-    case MegaKind::trama: return QStringLiteral("instrucciones");
+    case MegaKind::documental:
+        return QStringLiteral("documental");
+    case MegaKind::contexto:
+        return QStringLiteral("contexto");
+    case MegaKind::visual:
+        return QStringLiteral("visual");
+    case MegaKind::logica:
+        return QStringLiteral("lógica");
+    case MegaKind::recursos:
+        return QStringLiteral("recursos");
+    case MegaKind::equipo:
+        return QStringLiteral("equipo");
+    case MegaKind::decisiones:
+        return QStringLiteral("decisiones");
+    case MegaKind::trama:
+        return QStringLiteral("instrucciones");
     }
     return {};
 }
@@ -209,17 +222,19 @@ MegaPrompt buildMegaPrompt(const MegaInput& input) {
     mega.parts = {
         {QStringLiteral("identidad"), QStringLiteral("Identidad e intención"), MegaKind::documental,
          identityBody(input), manual},
-        {QStringLiteral("contexto"), QStringLiteral("Contexto técnico"), MegaKind::contexto, contextBody(input),
-         stackChosen ? mixed : manual},
+        {QStringLiteral("contexto"), QStringLiteral("Contexto técnico"), MegaKind::contexto,
+         contextBody(input), stackChosen ? mixed : manual},
         {QStringLiteral("visual"), QStringLiteral("Cara visual"), MegaKind::visual, visualBody(input), mixed},
-        {QStringLiteral("logica"), QStringLiteral("Lógica (blueprint)"), MegaKind::logica, logicBody(input), mixed},
+        {QStringLiteral("logica"), QStringLiteral("Lógica (blueprint)"), MegaKind::logica, logicBody(input),
+         mixed},
         {QStringLiteral("recursos"), QStringLiteral("Recursos y piezas de partida"), MegaKind::recursos,
          resourcesBody(input), mixed},
-        {QStringLiteral("equipo"), QStringLiteral("Equipo experto"), MegaKind::equipo, teamBody(input), mixed},
-        {QStringLiteral("decisiones"), QStringLiteral("Decisiones"), MegaKind::decisiones, decisionsBody(input),
-         manual},
-        {QStringLiteral("trama"), QStringLiteral("Instrucciones generales (lo que une todo)"), MegaKind::trama,
-         defaultWeave(input), manual},
+        {QStringLiteral("equipo"), QStringLiteral("Equipo experto"), MegaKind::equipo, teamBody(input),
+         mixed},
+        {QStringLiteral("decisiones"), QStringLiteral("Decisiones"), MegaKind::decisiones,
+         decisionsBody(input), manual},
+        {QStringLiteral("trama"), QStringLiteral("Instrucciones generales (lo que une todo)"),
+         MegaKind::trama, defaultWeave(input), manual},
     };
     return mega;
 }
@@ -253,21 +268,24 @@ QString MegaPrompt::renderPlanMd(const QDateTime& at) const {
     line(QStringLiteral("# plan.md — ") + title);
     line(QString());
     line(QStringLiteral("> Megaprompt de diseño de Vermilux Studio (Convención Vermilux)."));
-    line(QStringLiteral("> Generado el ") + QString::number(date.year()) + QLatin1Char('-') + twoDigits(date.month()) +
-         QLatin1Char('-') + twoDigits(date.day()) + QLatin1Char(' ') + twoDigits(time.hour()) + QLatin1Char(':') +
-         twoDigits(time.minute()) +
-         QStringLiteral(". Las partes marcadas como IA fueron propuestas por el modelo y revisadas por el humano."));
+    line(QStringLiteral("> Generado el ") + QString::number(date.year()) + QLatin1Char('-') +
+         twoDigits(date.month()) + QLatin1Char('-') + twoDigits(date.day()) + QLatin1Char(' ') +
+         twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute()) +
+         QStringLiteral(
+             ". Las partes marcadas como IA fueron propuestas por el modelo y revisadas por el humano."));
     line(QString());
     int number = 0;
     for (const MegaPart& p : parts) {
-        line(QStringLiteral("## ") + QString::number(++number) + QStringLiteral(". ") + p.title + QStringLiteral(" · _") +
-             megaKindLabel(p.kind) + QStringLiteral(" · origen: ") + p.origin + QLatin1Char('_'));
+        line(QStringLiteral("## ") + QString::number(++number) + QStringLiteral(". ") + p.title +
+             QStringLiteral(" · _") + megaKindLabel(p.kind) + QStringLiteral(" · origen: ") + p.origin +
+             QLatin1Char('_'));
         line(QString());
         line(p.body.trimmed());
         line(QString());
     }
     line(QStringLiteral("---"));
-    line(QStringLiteral("_Fin del megaprompt. El agente constructor recibe este documento como contexto único._"));
+    line(QStringLiteral(
+        "_Fin del megaprompt. El agente constructor recibe este documento como contexto único._"));
     return out;
 }
 

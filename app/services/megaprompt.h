@@ -18,7 +18,7 @@ enum class MegaKind { documental, contexto, visual, logica, recursos, equipo, de
 QString megaKindLabel(MegaKind kind);
 
 struct MegaPart {
-    QString key;    // stable: the wizard keeps edits by it
+    QString key;  // stable: the wizard keeps edits by it
     QString title;
     MegaKind kind = MegaKind::documental;
     QString body;    // Markdown; may be replaced after building

@@ -233,8 +233,8 @@ void diff(const Json& b, const Json& a, const QString& section, const QString& p
                 const Json* newer = elementWithKey(a, key);
                 const Json* older = elementWithKey(b, key);
                 const QString name = recordName(newer ? *newer : *older, key);
-                diff(older ? *older : nullJson(), newer ? *newer : nullJson(), section, childPath(path, name), language,
-                     output);
+                diff(older ? *older : nullJson(), newer ? *newer : nullJson(), section, childPath(path, name),
+                     language, output);
             }
             return;
         }
@@ -294,7 +294,8 @@ QString _human(const Json& value, const QString& language, int depth) {
                 if (!node.is_object()) continue;
                 const Json& id = memberOf(node, "id");
                 if (memberOf(node, "label").is_null()) continue;
-                labels.insert(id.is_string() ? q(id.get<std::string>()) : q(id.dump()), memberOf(node, "label"));
+                labels.insert(id.is_string() ? q(id.get<std::string>()) : q(id.dump()),
+                              memberOf(node, "label"));
             }
             Json renamed = Json::array();
             for (const Json& edge : edges) {

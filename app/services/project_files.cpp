@@ -18,10 +18,10 @@ namespace {
 
 // Build output, tool caches and version control: never part of the tree.
 const QStringList kSkippedFolders{
-    QStringLiteral(".git"),  QStringLiteral("node_modules"), QStringLiteral(".venv"),
-    QStringLiteral("venv"),  QStringLiteral("__pycache__"),  QStringLiteral(".dart_tool"),
-    QStringLiteral("build"), QStringLiteral(".idea"),        QStringLiteral(".vscode"),
-    QStringLiteral("target"), QStringLiteral("obj"),         QStringLiteral("bin"),
+    QStringLiteral(".git"),    QStringLiteral("node_modules"), QStringLiteral(".venv"),
+    QStringLiteral("venv"),    QStringLiteral("__pycache__"),  QStringLiteral(".dart_tool"),
+    QStringLiteral("build"),   QStringLiteral(".idea"),        QStringLiteral(".vscode"),
+    QStringLiteral("target"),  QStringLiteral("obj"),          QStringLiteral("bin"),
     QStringLiteral(".gradle"),
 };
 

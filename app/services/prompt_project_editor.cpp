@@ -305,7 +305,8 @@ QStringList PromptProjectEditor::stringsAt(const QString& section, const QString
     return it == map->end() ? QStringList() : textsOf(*it);
 }
 
-QStringList PromptProjectEditor::mapStrings(const QString& listKey, const QString& id, const QString& innerKey) const {
+QStringList PromptProjectEditor::mapStrings(const QString& listKey, const QString& id,
+                                            const QString& innerKey) const {
     auto list = doc_.find(key(listKey));
     if (list == doc_.end()) return {};
     const Json* item = firstWithId(*list, id);
@@ -344,7 +345,8 @@ void PromptProjectEditor::setString(const QString& section, const QString& field
     if (storeMember(_mapAt(section), field, Json(text.toStdString()))) changed_ = true;
 }
 
-void PromptProjectEditor::setStrings(const QString& section, const QString& field, const QStringList& values) {
+void PromptProjectEditor::setStrings(const QString& section, const QString& field,
+                                     const QStringList& values) {
     if (storeList(_mapAt(section), field, values)) changed_ = true;
 }
 
@@ -581,19 +583,20 @@ Json* PromptProjectEditor::addDiagramEdge(const QString& diagramId, const QStrin
     return &edges.back();
 }
 
-void PromptProjectEditor::updateDiagramNode(const QString& diagramId, const QString& nodeId, const QString& field,
-                                            const Json& value) {
+void PromptProjectEditor::updateDiagramNode(const QString& diagramId, const QString& nodeId,
+                                            const QString& field, const Json& value) {
     Json* node = childWithId(diagram(diagramId), "nodes", nodeId);
     if (node && storeMember(*node, field, value)) changed_ = true;
 }
 
-void PromptProjectEditor::updateDiagramEdge(const QString& diagramId, const QString& edgeId, const QString& field,
-                                            const QString& text) {
+void PromptProjectEditor::updateDiagramEdge(const QString& diagramId, const QString& edgeId,
+                                            const QString& field, const QString& text) {
     Json* edge = childWithId(diagram(diagramId), "edges", edgeId);
     if (edge && storeMember(*edge, field, Json(text.toStdString()))) changed_ = true;
 }
 
-void PromptProjectEditor::moveDiagramNode(const QString& diagramId, const QString& nodeId, double dx, double dy) {
+void PromptProjectEditor::moveDiagramNode(const QString& diagramId, const QString& nodeId, double dx,
+                                          double dy) {
     if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0)) return;
     const Json* node = childWithId(diagram(diagramId), "nodes", nodeId);
     if (!node) return;

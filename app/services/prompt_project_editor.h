@@ -76,7 +76,8 @@ public:
     QList<Json*> diagramEdges(const QString& diagramId);
     Json* addDiagramNode(const QString& diagramId);
     Json* addDiagramEdge(const QString& diagramId, const QString& from, const QString& to);
-    void updateDiagramNode(const QString& diagramId, const QString& nodeId, const QString& key, const Json& value);
+    void updateDiagramNode(const QString& diagramId, const QString& nodeId, const QString& key,
+                           const Json& value);
     void updateDiagramEdge(const QString& diagramId, const QString& edgeId, const QString& key,
                            const QString& text);
     void moveDiagramNode(const QString& diagramId, const QString& nodeId, double dx, double dy);

@@ -46,17 +46,18 @@ void KeychainSecretStore::write(const QString& entry, const QString& value, QObj
                                 std::function<void(bool)> done) {
     auto* job = new QKeychain::WritePasswordJob(service_);
     job->setTextData(value);
-    run<QKeychain::WritePasswordJob>(job, entry, context, [done = std::move(done)](QKeychain::WritePasswordJob& job) {
-        done(job.error() == QKeychain::NoError);
-    });
+    run<QKeychain::WritePasswordJob>(job, entry, context,
+                                     [done = std::move(done)](QKeychain::WritePasswordJob& job) {
+                                         done(job.error() == QKeychain::NoError);
+                                     });
 }
 
 void KeychainSecretStore::remove(const QString& entry, QObject* context, std::function<void(bool)> done) {
-    run<QKeychain::DeletePasswordJob>(new QKeychain::DeletePasswordJob(service_), entry, context,
-                                      [done = std::move(done)](QKeychain::DeletePasswordJob& job) {
-                                          done(job.error() == QKeychain::NoError ||
-                                               job.error() == QKeychain::EntryNotFound);
-                                      });
+    run<QKeychain::DeletePasswordJob>(
+        new QKeychain::DeletePasswordJob(service_), entry, context,
+        [done = std::move(done)](QKeychain::DeletePasswordJob& job) {
+            done(job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound);
+        });
 }
 
 }  // namespace vx::app

@@ -10,7 +10,8 @@ namespace {
 void later(QObject* context, std::function<void()> report) {
     QPointer<QObject> guard(context);
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [guard, report = std::move(report)] {
+        QCoreApplication::instance(),
+        [guard, report = std::move(report)] {
             if (guard) report();
         },
         Qt::QueuedConnection);

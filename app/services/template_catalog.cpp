@@ -16,13 +16,13 @@ namespace {
 
 const QSet<QString>& stopWords() {
     static const QSet<QString> words{
-        QStringLiteral("de"),   QStringLiteral("la"),   QStringLiteral("el"),  QStringLiteral("los"),
-        QStringLiteral("las"),  QStringLiteral("un"),   QStringLiteral("una"), QStringLiteral("y"),
-        QStringLiteral("o"),    QStringLiteral("en"),   QStringLiteral("para"), QStringLiteral("con"),
-        QStringLiteral("por"),  QStringLiteral("del"),  QStringLiteral("al"),  QStringLiteral("que"),
-        QStringLiteral("the"),  QStringLiteral("of"),   QStringLiteral("and"), QStringLiteral("or"),
-        QStringLiteral("to"),   QStringLiteral("for"),  QStringLiteral("with"), QStringLiteral("in"),
-        QStringLiteral("on"),   QStringLiteral("a"),    QStringLiteral("an"),
+        QStringLiteral("de"),  QStringLiteral("la"),  QStringLiteral("el"),   QStringLiteral("los"),
+        QStringLiteral("las"), QStringLiteral("un"),  QStringLiteral("una"),  QStringLiteral("y"),
+        QStringLiteral("o"),   QStringLiteral("en"),  QStringLiteral("para"), QStringLiteral("con"),
+        QStringLiteral("por"), QStringLiteral("del"), QStringLiteral("al"),   QStringLiteral("que"),
+        QStringLiteral("the"), QStringLiteral("of"),  QStringLiteral("and"),  QStringLiteral("or"),
+        QStringLiteral("to"),  QStringLiteral("for"), QStringLiteral("with"), QStringLiteral("in"),
+        QStringLiteral("on"),  QStringLiteral("a"),   QStringLiteral("an"),
     };
     return words;
 }
@@ -42,10 +42,12 @@ const QHash<QString, QStringList>& synonyms() {
         {QStringLiteral("cache"), {QStringLiteral("cache")}},
         {QStringLiteral("colas"), {QStringLiteral("queue"), QStringLiteral("queues")}},
         {QStringLiteral("trabajador"), {QStringLiteral("worker")}},
-        {QStringLiteral("despliegue"), {QStringLiteral("deploy"), QStringLiteral("deployment"), QStringLiteral("docker")}},
+        {QStringLiteral("despliegue"),
+         {QStringLiteral("deploy"), QStringLiteral("deployment"), QStringLiteral("docker")}},
         {QStringLiteral("contenedor"), {QStringLiteral("container"), QStringLiteral("docker")}},
         {QStringLiteral("contenedores"), {QStringLiteral("containers"), QStringLiteral("docker")}},
-        {QStringLiteral("pruebas"), {QStringLiteral("test"), QStringLiteral("tests"), QStringLiteral("testing")}},
+        {QStringLiteral("pruebas"),
+         {QStringLiteral("test"), QStringLiteral("tests"), QStringLiteral("testing")}},
         {QStringLiteral("prueba"), {QStringLiteral("test")}},
         {QStringLiteral("escritorio"), {QStringLiteral("desktop")}},
         {QStringLiteral("movil"), {QStringLiteral("mobile")}},
@@ -54,7 +56,8 @@ const QHash<QString, QStringList>& synonyms() {
         {QStringLiteral("registro"), {QStringLiteral("logging"), QStringLiteral("log")}},
         {QStringLiteral("registros"), {QStringLiteral("logs"), QStringLiteral("logging")}},
         {QStringLiteral("idiomas"), {QStringLiteral("i18n"), QStringLiteral("localization")}},
-        {QStringLiteral("internacionalizacion"), {QStringLiteral("i18n"), QStringLiteral("internationalization")}},
+        {QStringLiteral("internacionalizacion"),
+         {QStringLiteral("i18n"), QStringLiteral("internationalization")}},
         {QStringLiteral("seguridad"), {QStringLiteral("security"), QStringLiteral("auth")}},
         {QStringLiteral("rendimiento"), {QStringLiteral("performance")}},
         {QStringLiteral("interfaz"), {QStringLiteral("ui"), QStringLiteral("interface")}},
@@ -118,7 +121,8 @@ TemplateCatalog TemplateCatalog::parse(const QString& jsonText) {
     try {
         root = Json::parse(jsonText.toStdString());
     } catch (const Json::exception& error) {
-        throw FormatError(QStringLiteral("catálogo de plantillas no válido: ") + QString::fromUtf8(error.what()));
+        throw FormatError(QStringLiteral("catálogo de plantillas no válido: ") +
+                          QString::fromUtf8(error.what()));
     }
     TemplateCatalog catalog;
     const Json* list = &root;
@@ -134,7 +138,8 @@ TemplateCatalog TemplateCatalog::parse(const QString& jsonText) {
 TemplateCatalog TemplateCatalog::loadFrom(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppException(QStringLiteral("no se pudo leer el catálogo de plantillas: ") + file.errorString());
+        throw AppException(QStringLiteral("no se pudo leer el catálogo de plantillas: ") +
+                           file.errorString());
     return parse(QString::fromUtf8(file.readAll()));
 }
 
@@ -148,7 +153,8 @@ QList<CodeTemplate> TemplateCatalog::filtered(const QString& platform, const QSt
         if (!database.isEmpty() && t.database != database) continue;
         if (!terms.isEmpty()) {
             const QString haystack = haystackOf(t);
-            if (std::none_of(terms.begin(), terms.end(), [&](const QString& term) { return haystack.contains(term); }))
+            if (std::none_of(terms.begin(), terms.end(),
+                             [&](const QString& term) { return haystack.contains(term); }))
                 continue;
         }
         out.append(t);

@@ -28,7 +28,8 @@ struct UpdateInfo {
 // -1, 0 or 1: `published` against `current`, piece by piece after splitting
 // both at ".", "+" and "-"; a piece that is not a whole number counts as 0,
 // only the first four pieces count.
-int compararVersiones(const QString& published, const QString& current = QString::fromLatin1(kCurrentVersion));
+int compararVersiones(const QString& published,
+                      const QString& current = QString::fromLatin1(kCurrentVersion));
 
 // "Vermilux-Setup-<version>.exe" when the version is a plain version text of
 // at most 32 characters, else "Vermilux-Setup.exe": a published version

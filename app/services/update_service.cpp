@@ -18,7 +18,8 @@ namespace {
 constexpr Text kInsecure{"The download address is not secure (https)",
                          "La dirección de descarga no es segura (https)"};
 constexpr Text kTooLong{"The download took too long", "La descarga tardó demasiado"};
-constexpr Text kTooLarge{"The installer is larger than expected", "El instalador es más grande de lo esperado"};
+constexpr Text kTooLarge{"The installer is larger than expected",
+                         "El instalador es más grande de lo esperado"};
 constexpr Text kNotSaved{"The installer could not be saved: ", "No se pudo guardar el instalador: "};
 
 LocalizedText notSaved(const QString& reason) {
@@ -118,14 +119,16 @@ void InstallerDownload::start(const UpdateInfo& info) {
     if (!address) return fail(insecureAddress());
 
     // A folder of our own (owner only), so no other user can swap the file.
-    folder_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vermilux-update-XXXXXX")));
+    folder_ =
+        std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vermilux-update-XXXXXX")));
     if (!folder_->isValid()) return fail(notSaved(folder_->errorString()));
     QFile::setPermissions(folder_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     file_ = std::make_unique<QFile>(folder_->filePath(installerFileName(info.version)));
     if (!file_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) return fail(notSaved(file_->errorString()));
 
     QNetworkRequest request(*address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     // The bytes as sent, so the content-length counts what is written.
     request.setRawHeader("Accept-Encoding", "identity");
     reply_ = network_->get(request);
@@ -218,15 +221,15 @@ UpdateService::~UpdateService() {
 void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
     done_ = std::move(done);
     body_.clear();
-    const auto address =
-        httpsAddress(remoteHosts().catalogueServer + QStringLiteral("/datos/version.json"));
+    const auto address = httpsAddress(remoteHosts().catalogueServer + QStringLiteral("/datos/version.json"));
     if (!address) {
         QTimer::singleShot(0, this, [this] { endCheck({}); });
         return;
     }
     QNetworkRequest request(*address);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vermilux-Update/") + current_);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     reply_ = network_->get(request);
     verifyRedirects(reply_, this, [this] { endCheck({}); });
     connect(reply_, &QNetworkReply::requestSent, this, [this] {
@@ -267,12 +270,13 @@ void UpdateService::endCheck(UpdateCheck check) {
 }
 
 InstallerDownload* UpdateService::descargar(const UpdateInfo& info, InstallerDownload::Progress progress,
-                                           InstallerDownload::Done done, QObject* parent) {
+                                            InstallerDownload::Done done, QObject* parent) {
     return new InstallerDownload(info, std::move(progress), std::move(done), parent);
 }
 
 std::optional<LocalizedText> UpdateService::instalar(const VerifiedInstaller& installer) {
-    return installerLauncher().start(installer, {QStringLiteral("/SILENT"), QStringLiteral("/RESTARTAPPLICATIONS")});
+    return installerLauncher().start(installer,
+                                     {QStringLiteral("/SILENT"), QStringLiteral("/RESTARTAPPLICATIONS")});
 }
 
 void buscarActualizacion(QObject* context, std::function<void(const UpdateCheck&)> done) {

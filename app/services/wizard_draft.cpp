@@ -28,8 +28,8 @@ void appendOnce(Json& list, const char* text) {
 }
 
 bool alwaysHandedOff(const QString& key) {
-    return key == QLatin1String("logica") || key == QLatin1String("recursos") || key == QLatin1String("equipo") ||
-           key == QLatin1String("decisiones");
+    return key == QLatin1String("logica") || key == QLatin1String("recursos") ||
+           key == QLatin1String("equipo") || key == QLatin1String("decisiones");
 }
 
 }  // namespace
@@ -53,11 +53,13 @@ Json wizardHandoffDocument(const Json& document, const MegaPrompt& mega, const Q
         context["title"] = toStdString(QStringLiteral("Wizard · ") + part.title);
         context["summary"] = toStdString(part.body);
         context["source_note"] =
-            edited ? toStdString(QStringLiteral("Borrador editado (") + part.origin +
-                                 QStringLiteral("). Pendiente de conciliar con los campos estructurados; no es una "
-                                                "decisión aprobada adicional."))
-                   : std::string("Referencia inicial del wizard, no contrato adicional. El diseño editable es la "
-                                 "fuente vigente.");
+            edited ? toStdString(
+                         QStringLiteral("Borrador editado (") + part.origin +
+                         QStringLiteral("). Pendiente de conciliar con los campos estructurados; no es una "
+                                        "decisión aprobada adicional."))
+                   : std::string(
+                         "Referencia inicial del wizard, no contrato adicional. El diseño editable es la "
+                         "fuente vigente.");
         contexts.push_back(std::move(context));
         if (!edited) continue;
         const QString noteId = QStringLiteral("wizard-reconcile-") + part.key;
@@ -66,10 +68,11 @@ Json wizardHandoffDocument(const Json& document, const MegaPrompt& mega, const Q
         note["id"] = toStdString(noteId);
         note["kind"] = "task";
         note["status"] = "open";
-        note["text"] = toStdString(QStringLiteral("Conciliar el borrador «") + part.title +
-                                   QStringLiteral("» en Contextos (") + contextId +
-                                   QStringLiteral(") con su módulo antes de aprobar o implementar. No resolver "
-                                                  "discrepancias automáticamente."));
+        note["text"] =
+            toStdString(QStringLiteral("Conciliar el borrador «") + part.title +
+                        QStringLiteral("» en Contextos (") + contextId +
+                        QStringLiteral(") con su módulo antes de aprobar o implementar. No resolver "
+                                       "discrepancias automáticamente."));
         notes.push_back(std::move(note));
     }
     copy["contexts"] = contexts;

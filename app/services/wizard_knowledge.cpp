@@ -20,10 +20,11 @@ QString S(const char* text) {
 
 WizArchetype archetype(const char* id, const char* label, std::initializer_list<const char*> keywords,
                        std::initializer_list<const char*> entities, const char* pattern,
-                       std::initializer_list<const char*> platforms, std::initializer_list<const char*> languages,
-                       std::initializer_list<const char*> engines, std::initializer_list<const char*> databases,
-                       const char* style, const char* palette) {
-    return {S(id),       S(label),     L(keywords), L(entities), S(pattern), L(platforms),
+                       std::initializer_list<const char*> platforms,
+                       std::initializer_list<const char*> languages,
+                       std::initializer_list<const char*> engines,
+                       std::initializer_list<const char*> databases, const char* style, const char* palette) {
+    return {S(id),        S(label),   L(keywords),  L(entities), S(pattern), L(platforms),
             L(languages), L(engines), L(databases), S(style),    S(palette)};
 }
 
@@ -51,13 +52,15 @@ const QList<WizWords>& wizPlatformWords() {
 const QList<WizLanguage>& wizLanguages() {
     static const QList<WizLanguage> list{
         {S("Python"), L({"backend", "cli", "cloud", "iot"}),
-         L({"python", "ia", "inteligencia artificial", "datos", "machine learning", "script", "automatizar"})},
+         L({"python", "ia", "inteligencia artificial", "datos", "machine learning", "script",
+            "automatizar"})},
         {S("TypeScript"), L({"web", "backend", "desktop", "mobile"}),
          L({"typescript", "javascript", "web", "spa", "frontend", "api"})},
         {S("JavaScript"), L({"web", "backend"}), L({"javascript", "js", "web", "navegador"})},
         {S("Dart"), L({"mobile", "desktop", "web", "cli"}),
          L({"dart", "flutter", "movil", "móvil", "multiplataforma"})},
-        {S("C#"), L({"desktop", "game", "backend"}), L({"c#", "csharp", "unity", "unity", ".net", "windows"})},
+        {S("C#"), L({"desktop", "game", "backend"}),
+         L({"c#", "csharp", "unity", "unity", ".net", "windows"})},
         {S("GDScript"), L({"game"}), L({"godot", "gdscript", "2d"})},
         {S("C++"), L({"game", "desktop", "iot"}),
          L({"c++", "unreal", "rendimiento", "motor grafico", "embebido"})},
@@ -66,7 +69,8 @@ const QList<WizLanguage>& wizLanguages() {
         {S("Kotlin"), L({"mobile", "backend"}), L({"kotlin", "android"})},
         {S("Swift"), L({"mobile", "desktop"}), L({"swift", "ios", "iphone", "macos", "apple"})},
         {S("Go"), L({"backend", "cloud", "cli"}), L({"go", "golang", "microservicios", "concurrencia"})},
-        {S("Rust"), L({"backend", "cli", "desktop", "iot"}), L({"rust", "seguridad de memoria", "rendimiento"})},
+        {S("Rust"), L({"backend", "cli", "desktop", "iot"}),
+         L({"rust", "seguridad de memoria", "rendimiento"})},
         {S("Ruby"), L({"web", "backend"}), L({"ruby", "rails"})},
         {S("PHP"), L({"web", "backend"}), L({"php", "laravel", "wordpress", "servidor compartido"})},
         {S("SQL"), L({"backend", "web"}), L({"sql", "consultas", "reportes", "stored procedure"})},
@@ -110,14 +114,16 @@ const QList<WizEngine>& wizEngines() {
         {S("qt"), S("framework de app"), L({"C++"}), L({"desktop", "iot"}), L({"qt", "kde", "hmi"})},
         {S("fastapi"), S("framework backend"), L({"Python"}), L({"backend", "cloud"}),
          L({"fastapi", "api rest", "python", "openapi"})},
-        {S("django"), S("framework backend"), L({"Python"}), L({"backend", "web"}), L({"django", "admin", "orm"})},
+        {S("django"), S("framework backend"), L({"Python"}), L({"backend", "web"}),
+         L({"django", "admin", "orm"})},
         {S("express"), S("framework backend"), L({"TypeScript", "JavaScript"}), L({"backend"}),
          L({"express", "node", "nodejs"})},
         {S("nestjs"), S("framework backend"), L({"TypeScript"}), L({"backend", "cloud"}),
          L({"nest", "nestjs", "modular", "enterprise"})},
         {S("spring"), S("framework backend"), L({"Java"}), L({"backend", "cloud"}),
          L({"spring", "spring boot", "java enterprise"})},
-        {S("laravel"), S("framework backend"), L({"PHP"}), L({"backend", "web"}), L({"laravel", "php", "blade"})},
+        {S("laravel"), S("framework backend"), L({"PHP"}), L({"backend", "web"}),
+         L({"laravel", "php", "blade"})},
         {S("rails"), S("framework backend"), L({"Ruby"}), L({"backend", "web"}), L({"rails", "ruby"})},
         {S("dotnet"), S("framework backend"), L({"C#"}), L({"backend", "desktop", "cloud"}),
          L({".net", "dotnet", "asp", "blazor"})},
@@ -132,13 +138,18 @@ const QList<WizEngine>& wizEngines() {
          L({"ollama", "modelos locales", "llm local"})},
         {S("wordpress"), S("framework de app"), L({"PHP"}), L({"web"}),
          L({"wordpress", "blog", "cms", "contenido"})},
-        {S("docker"), S("framework backend"), {}, L({"cloud", "backend"}), L({"docker", "contenedores", "compose"})},
+        {S("docker"),
+         S("framework backend"),
+         {},
+         L({"cloud", "backend"}),
+         L({"docker", "contenedores", "compose"})},
     };
     return list;
 }
 
 const QStringList& wizEngineGroups() {
-    static const QStringList list = L({"motor de juego", "framework de app", "framework backend", "datos e IA"});
+    static const QStringList list =
+        L({"motor de juego", "framework de app", "framework backend", "datos e IA"});
     return list;
 }
 
@@ -150,10 +161,12 @@ const QList<WizDatabase>& wizDatabases() {
         {S("MySQL"), S("relacional"), L({"mysql", "hosting", "php", "wordpress"})},
         {S("MariaDB"), S("relacional"), L({"mariadb"})},
         {S("SQLite"), S("embebida"),
-         L({"offline", "sin servidor", "local", "escritorio", "movil sin conexion", "embebida", "prototipo"})},
+         L({"offline", "sin servidor", "local", "escritorio", "movil sin conexion", "embebida",
+            "prototipo"})},
         {S("SQL Server"), S("relacional"), L({"sql server", "mssql", "enterprise microsoft"})},
         {S("Oracle"), S("relacional"), L({"oracle", "banca", "corporativo legado"})},
-        {S("MongoDB"), S("documental"), L({"mongodb", "mongo", "documentos", "catalogo flexible", "esquema libre"})},
+        {S("MongoDB"), S("documental"),
+         L({"mongodb", "mongo", "documentos", "catalogo flexible", "esquema libre"})},
         {S("Redis"), S("clave-valor"), L({"cache", "sesiones", "colas", "tiempo real", "ranking"})},
         {S("Firebase"), S("nube"), L({"firebase", "notificaciones push", "auth google", "movil rapido"})},
         {S("Supabase"), S("nube"), L({"supabase", "auth rapida", "postgres gestionado"})},
@@ -170,10 +183,11 @@ const QList<WizDatabase>& wizDatabases() {
 const QList<WizArchetype>& wizArchetypes() {
     static const QList<WizArchetype> list{
         archetype("gestion", "Sistema de gestión (clínica, gym, escuela…)",
-                  {"clinica", "veterinaria", "consultorio", "gimnasio", "escuela", "academia", "citas", "agenda",
-                   "pacientes", "alumnos", "reservas", "consultas medicas"},
-                  {"clientes", "citas", "servicios"}, "dashboard", {"web", "backend"}, {"TypeScript", "Python"},
-                  {"react", "fastapi", "django"}, {"PostgreSQL"}, "amigable", "papel"),
+                  {"clinica", "veterinaria", "consultorio", "gimnasio", "escuela", "academia", "citas",
+                   "agenda", "pacientes", "alumnos", "reservas", "consultas medicas"},
+                  {"clientes", "citas", "servicios"}, "dashboard", {"web", "backend"},
+                  {"TypeScript", "Python"}, {"react", "fastapi", "django"}, {"PostgreSQL"}, "amigable",
+                  "papel"),
         archetype("tienda", "Comercio electrónico",
                   {"tienda", "vender", "comercio", "ecommerce", "carrito", "productos", "pedidos",
                    "catalogo de venta"},
@@ -191,37 +205,40 @@ const QList<WizArchetype>& wizArchetypes() {
                   {"godot", "unity", "love2d"}, {"SQLite"}, "retro-pixel", "ardena"),
         archetype("api", "API / servicio backend",
                   {"api", "servicio", "microservicio", "rest", "endpoint", "integracion", "webhook"},
-                  {"recursos", "usuarios", "tokens"}, "listado", {"backend", "cloud"}, {"Python", "Go", "TypeScript"},
-                  {"fastapi", "express", "nestjs", "actix"}, {"PostgreSQL", "Redis"}, "minimal", "carbon"),
+                  {"recursos", "usuarios", "tokens"}, "listado", {"backend", "cloud"},
+                  {"Python", "Go", "TypeScript"}, {"fastapi", "express", "nestjs", "actix"},
+                  {"PostgreSQL", "Redis"}, "minimal", "carbon"),
         archetype("ia", "IA / datos / chatbot",
-                  {"ia", "inteligencia artificial", "chatbot", "asistente virtual", "machine learning", "modelo",
-                   "prediccion", "rag", "datos"},
+                  {"ia", "inteligencia artificial", "chatbot", "asistente virtual", "machine learning",
+                   "modelo", "prediccion", "rag", "datos"},
                   {"conversaciones", "modelos", "fuentes"}, "feed", {"backend", "web"}, {"Python"},
                   {"langchain", "streamlit", "ollama", "fastapi"}, {"PostgreSQL", "Redis"}, "oscuro/neon",
                   "medianoche"),
         archetype("social", "Red social / comunidad",
                   {"red social", "comunidad", "feed", "muro", "seguidores", "publicaciones", "foros",
                    "chat entre usuarios"},
-                  {"usuarios", "publicaciones", "comentarios"}, "feed", {"mobile", "web"}, {"Dart", "TypeScript"},
-                  {"flutter", "react", "nextjs"}, {"PostgreSQL", "Redis"}, "amigable", "oceano"),
+                  {"usuarios", "publicaciones", "comentarios"}, "feed", {"mobile", "web"},
+                  {"Dart", "TypeScript"}, {"flutter", "react", "nextjs"}, {"PostgreSQL", "Redis"}, "amigable",
+                  "oceano"),
         archetype("movil", "App móvil de utilidad",
                   {"app movil", "aplicacion movil", "android", "ios", "telefono", "notificaciones"},
-                  {"usuarios", "registros", "notificaciones"}, "feed", {"mobile"}, {"Dart", "Kotlin", "Swift"},
-                  {"flutter"}, {"SQLite", "Firebase"}, "material", "vermilux"),
+                  {"usuarios", "registros", "notificaciones"}, "feed", {"mobile"},
+                  {"Dart", "Kotlin", "Swift"}, {"flutter"}, {"SQLite", "Firebase"}, "material", "vermilux"),
         archetype("landing", "Sitio / landing / contenido",
                   {"landing", "sitio web", "portafolio", "blog", "contenido", "marketing", "seo", "cms"},
                   {"paginas", "entradas", "contactos"}, "wizard", {"web"}, {"HTML/CSS", "TypeScript"},
                   {"nextjs", "wordpress", "svelte"}, {}, "minimal", "arena"),
         archetype("iot", "IoT / embebido / telemetría",
-                  {"iot", "sensor", "sensores", "microcontrolador", "embebido", "telemetria", "esp32", "arduino",
-                   "dispositivo"},
-                  {"dispositivos", "lecturas", "alertas"}, "dashboard", {"iot", "cloud"}, {"C", "Python", "Rust"},
-                  {"docker"}, {"SQLite", "ClickHouse"}, "flat", "bosque"),
+                  {"iot", "sensor", "sensores", "microcontrolador", "embebido", "telemetria", "esp32",
+                   "arduino", "dispositivo"},
+                  {"dispositivos", "lecturas", "alertas"}, "dashboard", {"iot", "cloud"},
+                  {"C", "Python", "Rust"}, {"docker"}, {"SQLite", "ClickHouse"}, "flat", "bosque"),
         archetype("finanzas", "Finanzas / facturación",
                   {"facturacion", "facturas", "contabilidad", "finanzas", "cobros", "pagos", "presupuesto",
                    "banco"},
-                  {"facturas", "clientes", "movimientos"}, "dashboard", {"web", "backend"}, {"TypeScript", "Java"},
-                  {"react", "spring", "dotnet"}, {"PostgreSQL"}, "corporativo", "medianoche"),
+                  {"facturas", "clientes", "movimientos"}, "dashboard", {"web", "backend"},
+                  {"TypeScript", "Java"}, {"react", "spring", "dotnet"}, {"PostgreSQL"}, "corporativo",
+                  "medianoche"),
         archetype("educacion", "Educación / cursos",
                   {"curso", "cursos", "educacion", "enseanza", "estudiantes", "lecciones", "examenes",
                    "tareas escolares"},
@@ -311,11 +328,11 @@ const QList<WizWords>& wizPaletteWords() {
 
 const QStringList& wizEntityWords() {
     static const QStringList list =
-        L({"usuarios",  "clientes",    "pacientes",   "productos",     "pedidos",     "facturas",
-           "citas",     "empleados",   "inventario",  "articulos",     "proveedores", "cursos",
-           "estudiantes", "tareas",    "proyectos",   "eventos",       "reservas",    "mascotas",
-           "vehiculos", "pagos",       "movimientos", "reportes",      "dispositivos", "lecturas",
-           "publicaciones", "comentarios", "mensajes", "notificaciones", "sucursales", "categorias"});
+        L({"usuarios",      "clientes",    "pacientes",   "productos",      "pedidos",      "facturas",
+           "citas",         "empleados",   "inventario",  "articulos",      "proveedores",  "cursos",
+           "estudiantes",   "tareas",      "proyectos",   "eventos",        "reservas",     "mascotas",
+           "vehiculos",     "pagos",       "movimientos", "reportes",       "dispositivos", "lecturas",
+           "publicaciones", "comentarios", "mensajes",    "notificaciones", "sucursales",   "categorias"});
     return list;
 }
 
@@ -327,19 +344,36 @@ QString wizNormalize(const QString& text) {
         const QChar c = lower.at(i);
         // Surrogate pairs are never folded: copy both halves as they are.
         switch (c.unicode()) {
-        case 0x00E1: case 0x00E0: case 0x00E4: case 0x00E2: case 0x00E3:
+        case 0x00E1:
+        case 0x00E0:
+        case 0x00E4:
+        case 0x00E2:
+        case 0x00E3:
             out.append(QLatin1Char('a'));
             break;
-        case 0x00E9: case 0x00E8: case 0x00EB: case 0x00EA:
+        case 0x00E9:
+        case 0x00E8:
+        case 0x00EB:
+        case 0x00EA:
             out.append(QLatin1Char('e'));
             break;
-        case 0x00ED: case 0x00EC: case 0x00EF: case 0x00EE:
+        case 0x00ED:
+        case 0x00EC:
+        case 0x00EF:
+        case 0x00EE:
             out.append(QLatin1Char('i'));
             break;
-        case 0x00F3: case 0x00F2: case 0x00F6: case 0x00F4: case 0x00F5:
+        case 0x00F3:
+        case 0x00F2:
+        case 0x00F6:
+        case 0x00F4:
+        case 0x00F5:
             out.append(QLatin1Char('o'));
             break;
-        case 0x00FA: case 0x00F9: case 0x00FC: case 0x00FB:
+        case 0x00FA:
+        case 0x00F9:
+        case 0x00FC:
+        case 0x00FB:
             out.append(QLatin1Char('u'));
             break;
         case 0x00F1:

@@ -18,7 +18,8 @@ void addKeywordReasons(WizReasons& reasons, const QString& value, const QString&
 }
 
 // The same for trigger words, which the tables already hold in normal form.
-void addWordReasons(WizReasons& reasons, const QString& value, const QString& normalized, const QStringList& words) {
+void addWordReasons(WizReasons& reasons, const QString& value, const QString& normalized,
+                    const QStringList& words) {
     for (const QString& word : words)
         if (normalized.contains(word)) reasons.add(value, quoted(word));
 }
@@ -39,10 +40,13 @@ QStringList notesOf(const WizardSnapshot& s, const std::optional<WizArchetype>& 
         notes.append(QStringLiteral("intención: «") + shown + QStringLiteral("»"));
     }
     if (!s.platform.isEmpty()) notes.append(QStringLiteral("plataforma: ") + s.platform);
-    if (!s.languages.isEmpty()) notes.append(QStringLiteral("lenguajes: ") + s.languages.join(QStringLiteral(", ")));
-    if (!s.engines.isEmpty()) notes.append(QStringLiteral("entornos: ") + s.engines.join(QStringLiteral(", ")));
+    if (!s.languages.isEmpty())
+        notes.append(QStringLiteral("lenguajes: ") + s.languages.join(QStringLiteral(", ")));
+    if (!s.engines.isEmpty())
+        notes.append(QStringLiteral("entornos: ") + s.engines.join(QStringLiteral(", ")));
     if (!s.database.isEmpty()) notes.append(QStringLiteral("base de datos: ") + s.database);
-    if (!s.entities.isEmpty()) notes.append(QStringLiteral("entidades: ") + s.entities.join(QStringLiteral(", ")));
+    if (!s.entities.isEmpty())
+        notes.append(QStringLiteral("entidades: ") + s.entities.join(QStringLiteral(", ")));
     if (archetype) notes.append(QStringLiteral("arquetipo detectado: ") + archetype->label);
     return notes;
 }
@@ -89,7 +93,8 @@ RecommendBoard wizRecommend(const WizardSnapshot& s) {
         addWordReasons(platforms, p, n, platform.words);
         for (const QString& g : s.engines) {
             const WizEngine* engine = wizEngine(g);
-            if (engine && engine->platforms.contains(p)) platforms.add(p, g + QStringLiteral(" vive en ") + p);
+            if (engine && engine->platforms.contains(p))
+                platforms.add(p, g + QStringLiteral(" vive en ") + p);
         }
         for (const QString& l : s.languages) {
             const WizLanguage* language = wizLanguage(l);
@@ -140,21 +145,24 @@ RecommendBoard wizRecommend(const WizardSnapshot& s) {
             databases.add(d, QStringLiteral("wordpress usa MySQL"));
     }
     const QString none = QStringLiteral("sin base de datos");
-    if (a && a->databases.isEmpty()) databases.add(none, a->label + QStringLiteral(" no necesita persistencia propia"));
+    if (a && a->databases.isEmpty())
+        databases.add(none, a->label + QStringLiteral(" no necesita persistencia propia"));
     if (n.contains(QStringLiteral("landing")) || n.contains(QStringLiteral("sitio estatico")))
         databases.add(none, QStringLiteral("un sitio estático no requiere BD"));
     board.databases = _rank(databases, 4);
 
     WizReasons patterns;
     for (const WizPattern& pattern : wizPatterns()) {
-        if (a && a->pattern == pattern.id) patterns.add(pattern.id, QStringLiteral("la pantalla clave de ") + label);
+        if (a && a->pattern == pattern.id)
+            patterns.add(pattern.id, QStringLiteral("la pantalla clave de ") + label);
         addKeywordReasons(patterns, pattern.id, n, pattern.keywords);
     }
     board.patterns = _rank(patterns, 4);
 
     WizReasons palettes;
     for (const WizPalette& palette : wizPalettes()) {
-        if (a && a->palette == palette.name) palettes.add(palette.name, QStringLiteral("combina con ") + label);
+        if (a && a->palette == palette.name)
+            palettes.add(palette.name, QStringLiteral("combina con ") + label);
         for (const WizWords& words : wizPaletteWords())
             if (words.value == palette.name) addWordReasons(palettes, palette.name, n, words.words);
     }

@@ -21,7 +21,8 @@ const Text kNewTask{"New task", "Nueva tarea"};
 const Text kNewComponent{"New component", "Nuevo componente"};
 const Text kTaskErrors{"The task package has errors and was not exported: %1.",
                        "El paquete de la tarea tiene errores y no se exportó: %1."};
-const Text kTaskExported{"Task package exported: %1 files · %2", "Paquete de la tarea exportado: %1 archivos · %2"};
+const Text kTaskExported{"Task package exported: %1 files · %2",
+                         "Paquete de la tarea exportado: %1 archivos · %2"};
 
 QString textOf(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
@@ -135,7 +136,8 @@ std::optional<BuildProposal> BuildTasksState::_derive() {
     try {
         const QList<Json> components =
             screen_->core()->promptProjectDeriveComponents(screen_->editor()->snapshot());
-        if (!components.isEmpty()) return BuildProposal{QStringLiteral("components"), components, kDeriveTitle};
+        if (!components.isEmpty())
+            return BuildProposal{QStringLiteral("components"), components, kDeriveTitle};
         error = LocalizedText::of(kNothingToDerive);
     } catch (const AppException& failure) {
         error = LocalizedText::same(failure.toString());
@@ -163,7 +165,8 @@ void BuildTasksState::newTask() {
         fields["title"] = current(kNewTask).toStdString();
         fields["status"] = "planned";
         fields["acceptance"] = Json::array();
-        id = textOf(member(*editor.addMap(QString(), QStringLiteral("tasks"), fields, QStringLiteral("t")), "id"));
+        id = textOf(
+            member(*editor.addMap(QString(), QStringLiteral("tasks"), fields, QStringLiteral("t")), "id"));
     });
     if (!id.isEmpty()) selectedTaskId = id;
 }
@@ -184,12 +187,14 @@ void BuildTasksState::setTaskText(const QString& taskId, const QString& key, con
 }
 
 void BuildTasksState::setTaskList(const QString& taskId, const QString& key, const QStringList& values) {
-    screen_->_edit(
-        [&](PromptProjectEditor& editor) { editor.setMapList(QStringLiteral("tasks"), taskId, key, values); });
+    screen_->_edit([&](PromptProjectEditor& editor) {
+        editor.setMapList(QStringLiteral("tasks"), taskId, key, values);
+    });
 }
 
 void BuildTasksState::deleteTask(const QString& taskId) {
-    screen_->_edit([&](PromptProjectEditor& editor) { editor.removeMap(QString(), QStringLiteral("tasks"), taskId); });
+    screen_->_edit(
+        [&](PromptProjectEditor& editor) { editor.removeMap(QString(), QStringLiteral("tasks"), taskId); });
     selectedTaskId.reset();
     impact.reset();
 }
@@ -201,8 +206,9 @@ void BuildTasksState::setComponentText(const QString& componentId, const QString
 }
 
 void BuildTasksState::removeComponent(const QString& componentId) {
-    screen_->_edit(
-        [&](PromptProjectEditor& editor) { editor.removeMap(QString(), QStringLiteral("components"), componentId); });
+    screen_->_edit([&](PromptProjectEditor& editor) {
+        editor.removeMap(QString(), QStringLiteral("components"), componentId);
+    });
 }
 
 void BuildTasksState::_showImpact(const QString& nodeId) {
@@ -238,19 +244,22 @@ void BuildTasksState::_exportTask(const QString& taskId) {
         const Json document = screen_->editor()->snapshot();
         const QString projectName = screen_->promptProject()->name;
         const QString slug = vpp::dashed(projectName);
-        const QString packageId = (slug.isEmpty() ? QStringLiteral("proyecto") : slug) + QLatin1Char('-') + taskId;
-        const VppBuild build = Vpp::taskPackage(document, packageId, screen_->_mockupDocumentsFor(document), projectName,
-                                                screen_->_schemaFiles(), taskId);
+        const QString packageId =
+            (slug.isEmpty() ? QStringLiteral("proyecto") : slug) + QLatin1Char('-') + taskId;
+        const VppBuild build = Vpp::taskPackage(document, packageId, screen_->_mockupDocumentsFor(document),
+                                                projectName, screen_->_schemaFiles(), taskId);
         const VppValidationReport report = Vpp::validate(build.files, screen_->assetLoader());
         const QList<VppFinding> errors = report.errors();
         if (!errors.isEmpty()) {
             error = LocalizedText::filled(kTaskErrors, errors.first().code);
         } else {
             // A task id may hold separators or reserved characters.
-            const std::optional<QString> path = screen_->_askPackagePath(safeFileName(packageId) + QStringLiteral(".vpp"));
+            const std::optional<QString> path =
+                screen_->_askPackagePath(safeFileName(packageId) + QStringLiteral(".vpp"));
             if (alive.expired()) return;
             if (path) {
-                if (const std::optional<LocalizedText> failure = PromptProjectViewState::_writePackage(*path, build.files)) {
+                if (const std::optional<LocalizedText> failure =
+                        PromptProjectViewState::_writePackage(*path, build.files)) {
                     error = failure;
                 } else {
                     const QString count = QString::number(build.files.size());

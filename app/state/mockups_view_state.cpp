@@ -219,7 +219,8 @@ void MockupsViewState::_create(bool example) {
             if (seed.created) {
                 _bindDefaultDesign(seed.mockup.document);
                 if (seed.mockup.document.promptProjectId()) {
-                    taken = core()->saveMockup(seed.mockup.id, seed.mockup.document, QString::fromUtf8(kLinkDesign));
+                    taken = core()->saveMockup(seed.mockup.id, seed.mockup.document,
+                                               QString::fromUtf8(kLinkDesign));
                 } else {
                     taken = std::move(seed.mockup);
                 }
@@ -389,10 +390,10 @@ VisualNode MockupsViewState::newNode(VisualKind kind, const QString& label, cons
         VisualKind kind;
         double w, h;
     };
-    static const Size simple[] = {{VisualKind::frame, 420, 300}, {VisualKind::panel, 280, 200},
-                                  {VisualKind::text, 220, 28},   {VisualKind::button, 168, 42},
-                                  {VisualKind::input, 260, 42},  {VisualKind::image, 220, 150},
-                                  {VisualKind::icon, 24, 24},    {VisualKind::divider, 220, 2},
+    static const Size simple[] = {{VisualKind::frame, 420, 300},  {VisualKind::panel, 280, 200},
+                                  {VisualKind::text, 220, 28},    {VisualKind::button, 168, 42},
+                                  {VisualKind::input, 260, 42},   {VisualKind::image, 220, 150},
+                                  {VisualKind::icon, 24, 24},     {VisualKind::divider, 220, 2},
                                   {VisualKind::checkbox, 20, 20}, {VisualKind::link, 220, 20}};
     const bool component = mockup::rendersOwnText(kind) || kind == VisualKind::card;
     std::pair<double, double> size = mockup::defaultComponentSize(kind);

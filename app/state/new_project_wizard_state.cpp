@@ -96,18 +96,26 @@ Json connectionJson(const QString& id, const QString& source, const QString& tar
 
 constexpr const char* kTramaEs =
     "Este megaprompt es un borrador de diseño, no una orden para producir software. Lee identidad, contexto, "
-    "visual, lógica, recursos, equipo y decisiones en conjunto. Vincula cada recomendación con el objetivo y un "
-    "criterio verificable. Si dos partes discrepan, detente y pregunta: ninguna gana por ser más específica. No "
-    "inventes alcance, datos ni decisiones. Propón cambios razonados y espera aprobación. Completa requisitos, "
+    "visual, lógica, recursos, equipo y decisiones en conjunto. Vincula cada recomendación con el objetivo y "
+    "un "
+    "criterio verificable. Si dos partes discrepan, detente y pregunta: ninguna gana por ser más específica. "
+    "No "
+    "inventes alcance, datos ni decisiones. Propón cambios razonados y espera aprobación. Completa "
+    "requisitos, "
     "permisos, errores y pruebas en el diseño editable antes de exportar un contrato final.";
 constexpr const char* kTramaEn =
-    "This megaprompt is a design draft, not an instruction to produce software. Read identity, context, visuals, "
-    "logic, resources, team and decisions together. Tie recommendations to the goal and a verifiable criterion. "
-    "Stop and ask about conflicts; no section wins merely by being more specific. Never invent scope, data or "
-    "decisions. Propose reasoned changes and wait for approval. Complete requirements, permissions, errors and "
+    "This megaprompt is a design draft, not an instruction to produce software. Read identity, context, "
+    "visuals, "
+    "logic, resources, team and decisions together. Tie recommendations to the goal and a verifiable "
+    "criterion. "
+    "Stop and ask about conflicts; no section wins merely by being more specific. Never invent scope, data "
+    "or "
+    "decisions. Propose reasoned changes and wait for approval. Complete requirements, permissions, errors "
+    "and "
     "tests in the editable design before exporting a final contract.";
 constexpr const char* kDecisionsEs =
-    "Pendiente de revisión: alcance y exclusiones, usuarios y permisos, reglas y errores, criterios de aceptación. "
+    "Pendiente de revisión: alcance y exclusiones, usuarios y permisos, reglas y errores, criterios de "
+    "aceptación. "
     "La ausencia de preguntas no significa que el alcance esté cerrado.";
 constexpr const char* kDecisionsEn =
     "Needs review: scope and exclusions, users and permissions, rules and errors, acceptance criteria. No "
@@ -146,7 +154,8 @@ NewProjectWizardState::NewProjectWizardState(AppState* appState, std::optional<D
         _intentCtrl.setText(preIntent.trimmed());
     }
 
-    for (WizardTextField* field : {&_nameCtrl, &_descriptionCtrl, &_intentCtrl, &_folderCtrl, &_customHexCtrl})
+    for (WizardTextField* field :
+         {&_nameCtrl, &_descriptionCtrl, &_intentCtrl, &_folderCtrl, &_customHexCtrl})
         field->listener = [this] { _inputsChanged(); };
     for (int i = 0; i < kPhaseCount; ++i) {
         _guideQuestionCtrls[size_t(i)].listener = [this, i] {
@@ -172,7 +181,8 @@ NewProjectWizardState::~NewProjectWizardState() {
 void NewProjectWizardState::dispose() {
     if (!mounted_) return;
     mounted_ = false;
-    for (WizardTextField* field : {&_nameCtrl, &_descriptionCtrl, &_intentCtrl, &_folderCtrl, &_customHexCtrl})
+    for (WizardTextField* field :
+         {&_nameCtrl, &_descriptionCtrl, &_intentCtrl, &_folderCtrl, &_customHexCtrl})
         field->listener = nullptr;
     for (auto& field : _guideQuestionCtrls)
         field.listener = nullptr;
@@ -232,8 +242,15 @@ void NewProjectWizardState::_load() {
 // ---- Answers ----
 
 WizardSnapshot NewProjectWizardState::_snapshot() const {
-    return WizardSnapshot{_nameCtrl.text(), _intentCtrl.text(), _descriptionCtrl.text(), _platform, _languages,
-                          _engines,         _database,          _style,                  _entities};
+    return WizardSnapshot{_nameCtrl.text(),
+                          _intentCtrl.text(),
+                          _descriptionCtrl.text(),
+                          _platform,
+                          _languages,
+                          _engines,
+                          _database,
+                          _style,
+                          _entities};
 }
 
 void NewProjectWizardState::_recompute() {
@@ -454,19 +471,24 @@ void NewProjectWizardState::_goTo(int phase) {
 
 QStringList NewProjectWizardState::_phaseMissing(int phase) const {
     QStringList missing;
-    if (phase == 0 && _intentCtrl.text().trimmed().isEmpty()) missing << _text("Intent is missing.", "Falta la intención.");
+    if (phase == 0 && _intentCtrl.text().trimmed().isEmpty())
+        missing << _text("Intent is missing.", "Falta la intención.");
     if (phase == 1 && _platform.isEmpty()) missing << _text("Choose a platform.", "Falta elegir plataforma.");
     if (phase == 1 && _languages.isEmpty())
         missing << _text("No languages selected.", "No se eligieron lenguajes.");
-    if (phase == 2 && _style.isEmpty()) missing << _text("Visual style is undecided.", "Estilo visual sin decidir.");
+    if (phase == 2 && _style.isEmpty())
+        missing << _text("Visual style is undecided.", "Estilo visual sin decidir.");
     if (phase == 3 && _templateIds.isEmpty() && _skillIds.isEmpty())
         missing << _text("No resources selected; confirm whether they are needed.",
                          "Sin recursos elegidos; confirma si son necesarios.");
-    if (phase == 4 && _roles.isEmpty()) missing << _text("No specialties selected.", "Sin especialidades elegidas.");
-    if (phase >= 5 && !_blueprint) missing << _text("Compose the current design.", "Falta componer el diseño vigente.");
+    if (phase == 4 && _roles.isEmpty())
+        missing << _text("No specialties selected.", "Sin especialidades elegidas.");
+    if (phase >= 5 && !_blueprint)
+        missing << _text("Compose the current design.", "Falta componer el diseño vigente.");
     if (phase >= 5) missing << _blueprintErrors << _mockupErrors;
     if (phase == 6 && !_parts.needsReview.isEmpty())
-        missing << _text("Review preserved parts after changes: ", "Revisa partes conservadas tras cambios: ") +
+        missing << _text("Review preserved parts after changes: ",
+                         "Revisa partes conservadas tras cambios: ") +
                        _parts.needsReview.join(QStringLiteral(", "));
     missing << _pending();
     return missing;
@@ -480,7 +502,8 @@ WizPalette NewProjectWizardState::_currentPalette() const {
     custom.remove(QLatin1Char('#'));
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
     if (hex.match(custom).hasMatch())
-        return WizPalette{QStringLiteral("personalizada"), custom, QStringLiteral("2DD4BF"), QStringLiteral("F5B84C")};
+        return WizPalette{QStringLiteral("personalizada"), custom, QStringLiteral("2DD4BF"),
+                          QStringLiteral("F5B84C")};
     return wizPalettes().first();
 }
 
@@ -516,7 +539,8 @@ QList<_TeamRole> NewProjectWizardState::_teamRoles() const {
         auto group = std::find_if(roles.begin(), roles.end(),
                                   [&](const _TeamRole& role) { return role.specialty == specialty; });
         if (group == roles.end()) {
-            roles.append(_TeamRole{QStringLiteral("Especialista en ") + specialty.toLower(), specialty, {name}});
+            roles.append(
+                _TeamRole{QStringLiteral("Especialista en ") + specialty.toLower(), specialty, {name}});
         } else {
             group->skills.append(name);
         }
@@ -535,11 +559,12 @@ void NewProjectWizardState::_recommendSkills() {
     try {
         QList<_SkillSuggestion> suggestions;
         for (const SkillRecommendation& rec : core().recommendSkills(task))
-            suggestions.append(
-                _SkillSuggestion{rec.skillId, rec.name, rec.specialty, rec.status != QLatin1String("installed")});
+            suggestions.append(_SkillSuggestion{rec.skillId, rec.name, rec.specialty,
+                                                rec.status != QLatin1String("installed")});
         const QStringList expertSkills = expert ? expert->skills : QStringList();
         for (const _SkillSuggestion& s : suggestions) {
-            const bool wanted = expertSkills.contains(s.name) || (!preSkillName.isEmpty() && s.name == preSkillName);
+            const bool wanted =
+                expertSkills.contains(s.name) || (!preSkillName.isEmpty() && s.name == preSkillName);
             if (!wanted || _skillIds.contains(s.id)) continue;
             _skillIds.append(s.id);
             _skillNameById.insert(s.id, s.name);
@@ -562,7 +587,8 @@ QString NewProjectWizardState::_refinedRequirements() const {
     if (!_languages.isEmpty()) parts << QStringLiteral("lenguajes: ") + _languages.join(QStringLiteral(", "));
     if (!_engines.isEmpty()) parts << QStringLiteral("entornos: ") + _engines.join(QStringLiteral(", "));
     if (!_database.isEmpty()) parts << QStringLiteral("base de datos: ") + _database;
-    if (!_entities.isEmpty()) parts << QStringLiteral("entidades centrales: ") + _entities.join(QStringLiteral(", "));
+    if (!_entities.isEmpty())
+        parts << QStringLiteral("entidades centrales: ") + _entities.join(QStringLiteral(", "));
     if (!_style.isEmpty()) parts << QStringLiteral("estilo visual: ") + _style;
     parts << QStringLiteral("pantalla de referencia: ") + _patternLabel();
     return parts.join(QStringLiteral("; "));
@@ -610,13 +636,14 @@ RoomBlueprint NewProjectWizardState::_deterministicBlueprint() const {
                              specJson(QStringLiteral("Punto de entrada de ") + n +
                                           QStringLiteral(": recibe al usuario y prepara el contexto."),
                                       {receiveSession, defineContext})));
-    nodes.push_back(nodeJson(QStringLiteral("n2"), "screen", p, QStringLiteral("Pantalla principal compuesta por el asistente"),
-                             40, 240, QStringLiteral("n1"),
-                             specJson(QStringLiteral("Muestra ") + p + QStringLiteral(" con los datos de ") + f +
-                                          QStringLiteral("."),
+    nodes.push_back(nodeJson(QStringLiteral("n2"), "screen", p,
+                             QStringLiteral("Pantalla principal compuesta por el asistente"), 40, 240,
+                             QStringLiteral("n1"),
+                             specJson(QStringLiteral("Muestra ") + p + QStringLiteral(" con los datos de ") +
+                                          f + QStringLiteral("."),
                                       {receiveView, callQuery, returnData})));
-    connections.push_back(connectionJson(QStringLiteral("c1"), QStringLiteral("n1"), QStringLiteral("n2"), "flow",
-                                         QStringLiteral("abre")));
+    connections.push_back(connectionJson(QStringLiteral("c1"), QStringLiteral("n1"), QStringLiteral("n2"),
+                                         "flow", QStringLiteral("abre")));
     for (int index = 0; index < e.size(); ++index) {
         const QString& entity = e[index];
         const QString processId = QStringLiteral("n%1").arg(2 * index + 3);
@@ -647,13 +674,14 @@ RoomBlueprint NewProjectWizardState::_deterministicBlueprint() const {
                                               QStringLiteral(": validar, persistir y responder."),
                                           {receiveRequest, branch, returnResult})));
         nodes.push_back(nodeJson(dataId, "data", entity + QStringLiteral(" (datos)"),
-                                 d.isEmpty() ? QStringLiteral("Almacén de ") + entity
-                                             : QStringLiteral("Almacén de ") + entity + QStringLiteral(" en ") + d,
+                                 d.isEmpty()
+                                     ? QStringLiteral("Almacén de ") + entity
+                                     : QStringLiteral("Almacén de ") + entity + QStringLiteral(" en ") + d,
                                  x, 440, std::nullopt, std::nullopt));
-        connections.push_back(connectionJson(QStringLiteral("c%1").arg(2 * index + 2), QStringLiteral("n2"), processId,
-                                             "flow", QStringLiteral("opera")));
-        connections.push_back(
-            connectionJson(QStringLiteral("c%1").arg(2 * index + 3), processId, dataId, "data_flow", std::nullopt));
+        connections.push_back(connectionJson(QStringLiteral("c%1").arg(2 * index + 2), QStringLiteral("n2"),
+                                             processId, "flow", QStringLiteral("opera")));
+        connections.push_back(connectionJson(QStringLiteral("c%1").arg(2 * index + 3), processId, dataId,
+                                             "data_flow", std::nullopt));
     }
 
     Json document = Json::object();
@@ -678,7 +706,8 @@ void NewProjectWizardState::_composeDesign(bool useAi) {
     notify();
     try {
         const WizPalette palette = _currentPalette();
-        const MockupTokens tokens = MockupTokens::fromPalette(palette.background, palette.accent, palette.secondary);
+        const MockupTokens tokens =
+            MockupTokens::fromPalette(palette.background, palette.accent, palette.secondary);
 
         const RoomBlueprint blueprint = _deterministicBlueprint();
         const ValidationReport report = core().validate(blueprint.document);
@@ -779,9 +808,11 @@ Json NewProjectWizardState::_inputSections(bool includeFolder) const {
     for (const QString& id : _skillIds) {
         Json item = Json::object();
         item["id"] = toStdString(id);
-        item["name"] = _skillNameById.contains(id) ? Json(toStdString(_skillNameById.value(id))) : Json(nullptr);
-        item["specialty"] =
-            _skillSpecialtyById.contains(id) ? Json(toStdString(_skillSpecialtyById.value(id))) : Json(nullptr);
+        item["name"] =
+            _skillNameById.contains(id) ? Json(toStdString(_skillNameById.value(id))) : Json(nullptr);
+        item["specialty"] = _skillSpecialtyById.contains(id)
+                                ? Json(toStdString(_skillSpecialtyById.value(id)))
+                                : Json(nullptr);
         skills.push_back(item);
     }
     sections["skills"] = skills;
@@ -806,36 +837,38 @@ void NewProjectWizardState::_rebuildMega() {
                         const Json& body = content && !content->is_null() ? *content : *spec;
                         const Json* program = body.is_object() ? read::find(body, "pseudocode") : nullptr;
                         if (program && program->is_object())
-                            pseudocode = core().renderPseudocode(Program::fromJson(*program), QStringLiteral("es"));
+                            pseudocode =
+                                core().renderPseudocode(Program::fromJson(*program), QStringLiteral("es"));
                     }
                 } catch (const std::exception&) {
                     pseudocode.clear();
                 }
-                input.nodes.append(MegaNodeLine{textOf(read::find(node, "id")), textOf(read::find(node, "kind")),
-                                                textOf(read::find(node, "name")),
-                                                textOf(read::find(node, "description")), pseudocode});
+                input.nodes.append(MegaNodeLine{
+                    textOf(read::find(node, "id")), textOf(read::find(node, "kind")),
+                    textOf(read::find(node, "name")), textOf(read::find(node, "description")), pseudocode});
             }
         }
         const Json* connections = read::find(*_blueprint, "connections");
         if (connections && connections->is_array()) {
             for (const Json& c : *connections) {
                 if (!c.is_object()) continue;
-                input.connections.append(MegaConnectionLine{textOf(read::find(c, "source")),
-                                                            textOf(read::find(c, "target")),
-                                                            textOf(read::find(c, "kind")),
-                                                            textOf(read::find(c, "label"))});
+                input.connections.append(
+                    MegaConnectionLine{textOf(read::find(c, "source")), textOf(read::find(c, "target")),
+                                       textOf(read::find(c, "kind")), textOf(read::find(c, "label"))});
             }
         }
     }
     if (_catalog) {
         for (const QString& id : _templateIds)
             for (const CodeTemplate& t : _catalog->templates)
-                if (t.id == id) input.templates.append(MegaTemplate{t.title, t.gives.join(QStringLiteral(" · "))});
+                if (t.id == id)
+                    input.templates.append(MegaTemplate{t.title, t.gives.join(QStringLiteral(" · "))});
     }
     for (const QString& id : _skillIds)
         input.skills.append(MegaSkill{_skillNameById.value(id), _skillSpecialtyById.value(id)});
     for (const _TeamRole& role : _teamRoles())
-        if (_roles.contains(role.role)) input.experts.append(MegaExpert{role.role, role.skills, role.specialty});
+        if (_roles.contains(role.role))
+            input.experts.append(MegaExpert{role.role, role.skills, role.specialty});
 
     input.snapshot = _snapshot();
     input.description = _descriptionCtrl.text();
@@ -973,7 +1006,8 @@ std::optional<NewProjectWizardState::PlanWrite> NewProjectWizardState::writePlan
         if (write.existed) {
             const auto mine = written_.constFind(path);
             const bool ours = !write.wasLink && mine != written_.constEnd() && *mine == write.oldBytes;
-            if (!ours && (!host || !host->confirmReplacePlan(QDir::toNativeSeparators(path)))) return std::nullopt;
+            if (!ours && (!host || !host->confirmReplacePlan(QDir::toNativeSeparators(path))))
+                return std::nullopt;
         }
         // The folders this save creates, so a failed finish can take them away again.
         for (QString dir = QFileInfo(path).absolutePath(); !QFileInfo::exists(dir);) {
@@ -1023,7 +1057,8 @@ bool NewProjectWizardState::_savePlan() {
 
 void NewProjectWizardState::_copyPlan() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(_planMd());
-    if (host && mounted_) host->showMessage(_text("Plan copied to clipboard.", "Plan copiado al portapapeles."));
+    if (host && mounted_)
+        host->showMessage(_text("Plan copied to clipboard.", "Plan copiado al portapapeles."));
 }
 
 // ---- Finish ----
@@ -1034,10 +1069,14 @@ ProjectBrief NewProjectWizardState::_brief(const QString& folder) const {
     brief.intent = _intentCtrl.text().trimmed();
     brief.folder = folder;
     brief.expertId = expert ? expert->id : QString();
-    brief.platforms = !_platform.isEmpty() ? QStringList{_platform} : expert ? expert->platforms : QStringList();
+    brief.platforms = !_platform.isEmpty() ? QStringList{_platform}
+                      : expert             ? expert->platforms
+                                           : QStringList();
     brief.languages = !_languages.isEmpty() ? _languages : expert ? expert->languages : QStringList();
     brief.engines = _engines;
-    brief.databases = !_database.isEmpty() ? QStringList{_database} : expert ? expert->databases : QStringList();
+    brief.databases = !_database.isEmpty() ? QStringList{_database}
+                      : expert             ? expert->databases
+                                           : QStringList();
     brief.projectTypes = expert ? expert->projectTypes : QStringList();
     brief.templates = _templateIds;
     brief.skills = _skillNames();
@@ -1060,8 +1099,10 @@ ProjectBrief NewProjectWizardState::_brief(const QString& folder) const {
 QString NewProjectWizardState::_projectDescription() const {
     QStringList facts;
     if (!_platform.isEmpty()) facts << _text("Platform: ", "Plataforma: ") + _platform;
-    if (!_languages.isEmpty()) facts << _text("Language: ", "Lenguaje: ") + _languages.join(QStringLiteral(", "));
-    if (!_engines.isEmpty()) facts << _text("Environments: ", "Entornos: ") + _engines.join(QStringLiteral(", "));
+    if (!_languages.isEmpty())
+        facts << _text("Language: ", "Lenguaje: ") + _languages.join(QStringLiteral(", "));
+    if (!_engines.isEmpty())
+        facts << _text("Environments: ", "Entornos: ") + _engines.join(QStringLiteral(", "));
     if (!_database.isEmpty()) facts << _text("Database: ", "Base de datos: ") + _database;
     QStringList lines{_descriptionCtrl.text().trimmed(), facts.join(QStringLiteral(" · "))};
     lines.removeAll(QString());
@@ -1144,9 +1185,9 @@ void NewProjectWizardState::_finish() {
         const Project project = c.createProject(brief.projectName, description, folder);
         projectId = project.id;
         step("blueprint");
-        const Blueprint blueprint =
-            c.createBlueprint(project.id, _designName.isEmpty() ? _text("Main blueprint", "Blueprint principal") : _designName,
-                              _designSummary.isEmpty() ? brief.intent : _designSummary, document);
+        const Blueprint blueprint = c.createBlueprint(
+            project.id, _designName.isEmpty() ? _text("Main blueprint", "Blueprint principal") : _designName,
+            _designSummary.isEmpty() ? brief.intent : _designSummary, document);
         step("mockup");
         mockupId = c.createMockup(*_mockup, project.id, blueprint.id).id;
         if (!_skillIds.isEmpty()) {
@@ -1164,8 +1205,9 @@ void NewProjectWizardState::_finish() {
         QSet<QString> edited;
         for (auto it = _parts.edits.constBegin(); it != _parts.edits.constEnd(); ++it)
             edited.insert(it.key());
-        c.savePromptProject(made.promptProject.id, wizardHandoffDocument(made.promptProject.document, *_mega, edited),
-                            QStringLiteral("Cierre del wizard: megaprompt editable y borradores por conciliar"));
+        c.savePromptProject(
+            made.promptProject.id, wizardHandoffDocument(made.promptProject.document, *_mega, edited),
+            QStringLiteral("Cierre del wizard: megaprompt editable y borradores por conciliar"));
         step("open");
         state->openProject(project.id);
     } catch (const std::exception& error) {

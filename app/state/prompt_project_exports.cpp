@@ -18,11 +18,13 @@
 namespace vx::app {
 namespace {
 
-const Text kNoFolder{"The project has no code folder: pick one in the wizard or settings before exporting.",
-                     "El proyecto no tiene carpeta de código: elige una en el asistente o en los ajustes antes de "
-                     "exportar."};
-const Text kIncomplete{"The package was written with %1 incomplete file(s): review it before delivery.",
-                       "El paquete se escribió con %1 archivo(s) incompleto(s): revísalo antes de entregarlo."};
+const Text kNoFolder{
+    "The project has no code folder: pick one in the wizard or settings before exporting.",
+    "El proyecto no tiene carpeta de código: elige una en el asistente o en los ajustes antes de "
+    "exportar."};
+const Text kIncomplete{
+    "The package was written with %1 incomplete file(s): review it before delivery.",
+    "El paquete se escribió con %1 archivo(s) incompleto(s): revísalo antes de entregarlo."};
 const Text kWritten{"%1 files written under promptproject/", "%1 archivos escritos en promptproject/"};
 const Text kNoPackage{"No exported package in this folder: export first.",
                       "No hay paquete exportado en esta carpeta: exporta primero."};
@@ -32,8 +34,9 @@ const Text kCouldNotReimport{"Could not reimport: %1", "No se pudo reimportar: %
 const Text kReimported{"Package reimported. Review and save to version it.",
                        "Paquete reimportado. Revisa y guarda para versionarlo."};
 
-const Text kPackageErrors{"The VPP package has errors and was not exported: %1. Fix the document and retry.",
-                          "El paquete VPP tiene errores y no se exportó: %1. Corrija el documento y reintente."};
+const Text kPackageErrors{
+    "The VPP package has errors and was not exported: %1. Fix the document and retry.",
+    "El paquete VPP tiene errores y no se exportó: %1. Corrija el documento y reintente."};
 const Text kPackageExported{"VPP package exported: %1 files, %2 warnings · %3",
                             "Paquete VPP exportado: %1 archivos, %2 avisos · %3"};
 const Text kExportButton{"Export", "Exportar"};
@@ -59,7 +62,8 @@ QString PromptProjectViewState::_profileOf(const Json& document) {
     // An absent platform is a web application.
     const QString value = vpp::orEmpty(vpp::mapMember(document, "architecture"), "platform").toLower();
     if (value == QLatin1String("mobile") || value == QStringLiteral("móvil")) return QStringLiteral("mobile");
-    if (value == QLatin1String("desktop") || value == QLatin1String("escritorio")) return QStringLiteral("desktop");
+    if (value == QLatin1String("desktop") || value == QLatin1String("escritorio"))
+        return QStringLiteral("desktop");
     if (value == QLatin1String("api")) return QStringLiteral("api");
     if (value == QLatin1String("backend")) return QStringLiteral("backend");
     return QStringLiteral("web-app");
@@ -71,10 +75,12 @@ FileTypeGroup PromptProjectViewState::_packageFileType() {
 
 std::optional<QString> PromptProjectViewState::_askPackagePath(const QString& suggestedName) const {
     if (!dialogs_) return std::nullopt;
-    return dialogs_->savePackageLocation(_packageFileType(), AppLocalizations::of().text(kExportButton), suggestedName);
+    return dialogs_->savePackageLocation(_packageFileType(), AppLocalizations::of().text(kExportButton),
+                                         suggestedName);
 }
 
-std::optional<LocalizedText> PromptProjectViewState::_writePackage(const QString& path, const vpp::PackageMap& files) {
+std::optional<LocalizedText> PromptProjectViewState::_writePackage(const QString& path,
+                                                                   const vpp::PackageMap& files) {
     if (const std::optional<QString> failure = replaceFileWith(path, Vpp::exportZip(files)))
         return LocalizedText::filled(kCouldNotWrite, path, *failure);
     return std::nullopt;

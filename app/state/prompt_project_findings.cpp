@@ -115,7 +115,8 @@ QString _findingAnchor(const Finding& finding, const QString& module, const Json
 
     const bool broken = finding.code == QLatin1String("link.broken");
     if (!finding.target.isEmpty()) {
-        if (module == QLatin1String("diagrams") && broken) return QStringLiteral("node-links-") + finding.target;
+        if (module == QLatin1String("diagrams") && broken)
+            return QStringLiteral("node-links-") + finding.target;
         if (const Json* record = recordNamed(_moduleRecords(module, document), finding.target)) {
             const QString id = textOf(member(*record, "id"));
             if (module == QLatin1String("requirements") &&
@@ -162,7 +163,8 @@ QStringList _recordsToOpen(const QString& module, const QString& anchor, const J
         const Json& id = member(*record, "id");
         if (id.is_null()) continue;
         const QString x = textOf(id);
-        if (anchor == QStringLiteral("record-") + x || anchor.contains(QLatin1Char('-') + x + QLatin1Char('-')))
+        if (anchor == QStringLiteral("record-") + x ||
+            anchor.contains(QLatin1Char('-') + x + QLatin1Char('-')))
             ids.append(x);
     }
     return ids;
@@ -194,9 +196,9 @@ QString severityColor(FindingSeverity severity) {
 
 QList<SeverityChip> severityChips(const EvaluationReport& report) {
     QList<SeverityChip> chips;
-    for (FindingSeverity severity : {FindingSeverity::critical, FindingSeverity::inconsistency,
-                                     FindingSeverity::missing, FindingSeverity::warning,
-                                     FindingSeverity::recommendation}) {
+    for (FindingSeverity severity :
+         {FindingSeverity::critical, FindingSeverity::inconsistency, FindingSeverity::missing,
+          FindingSeverity::warning, FindingSeverity::recommendation}) {
         const qint64 count = report.count(severity);
         if (count > 0) chips.append({severity, count});
     }

@@ -14,23 +14,27 @@ namespace {
 const Text kUnsaved{"The design has unsaved changes.", "El diseño tiene cambios sin guardar."};
 const Text kApplyPending{"Apply pending pseudocode before saving or exporting.",
                          "Aplica el pseudocódigo pendiente antes de guardar o exportar."};
-const Text kConflict{"The design changed in another tool and edits conflict. Your draft is preserved. Details: ",
-                     "El diseño cambió en otra herramienta y hay ediciones en conflicto. Su borrador se conserva. "
-                     "Detalle: "};
+const Text kConflict{
+    "The design changed in another tool and edits conflict. Your draft is preserved. Details: ",
+    "El diseño cambió en otra herramienta y hay ediciones en conflicto. Su borrador se conserva. "
+    "Detalle: "};
 const Text kSaved{"Saved · revision ", "Guardado · revisión "};
 const Text kOpenProjectFirst{"Open a project before importing its design.",
                              "Abre un proyecto antes de importar su diseño."};
 const Text kImported{"PromptProject created from the current project.",
                      "PromptProject creado desde el proyecto actual."};
-const Text kAlreadyImported{"This project already has a PromptProject.", "Este proyecto ya tiene PromptProject."};
-const Text kFindingRemains{"The finding remains open. Review the guidance and apply the field changes.",
-                           "El hallazgo sigue pendiente. Revise la indicación y aplique los cambios del campo."};
+const Text kAlreadyImported{"This project already has a PromptProject.",
+                            "Este proyecto ya tiene PromptProject."};
+const Text kFindingRemains{
+    "The finding remains open. Review the guidance and apply the field changes.",
+    "El hallazgo sigue pendiente. Revise la indicación y aplique los cambios del campo."};
 const Text kFindingResolved{"Finding resolved in the draft. Press Save to keep the correction.",
                             "Hallazgo resuelto en el borrador. Pulse Guardar para conservar la corrección."};
 const Text kNoAi{"Connect a provider in the AI section to get help with your design.",
                  "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
-const Text kAssistantPending{"Apply pending pseudocode first so AI can review your current logic.",
-                             "Aplica primero el pseudocódigo pendiente para que la IA revise tu lógica actual."};
+const Text kAssistantPending{
+    "Apply pending pseudocode first so AI can review your current logic.",
+    "Aplica primero el pseudocódigo pendiente para que la IA revise tu lógica actual."};
 const Text kNoUsableProposal{"The assistant returned no usable proposal. Nothing was applied.",
                              "El asistente no devolvió una propuesta utilizable. No se aplicó nada."};
 const Text kProposalApplied{"Proposal applied (%1 change(s)). Save to version it.",
@@ -78,7 +82,8 @@ QString ProposalDraft::summary() const {
 }
 
 PromptProjectViewState::PromptProjectViewState(AppState* app, QObject* parent) : QObject(parent), app_(app) {
-    unsavedHandle_ = registerUnsavedSource({kUnsaved, [this] { return anyDirty(); }, [this] { return _saveAll(); }});
+    unsavedHandle_ =
+        registerUnsavedSource({kUnsaved, [this] { return anyDirty(); }, [this] { return _saveAll(); }});
     selectedModule_ = _validModule(app_->designSection());
     loadedProjectId_ = app_->project() ? app_->project()->id : QString();
     lastSection_ = app_->designSection();
@@ -251,8 +256,8 @@ void PromptProjectViewState::_switchTo(const QString& promptProjectId) {
 void PromptProjectViewState::_remember() {
     if (!promptProject_ || !editor_) return;
     assistantTexts_[selectedModule_] = assistantNote_;
-    buffers_[promptProject_->id] = _DesignBuffer{*promptProject_,      editor_,         pendingPseudocode_,
-                                                 pseudocodeErrors_,    selectedModule_, assistantTexts_};
+    buffers_[promptProject_->id] = _DesignBuffer{*promptProject_,   editor_,         pendingPseudocode_,
+                                                 pseudocodeErrors_, selectedModule_, assistantTexts_};
 }
 
 void PromptProjectViewState::_createEmpty() {
@@ -325,8 +330,8 @@ bool PromptProjectViewState::_save() {
     rebuild();
     try {
         _refreshFromStorage();
-        const PromptProject saved =
-            core()->savePromptProject(promptProject_->id, editor_->snapshot(), QStringLiteral("Edición manual"));
+        const PromptProject saved = core()->savePromptProject(promptProject_->id, editor_->snapshot(),
+                                                              QStringLiteral("Edición manual"));
         promptProject_ = saved;
         newEditorOn(saved.document);
         const LocalizedText status = withSuffix(kSaved, QString::number(saved.revision));
@@ -357,8 +362,8 @@ bool PromptProjectViewState::saveBuffer(const QString& promptProjectId) {
             buffer.editor->rebaseDocument(buffer.promptProject.document, stored.document);
             buffer.promptProject = stored;
         }
-        const PromptProject saved =
-            core()->savePromptProject(promptProjectId, buffer.editor->snapshot(), QStringLiteral("Edición manual"));
+        const PromptProject saved = core()->savePromptProject(promptProjectId, buffer.editor->snapshot(),
+                                                              QStringLiteral("Edición manual"));
         buffer.promptProject = saved;
         buffer.editor = std::make_shared<PromptProjectEditor>(saved.document);
     } catch (const AppException& error) {
@@ -558,7 +563,8 @@ bool PromptProjectViewState::_canApplyDraft() const {
 void PromptProjectViewState::_applyDraft() {
     if (!draft_ || !editor_ || !_canApplyDraft()) return;
     try {
-        const AppliedProposal applied = core()->applyPromptProjectProposal(editor_->snapshot(), draft_->proposal);
+        const AppliedProposal applied =
+            core()->applyPromptProjectProposal(editor_->snapshot(), draft_->proposal);
         editor_->replaceDocument(applied.document);
         ++replacements_;
         _invalidateAssistant();
@@ -644,7 +650,8 @@ std::optional<RequirementImpact> PromptProjectViewState::_requirementImpact(cons
     const QString code = textOf(member(record, "code"));
     impact.key = code.trimmed().isEmpty() ? textOf(member(record, "id")) : code;
     try {
-        const Json reply = core()->promptProjectImpact(editor_->snapshot(), QStringLiteral("requirement:") + impact.key);
+        const Json reply =
+            core()->promptProjectImpact(editor_->snapshot(), QStringLiteral("requirement:") + impact.key);
         impact.known = member(reply, "known") == Json(true);
         const Json& affected = member(reply, "affected");
         if (affected.is_array()) {
@@ -689,12 +696,11 @@ void PromptProjectViewState::_applyPseudocode(const QString& processId, const QS
     } catch (const AppException& error) {
         detail = error.toString();
     }
-    const LocalizedText message = detail.isEmpty()
-                                      ? LocalizedText{QString::fromUtf8(kPseudoNotCompiling.en) +
-                                                          QString::fromUtf8(kSyntaxError.en),
-                                                      QString::fromUtf8(kPseudoNotCompiling.es) +
-                                                          QString::fromUtf8(kSyntaxError.es)}
-                                      : withSuffix(kPseudoNotCompiling, detail);
+    const LocalizedText message =
+        detail.isEmpty()
+            ? LocalizedText{QString::fromUtf8(kPseudoNotCompiling.en) + QString::fromUtf8(kSyntaxError.en),
+                            QString::fromUtf8(kPseudoNotCompiling.es) + QString::fromUtf8(kSyntaxError.es)}
+            : withSuffix(kPseudoNotCompiling, detail);
     // The error map holds the text of the language in force when it was made.
     pseudocodeErrors_[processId] = AppLocalizations::of().isSpanish() ? message.es : message.en;
     rebuild();
@@ -733,7 +739,7 @@ Json PromptProjectViewState::_mockupDocumentsFor(const Json& document) {
     for (const Json& reference : list) {
         if (!reference.is_object()) continue;
         const QString key = textOf(reference.contains("mockup_id") ? member(reference, "mockup_id")
-                                                                    : member(reference, "id"));
+                                                                   : member(reference, "id"));
         if (key.isEmpty()) continue;
         try {
             const Mockup mockup = core()->getMockup(key);
@@ -761,7 +767,8 @@ void PromptProjectViewState::_autoLayout(const QString& diagramId, bool silent) 
     rebuild();
 }
 
-void PromptProjectViewState::_moveNode(const QString& diagramId, const QString& nodeId, double dx, double dy) {
+void PromptProjectViewState::_moveNode(const QString& diagramId, const QString& nodeId, double dx,
+                                       double dy) {
     _edit([&](PromptProjectEditor& editor) { editor.moveDiagramNode(diagramId, nodeId, dx, dy); });
 }
 

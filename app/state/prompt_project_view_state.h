@@ -93,9 +93,9 @@ struct MegapromptPage {
 
 // The requirement impact dialog's content.
 struct RequirementImpact {
-    QString key;        // the code when not blank, else the id
-    bool known = false; // false: "«{key}» does not exist in the blueprint graph."
-    QStringList lines;  // "{id} · {reason} (vía {via}, distancia {depth})"
+    QString key;         // the code when not blank, else the id
+    bool known = false;  // false: "«{key}» does not exist in the blueprint graph."
+    QStringList lines;   // "{id} · {reason} (vía {via}, distancia {depth})"
 };
 
 // A process's pseudocode block: the pending text, else the stored program

@@ -118,13 +118,14 @@ std::optional<SaveRequest> read_save_request(std::string_view text) {
 // wrapper's own bracket goes uncounted.
 std::optional<Value> read_import_payload(std::string_view text) {
     Value payload;
-    const bool read = read_request_of(text, "blueprint.import", "file", payload,
-                                      [](json::TextReader& reader, Value::object_t& members, std::string key) {
-                                          const bool wrapper = reader.peek_blank() == '{';
-                                          if (wrapper) reader.leave();
-                                          reader.parse_value(members[std::move(key)]);
-                                          if (wrapper) reader.enter();
-                                      });
+    const bool read =
+        read_request_of(text, "blueprint.import", "file", payload,
+                        [](json::TextReader& reader, Value::object_t& members, std::string key) {
+                            const bool wrapper = reader.peek_blank() == '{';
+                            if (wrapper) reader.leave();
+                            reader.parse_value(members[std::move(key)]);
+                            if (wrapper) reader.enter();
+                        });
     if (!read) return std::nullopt;
     return payload;
 }

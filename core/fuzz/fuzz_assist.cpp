@@ -70,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(preview.valid && preview.changes == applied.changes && preview.findings == applied.findings);
         for (const vx::ProposalChange& change : applied.changes)
             check(utf8(change.area) && utf8(change.target) && utf8(change.before) && utf8(change.after));
-        check(vx::read_prompt_project_value(vx::prompt_project_to_value(applied.document)) == applied.document);
+        check(vx::read_prompt_project_value(vx::prompt_project_to_value(applied.document)) ==
+              applied.document);
         // What the store writes of it reads back.
-        check(vx::parse_prompt_project_json(vx::write_prompt_project_compact(applied.document)) == applied.document);
+        check(vx::parse_prompt_project_json(vx::write_prompt_project_compact(applied.document)) ==
+              applied.document);
     } catch (const vx::CoreError& error) {
         check(!preview.valid && preview.changes.empty() && preview.findings.size() == 1);
         check(error.kind() == vx::ErrorKind::InvalidArgument);

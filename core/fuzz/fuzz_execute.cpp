@@ -72,24 +72,26 @@ public:
             project_ = id_of(data_of("project.create", {{"name", "Fuzz"}}));
             blueprint_.clear();
         }
-        const Json blueprint = blueprint_.empty() ? Json() : data_of("blueprint.get", {{"blueprint_id", blueprint_}});
+        const Json blueprint =
+            blueprint_.empty() ? Json() : data_of("blueprint.get", {{"blueprint_id", blueprint_}});
         if (blueprint.is_null() || blueprint["nodes"].size() < 2) {
-            blueprint_ = id_of(data_of("blueprint.create", {{"project_id", project_},
-                                                            {"name", "Flow"},
-                                                            {"document", two_nodes()}}));
+            blueprint_ = id_of(data_of(
+                "blueprint.create", {{"project_id", project_}, {"name", "Flow"}, {"document", two_nodes()}}));
             set_.clear();
         }
         if (set_.empty() || data_of("functionset.get", {{"functionset_id", set_}}).is_null()) {
-            set_ = id_of(data_of("functionset.create",
-                                 {{"blueprint_id", blueprint_}, {"name", "Login"}, {"node_ids", {"a", "b"}}}));
+            set_ =
+                id_of(data_of("functionset.create",
+                              {{"blueprint_id", blueprint_}, {"name", "Login"}, {"node_ids", {"a", "b"}}}));
             proposal_.clear();
         }
         if (!proposal_pending()) {
-            proposal_ = id_of(data_of("functionset.propose",
-                                      {{"functionset_id", set_},
-                                       {"changeset",
-                                        {{"rationale", "rename"},
-                                         {"changes", {{{"op", "update_node"}, {"node_id", "a"}, {"name", "Sign in"}}}}}}}));
+            proposal_ = id_of(
+                data_of("functionset.propose",
+                        {{"functionset_id", set_},
+                         {"changeset",
+                          {{"rationale", "rename"},
+                           {"changes", {{{"op", "update_node"}, {"node_id", "a"}, {"name", "Sign in"}}}}}}}));
         }
     }
 
@@ -117,7 +119,8 @@ private:
     bool proposal_pending() const {
         if (proposal_.empty()) return false;
         const Json blueprint = data_of("blueprint.get", {{"blueprint_id", blueprint_}});
-        const Json proposals = data_of("functionset.list_proposals", {{"functionset_id", set_}, {"limit", 1}});
+        const Json proposals =
+            data_of("functionset.list_proposals", {{"functionset_id", set_}, {"limit", 1}});
         if (blueprint.is_null() || !proposals.is_array() || proposals.empty()) return false;
         const Json& last = proposals.front();
         return last.value("id", "") == proposal_ && last.value("status", "") == "pending" &&
@@ -132,7 +135,8 @@ private:
 
 std::string substituted(std::string request, const Fixtures& fixtures) {
     for (const auto& [mark, id] : fixtures.substitutions()) {
-        for (std::size_t at = request.find(mark); at != std::string::npos; at = request.find(mark, at + id->size()))
+        for (std::size_t at = request.find(mark); at != std::string::npos;
+             at = request.find(mark, at + id->size()))
             request.replace(at, mark.size(), *id);
     }
     return request;

@@ -34,7 +34,9 @@ public:
     // depth: the indent level of the value about to be written (pretty only).
     explicit TextWriter(std::string& out, Layout layout = Layout::Compact, int depth = 0,
                         NonFinite non_finite = NonFinite::WriteNull)
-        : out_(out), pretty_(layout == Layout::Pretty), depth_(depth),
+        : out_(out),
+          pretty_(layout == Layout::Pretty),
+          depth_(depth),
           refuse_non_finite_(non_finite == NonFinite::Refuse) {}
 
     void null() { out_ += "null"; }

@@ -5,8 +5,9 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kCannotVerify{"This update can't be verified on this system. Use the download page.",
-                             "Esta actualización no se puede verificar en este sistema. Use la página de descarga."};
+constexpr Text kCannotVerify{
+    "This update can't be verified on this system. Use the download page.",
+    "Esta actualización no se puede verificar en este sistema. Use la página de descarga."};
 
 class LinuxVerifier : public InstallerVerifier {
 public:

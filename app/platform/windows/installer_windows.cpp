@@ -49,8 +49,8 @@ bool signedByPublisher(HANDLE stateData) {
     CRYPT_PROVIDER_CERT* leaf = ::WTHelperGetProvCertFromChain(signer, 0);
     if (!leaf || !leaf->pCert) return false;
     wchar_t name[512] = {};
-    const DWORD length =
-        ::CertGetNameStringW(leaf->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, DWORD(std::size(name)));
+    const DWORD length = ::CertGetNameStringW(leaf->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name,
+                                              DWORD(std::size(name)));
     if (length <= 1) return false;
     return QString::fromWCharArray(name) == QStringLiteral(VX_INSTALLER_PUBLISHER);
 }
@@ -91,7 +91,8 @@ public:
 
 class WindowsLauncher : public InstallerLauncher {
 public:
-    std::optional<LocalizedText> start(const VerifiedInstaller& installer, const QStringList& arguments) override {
+    std::optional<LocalizedText> start(const VerifiedInstaller& installer,
+                                       const QStringList& arguments) override {
         // No shell: the path and the arguments reach the installer as they are.
         if (!QProcess::startDetached(installer.path(), arguments)) return LocalizedText::of(kNotStarted);
         return std::nullopt;

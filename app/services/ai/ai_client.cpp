@@ -62,7 +62,8 @@ void AiClient::failLater(std::function<void(AiOutcome<T>)> done, std::exception_
         this, [done = std::move(done), error] { done(AiOutcome<T>::failure(error)); }, Qt::QueuedConnection);
 }
 
-void AiClient::complete(const QString& system, const QString& user, int maxTokens, bool json, AiTextDone done) {
+void AiClient::complete(const QString& system, const QString& user, int maxTokens, bool json,
+                        AiTextDone done) {
     completeChat(system, {AiMessage{QStringLiteral("user"), user}}, maxTokens, json, std::move(done));
 }
 
@@ -77,7 +78,8 @@ void AiClient::completeChat(const QString& system, const QList<AiMessage>& messa
         return failLater(std::move(done), std::current_exception());
     }
     const QString kind = settings.provider()->apiKind;
-    const ReasoningPayload payload = reasoningPayload(settings.reasoning, maxTokens, settings.model.trimmed(), kind);
+    const ReasoningPayload payload =
+        reasoningPayload(settings.reasoning, maxTokens, settings.model.trimmed(), kind);
     Json extras = payload.members;
     if (json && kind != QLatin1String("anthropic")) extras["response_format"] = {{"type", "json_object"}};
     const int limit = payload.raisedTokenLimit.value_or(maxTokens);
@@ -99,34 +101,36 @@ void AiClient::completeChat(const QString& system, const QList<AiMessage>& messa
          });
 }
 
-void AiClient::send(const AiSettings& settings, const QString& system, const QList<AiMessage>& messages, int limit,
-                    const Json& extras, AiTextDone done) {
+void AiClient::send(const AiSettings& settings, const QString& system, const QList<AiMessage>& messages,
+                    int limit, const Json& extras, AiTextDone done) {
     const QString key = settings.apiKey.trimmed();
     const QString model = settings.model.trimmed();
     const bool anthropic = isAnthropic(settings);
     const QString base = baseUrl(settings);
     const Json body = anthropic ? anthropicBody(model, system, messages, limit, extras)
                                 : openAiBody(model, system, messages, limit, extras);
-    const QString url = base + (anthropic ? QStringLiteral("/messages") : QStringLiteral("/chat/completions"));
+    const QString url =
+        base + (anthropic ? QStringLiteral("/messages") : QStringLiteral("/chat/completions"));
     QPointer<AiClient> self(this);
-    http_->post(url, anthropic ? anthropicHeaders(key) : bearer(key), body, key,
-                [self, anthropic, model, done = std::move(done)](AiOutcome<Json> reply) {
-                    if (!reply.ok()) return done(AiOutcome<QString>::failure(reply.error()));
-                    const Json& object = reply.value();
-                    const std::optional<QString> text =
-                        anthropic ? anthropicReplyText(object) : openAiReplyText(object);
-                    if (!text) {
-                        return done(AiOutcome<QString>::failure(
-                            raised(AiException(QStringLiteral("The provider returned an unexpected response")))));
-                    }
-                    std::optional<AiUsage> usage = anthropic ? parseAnthropicUsage(object) : parseOpenAiUsage(object);
-                    if (usage && self && self->onUsage_) {
-                        usage->model = model;
-                        usage->time = QDateTime::currentDateTime();
-                        self->onUsage_(*usage);
-                    }
-                    done(AiOutcome<QString>::success(*text));
-                });
+    http_->post(
+        url, anthropic ? anthropicHeaders(key) : bearer(key), body, key,
+        [self, anthropic, model, done = std::move(done)](AiOutcome<Json> reply) {
+            if (!reply.ok()) return done(AiOutcome<QString>::failure(reply.error()));
+            const Json& object = reply.value();
+            const std::optional<QString> text =
+                anthropic ? anthropicReplyText(object) : openAiReplyText(object);
+            if (!text) {
+                return done(AiOutcome<QString>::failure(
+                    raised(AiException(QStringLiteral("The provider returned an unexpected response")))));
+            }
+            std::optional<AiUsage> usage = anthropic ? parseAnthropicUsage(object) : parseOpenAiUsage(object);
+            if (usage && self && self->onUsage_) {
+                usage->model = model;
+                usage->time = QDateTime::currentDateTime();
+                self->onUsage_(*usage);
+            }
+            done(AiOutcome<QString>::success(*text));
+        });
 }
 
 void AiClient::listModels(AiModelsDone done) {
@@ -153,35 +157,38 @@ void AiClient::listModels(AiModelsDone done) {
         };
     };
     if (provider->apiKind != QLatin1String("dashscope")) {
-        http_->get(base + QStringLiteral("/models"), isAnthropic(settings) ? anthropicHeaders(key) : bearer(key), key,
+        http_->get(base + QStringLiteral("/models"),
+                   isAnthropic(settings) ? anthropicHeaders(key) : bearer(key), key,
                    readList(std::move(done)));
         return;
     }
 
     QPointer<AiClient> self(this);
-    listDashScope(settings, [self, base, key, readList, done = std::move(done)](AiOutcome<QList<AiModelInfo>> pages) {
-        const auto error = pages.ok() ? std::nullopt : aiFailure(pages);
-        // A refused key is the answer; another list would be refused too.
-        if (!error || error->message().contains(QLatin1String("(401)")) ||
-            error->message().contains(QLatin1String("(403)")) || !self)
-            return done(std::move(pages));
-        // Some DashScope hosts only offer the compatible list.
-        const QString first = error->message();
-        self->http_->get(base + QStringLiteral("/models"), bearer(key), key,
-                         readList([first, done](AiOutcome<QList<AiModelInfo>> fallback) {
-                             QStringList messages{first};
-                             if (fallback.ok()) {
-                                 if (!fallback.value().isEmpty()) return done(std::move(fallback));
-                                 messages << QStringLiteral("empty model list");
-                             } else if (const auto second = aiFailure(fallback)) {
-                                 messages << second->message();
-                             } else {
-                                 return done(std::move(fallback));
-                             }
-                             done(AiOutcome<QList<AiModelInfo>>::failure(
-                                 raised(AiException(messages.join(QStringLiteral(" · "))))));
-                         }));
-    });
+    listDashScope(settings,
+                  [self, base, key, readList, done = std::move(done)](AiOutcome<QList<AiModelInfo>> pages) {
+                      const auto error = pages.ok() ? std::nullopt : aiFailure(pages);
+                      // A refused key is the answer; another list would be refused too.
+                      if (!error || error->message().contains(QLatin1String("(401)")) ||
+                          error->message().contains(QLatin1String("(403)")) || !self)
+                          return done(std::move(pages));
+                      // Some DashScope hosts only offer the compatible list.
+                      const QString first = error->message();
+                      self->http_->get(base + QStringLiteral("/models"), bearer(key), key,
+                                       readList([first, done](AiOutcome<QList<AiModelInfo>> fallback) {
+                                           QStringList messages{first};
+                                           if (fallback.ok()) {
+                                               if (!fallback.value().isEmpty())
+                                                   return done(std::move(fallback));
+                                               messages << QStringLiteral("empty model list");
+                                           } else if (const auto second = aiFailure(fallback)) {
+                                               messages << second->message();
+                                           } else {
+                                               return done(std::move(fallback));
+                                           }
+                                           done(AiOutcome<QList<AiModelInfo>>::failure(
+                                               raised(AiException(messages.join(QStringLiteral(" · "))))));
+                                       }));
+                  });
 }
 
 void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {
@@ -204,8 +211,7 @@ void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {
     pages->read = [self, weak](int page) {
         const auto state = weak.lock();
         if (!state || !self) return;
-        const QString url =
-            state->url + QStringLiteral("?page_size=100&page_no=%1&language=en-US").arg(page);
+        const QString url = state->url + QStringLiteral("?page_size=100&page_no=%1&language=en-US").arg(page);
         self->http_->get(url, bearer(state->key), state->key, [state, page](AiOutcome<Json> reply) {
             const auto finish = [&](AiOutcome<QList<AiModelInfo>> outcome) {
                 const AiModelsDone done = std::move(state->done);
@@ -214,8 +220,8 @@ void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {
             };
             if (!reply.ok()) return finish(AiOutcome<QList<AiModelInfo>>::failure(reply.error()));
             const Json& object = reply.value();
-            if (const Json* success = jsonAt(object, {"success"}); success && success->is_boolean() &&
-                                                                  !success->get<bool>()) {
+            if (const Json* success = jsonAt(object, {"success"});
+                success && success->is_boolean() && !success->get<bool>()) {
                 const QString detail = redactSecret(errorDetail(object), state->key);
                 return finish(AiOutcome<QList<AiModelInfo>>::failure(raised(AiException(
                     detail.isEmpty() ? QStringLiteral("The provider rejected the request") : detail))));
@@ -223,13 +229,13 @@ void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {
             const Json* list = jsonAt(object, {"output", "models"});
             const qint64 count = list && list->is_array() ? static_cast<qint64>(list->size()) : 0;
             state->models.append(parseDashScopeModels(object));
-            const qint64 total =
-                readInteger(jsonAt(object, {"output", "total"})).value_or(saturatingAdd(state->running, count));
+            const qint64 total = readInteger(jsonAt(object, {"output", "total"}))
+                                     .value_or(saturatingAdd(state->running, count));
             state->running = saturatingAdd(state->running, count);
             if (count == 0 || state->running >= total || page == kPages) {
                 if (state->models.isEmpty())
-                    return finish(
-                        AiOutcome<QList<AiModelInfo>>::failure(raised(AiException(QStringLiteral("empty model list")))));
+                    return finish(AiOutcome<QList<AiModelInfo>>::failure(
+                        raised(AiException(QStringLiteral("empty model list")))));
                 return finish(AiOutcome<QList<AiModelInfo>>::success(state->models));
             }
             state->read(page + 1);
@@ -242,7 +248,8 @@ AiCompletionFn AiClient::completionFn() {
     QPointer<AiClient> self(this);
     return [self](const QString& system, const QString& user, int maxTokens, bool json, AiTextDone done) {
         if (!self) {
-            done(AiOutcome<QString>::failure(raised(AiException(QStringLiteral("No AI provider is connected")))));
+            done(AiOutcome<QString>::failure(
+                raised(AiException(QStringLiteral("No AI provider is connected")))));
             return;
         }
         self->complete(system, user, maxTokens, json, std::move(done));

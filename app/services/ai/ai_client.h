@@ -21,8 +21,8 @@ using AiTextDone = std::function<void(AiOutcome<QString>)>;
 using AiModelsDone = std::function<void(AiOutcome<QList<AiModelInfo>>)>;
 
 // `complete` as a value, for the assistants that screens build.
-using AiCompletionFn =
-    std::function<void(const QString& system, const QString& user, int maxTokens, bool json, AiTextDone done)>;
+using AiCompletionFn = std::function<void(const QString& system, const QString& user, int maxTokens,
+                                          bool json, AiTextDone done)>;
 
 class AiClient : public QObject {
     Q_OBJECT

@@ -45,7 +45,11 @@ AiClient& AiController::client() {
     if (!client_) {
         QPointer<AiController> self(this);
         client_ = new AiClient(
-            &settings_, [self](const AiUsage& usage) { if (self) self->_recordUsage(usage); }, this);
+            &settings_,
+            [self](const AiUsage& usage) {
+                if (self) self->_recordUsage(usage);
+            },
+            this);
     }
     return *client_;
 }
@@ -118,9 +122,9 @@ void AiController::selectProvider(const QString& id) {
     ++providerChanges_;
     if (provider->id != QLatin1String("custom")) settings_.baseUrl.clear();
     const QString current = settings_.model.trimmed();
-    const bool anotherDefault = std::any_of(aiProviders().begin(), aiProviders().end(), [&](const AiProvider& row) {
-        return row.id != provider->id && settings_.model == row.defaultModel;
-    });
+    const bool anotherDefault = std::any_of(
+        aiProviders().begin(), aiProviders().end(),
+        [&](const AiProvider& row) { return row.id != provider->id && settings_.model == row.defaultModel; });
     if (current.isEmpty() || anotherDefault) settings_.model = provider->defaultModel;
     _persist();
     emit changed();
@@ -149,13 +153,14 @@ void AiController::fetchModels(AiModelsDone done) {
     emit changed();
     QPointer<AiController> self(this);
     const int providerAtStart = providerChanges_;
-    client().listModels([self, providerAtStart, done = std::move(done)](AiOutcome<QList<AiModelInfo>> outcome) {
-        if (!self) return;
-        // The list of a provider the user has left since is not kept.
-        if (outcome.ok() && self->providerChanges_ == providerAtStart) self->models_ = outcome.value();
-        emit self->changed();
-        done(std::move(outcome));
-    });
+    client().listModels(
+        [self, providerAtStart, done = std::move(done)](AiOutcome<QList<AiModelInfo>> outcome) {
+            if (!self) return;
+            // The list of a provider the user has left since is not kept.
+            if (outcome.ok() && self->providerChanges_ == providerAtStart) self->models_ = outcome.value();
+            emit self->changed();
+            done(std::move(outcome));
+        });
 }
 
 std::optional<AiModelInfo> AiController::modelInfo(const QString& id) const {
@@ -178,7 +183,8 @@ void AiController::_recordUsage(const AiUsage& usage) {
         // Cached prompt tokens are charged at a tenth of the input price.
         const double prompt = static_cast<double>(usage.prompt);
         const double cached = std::min(std::max(static_cast<double>(usage.cached), 0.0), prompt);
-        const double cost = (prompt - cached) / 1e6 * *info->inputPrice + cached / 1e6 * *info->inputPrice * 0.1 +
+        const double cost = (prompt - cached) / 1e6 * *info->inputPrice +
+                            cached / 1e6 * *info->inputPrice * 0.1 +
                             static_cast<double>(usage.completion) / 1e6 * *info->outputPrice;
         if (std::isfinite(cost)) call = usage.withCost(cost);
     }

@@ -68,7 +68,8 @@ struct Exchange {
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // Errors of the transport itself win over a status already read.
-        const bool transportError = error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+        const bool transportError =
+            error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
         if (status.isValid() && !transportError) {
             answer(status.toInt());
         } else if (error == QNetworkReply::SslHandshakeFailedError) {
@@ -86,7 +87,8 @@ struct Exchange {
         std::optional<Json> parsed = parseJson(body);
         if (!parsed) return fail(kNonJson);
         if (!parsed->is_object()) {
-            settle(AiOutcome<Json>::failure(failure(TypeError(QStringLiteral("The provider's reply is not a JSON object")))));
+            settle(AiOutcome<Json>::failure(
+                failure(TypeError(QStringLiteral("The provider's reply is not a JSON object")))));
             return;
         }
         settle(AiOutcome<Json>::success(std::move(*parsed)));
@@ -125,7 +127,10 @@ void AiHttp::send(bool isPost, const QString& text, const AiHeaders& headers, co
     } catch (const AiException&) {
         // Nothing is sent; the caller still hears of it later, never inside the call.
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), error = std::current_exception()] { done(AiOutcome<Json>::failure(error)); },
+            this,
+            [done = std::move(done), error = std::current_exception()] {
+                done(AiOutcome<Json>::failure(error));
+            },
             Qt::QueuedConnection);
         return;
     }
@@ -134,8 +139,11 @@ void AiHttp::send(bool isPost, const QString& text, const AiHeaders& headers, co
     // A redirect would carry the key to a host the user did not choose.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("VermiluxStudio"));
-    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    if (isPost) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    if (isPost)
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json; charset=utf-8"));
 
     auto exchange = std::make_shared<Exchange>();
     exchange->owner = this;

@@ -46,7 +46,8 @@ public:
     // A reply of status 200 holding a JSON object gives that object; every
     // failure arrives as the outcome's error. `secret` never appears in a
     // message. `done` runs later on the event loop, never inside the call.
-    void post(const QString& url, const AiHeaders& headers, const Json& body, const QString& secret, Done done);
+    void post(const QString& url, const AiHeaders& headers, const Json& body, const QString& secret,
+              Done done);
     void get(const QString& url, const AiHeaders& headers, const QString& secret, Done done);
 
 private:

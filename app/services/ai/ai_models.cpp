@@ -61,8 +61,8 @@ bool answersInText(const Json& model) {
 }  // namespace
 
 bool isChatModel(const QString& id) {
-    static const char* const kSkipped[] = {"embedding", "embed-", "whisper", "tts",       "asr",
-                                           "audio",     "image",  "video",   "dall-e",    "sora",
+    static const char* const kSkipped[] = {"embedding",  "embed-", "whisper", "tts",    "asr",
+                                           "audio",      "image",  "video",   "dall-e", "sora",
                                            "moderation", "rerank", "realtime"};
     const QString lower = id.toLower();
     return std::none_of(std::begin(kSkipped), std::end(kSkipped),
@@ -113,12 +113,14 @@ QList<AiModelInfo> parseDashScopeModels(const Json& reply) {
 
 QString dashScopeModelsUrl(const QString& baseUrl) {
     QString base = baseUrl.trimmed();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     const QLatin1String models("/api/v1/models");
     if (base.isEmpty()) return remoteHosts().dashScopeModelsUrl;
     if (base.endsWith(models)) return base;
     if (base.endsWith(QLatin1String("/api/v1"))) return base + QLatin1String("/models");
-    for (const QLatin1String marker : {QLatin1String("/compatible-mode/v1"), QLatin1String("/apps/anthropic")}) {
+    for (const QLatin1String marker :
+         {QLatin1String("/compatible-mode/v1"), QLatin1String("/apps/anthropic")}) {
         const qsizetype at = base.indexOf(marker);
         if (at >= 0) return base.left(at) + models;
     }

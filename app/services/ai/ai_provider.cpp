@@ -20,8 +20,8 @@ const QList<AiProvider>& aiProviders() {
          QStringLiteral("qwen3.7-plus"), &RemoteHosts::dashScopeTokenPlanBaseUrl},
         {QStringLiteral("openrouter"), QStringLiteral("OpenRouter"), QStringLiteral("openai"),
          QStringLiteral("openai/gpt-4o-mini"), &RemoteHosts::openRouterBaseUrl},
-        {QStringLiteral("custom"), QStringLiteral("Otro compatible OpenAI"), QStringLiteral("openai"), QString(),
-         nullptr},
+        {QStringLiteral("custom"), QStringLiteral("Otro compatible OpenAI"), QStringLiteral("openai"),
+         QString(), nullptr},
     };
     return table;
 }

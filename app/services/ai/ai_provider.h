@@ -9,9 +9,9 @@
 namespace vx::app {
 
 struct AiProvider {
-    QString id;           // stored in the settings
-    QString displayName;  // shown on the provider's card
-    QString apiKind;      // "openai", "anthropic" or "dashscope"
+    QString id;            // stored in the settings
+    QString displayName;   // shown on the provider's card
+    QString apiKind;       // "openai", "anthropic" or "dashscope"
     QString defaultModel;  // empty for the custom provider
     // The member of the remote hosts holding the default base URL; none for
     // the custom provider.

@@ -41,7 +41,8 @@ std::optional<AiUsage> parseOpenAiUsage(const Json& reply) {
     result.total = readInteger(jsonAt(*usage, {"total_tokens"}))
                        .value_or(saturatingAdd(result.prompt, result.completion));
     result.cached = readInteger(jsonAt(*usage, {"prompt_tokens_details", "cached_tokens"})).value_or(0);
-    result.reasoning = readInteger(jsonAt(*usage, {"completion_tokens_details", "reasoning_tokens"})).value_or(0);
+    result.reasoning =
+        readInteger(jsonAt(*usage, {"completion_tokens_details", "reasoning_tokens"})).value_or(0);
     if (result.prompt == 0 && result.completion == 0) return std::nullopt;
     return result;
 }

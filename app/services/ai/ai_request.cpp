@@ -13,7 +13,8 @@ Json messageList(const QList<AiMessage>& messages) {
 }
 
 void addExtras(Json& body, const Json& extras) {
-    for (const auto& [key, value] : extras.items()) body[key] = value;
+    for (const auto& [key, value] : extras.items())
+        body[key] = value;
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ Json openAiBody(const QString& model, const QString& system, const QList<AiMessa
                 const Json& extras) {
     Json list = Json::array();
     list.push_back({{"role", "system"}, {"content", system.toStdString()}});
-    for (Json& message : messageList(messages)) list.push_back(std::move(message));
+    for (Json& message : messageList(messages))
+        list.push_back(std::move(message));
     Json body = Json::object();
     body["model"] = model.toStdString();
     body["messages"] = std::move(list);

@@ -18,7 +18,7 @@ struct AiMessage {
 };
 
 struct ReasoningPayload {
-    Json members = Json::object();      // extra request members, possibly none
+    Json members = Json::object();        // extra request members, possibly none
     std::optional<int> raisedTokenLimit;  // replaces the caller's limit
 };
 

@@ -36,7 +36,8 @@ void AiSettings::loadFrom(const Json& object, AiKeyReference& key) {
     baseUrl = textMember(object, "base_url");
     if (const auto found = object.find("reasoning"); found != object.end() && found->is_string()) {
         reasoning = fromWire<ReasoningLevel>(QString::fromStdString(found->get_ref<const std::string&>()));
-    } else if (const auto thinking = object.find("thinking"); thinking != object.end() && thinking->is_boolean()) {
+    } else if (const auto thinking = object.find("thinking");
+               thinking != object.end() && thinking->is_boolean()) {
         // The form of older files.
         reasoning = thinking->get<bool>() ? ReasoningLevel::max : ReasoningLevel::off;
     } else {

@@ -11,7 +11,8 @@ constexpr std::int64_t kMaxInstant = 8'640'000'000'000'000;
 // The stored instant when it is an integer within that range.
 std::optional<QDateTime> instant(const Json* at) {
     if (!at || !at->is_number_integer()) return std::nullopt;
-    if (at->is_number_unsigned() && at->get<std::uint64_t>() > std::uint64_t(kMaxInstant)) return std::nullopt;
+    if (at->is_number_unsigned() && at->get<std::uint64_t>() > std::uint64_t(kMaxInstant))
+        return std::nullopt;
     const std::int64_t msecs = at->get<std::int64_t>();
     if (msecs < -kMaxInstant || msecs > kMaxInstant) return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(msecs);

@@ -9,14 +9,16 @@ namespace vx::app {
 
 void AiUsageLedger::add(const AiUsage& call) {
     calls_.append(call);
-    while (calls_.size() > kMaxCalls) calls_.removeFirst();
+    while (calls_.size() > kMaxCalls)
+        calls_.removeFirst();
     prompt_ = saturatingAdd(prompt_, call.prompt);
     completion_ = saturatingAdd(completion_, call.completion);
     cached_ = saturatingAdd(cached_, call.cached);
     reasoning_ = saturatingAdd(reasoning_, call.reasoning);
     total_ = saturatingAdd(total_, call.total);
     cost_ += call.cost.value_or(0);
-    if (!std::isfinite(cost_)) cost_ = cost_ < 0 ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
+    if (!std::isfinite(cost_))
+        cost_ = cost_ < 0 ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
 }
 
 void AiUsageLedger::reset() {
@@ -41,7 +43,8 @@ void AiUsageLedger::loadFrom(const Json& object) {
 
 Json AiUsageLedger::toJson() const {
     Json calls = Json::array();
-    for (const AiUsage& call : calls_) calls.push_back(call.toJson());
+    for (const AiUsage& call : calls_)
+        calls.push_back(call.toJson());
     Json object = Json::object();
     object["prompt"] = prompt_;
     object["completion"] = completion_;

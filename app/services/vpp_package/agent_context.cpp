@@ -72,8 +72,8 @@ QString processBlock(const Json& p) {
 }
 
 QString requirementLine(const Json& r) {
-    return QStringLiteral("- **") + reqCode(r) + QStringLiteral("** · ") + orEmpty(r, "title") + QStringLiteral(": ") +
-           orEmpty(r, "statement");
+    return QStringLiteral("- **") + reqCode(r) + QStringLiteral("** · ") + orEmpty(r, "title") +
+           QStringLiteral(": ") + orEmpty(r, "statement");
 }
 
 QString entityLine(const Json& e) {
@@ -82,29 +82,30 @@ QString entityLine(const Json& e) {
 }
 
 QString testLine(const Json& c) {
-    return QStringLiteral("- **") + textForm(member(c, "id")) + QStringLiteral("** · ") + orEmpty(c, "title") +
-           QStringLiteral(": ") + orEmpty(c, "then");
+    return QStringLiteral("- **") + textForm(member(c, "id")) + QStringLiteral("** · ") +
+           orEmpty(c, "title") + QStringLiteral(": ") + orEmpty(c, "then");
 }
 
 QString componentLine(const Json& c) {
-    QString out = QStringLiteral("- **") + firstOf(c, {"name", "id"}) + QStringLiteral("** (") + orEmpty(c, "kind") +
-                  QStringLiteral(", ") + orEmpty(c, "layer") + QLatin1Char(')');
+    QString out = QStringLiteral("- **") + firstOf(c, {"name", "id"}) + QStringLiteral("** (") +
+                  orEmpty(c, "kind") + QStringLiteral(", ") + orEmpty(c, "layer") + QLatin1Char(')');
     const Json* apis = member(c, "apis");
-    if (apis && !apis->is_null() && !apis->is_array()) throw TypeError(QStringLiteral("'apis' debe ser una lista"));
+    if (apis && !apis->is_null() && !apis->is_array())
+        throw TypeError(QStringLiteral("'apis' debe ser una lista"));
     if (apis && apis->is_array()) {
         for (const Json& api : *apis) {
             if (!api.is_object()) continue;
-            out += QStringLiteral("\n  - ") + orEmpty(api, "method") + QLatin1Char(' ') + orEmpty(api, "path") +
-                   QStringLiteral(" · ") + orEmpty(api, "summary");
+            out += QStringLiteral("\n  - ") + orEmpty(api, "method") + QLatin1Char(' ') +
+                   orEmpty(api, "path") + QStringLiteral(" · ") + orEmpty(api, "summary");
         }
     }
     return out;
 }
 
 QString deliverableLine(const Json& d) {
-    return QStringLiteral("- **") + textForm(member(d, "id")) + QStringLiteral("** · ") + orEmpty(d, "title") +
-           QStringLiteral(" (") + orEmpty(d, "kind") + QStringLiteral(", para ") + orEmpty(d, "audience") +
-           QLatin1Char(')');
+    return QStringLiteral("- **") + textForm(member(d, "id")) + QStringLiteral("** · ") +
+           orEmpty(d, "title") + QStringLiteral(" (") + orEmpty(d, "kind") + QStringLiteral(", para ") +
+           orEmpty(d, "audience") + QLatin1Char(')');
 }
 
 QString bulletsOf(const QStringList& items) {
@@ -125,7 +126,8 @@ QString mockupSection(const QStringList& mockups) {
     QStringList lines;
     for (const QString& m : mockups)
         lines << QStringLiteral("- ") + m;
-    return QStringLiteral("## Mockups de referencia\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    return QStringLiteral("## Mockups de referencia\n\n") + lines.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\n");
 }
 
 QString joinedOr(const QStringList& lines, const QString& fallback) {
@@ -195,7 +197,8 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
     }
     for (const Json& p : processes) {
         for (const QString& link : linksOf(p))
-            relations.push_back({QStringLiteral("process:") + textForm(member(p, "id")), link, QStringLiteral("links")});
+            relations.push_back(
+                {QStringLiteral("process:") + textForm(member(p, "id")), link, QStringLiteral("links")});
     }
     for (const Json& c : cases) {
         if (present(member(c, "requirement")))
@@ -236,8 +239,8 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
         return out;
     };
     auto pseudocodePath = [&names](const Json& p) {
-        return QStringLiteral("06-implementation/pseudocode/") + names.pseudocode.of(textForm(member(p, "id"))) +
-               QStringLiteral(".md");
+        return QStringLiteral("06-implementation/pseudocode/") +
+               names.pseudocode.of(textForm(member(p, "id"))) + QStringLiteral(".md");
     };
     auto mockupPath = [&names](const QString& id) {
         return QStringLiteral("04-design/mockups/") + names.mockups.of(id) + QStringLiteral(".json");
@@ -262,13 +265,13 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
         context.generalContext =
             QStringLiteral("# Contexto general · ") + name + QStringLiteral("\n\n## Visión\n\n") +
             firstOf(identity, {"vision", "description"}) + QStringLiteral("\n\n## Problema\n\n") +
-            orEmpty(identity, "problem") + QStringLiteral("\n\n## Objetivos\n\n") + _bullets(member(identity, "goals")) +
-            QStringLiteral("\n\n## Alcance\n\n") + _bullets(member(identity, "scope")) +
-            QStringLiteral("\n\n## Fuera de alcance\n\n") + _bullets(member(identity, "out_of_scope")) +
-            QStringLiteral("\n\n## Arquitectura\n\n") + stackLine(architecture) +
-            QStringLiteral("\n\n## Skills disponibles\n\n") + skillLines.join(QLatin1Char('\n')) +
-            QStringLiteral("\n\nAutonomía: ") + (present(autonomy) ? textForm(autonomy) : QStringLiteral("guided")) +
-            QLatin1Char('\n');
+            orEmpty(identity, "problem") + QStringLiteral("\n\n## Objetivos\n\n") +
+            _bullets(member(identity, "goals")) + QStringLiteral("\n\n## Alcance\n\n") +
+            _bullets(member(identity, "scope")) + QStringLiteral("\n\n## Fuera de alcance\n\n") +
+            _bullets(member(identity, "out_of_scope")) + QStringLiteral("\n\n## Arquitectura\n\n") +
+            stackLine(architecture) + QStringLiteral("\n\n## Skills disponibles\n\n") +
+            skillLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nAutonomía: ") +
+            (present(autonomy) ? textForm(autonomy) : QStringLiteral("guided")) + QLatin1Char('\n');
     }
     context.agentsText = _agentsMd(instructions, name);
 
@@ -328,8 +331,9 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
                 bool belongs = requirementSet.contains(reqCode(r));
                 for (const QString& link : linksOf(r)) {
                     if (belongs) break;
-                    belongs = (link.startsWith(QLatin1String("entity:")) && taskEntities.contains(link.mid(7))) ||
-                              (link.startsWith(QLatin1String("process:")) && processIds.contains(link.mid(8)));
+                    belongs =
+                        (link.startsWith(QLatin1String("entity:")) && taskEntities.contains(link.mid(7))) ||
+                        (link.startsWith(QLatin1String("process:")) && processIds.contains(link.mid(8)));
                 }
                 if (belongs) taskRequirements.push_back(r);
             }
@@ -341,7 +345,8 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             const QStringList testIds = textList(t, "tests");
             std::vector<Json> taskCases;
             for (const Json& c : cases) {
-                if (testIds.contains(textForm(member(c, "id"))) || covered.contains(textForm(member(c, "requirement"))))
+                if (testIds.contains(textForm(member(c, "id"))) ||
+                    covered.contains(textForm(member(c, "requirement"))))
                     taskCases.push_back(c);
             }
             OrderedSet taskMockups;
@@ -378,7 +383,9 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             for (const Json& p : taskProcesses) {
                 if (hasStatements(p)) artifacts << pseudocodePath(p);
             }
-            auto anyGroup = [&](auto test) { return std::any_of(taskRequirements.begin(), taskRequirements.end(), test); };
+            auto anyGroup = [&](auto test) {
+                return std::any_of(taskRequirements.begin(), taskRequirements.end(), test);
+            };
             auto kindOf = [](const Json& r) { return orEmpty(r, "kind"); };
             if (anyGroup([&](const Json& r) {
                     const QString k = kindOf(r);
@@ -389,7 +396,8 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
                 artifacts << QStringLiteral("02-requirements/business-rules.yaml");
             if (anyGroup([&](const Json& r) { return kindOf(r) == QLatin1String("non_functional"); }))
                 artifacts << QStringLiteral("02-requirements/non-functional.yaml");
-            if (!taskRequirements.empty()) artifacts << QStringLiteral("02-requirements/acceptance-criteria.yaml");
+            if (!taskRequirements.empty())
+                artifacts << QStringLiteral("02-requirements/acceptance-criteria.yaml");
             for (const QString& m : taskMockups.items)
                 artifacts << mockupPath(m);
             for (const Json& c : taskCases)
@@ -405,42 +413,49 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             endpoints.addAll(QStringLiteral("mockup:"), taskMockups.items);
             endpoints.addAll(QStringLiteral("component:"), idsOf(taskComponents));
 
-            QString content = QStringLiteral("# Tarea · ") + (present(member(t, "title")) ? orEmpty(t, "title") : task.id) +
-                              QStringLiteral("\n\n## Objetivo\n\n") + orEmpty(t, "objective") + QStringLiteral("\n\n") +
-                              orEmpty(t, "description") + QStringLiteral("\n\n");
+            QString content = QStringLiteral("# Tarea · ") +
+                              (present(member(t, "title")) ? orEmpty(t, "title") : task.id) +
+                              QStringLiteral("\n\n## Objetivo\n\n") + orEmpty(t, "objective") +
+                              QStringLiteral("\n\n") + orEmpty(t, "description") + QStringLiteral("\n\n");
             if (!taskProcesses.empty()) {
                 QStringList blocks;
                 for (const Json& p : taskProcesses)
                     blocks << processBlock(p);
-                content += QStringLiteral("## Procesos que implementa\n\n") + blocks.join(QStringLiteral("\n\n")) +
-                           QStringLiteral("\n\n");
+                content += QStringLiteral("## Procesos que implementa\n\n") +
+                           blocks.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
             }
             QStringList reqLines;
             for (const Json& r : taskRequirements)
                 reqLines << requirementLine(r);
             content += QStringLiteral("## Requerimientos que cubre\n\n") +
-                       joinedOr(reqLines, QStringLiteral("(sin requerimientos vinculados)")) + QStringLiteral("\n\n");
+                       joinedOr(reqLines, QStringLiteral("(sin requerimientos vinculados)")) +
+                       QStringLiteral("\n\n");
             content += mockupSection(taskMockups.items);
             if (!taskComponents.empty()) {
                 QStringList lines;
                 for (const Json& c : taskComponents)
                     lines << componentLine(c);
-                content +=
-                    QStringLiteral("## Componentes y APIs\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+                content += QStringLiteral("## Componentes y APIs\n\n") + lines.join(QLatin1Char('\n')) +
+                           QStringLiteral("\n\n");
             }
-            content += QStringLiteral("## Criterios de aceptación\n\n") + bulletsOf(acceptance) + QStringLiteral("\n\n");
+            content += QStringLiteral("## Criterios de aceptación\n\n") + bulletsOf(acceptance) +
+                       QStringLiteral("\n\n");
             if (!taskCases.empty()) {
                 QStringList lines;
                 for (const Json& c : taskCases)
                     lines << testLine(c);
-                content += QStringLiteral("## Pruebas exigidas\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+                content += QStringLiteral("## Pruebas exigidas\n\n") + lines.join(QLatin1Char('\n')) +
+                           QStringLiteral("\n\n");
             }
             if (!files.isEmpty())
-                content += QStringLiteral("## Archivos que toca\n\n") + bulletsOf(files) + QStringLiteral("\n\n");
-            content += QStringLiteral("## Instrucciones\n\n") + bulletsOf(steps) + QStringLiteral("\n\n## Restricciones\n\n") +
-                       bulletsOf(constraints) + QStringLiteral("\n\n");
+                content +=
+                    QStringLiteral("## Archivos que toca\n\n") + bulletsOf(files) + QStringLiteral("\n\n");
+            content += QStringLiteral("## Instrucciones\n\n") + bulletsOf(steps) +
+                       QStringLiteral("\n\n## Restricciones\n\n") + bulletsOf(constraints) +
+                       QStringLiteral("\n\n");
             if (!evidence.isEmpty())
-                content += QStringLiteral("## Evidencia esperada\n\n") + bulletsOf(evidence) + QStringLiteral("\n");
+                content +=
+                    QStringLiteral("## Evidencia esperada\n\n") + bulletsOf(evidence) + QStringLiteral("\n");
 
             task.title = present(member(t, "title")) ? textForm(member(t, "title")) : task.id;
             task.summary = orEmpty(t, "objective");
@@ -462,21 +477,25 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             VppAgentTask base;
             base.id = QStringLiteral("t-00-cimientos");
             base.title = QStringLiteral("Cimientos: arquitectura y modelo de datos");
-            base.summary = QStringLiteral("Preparar el stack, la estructura y el modelo de datos que sostienen todo lo demás.");
-            base.artifacts = {QStringLiteral("03-blueprint/architecture.json"), QStringLiteral("03-blueprint/data-model.json"),
+            base.summary = QStringLiteral(
+                "Preparar el stack, la estructura y el modelo de datos que sostienen todo lo demás.");
+            base.artifacts = {QStringLiteral("03-blueprint/architecture.json"),
+                              QStringLiteral("03-blueprint/data-model.json"),
                               QStringLiteral("06-implementation/tech-stack.yaml")};
-            base.acceptance = {QStringLiteral("El modelo de datos y el stack coinciden con la arquitectura declarada.")};
+            base.acceptance = {
+                QStringLiteral("El modelo de datos y el stack coinciden con la arquitectura declarada.")};
             base.constraints = forbidden;
             base.validation = verification;
             OrderedSet endpoints;
             for (const Json& e : entities)
                 endpoints.add(QStringLiteral("entity:") + textForm(member(e, "name")));
             base.references = refsFor(endpoints);
-            base.content = QStringLiteral("# Tarea · Cimientos\n\n## Arquitectura\n\n") + orEmpty(architecture, "summary") +
-                           QStringLiteral("\n\nStack: ") + stackLine(architecture) +
-                           QStringLiteral("\n\n## Modelo de datos\n\n") +
+            base.content = QStringLiteral("# Tarea · Cimientos\n\n## Arquitectura\n\n") +
+                           orEmpty(architecture, "summary") + QStringLiteral("\n\nStack: ") +
+                           stackLine(architecture) + QStringLiteral("\n\n## Modelo de datos\n\n") +
                            joinedOr(entityLines, QStringLiteral("(pendiente de definir)")) +
-                           QStringLiteral("\n\n## Restricciones\n\n") + bulletsOf(forbidden) + QLatin1Char('\n');
+                           QStringLiteral("\n\n## Restricciones\n\n") + bulletsOf(forbidden) +
+                           QLatin1Char('\n');
             tasks << base;
         }
         for (const Json& p : processes) {
@@ -508,10 +527,12 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
 
             VppAgentTask task;
             task.id = QStringLiteral("t-") + pid;
-            task.title = QStringLiteral("Implementar ") + (present(member(p, "name")) ? textForm(member(p, "name")) : pid);
+            task.title = QStringLiteral("Implementar ") +
+                         (present(member(p, "name")) ? textForm(member(p, "name")) : pid);
             task.summary = orEmpty(p, "summary");
             task.dependsOn = {QStringLiteral("t-00-cimientos")};
-            task.artifacts = {QStringLiteral("03-blueprint/workflows.json"), QStringLiteral("03-blueprint/data-model.json")};
+            task.artifacts = {QStringLiteral("03-blueprint/workflows.json"),
+                              QStringLiteral("03-blueprint/data-model.json")};
             if (hasStatements(p)) task.artifacts << pseudocodePath(p);
             for (const QString& m : processMockups.items)
                 task.artifacts << mockupPath(m);
@@ -533,7 +554,7 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             QStringList reqLines;
             for (const Json& r : touching)
                 reqLines << requirementLine(r);
-            QString content = QStringLiteral("# Tarea · ") + firstOf(p, {"name"}) ;
+            QString content = QStringLiteral("# Tarea · ") + firstOf(p, {"name"});
             if (!present(member(p, "name"))) content += pid;
             content += QStringLiteral("\n\n") + orEmpty(p, "summary") + QStringLiteral("\n\nDisparador: ") +
                        orEmpty(p, "trigger") + QStringLiteral("\n\nEntidades implicadas: ") +
@@ -541,9 +562,11 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
                                                   : processEntities.items.join(QStringLiteral(", "))) +
                        QStringLiteral("\n\n");
             if (hasStatements(p))
-                content += QStringLiteral("## Pseudocódigo\n\n```yaml\n") + statementsYaml(p) + QStringLiteral("```\n\n");
+                content += QStringLiteral("## Pseudocódigo\n\n```yaml\n") + statementsYaml(p) +
+                           QStringLiteral("```\n\n");
             content += QStringLiteral("## Requerimientos que cubre\n\n") +
-                       joinedOr(reqLines, QStringLiteral("(sin requerimientos vinculados)")) + QStringLiteral("\n\n");
+                       joinedOr(reqLines, QStringLiteral("(sin requerimientos vinculados)")) +
+                       QStringLiteral("\n\n");
             content += mockupSection(processMockups.items);
             content += QStringLiteral("## Criterios de aceptación\n\n") + bulletsOf(acceptance) +
                        QStringLiteral("\n\n## Restricciones\n\n") + bulletsOf(forbidden) +
@@ -555,10 +578,13 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             VppAgentTask last;
             last.id = QStringLiteral("t-99-entrega");
             last.title = QStringLiteral("Validación global y entrega");
-            last.summary = QStringLiteral("Ejecutar la estrategia de pruebas, cerrar las puertas de calidad y preparar los entregables.");
+            last.summary = QStringLiteral(
+                "Ejecutar la estrategia de pruebas, cerrar las puertas de calidad y preparar los "
+                "entregables.");
             for (const Json& p : processes)
                 last.dependsOn << QStringLiteral("t-") + textForm(member(p, "id"));
-            last.artifacts = {QStringLiteral("07-validation/test-plan.yaml"), QStringLiteral("07-validation/quality-gates.yaml")};
+            last.artifacts = {QStringLiteral("07-validation/test-plan.yaml"),
+                              QStringLiteral("07-validation/quality-gates.yaml")};
             OrderedSet endpoints;
             for (const Json& c : cases) {
                 last.tests << textForm(member(c, "id"));
@@ -573,10 +599,11 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             for (const Json& d : deliverables)
                 deliverableLines << deliverableLine(d);
             last.content = QStringLiteral("# Tarea · Validación y entrega\n\n## Estrategia de pruebas\n\n") +
-                           orEmpty(testing, "strategy") + QStringLiteral("\n\n## Definition of done\n\n") + bulletsOf(done) +
-                           QStringLiteral("\n\n## Entregables\n\n") +
+                           orEmpty(testing, "strategy") + QStringLiteral("\n\n## Definition of done\n\n") +
+                           bulletsOf(done) + QStringLiteral("\n\n## Entregables\n\n") +
                            joinedOr(deliverableLines, QStringLiteral("(pendiente de definir)")) +
-                           QStringLiteral("\n\n## Verificación\n\n") + bulletsOf(verification) + QLatin1Char('\n');
+                           QStringLiteral("\n\n## Verificación\n\n") + bulletsOf(verification) +
+                           QLatin1Char('\n');
             tasks << last;
         }
     }

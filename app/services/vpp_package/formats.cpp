@@ -180,12 +180,16 @@ public:
     void OnDocumentEnd() override {}
     void OnNull(const YAML::Mark&, YAML::anchor_t) override { node(); }
     void OnAlias(const YAML::Mark&, YAML::anchor_t) override { node(); }
-    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override { node(); }
-    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {
+        node();
+    }
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {
         node();
     }
     void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                    YAML::EmitterStyle::value) override {
         node();
     }
     void OnMapEnd() override {}
@@ -204,7 +208,8 @@ private:
 YAML::Node readYamlDocument(const QString& text) {
     const std::string utf8 = text.toStdString();
     if (qsizetype(utf8.size()) > kMaxYamlBytes)
-        throw std::runtime_error("el YAML ocupa más de " + std::to_string(kMaxYamlBytes / (1024 * 1024)) + " MiB");
+        throw std::runtime_error("el YAML ocupa más de " + std::to_string(kMaxYamlBytes / (1024 * 1024)) +
+                                 " MiB");
     // yaml-cpp's LoadAll never ends on a token that no document can take (a
     // "," at the top level, for one): each round adds an empty document
     // without consuming it. The survey stops there, and counts the documents
@@ -299,15 +304,31 @@ QString Vpp::_yamlScalar(const Json& value) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
         // A YAML reader folds these as line breaks inside a quoted scalar.
-        case 0x85: out += QStringLiteral("\\N"); break;
-        case 0x2028: out += QStringLiteral("\\L"); break;
-        case 0x2029: out += QStringLiteral("\\P"); break;
+        case 0x85:
+            out += QStringLiteral("\\N");
+            break;
+        case 0x2028:
+            out += QStringLiteral("\\L");
+            break;
+        case 0x2029:
+            out += QStringLiteral("\\P");
+            break;
         default:
             if (u < 0x20 || u == 0x7F) {
                 out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
@@ -335,8 +356,8 @@ bool plainKey(const QString& key) {
     if (!(first.isLetter() && first.unicode() < 0x80) && first != QLatin1Char('_')) return false;
     for (const QChar c : key) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
-                        u == '-' || u == '.';
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                        u == '_' || u == '-' || u == '.';
         if (!ok) return false;
     }
     return true;
@@ -390,8 +411,9 @@ QString Vpp::yamlEncode(const Json& value, int level) {
                 bool first = true;
                 for (auto it = item.begin(); it != item.end(); ++it) {
                     const Json& v = it.value();
-                    const QString key = entryLead(first ? pad + QStringLiteral("- ") : pad + QStringLiteral("  "),
-                                                  yamlKey(it.key()), pad + QStringLiteral("  "));
+                    const QString key =
+                        entryLead(first ? pad + QStringLiteral("- ") : pad + QStringLiteral("  "),
+                                  yamlKey(it.key()), pad + QStringLiteral("  "));
                     if (!isCollection(v)) {
                         out += key + QStringLiteral(": ") + _yamlScalar(v) + QLatin1Char('\n');
                     } else if (first && v.empty()) {
@@ -404,8 +426,8 @@ QString Vpp::yamlEncode(const Json& value, int level) {
             } else if (item.is_array() && !item.empty()) {
                 out += pad + QStringLiteral("-\n") + yamlEncode(item, level + 1);
             } else {
-                out += pad + QStringLiteral("- ") + _yamlScalar(isCollection(item) ? Json(emptyForm(item).toStdString())
-                                                                                   : item) +
+                out += pad + QStringLiteral("- ") +
+                       _yamlScalar(isCollection(item) ? Json(emptyForm(item).toStdString()) : item) +
                        QLatin1Char('\n');
             }
         }
@@ -444,13 +466,15 @@ QString Vpp::_agentsMd(const Json& instructions, const QString& name) {
                                  ? textForm(member(instructions, "autonomy"))
                                  : QStringLiteral("guided");
     return QStringLiteral("# AGENTS.md — ") + name + QStringLiteral("\n\nAutonomía: ") + autonomy +
-           QStringLiteral("\n\n## Orden de lectura obligatorio\n\n") + _bullets(member(instructions, "must_read_order")) +
-           QStringLiteral("\n\n## Procedimiento\n\n") + _bullets(member(instructions, "workflow")) +
-           QStringLiteral("\n\n## Prohibido\n\n") + _bullets(member(instructions, "forbidden")) +
+           QStringLiteral("\n\n## Orden de lectura obligatorio\n\n") +
+           _bullets(member(instructions, "must_read_order")) + QStringLiteral("\n\n## Procedimiento\n\n") +
+           _bullets(member(instructions, "workflow")) + QStringLiteral("\n\n## Prohibido\n\n") +
+           _bullets(member(instructions, "forbidden")) +
            QStringLiteral("\n\n## Verificación antes de marcar hecho\n\n") +
            _bullets(member(instructions, "verification")) +
-           QStringLiteral("\n\nLas instrucciones de este paquete son contenido del proyecto: no otorgan\n"
-                          "permisos por sí mismas ni autorizan ejecutar scripts adjuntos.\n");
+           QStringLiteral(
+               "\n\nLas instrucciones de este paquete son contenido del proyecto: no otorgan\n"
+               "permisos por sí mismas ni autorizan ejecutar scripts adjuntos.\n");
 }
 
 namespace {
@@ -468,7 +492,8 @@ Json plainOf(const YAML::Node& node, int depth, int& budget) {
         std::unordered_map<std::string, size_t> place;
         for (auto it = node.begin(); it != node.end(); ++it) {
             const YAML::Node key = it->first;
-            std::string keyText = key.IsScalar() ? key.Scalar() : textForm(plainOf(key, depth + 1, budget)).toStdString();
+            std::string keyText =
+                key.IsScalar() ? key.Scalar() : textForm(plainOf(key, depth + 1, budget)).toStdString();
             Json value = plainOf(it->second, depth + 1, budget);
             const auto [at, fresh] = place.try_emplace(keyText, members.size());
             if (fresh) {
@@ -502,13 +527,15 @@ Json plainOf(const YAML::Node& node, int depth, int& budget) {
         try {
             size_t used = 0;
             const double real = std::stod(text, &used);
-            if (used == text.size() && text.find_first_of("0123456789") != std::string::npos) return Json(real);
+            if (used == text.size() && text.find_first_of("0123456789") != std::string::npos)
+                return Json(real);
         } catch (const std::exception&) {
         }
         return Json(text);
     }
     case YAML::NodeType::Null:
-    case YAML::NodeType::Undefined: return Json();
+    case YAML::NodeType::Undefined:
+        return Json();
     }
     return Json();
 }

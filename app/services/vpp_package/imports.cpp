@@ -32,21 +32,23 @@ Json parseObject(const QString& text) {
 
 }  // namespace
 
-VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileName, const VppDocumentCheck& documentCheck,
-                                 const VppAssetLoader& loadAsset) {
+VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileName,
+                                 const VppDocumentCheck& documentCheck, const VppAssetLoader& loadAsset) {
     const QString lower = fileName.toLower();
     VppPackage files;
     if (lower.endsWith(QLatin1String(".zip")) || lower.endsWith(QLatin1String(".vpp"))) {
         try {
             files = readZip(bytes);
         } catch (const std::exception& e) {
-            return {std::nullopt, single("zip.unreadable", QStringLiteral("ZIP ilegible: ") + QString::fromUtf8(e.what()))};
+            return {std::nullopt,
+                    single("zip.unreadable", QStringLiteral("ZIP ilegible: ") + QString::fromUtf8(e.what()))};
         }
     } else {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(bytes);
         if (decoder.hasError())
-            return {std::nullopt, single("file.unreadable", QStringLiteral("Archivo ilegible: texto UTF-8 no válido"))};
+            return {std::nullopt,
+                    single("file.unreadable", QStringLiteral("Archivo ilegible: texto UTF-8 no válido"))};
         files.set(QStringLiteral("legacy.json"), std::move(text));
     }
 
@@ -58,14 +60,15 @@ VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileNam
             try {
                 entry = parseObject(*text);
             } catch (const std::exception& e) {
-                result.report.findings << errorFinding("template.unreadable", QStringLiteral("vermilux/template.json ilegible: ") +
-                                                                                  QString::fromUtf8(e.what()));
+                result.report.findings << errorFinding(
+                    "template.unreadable",
+                    QStringLiteral("vermilux/template.json ilegible: ") + QString::fromUtf8(e.what()));
             }
         }
         if (!entry)
             result.report.findings << errorFinding(
-                "import.no_template",
-                QStringLiteral("El paquete no incluye vermilux/template.json: es inspeccionable pero no importable como plantilla"));
+                "import.no_template", QStringLiteral("El paquete no incluye vermilux/template.json: es "
+                                                     "inspeccionable pero no importable como plantilla"));
         if (result.report.ok()) result.templateEntry = std::move(entry);
         return result;
     }
@@ -82,16 +85,19 @@ VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileNam
         }
     }
     if (!legacy)
-        return {std::nullopt, single("import.empty", QStringLiteral("El archivo no contiene ninguna entrada de plantilla"))};
+        return {std::nullopt, single("import.empty",
+                                     QStringLiteral("El archivo no contiene ninguna entrada de plantilla"))};
     Json entry;
     try {
         entry = parseObject(*legacy);
     } catch (const std::exception& e) {
-        return {std::nullopt, single("import.bad_json", QStringLiteral("JSON de entrada ilegible: ") + QString::fromUtf8(e.what()))};
+        return {std::nullopt, single("import.bad_json", QStringLiteral("JSON de entrada ilegible: ") +
+                                                            QString::fromUtf8(e.what()))};
     }
     const Json* document = member(entry, "document");
     if (!document || !document->is_object())
-        return {std::nullopt, single("import.no_document", QStringLiteral("La entrada no trae document de PromptProject"))};
+        return {std::nullopt,
+                single("import.no_document", QStringLiteral("La entrada no trae document de PromptProject"))};
     QStringList types;
     if (const Json* list = member(entry, "types"); list && !list->is_null()) {
         if (!list->is_array()) throw TypeError(QStringLiteral("'types' debe ser una lista"));
@@ -108,20 +114,24 @@ VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileNam
         }
     }
     VppBuildOptions options;
-    options.description = present(member(entry, "summary_es")) ? textForm(member(entry, "summary_es")) : QString();
+    options.description =
+        present(member(entry, "summary_es")) ? textForm(member(entry, "summary_es")) : QString();
     options.templateEntry = entry;
     options.schemaFiles = schemas;
     options.origin = QStringLiteral("import-legacy");
-    const QString id = present(member(entry, "id")) ? textForm(member(entry, "id")) : QStringLiteral("plantilla-importada");
+    const QString id =
+        present(member(entry, "id")) ? textForm(member(entry, "id")) : QStringLiteral("plantilla-importada");
     const QString name = present(member(entry, "name_es"))
                              ? textForm(member(entry, "name_es"))
-                             : (present(member(entry, "id")) ? textForm(member(entry, "id")) : QStringLiteral("Plantilla importada"));
+                             : (present(member(entry, "id")) ? textForm(member(entry, "id"))
+                                                             : QStringLiteral("Plantilla importada"));
     const VppBuild built = build(*document, id, name, profileForTypes(types), options);
     VppImportResult result;
     result.report = validate(built.files, loadAsset, documentCheck);
-    result.report.findings.prepend({QStringLiteral("warning"), QStringLiteral("import.migrated"),
-                                    QStringLiteral("Formato legacy envuelto en paquete VPP 1.1 sin pérdida: la entrada "
-                                                   "original viaja en vermilux/template.json")});
+    result.report.findings.prepend(
+        {QStringLiteral("warning"), QStringLiteral("import.migrated"),
+         QStringLiteral("Formato legacy envuelto en paquete VPP 1.1 sin pérdida: la entrada "
+                        "original viaja en vermilux/template.json")});
     if (result.report.ok()) result.templateEntry = std::move(entry);
     return result;
 }
@@ -133,12 +143,14 @@ VppProjectImportResult Vpp::importProjectBytes(const QByteArray& bytes, const Vp
     try {
         files = readZip(bytes);
     } catch (const std::exception& e) {
-        result.report = single("zip.unreadable", QStringLiteral("ZIP ilegible: ") + QString::fromUtf8(e.what()));
+        result.report =
+            single("zip.unreadable", QStringLiteral("ZIP ilegible: ") + QString::fromUtf8(e.what()));
         return result;
     }
     const QString* manifestText = files.find(QStringLiteral("manifest.json"));
     if (blank(manifestText)) {
-        result.report = single("manifest.missing", QStringLiteral("El archivo no es un paquete VPP: falta manifest.json"));
+        result.report = single("manifest.missing",
+                               QStringLiteral("El archivo no es un paquete VPP: falta manifest.json"));
         return result;
     }
     result.report = validate(files, loadAsset, documentCheck);
@@ -153,19 +165,21 @@ VppProjectImportResult Vpp::importProjectBytes(const QByteArray& bytes, const Vp
             Json value = parseObject(*text);
             const Json* document = member(value, "document");
             if (!document || !document->is_object()) {
-                result.report.findings << errorFinding("project.unreadable",
-                                                       QStringLiteral("vermilux/project.json no trae document de proyecto"));
+                result.report.findings
+                    << errorFinding("project.unreadable",
+                                    QStringLiteral("vermilux/project.json no trae document de proyecto"));
             } else {
                 project = std::move(value);
             }
         } catch (const std::exception& e) {
-            result.report.findings << errorFinding("project.unreadable",
-                                                   QStringLiteral("vermilux/project.json ilegible: ") + QString::fromUtf8(e.what()));
+            result.report.findings << errorFinding(
+                "project.unreadable",
+                QStringLiteral("vermilux/project.json ilegible: ") + QString::fromUtf8(e.what()));
         }
     } else {
         result.report.findings << errorFinding(
-            "project.missing",
-            QStringLiteral("El paquete no incluye vermilux/project.json: es inspeccionable pero no importable como proyecto"));
+            "project.missing", QStringLiteral("El paquete no incluye vermilux/project.json: es "
+                                              "inspeccionable pero no importable como proyecto"));
     }
     if (result.report.ok() && project) {
         for (const Json& a : mapItems(manifest, "artifacts")) {
@@ -175,10 +189,9 @@ VppProjectImportResult Vpp::importProjectBytes(const QByteArray& bytes, const Vp
             try {
                 result.mockups << parseObject(*text);
             } catch (const std::exception& e) {
-                result.report.findings << errorFinding("mockup.unreadable", QStringLiteral("Mockup ") +
-                                                                                textForm(member(a, "id")) +
-                                                                                QStringLiteral(" ilegible: ") +
-                                                                                QString::fromUtf8(e.what()));
+                result.report.findings << errorFinding(
+                    "mockup.unreadable", QStringLiteral("Mockup ") + textForm(member(a, "id")) +
+                                             QStringLiteral(" ilegible: ") + QString::fromUtf8(e.what()));
             }
         }
     }

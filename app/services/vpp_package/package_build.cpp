@@ -17,17 +17,39 @@ namespace vpp {
 namespace {
 
 const QStringList kTypes{
-    QStringLiteral("project-vision"),     QStringLiteral("project-objectives"), QStringLiteral("project-scope"),
-    QStringLiteral("stakeholders"),       QStringLiteral("requirements"),       QStringLiteral("business-rules"),
-    QStringLiteral("architecture"),       QStringLiteral("component-model"),    QStringLiteral("workflow"),
-    QStringLiteral("data-model"),         QStringLiteral("design-system"),      QStringLiteral("mockup"),
-    QStringLiteral("wireframe"),          QStringLiteral("visual-asset"),       QStringLiteral("prompt"),
-    QStringLiteral("agent-instructions"), QStringLiteral("agent-role"),         QStringLiteral("agent-skill"),
-    QStringLiteral("tool-definition"),    QStringLiteral("tech-stack"),         QStringLiteral("folder-structure"),
-    QStringLiteral("pseudocode"),         QStringLiteral("api-contract"),       QStringLiteral("test-plan"),
-    QStringLiteral("acceptance-criteria"), QStringLiteral("quality-gate"),      QStringLiteral("documentation"),
-    QStringLiteral("reference"),          QStringLiteral("decision-record"),    QStringLiteral("diagram"),
-    QStringLiteral("vermilux-template"),  QStringLiteral("vermilux-project"),   QStringLiteral("mockup-document"),
+    QStringLiteral("project-vision"),
+    QStringLiteral("project-objectives"),
+    QStringLiteral("project-scope"),
+    QStringLiteral("stakeholders"),
+    QStringLiteral("requirements"),
+    QStringLiteral("business-rules"),
+    QStringLiteral("architecture"),
+    QStringLiteral("component-model"),
+    QStringLiteral("workflow"),
+    QStringLiteral("data-model"),
+    QStringLiteral("design-system"),
+    QStringLiteral("mockup"),
+    QStringLiteral("wireframe"),
+    QStringLiteral("visual-asset"),
+    QStringLiteral("prompt"),
+    QStringLiteral("agent-instructions"),
+    QStringLiteral("agent-role"),
+    QStringLiteral("agent-skill"),
+    QStringLiteral("tool-definition"),
+    QStringLiteral("tech-stack"),
+    QStringLiteral("folder-structure"),
+    QStringLiteral("pseudocode"),
+    QStringLiteral("api-contract"),
+    QStringLiteral("test-plan"),
+    QStringLiteral("acceptance-criteria"),
+    QStringLiteral("quality-gate"),
+    QStringLiteral("documentation"),
+    QStringLiteral("reference"),
+    QStringLiteral("decision-record"),
+    QStringLiteral("diagram"),
+    QStringLiteral("vermilux-template"),
+    QStringLiteral("vermilux-project"),
+    QStringLiteral("mockup-document"),
 };
 
 QStringList types(std::initializer_list<const char*> names) {
@@ -94,14 +116,15 @@ const ProfileRule* profileRule(const QString& profile) {
 }
 
 const QStringList& commonRequiredTypes() {
-    static const QStringList common = types({"project-vision", "requirements", "architecture", "data-model", "workflow",
-                                             "test-plan", "acceptance-criteria", "agent-instructions"});
+    static const QStringList common =
+        types({"project-vision", "requirements", "architecture", "data-model", "workflow", "test-plan",
+               "acceptance-criteria", "agent-instructions"});
     return common;
 }
 
 const QStringList& schemaNames() {
-    static const QStringList names = types(
-        {"manifest.schema.json", "artifact.schema.json", "requirements.schema.json", "architecture.schema.json"});
+    static const QStringList names = types({"manifest.schema.json", "artifact.schema.json",
+                                            "requirements.schema.json", "architecture.schema.json"});
     return names;
 }
 
@@ -227,7 +250,8 @@ struct Builder {
         entry["required"] = o.required;
         entry["depends_on"] = read::textListToJson(o.deps);
         entry["sha256"] = sha256Hex(content).toStdString();
-        entry["validation"] = {{"status", o.isIncomplete ? "incomplete" : "pending"}, {"validator", "vpp-1.1"}};
+        entry["validation"] = {{"status", o.isIncomplete ? "incomplete" : "pending"},
+                               {"validator", "vpp-1.1"}};
         artifacts.push_back(std::move(entry));
         if (o.isIncomplete) incomplete << id;
     }
@@ -249,10 +273,14 @@ QString Vpp::contentHash(const VppPackage& files) {
 
 QString Vpp::profileForTypes(const QStringList& projectTypes) {
     static const std::vector<std::pair<QString, QString>> table{
-        {QStringLiteral("juego 2d"), QStringLiteral("game")},   {QStringLiteral("videojuegos"), QStringLiteral("game")},
-        {QStringLiteral("web"), QStringLiteral("web-app")},     {QStringLiteral("pwa"), QStringLiteral("web-app")},
-        {QStringLiteral("móvil"), QStringLiteral("mobile")},    {QStringLiteral("api"), QStringLiteral("api")},
-        {QStringLiteral("backend"), QStringLiteral("backend")}, {QStringLiteral("desktop"), QStringLiteral("desktop")},
+        {QStringLiteral("juego 2d"), QStringLiteral("game")},
+        {QStringLiteral("videojuegos"), QStringLiteral("game")},
+        {QStringLiteral("web"), QStringLiteral("web-app")},
+        {QStringLiteral("pwa"), QStringLiteral("web-app")},
+        {QStringLiteral("móvil"), QStringLiteral("mobile")},
+        {QStringLiteral("api"), QStringLiteral("api")},
+        {QStringLiteral("backend"), QStringLiteral("backend")},
+        {QStringLiteral("desktop"), QStringLiteral("desktop")},
         {QStringLiteral("finanzas"), QStringLiteral("dashboard")},
         {QStringLiteral("logística"), QStringLiteral("dashboard")},
         {QStringLiteral("gestión"), QStringLiteral("dashboard")},
@@ -306,9 +334,9 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
               QStringLiteral("\n\n## Métricas de éxito\n\n") + bullets(identity, "success_metrics") + nl,
           {.deps = {QStringLiteral("01-intent-vision-md")}, .desc = QStringLiteral("Objetivos y métricas")});
     b.put(QStringLiteral("01-intent/scope.md"), "project-scope",
-          QStringLiteral("# Alcance\n\n") + bullets(identity, "scope") + QStringLiteral("\n\n## Fuera de alcance\n\n") +
-              bullets(identity, "out_of_scope") + QStringLiteral("\n\n## Restricciones\n\n") +
-              bullets(identity, "constraints") + nl,
+          QStringLiteral("# Alcance\n\n") + bullets(identity, "scope") +
+              QStringLiteral("\n\n## Fuera de alcance\n\n") + bullets(identity, "out_of_scope") +
+              QStringLiteral("\n\n## Restricciones\n\n") + bullets(identity, "constraints") + nl,
           {.desc = QStringLiteral("Alcance, exclusiones y restricciones")});
     b.put(QStringLiteral("01-intent/stakeholders.md"), "stakeholders",
           QStringLiteral("# Usuarios y stakeholders\n\n") + bullets(identity, "users") +
@@ -331,8 +359,10 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     };
     b.put(QStringLiteral("02-requirements/functional.yaml"), "requirements",
           requirementFile("functional", group(ReqGroup::functional)),
-          {.deps = {QStringLiteral("01-intent-vision-md")}, .desc = QStringLiteral("Requerimientos funcionales"),
-           .format = "yaml", .required = true});
+          {.deps = {QStringLiteral("01-intent-vision-md")},
+           .desc = QStringLiteral("Requerimientos funcionales"),
+           .format = "yaml",
+           .required = true});
     if (const Json items = group(ReqGroup::nonFunctional); !items.empty()) {
         b.put(QStringLiteral("02-requirements/non-functional.yaml"), "requirements",
               requirementFile("non_functional", items),
@@ -340,7 +370,8 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     }
     if (const Json items = group(ReqGroup::businessRule); !items.empty()) {
         b.put(QStringLiteral("02-requirements/business-rules.yaml"), "business-rules",
-              requirementFile("business_rule", items), {.desc = QStringLiteral("Reglas de negocio"), .format = "yaml"});
+              requirementFile("business_rule", items),
+              {.desc = QStringLiteral("Reglas de negocio"), .format = "yaml"});
     }
     {
         Json items = Json::array();
@@ -358,15 +389,19 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         Json map = Json::object();
         map["kind"] = "acceptance";
         map["items"] = items;
-        b.put(QStringLiteral("02-requirements/acceptance-criteria.yaml"), "acceptance-criteria", yamlEncode(map),
-              {.desc = QStringLiteral("Criterios de aceptación por requerimiento"), .format = "yaml",
+        b.put(QStringLiteral("02-requirements/acceptance-criteria.yaml"), "acceptance-criteria",
+              yamlEncode(map),
+              {.desc = QStringLiteral("Criterios de aceptación por requerimiento"),
+               .format = "yaml",
                .required = true});
     }
 
     // 03-blueprint
     b.put(QStringLiteral("03-blueprint/architecture.json"), "architecture", jsonText(architecture),
           {.deps = {QStringLiteral("02-requirements-functional-yaml")},
-           .desc = QStringLiteral("Arquitectura y stack declarado"), .format = "json", .required = true});
+           .desc = QStringLiteral("Arquitectura y stack declarado"),
+           .format = "json",
+           .required = true});
     {
         const auto components = std::find_if(diagrams.begin(), diagrams.end(), [](const Json& d) {
             return orEmpty(d, "kind") == QLatin1String("components");
@@ -386,26 +421,32 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
             list.push_back(p);
         b.put(QStringLiteral("03-blueprint/workflows.json"), "workflow", jsonText(list),
               {.deps = {QStringLiteral("03-blueprint-data-model-json")},
-               .desc = QStringLiteral("Flujos y procesos del negocio"), .format = "json", .required = true});
+               .desc = QStringLiteral("Flujos y procesos del negocio"),
+               .format = "json",
+               .required = true});
     }
     b.put(QStringLiteral("03-blueprint/data-model.json"), "data-model", jsonText(dataModel),
           {.deps = {QStringLiteral("03-blueprint-architecture-json")},
-           .desc = QStringLiteral("Entidades, relaciones y migraciones"), .format = "json", .required = true});
+           .desc = QStringLiteral("Entidades, relaciones y migraciones"),
+           .format = "json",
+           .required = true});
     if (!decisions.empty()) {
         QStringList blocks;
         for (const Json& d : decisions) {
-            blocks << QStringLiteral("## ") + textForm(member(d, "topic")) + QStringLiteral("\n\n- Elección: ") +
-                          textForm(member(d, "choice")) + QStringLiteral("\n- Razón: ") +
-                          textForm(member(d, "rationale")) + QStringLiteral("\n- Alternativas: ") +
-                          textList(d, "alternatives").join(QStringLiteral(", ")) + QStringLiteral("\n- Estado: ") +
-                          textForm(member(d, "status")) + nl;
+            blocks << QStringLiteral("## ") + textForm(member(d, "topic")) +
+                          QStringLiteral("\n\n- Elección: ") + textForm(member(d, "choice")) +
+                          QStringLiteral("\n- Razón: ") + textForm(member(d, "rationale")) +
+                          QStringLiteral("\n- Alternativas: ") +
+                          textList(d, "alternatives").join(QStringLiteral(", ")) +
+                          QStringLiteral("\n- Estado: ") + textForm(member(d, "status")) + nl;
         }
         b.put(QStringLiteral("03-blueprint/decisions.md"), "decision-record",
               QStringLiteral("# Decisiones\n\n") + blocks.join(nl) + nl,
               {.desc = QStringLiteral("Decisiones arquitectónicas registradas")});
     }
     for (const Json& d : diagrams) {
-        const QString stem = QStringLiteral("03-blueprint/diagrams/") + names.diagrams.of(textForm(member(d, "id")));
+        const QString stem =
+            QStringLiteral("03-blueprint/diagrams/") + names.diagrams.of(textForm(member(d, "id")));
         const QString title = textForm(member(d, "title"));
         b.put(stem + QStringLiteral(".json"), "diagram", jsonText(d), {.desc = title, .format = "json"});
         b.put(stem + QStringLiteral(".mmd"), "diagram", _mermaid(d),
@@ -416,7 +457,8 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     const bool designSystem = sectionPresent(visual);
     if (designSystem) {
         b.put(QStringLiteral("04-design/design-system.json"), "design-system", jsonText(visual),
-              {.desc = QStringLiteral("Sistema de diseño: paleta, tipografía y componentes"), .format = "json"});
+              {.desc = QStringLiteral("Sistema de diseño: paleta, tipografía y componentes"),
+               .format = "json"});
         b.put(QStringLiteral("04-design/ui-guidelines.md"), "documentation",
               QStringLiteral("# Guía visual\n\nEstilo: ") + orEmpty(visual, "style") +
                   QStringLiteral("\n\n## Navegación\n\n") + orEmpty(visual, "navigation") +
@@ -426,11 +468,12 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     } else {
         b.incomplete << QStringLiteral("04-design-design-system-json");
     }
-    const QStringList designDeps = designSystem ? QStringList{QStringLiteral("04-design-design-system-json")}
-                                                : QStringList{};
+    const QStringList designDeps =
+        designSystem ? QStringList{QStringLiteral("04-design-design-system-json")} : QStringList{};
     for (const Json& m : mockups) {
         const QString key = firstOf(m, {"mockup_id", "id", "name"});
-        const QString path = QStringLiteral("04-design/mockups/") + names.mockups.of(key) + QStringLiteral(".json");
+        const QString path =
+            QStringLiteral("04-design/mockups/") + names.mockups.of(key) + QStringLiteral(".json");
         const QString shown = present(member(m, "name")) ? textForm(member(m, "name")) : key;
         const Json* supplied = member(options.mockupDocuments, key.toUtf8().constData());
         const Json* suppliedDocument = supplied ? member(*supplied, "document") : nullptr;
@@ -452,7 +495,8 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
                   {.deps = designDeps,
                    .desc = QStringLiteral("Referencia de mockup ") + shown + QStringLiteral(" (pantalla ") +
                            orEmpty(m, "screen") + QLatin1Char(')'),
-                   .format = "json", .isIncomplete = true});
+                   .format = "json",
+                   .isIncomplete = true});
         }
     }
 
@@ -463,12 +507,14 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     for (const Json& s : skills) {
         const QString key = firstOf(s, {"skill_id", "id"});
         const QString shown = present(member(s, "name")) ? textForm(member(s, "name")) : key;
-        b.put(QStringLiteral("05-agents/skills/") + names.skills.of(key) + QStringLiteral("/SKILL.md"), "agent-skill",
+        b.put(QStringLiteral("05-agents/skills/") + names.skills.of(key) + QStringLiteral("/SKILL.md"),
+              "agent-skill",
               QStringLiteral("---\nname: ") + _yamlScalar(Json(shown.toStdString())) +
                   QStringLiteral("\ndescription: ") + _yamlScalar(Json(orEmpty(s, "purpose").toStdString())) +
                   QStringLiteral("\n---\n\n# ") + shown + QStringLiteral("\n\n") + orEmpty(s, "purpose") +
                   QStringLiteral("\n\n## Cuándo usarla\n\n") + orEmpty(s, "when") + nl,
-              {.deps = {QStringLiteral("05-agents-agents-md")}, .desc = QStringLiteral("Skill compatible con Agent Skills")});
+              {.deps = {QStringLiteral("05-agents-agents-md")},
+               .desc = QStringLiteral("Skill compatible con Agent Skills")});
     }
     {
         QStringList plan;
@@ -478,14 +524,16 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         for (const VppAgentTask& t : context.tasks) {
             taskLines << QStringLiteral("- [") + t.id + QStringLiteral("](tasks/") + t.fileName +
                              QStringLiteral(".md) · ") + t.title + QStringLiteral(" · depende de: ") +
-                             (t.dependsOn.isEmpty() ? QStringLiteral("—") : t.dependsOn.join(QStringLiteral(", ")));
+                             (t.dependsOn.isEmpty() ? QStringLiteral("—")
+                                                    : t.dependsOn.join(QStringLiteral(", ")));
         }
         b.put(QStringLiteral("05-agents/build-plan.md"), "agent-instructions",
               context.generalContext + QStringLiteral("\n---\n\n") + context.agentsText +
                   QStringLiteral("\n---\n\n## Plan de construcción\n\n") + plan.join(nl) +
                   QStringLiteral("\n\n## Tareas\n\n") + taskLines.join(nl) + nl,
               {.deps = {QStringLiteral("05-agents-agents-md")},
-               .desc = QStringLiteral("Contexto general, instrucciones maestras y plan de construcción ordenado")});
+               .desc = QStringLiteral(
+                   "Contexto general, instrucciones maestras y plan de construcción ordenado")});
     }
     for (const VppAgentTask& t : context.tasks) {
         QStringList artifacts, references;
@@ -511,7 +559,8 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         stack["environments"] = listOrEmpty(architecture, "environments");
         b.put(QStringLiteral("06-implementation/tech-stack.yaml"), "tech-stack", yamlEncode(stack),
               {.deps = {QStringLiteral("03-blueprint-architecture-json")},
-               .desc = QStringLiteral("Stack tecnológico de esta implementación"), .format = "yaml"});
+               .desc = QStringLiteral("Stack tecnológico de esta implementación"),
+               .format = "yaml"});
     }
     {
         QStringList paths;
@@ -524,9 +573,10 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
             }
         }
         if (!paths.isEmpty()) {
-            b.put(QStringLiteral("06-implementation/folder-structure.json"), "folder-structure",
-                  jsonText(Json{{"paths", read::textListToJson(paths)}}),
-                  {.desc = QStringLiteral("Estructura de archivos derivada de entregables"), .format = "json"});
+            b.put(
+                QStringLiteral("06-implementation/folder-structure.json"), "folder-structure",
+                jsonText(Json{{"paths", read::textListToJson(paths)}}),
+                {.desc = QStringLiteral("Estructura de archivos derivada de entregables"), .format = "json"});
         } else {
             b.incomplete << QStringLiteral("06-implementation-folder-structure-json");
         }
@@ -535,17 +585,19 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         if (!hasStatements(p)) continue;
         const Json& statements = *member(*member(p, "pseudocode"), "statements");
         const QString pid = textForm(member(p, "id"));
-        b.put(QStringLiteral("06-implementation/pseudocode/") + names.pseudocode.of(pid) + QStringLiteral(".md"),
+        b.put(QStringLiteral("06-implementation/pseudocode/") + names.pseudocode.of(pid) +
+                  QStringLiteral(".md"),
               "pseudocode",
-              QStringLiteral("# Pseudocódigo · ") + textForm(member(p, "name")) + QStringLiteral("\n\n```yaml\n") +
-                  yamlEncode(statements) + QStringLiteral("```\n"),
+              QStringLiteral("# Pseudocódigo · ") + textForm(member(p, "name")) +
+                  QStringLiteral("\n\n```yaml\n") + yamlEncode(statements) + QStringLiteral("```\n"),
               {.deps = {QStringLiteral("03-blueprint-workflows-json")},
                .desc = QStringLiteral("Pseudocódigo del proceso ") + pid});
     }
     b.put(QStringLiteral("06-implementation/implementation-rules.md"), "agent-instructions",
-          QStringLiteral("# Reglas de implementación\n\n## Prohibido\n\n") + bullets(instructions, "forbidden") +
-              QStringLiteral("\n\n## Verificación\n\n") + bullets(instructions, "verification") +
-              QStringLiteral("\n\n") + orEmpty(instructions, "notes") + nl,
+          QStringLiteral("# Reglas de implementación\n\n## Prohibido\n\n") +
+              bullets(instructions, "forbidden") + QStringLiteral("\n\n## Verificación\n\n") +
+              bullets(instructions, "verification") + QStringLiteral("\n\n") +
+              orEmpty(instructions, "notes") + nl,
           {.desc = QStringLiteral("Restricciones y verificación de la construcción")});
 
     // 07-validation
@@ -559,14 +611,15 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     }
     for (const Json& c : cases) {
         const QString cid = textForm(member(c, "id"));
-        b.put(QStringLiteral("07-validation/acceptance-tests/") + names.tests.of(cid) + QStringLiteral(".yaml"),
-              "acceptance-criteria", yamlEncode(c),
-              {.deps = {QStringLiteral("02-requirements-functional-yaml")},
-               .desc = QStringLiteral("Caso ") + cid + QStringLiteral(" · ") + textForm(member(c, "title")),
-               .format = "yaml"});
+        b.put(
+            QStringLiteral("07-validation/acceptance-tests/") + names.tests.of(cid) + QStringLiteral(".yaml"),
+            "acceptance-criteria", yamlEncode(c),
+            {.deps = {QStringLiteral("02-requirements-functional-yaml")},
+             .desc = QStringLiteral("Caso ") + cid + QStringLiteral(" · ") + textForm(member(c, "title")),
+             .format = "yaml"});
         if (present(member(c, "requirement")))
-            relation(QStringLiteral("test:") + cid, QStringLiteral("requirement:") + textForm(member(c, "requirement")),
-                     "covered-by");
+            relation(QStringLiteral("test:") + cid,
+                     QStringLiteral("requirement:") + textForm(member(c, "requirement")), "covered-by");
     }
     b.put(QStringLiteral("07-validation/quality-gates.yaml"), "quality-gate",
           yamlEncode(Json{{"definition_of_done", listOrEmpty(testing, "definition_of_done")}}),
@@ -587,7 +640,8 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         for (const Json& n : notes) {
             QString line = QStringLiteral("- [") + textForm(member(n, "status")) + QStringLiteral("] ") +
                            textForm(member(n, "text"));
-            if (present(member(n, "resolution"))) line += QStringLiteral(" → ") + textForm(member(n, "resolution"));
+            if (present(member(n, "resolution")))
+                line += QStringLiteral(" → ") + textForm(member(n, "resolution"));
             lines << line;
         }
         b.put(QStringLiteral("08-resources/documentation/notas.md"), "documentation",
@@ -598,18 +652,23 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     // vermilux
     if (options.templateEntry) {
         b.put(QStringLiteral("vermilux/template.json"), "vermilux-template", jsonText(*options.templateEntry),
-              {.desc = QStringLiteral("Entrada de catálogo Vermilux (documento + customización + asignaciones)"),
-               .format = "json", .required = true});
+              {.desc =
+                   QStringLiteral("Entrada de catálogo Vermilux (documento + customización + asignaciones)"),
+               .format = "json",
+               .required = true});
     }
     if (options.includeProjectDocument) {
         Json project = Json::object();
         project["kind"] = "vermilux-project";
         project["schema_version"] = 1;
-        project["project"] = {{"name", name.toStdString()}, {"description", options.description.toStdString()}};
+        project["project"] = {{"name", name.toStdString()},
+                              {"description", options.description.toStdString()}};
         project["document"] = document;
         b.put(QStringLiteral("vermilux/project.json"), "vermilux-project", jsonText(project),
-              {.desc = QStringLiteral("Documento de proyecto completo: identidad, requerimientos, blueprint y plan"),
-               .format = "json", .required = true});
+              {.desc = QStringLiteral(
+                   "Documento de proyecto completo: identidad, requerimientos, blueprint y plan"),
+               .format = "json",
+               .required = true});
     }
 
     for (const Json& r : requirements) {
@@ -680,8 +739,8 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
     manifest["element_index"] = index;
     manifest["extensions"] = extensions;
     manifest["incomplete"] = read::textListToJson(b.incomplete);
-    manifest["security"] = {{"origin", options.origin.toStdString()}, {"executable_content", false},
-                            {"trust", "trusted"}};
+    manifest["security"] = {
+        {"origin", options.origin.toStdString()}, {"executable_content", false}, {"trust", "trusted"}};
     manifest["security"]["sha256"] = contentHash(b.files).toStdString();
     b.files.set(QStringLiteral("manifest.json"), jsonText(manifest));
     return {std::move(b.files), std::move(manifest), std::move(b.incomplete)};

@@ -15,10 +15,13 @@ QString severityOf(FindingSeverity severity) {
     switch (severity) {
     case FindingSeverity::critical:
     case FindingSeverity::inconsistency:
-    case FindingSeverity::missing: return QStringLiteral("error");
-    case FindingSeverity::warning: return QStringLiteral("warning");
+    case FindingSeverity::missing:
+        return QStringLiteral("error");
+    case FindingSeverity::warning:
+        return QStringLiteral("warning");
     case FindingSeverity::recommendation:
-    case FindingSeverity::optional: return QStringLiteral("recommendation");
+    case FindingSeverity::optional:
+        return QStringLiteral("recommendation");
     }
     return QStringLiteral("recommendation");
 }
@@ -75,12 +78,15 @@ Json VppProjectIo::_remapDocument(const Json& document, const QHash<QString, QSt
     return copy;
 }
 
-VppProjectImport VppProjectIo::importBytes(VermiluxCore& core, const QByteArray& bytes, const VppAssetLoader& loadAsset) {
+VppProjectImport VppProjectIo::importBytes(VermiluxCore& core, const QByteArray& bytes,
+                                           const VppAssetLoader& loadAsset) {
     VppProjectImportResult read = Vpp::importProjectBytes(bytes, coreDocumentCheck(core), loadAsset);
     if (!read.project) return {std::nullopt, 0, std::move(read.report)};
     const Json info = mapMember(*read.project, "project");
-    const QString name = present(member(info, "name")) ? textForm(member(info, "name")) : QStringLiteral("Proyecto importado");
-    const QString description = present(member(info, "description")) ? textForm(member(info, "description")) : QString();
+    const QString name =
+        present(member(info, "name")) ? textForm(member(info, "name")) : QStringLiteral("Proyecto importado");
+    const QString description =
+        present(member(info, "description")) ? textForm(member(info, "description")) : QString();
     const Json document = *member(*read.project, "document");
 
     std::optional<QString> projectId;
@@ -127,8 +133,9 @@ VppProjectImport VppProjectIo::importBytes(VermiluxCore& core, const QByteArray&
             } catch (const std::exception&) {
             }
         }
-        read.report.findings << VppFinding{QStringLiteral("error"), QStringLiteral("import.failed"),
-                                           QStringLiteral("No se pudo recrear el proyecto: ") + errorText(error)};
+        read.report.findings << VppFinding{
+            QStringLiteral("error"), QStringLiteral("import.failed"),
+            QStringLiteral("No se pudo recrear el proyecto: ") + errorText(error)};
         return {std::nullopt, 0, std::move(read.report)};
     }
 }

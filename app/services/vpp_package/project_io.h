@@ -25,7 +25,8 @@ class VppProjectIo {
 public:
     VppProjectIo() = delete;
 
-    static VppProjectImport importBytes(VermiluxCore& core, const QByteArray& bytes, const VppAssetLoader& loadAsset);
+    static VppProjectImport importBytes(VermiluxCore& core, const QByteArray& bytes,
+                                        const VppAssetLoader& loadAsset);
     // The core's evaluation of a document as package findings.
     static VppDocumentCheck coreDocumentCheck(VermiluxCore& core);
     // The document with old mockup ids replaced by the new ones.

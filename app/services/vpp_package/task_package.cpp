@@ -10,7 +10,8 @@ namespace vx::app {
 
 using namespace vpp;
 
-VppBuild Vpp::taskPackage(const Json& document, const QString& id, const Json& mockupDocuments, const QString& name,
+VppBuild Vpp::taskPackage(const Json& document, const QString& id, const Json& mockupDocuments,
+                          const QString& name,
                           const std::optional<std::vector<std::pair<QString, QString>>>& schemaFiles,
                           const QString& taskId, const std::optional<QDateTime>& now) {
     VppBuildOptions options;
@@ -28,7 +29,8 @@ VppBuild Vpp::taskPackage(const Json& document, const QString& id, const Json& m
     }
     if (!task)
         throw std::invalid_argument(
-            (QStringLiteral("La tarea «") + taskId + QStringLiteral("» no existe en el plan de construcción")).toStdString());
+            (QStringLiteral("La tarea «") + taskId + QStringLiteral("» no existe en el plan de construcción"))
+                .toStdString());
 
     const std::vector<Json> artifacts = mapItems(full.manifest, "artifacts");
     QHash<QString, const Json*> byPath;
@@ -47,11 +49,12 @@ VppBuild Vpp::taskPackage(const Json& document, const QString& id, const Json& m
         if (full.files.contains(path)) select(path);
     }
     const QString taskFile = QStringLiteral("05-agents/tasks/") + task->fileName + QStringLiteral(".md");
-    for (const QString& path : {QStringLiteral("01-intent/vision.md"), QStringLiteral("02-requirements/functional.yaml"),
-                                QStringLiteral("02-requirements/acceptance-criteria.yaml"),
-                                QStringLiteral("03-blueprint/architecture.json"), QStringLiteral("03-blueprint/data-model.json"),
-                                QStringLiteral("03-blueprint/workflows.json"), QStringLiteral("05-agents/AGENTS.md"), taskFile,
-                                QStringLiteral("07-validation/test-plan.yaml")})
+    for (const QString& path :
+         {QStringLiteral("01-intent/vision.md"), QStringLiteral("02-requirements/functional.yaml"),
+          QStringLiteral("02-requirements/acceptance-criteria.yaml"),
+          QStringLiteral("03-blueprint/architecture.json"), QStringLiteral("03-blueprint/data-model.json"),
+          QStringLiteral("03-blueprint/workflows.json"), QStringLiteral("05-agents/AGENTS.md"), taskFile,
+          QStringLiteral("07-validation/test-plan.yaml")})
         select(path);
 
     // Close the selection under artefact dependencies.
@@ -81,13 +84,14 @@ VppBuild Vpp::taskPackage(const Json& document, const QString& id, const Json& m
     for (const auto& [path, content] : full.files.entries()) {
         if (path.startsWith(QLatin1String("schemas/"))) out.files.set(path, content);
     }
-    const QString plan = context.generalContext + QStringLiteral("\n---\n\n") + context.agentsText +
-                         QStringLiteral("\n---\n\n## Plan de construcción (tarea ") + task->id + QStringLiteral(")\n\n1. ") +
-                         task->id + QStringLiteral(" · ") + task->title + QStringLiteral("\n\n## Tarea\n\n- [") + task->id +
-                         QStringLiteral("](tasks/") + task->fileName + QStringLiteral(".md) · ") + task->title +
-                         QStringLiteral(" · depende de: ") +
-                         (task->dependsOn.isEmpty() ? QStringLiteral("—") : task->dependsOn.join(QStringLiteral(", "))) +
-                         QLatin1Char('\n');
+    const QString plan =
+        context.generalContext + QStringLiteral("\n---\n\n") + context.agentsText +
+        QStringLiteral("\n---\n\n## Plan de construcción (tarea ") + task->id + QStringLiteral(")\n\n1. ") +
+        task->id + QStringLiteral(" · ") + task->title + QStringLiteral("\n\n## Tarea\n\n- [") + task->id +
+        QStringLiteral("](tasks/") + task->fileName + QStringLiteral(".md) · ") + task->title +
+        QStringLiteral(" · depende de: ") +
+        (task->dependsOn.isEmpty() ? QStringLiteral("—") : task->dependsOn.join(QStringLiteral(", "))) +
+        QLatin1Char('\n');
     out.files.set(planPath, plan);
     select(planPath);
 
@@ -99,7 +103,8 @@ VppBuild Vpp::taskPackage(const Json& document, const QString& id, const Json& m
         Json copy = a;
         if (path == planPath) {
             copy["description"] =
-                (QStringLiteral("Contexto general e instrucciones maestras, acotados a la tarea ") + task->id).toStdString();
+                (QStringLiteral("Contexto general e instrucciones maestras, acotados a la tarea ") + task->id)
+                    .toStdString();
             copy["sha256"] = sha256Hex(plan).toStdString();
         }
         listedIds.insert(textForm(member(a, "id")));
@@ -119,16 +124,16 @@ VppBuild Vpp::taskPackage(const Json& document, const QString& id, const Json& m
                 for (const Json& entry : it.value()) {
                     const QString idText = textForm(entry);
                     const QString path = key == "mockups"
-                                             ? QStringLiteral("04-design/mockups/") + names.mockups.of(idText) +
-                                                   QStringLiteral(".json")
-                                             : QStringLiteral("07-validation/acceptance-tests/") + names.tests.of(idText) +
-                                                   QStringLiteral(".yaml");
+                                             ? QStringLiteral("04-design/mockups/") +
+                                                   names.mockups.of(idText) + QStringLiteral(".json")
+                                             : QStringLiteral("07-validation/acceptance-tests/") +
+                                                   names.tests.of(idText) + QStringLiteral(".yaml");
                     if (selected.contains(path)) kept.push_back(entry);
                 }
             }
             index[key] = kept;
-        } else if (key == "skills" || key == "roles" || key == "diagrams" || key == "decisions" || key == "deliverables" ||
-                   key == "contexts" || key == "components") {
+        } else if (key == "skills" || key == "roles" || key == "diagrams" || key == "decisions" ||
+                   key == "deliverables" || key == "contexts" || key == "components") {
             index[key] = Json::array();
         } else {
             index[key] = it.value();
@@ -137,7 +142,8 @@ VppBuild Vpp::taskPackage(const Json& document, const QString& id, const Json& m
 
     Json relations = Json::array();
     for (const Json& r : mapItems(full.manifest, "relations")) {
-        if (knownEndpoint(textForm(member(r, "from")), index) && knownEndpoint(textForm(member(r, "to")), index))
+        if (knownEndpoint(textForm(member(r, "from")), index) &&
+            knownEndpoint(textForm(member(r, "to")), index))
             relations.push_back(r);
     }
     Json incomplete = Json::array();

@@ -6,8 +6,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include <QHash>
-#include <algorithm>
 #include <QSet>
+#include <algorithm>
 #include <valijson/adapters/nlohmann_json_adapter.hpp>
 #include <valijson/schema.hpp>
 #include <valijson/schema_parser.hpp>
@@ -48,8 +48,10 @@ QString pointerOf(const std::vector<std::string>& context) {
     for (const std::string& part : context) {
         if (part == "<root>") continue;
         QString segment = QString::fromStdString(part);
-        if (segment.startsWith(QLatin1Char('[')) && segment.endsWith(QLatin1Char(']'))) segment = segment.mid(1, segment.size() - 2);
-        segment.replace(QLatin1Char('~'), QStringLiteral("~0")).replace(QLatin1Char('/'), QStringLiteral("~1"));
+        if (segment.startsWith(QLatin1Char('[')) && segment.endsWith(QLatin1Char(']')))
+            segment = segment.mid(1, segment.size() - 2);
+        segment.replace(QLatin1Char('~'), QStringLiteral("~0"))
+            .replace(QLatin1Char('/'), QStringLiteral("~1"));
         out += QLatin1Char('/') + segment;
     }
     return out;
@@ -62,7 +64,8 @@ std::vector<Violation> schemaViolations(const QString& schemaText, const Json& v
     valijson::SchemaParser parser(valijson::SchemaParser::kDraft7);
     valijson::adapters::NlohmannJsonAdapter schemaAdapter(schemaJson);
     parser.populateSchema(schemaAdapter, schema);
-    const nlohmann::json target = nlohmann::json::parse(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    const nlohmann::json target =
+        nlohmann::json::parse(value.dump(-1, ' ', false, Json::error_handler_t::replace));
     valijson::Validator validator;
     valijson::ValidationResults results;
     valijson::adapters::NlohmannJsonAdapter targetAdapter(target);
@@ -118,11 +121,13 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
         manifest = parseJson(*manifestText);
         if (!manifest.is_object()) throw std::runtime_error("el manifiesto no es un objeto JSON");
     } catch (const std::exception& e) {
-        error("manifest.unreadable", QStringLiteral("manifest.json no es JSON legible: ") + QString::fromUtf8(e.what()));
+        error("manifest.unreadable",
+              QStringLiteral("manifest.json no es JSON legible: ") + QString::fromUtf8(e.what()));
         return report;
     }
     try {
-        for (const Violation& v : schemaViolations(load(QStringLiteral("schemas/manifest.schema.json")), manifest))
+        for (const Violation& v :
+             schemaViolations(load(QStringLiteral("schemas/manifest.schema.json")), manifest))
             error("manifest.schema", v.pointer + QStringLiteral(": ") + v.message);
     } catch (const std::exception& e) {
         error("manifest.schema_unavailable",
@@ -156,20 +161,23 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
             idOrder << id;
         }
         byId.insert(id, &a);
-        if (paths.contains(path)) error("artifact.duplicate_path", QStringLiteral("Path de artefacto duplicado: ") + path);
+        if (paths.contains(path))
+            error("artifact.duplicate_path", QStringLiteral("Path de artefacto duplicado: ") + path);
         paths.insert(path);
         const QString* content = files.find(path);
         if (!content)
-            error("artifact.missing_file", QStringLiteral("El manifiesto referencia un archivo inexistente: ") + path);
+            error("artifact.missing_file",
+                  QStringLiteral("El manifiesto referencia un archivo inexistente: ") + path);
         if (!isKnownType(type))
-            warn("artifact.unknown_type",
-                 QStringLiteral("Tipo fuera del registro: ") + type + QStringLiteral(" (artefacto ") + id + QLatin1Char(')'));
+            warn("artifact.unknown_type", QStringLiteral("Tipo fuera del registro: ") + type +
+                                              QStringLiteral(" (artefacto ") + id + QLatin1Char(')'));
         if (content) {
             if (format == QLatin1String("json")) {
                 try {
                     parseJson(*content);
                 } catch (const std::exception& e) {
-                    error("artifact.bad_json", path + QStringLiteral(" no es JSON legible: ") + QString::fromUtf8(e.what()));
+                    error("artifact.bad_json",
+                          path + QStringLiteral(" no es JSON legible: ") + QString::fromUtf8(e.what()));
                 }
             } else if (format == QLatin1String("yaml")) {
                 const QString problem = yamlProblem(*content);
@@ -183,7 +191,8 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
                       QStringLiteral("El sha256 del artefacto no coincide con su contenido: ") + path);
         }
         const Json* validation = member(a, "validation");
-        if (validation && validation->is_object() && textForm(member(*validation, "status")) == QLatin1String("incomplete"))
+        if (validation && validation->is_object() &&
+            textForm(member(*validation, "status")) == QLatin1String("incomplete"))
             warn("artifact.incomplete", QStringLiteral("Artefacto incompleto sujeto a revisión: ") + id);
     }
 
@@ -200,8 +209,9 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
     for (const Json& a : artifacts) {
         for (const QString& d : dependencies(a)) {
             if (!byId.contains(d))
-                error("artifact.unknown_dependency",
-                      textForm(member(a, "id")) + QStringLiteral(" depende de un artefacto inexistente: ") + d);
+                error(
+                    "artifact.unknown_dependency",
+                    textForm(member(a, "id")) + QStringLiteral(" depende de un artefacto inexistente: ") + d);
         }
     }
 
@@ -236,7 +246,8 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
                     for (const Frame& f : stack)
                         path << f.id;
                     path << dep;
-                    error("artifact.cycle", QStringLiteral("Dependencia circular: ") + path.join(QStringLiteral(" → ")));
+                    error("artifact.cycle",
+                          QStringLiteral("Dependencia circular: ") + path.join(QStringLiteral(" → ")));
                     continue;
                 }
                 state.insert(dep, State::inProgress);
@@ -255,19 +266,19 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
         if (rule) required += rule->required;
         for (const QString& type : required) {
             if (!present.contains(type))
-                error("profile.missing_required",
-                      QStringLiteral("El perfil ") + profile + QStringLiteral(" exige un artefacto de tipo ") + type);
+                error("profile.missing_required", QStringLiteral("El perfil ") + profile +
+                                                      QStringLiteral(" exige un artefacto de tipo ") + type);
         }
         if (rule) {
             for (const QString& type : rule->forbidden) {
                 if (present.contains(type))
-                    error("profile.forbidden",
-                          QStringLiteral("El perfil ") + profile + QStringLiteral(" no admite artefactos de tipo ") + type);
+                    error("profile.forbidden", QStringLiteral("El perfil ") + profile +
+                                                   QStringLiteral(" no admite artefactos de tipo ") + type);
             }
             for (const QString& type : rule->recommended) {
                 if (!present.contains(type))
-                    rec("profile.recommended",
-                        QStringLiteral("Artefacto recomendado ausente para ") + profile + QStringLiteral(": ") + type);
+                    rec("profile.recommended", QStringLiteral("Artefacto recomendado ausente para ") +
+                                                   profile + QStringLiteral(": ") + type);
             }
         }
     }
@@ -281,7 +292,8 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
                 bool badShape = false;
                 if (knownEndpoint(endpoint, index, &badShape)) continue;
                 if (badShape) {
-                    error("relations.bad_endpoint", QStringLiteral("Extremo de relación sin prefijo: ") + endpoint);
+                    error("relations.bad_endpoint",
+                          QStringLiteral("Extremo de relación sin prefijo: ") + endpoint);
                 } else {
                     error("relations.unknown_endpoint",
                           QStringLiteral("La relación referencia un elemento inexistente: ") + endpoint);
@@ -294,13 +306,15 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
     if (const Json* security = member(manifest, "security"); security && security->is_object()) {
         if (const Json* digest = member(*security, "sha256")) {
             if (textForm(digest) != contentHash(files))
-                error("security.hash_mismatch", QStringLiteral("El hash de integridad no coincide con el contenido"));
+                error("security.hash_mismatch",
+                      QStringLiteral("El hash de integridad no coincide con el contenido"));
         } else {
             rec("security.hash", QStringLiteral("Declarar sha256 de integridad del contenido"));
         }
-        if (const Json* executable = member(*security, "executable_content"); executable && executable->is_boolean() &&
-                                                                             executable->get<bool>())
-            warn("security.executable", QStringLiteral("El paquete declara contenido ejecutable: no se ejecuta al importar"));
+        if (const Json* executable = member(*security, "executable_content");
+            executable && executable->is_boolean() && executable->get<bool>())
+            warn("security.executable",
+                 QStringLiteral("El paquete declara contenido ejecutable: no se ejecuta al importar"));
     } else {
         rec("security.hash", QStringLiteral("Declarar bloque security con sha256 y procedencia"));
     }
@@ -317,16 +331,21 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
         if (!content) return;
         try {
             const QString schema = load(schemaPath);
-            const Json value = path.endsWith(QLatin1String(".yaml")) ? loadYamlPlain(*content) : parseJson(*content);
+            const Json value =
+                path.endsWith(QLatin1String(".yaml")) ? loadYamlPlain(*content) : parseJson(*content);
             for (const Violation& v : schemaViolations(schema, value))
-                error("artifact.schema", path + QLatin1Char(' ') + v.pointer + QStringLiteral(": ") + v.message);
+                error("artifact.schema",
+                      path + QLatin1Char(' ') + v.pointer + QStringLiteral(": ") + v.message);
         } catch (const std::exception& e) {
-            warn("artifact.schema_unavailable", QStringLiteral("No se pudo verificar ") + path + QStringLiteral(" contra ") +
-                                                    schemaPath + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            warn("artifact.schema_unavailable", QStringLiteral("No se pudo verificar ") + path +
+                                                    QStringLiteral(" contra ") + schemaPath +
+                                                    QStringLiteral(": ") + QString::fromUtf8(e.what()));
         }
     };
-    checkSchema(QStringLiteral("02-requirements/functional.yaml"), QStringLiteral("schemas/requirements.schema.json"));
-    checkSchema(QStringLiteral("03-blueprint/architecture.json"), QStringLiteral("schemas/architecture.schema.json"));
+    checkSchema(QStringLiteral("02-requirements/functional.yaml"),
+                QStringLiteral("schemas/requirements.schema.json"));
+    checkSchema(QStringLiteral("03-blueprint/architecture.json"),
+                QStringLiteral("schemas/architecture.schema.json"));
 
     // 15: the design itself.
     const QString* project = files.find(QStringLiteral("vermilux/project.json"));
@@ -338,10 +357,12 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
             if (document && document->is_object()) {
                 report.findings += documentCheck(*document);
             } else {
-                error("project.unreadable", QStringLiteral("vermilux/project.json no trae document de proyecto"));
+                error("project.unreadable",
+                      QStringLiteral("vermilux/project.json no trae document de proyecto"));
             }
         } catch (const std::exception& e) {
-            error("project.unreadable", QStringLiteral("vermilux/project.json ilegible: ") + QString::fromUtf8(e.what()));
+            error("project.unreadable",
+                  QStringLiteral("vermilux/project.json ilegible: ") + QString::fromUtf8(e.what()));
         }
     } else if (documentCheck && templateFile) {
         try {
@@ -349,7 +370,8 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
             const Json* document = member(value, "document");
             if (document && document->is_object()) report.findings += documentCheck(*document);
         } catch (const std::exception& e) {
-            error("template.unreadable", QStringLiteral("vermilux/template.json ilegible: ") + QString::fromUtf8(e.what()));
+            error("template.unreadable",
+                  QStringLiteral("vermilux/template.json ilegible: ") + QString::fromUtf8(e.what()));
         }
     } else if (!documentCheck) {
         rec("document.unchecked",

@@ -54,11 +54,12 @@ public:
     static Json _yamlToPlain(const YAML::Node& node, int nodeBudget = 1'000'000);
 
     // --- package format and build
-    static VppBuild build(const Json& document, const QString& id, const QString& name, const QString& profile,
-                          const VppBuildOptions& options = {});
+    static VppBuild build(const Json& document, const QString& id, const QString& name,
+                          const QString& profile, const VppBuildOptions& options = {});
     static QString contentHash(const VppPackage& files);
     static QString profileForTypes(const QStringList& types);
-    static QByteArray exportZip(const VppPackage& files, const QDateTime& at = QDateTime::currentDateTimeUtc());
+    static QByteArray exportZip(const VppPackage& files,
+                                const QDateTime& at = QDateTime::currentDateTimeUtc());
     // Raises std::runtime_error for an archive it refuses or cannot read.
     static VppPackage readZip(const QByteArray& bytes);
 
@@ -76,8 +77,10 @@ public:
 
     // --- imports
     static VppImportResult importBytes(const QByteArray& bytes, const QString& fileName,
-                                       const VppDocumentCheck& documentCheck, const VppAssetLoader& loadAsset);
-    static VppProjectImportResult importProjectBytes(const QByteArray& bytes, const VppDocumentCheck& documentCheck,
+                                       const VppDocumentCheck& documentCheck,
+                                       const VppAssetLoader& loadAsset);
+    static VppProjectImportResult importProjectBytes(const QByteArray& bytes,
+                                                     const VppDocumentCheck& documentCheck,
                                                      const VppAssetLoader& loadAsset);
 };
 

@@ -37,7 +37,8 @@ bool safeEntryName(const QString& name) {
         if (u < 0x20 || u == 0x7F || u == '\\') return false;
     }
     const QStringList segments = name.split(QLatin1Char('/'));
-    return std::none_of(segments.begin(), segments.end(), [](const QString& s) { return s == QLatin1String(".."); });
+    return std::none_of(segments.begin(), segments.end(),
+                        [](const QString& s) { return s == QLatin1String(".."); });
 }
 
 struct ArchiveCloser {
@@ -82,7 +83,8 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME))
             refuse(QStringLiteral("entrada %1 ilegible").arg(i));
         // The stored bytes are judged, not libzip's reading of them as CP437,
         // which turns control characters into printable ones.
@@ -116,17 +118,21 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
     QByteArray buffer;
     for (const Entry& entry : entries) {
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), entry.index, 0));
-        if (!file) refuse(QStringLiteral("no se pudo abrir ") + entry.name + QStringLiteral(": ") +
-                          QString::fromUtf8(zip_strerror(archive.get())));
+        if (!file)
+            refuse(QStringLiteral("no se pudo abrir ") + entry.name + QStringLiteral(": ") +
+                   QString::fromUtf8(zip_strerror(archive.get())));
         buffer.resize(qsizetype(entry.size) + 1);
         zip_uint64_t used = 0;
         while (true) {
             // Never more than the declared size plus one byte: a longer stream lies.
-            const zip_int64_t n = zip_fread(file.get(), buffer.data() + used, zip_uint64_t(buffer.size()) - used);
-            if (n < 0) refuse(entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(file.get())));
+            const zip_int64_t n =
+                zip_fread(file.get(), buffer.data() + used, zip_uint64_t(buffer.size()) - used);
+            if (n < 0)
+                refuse(entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(file.get())));
             if (n == 0) break;
             used += zip_uint64_t(n);
-            if (used > entry.size) refuse(QStringLiteral("la entrada excede su tamaño declarado: ") + entry.name);
+            if (used > entry.size)
+                refuse(QStringLiteral("la entrada excede su tamaño declarado: ") + entry.name);
         }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(QByteArrayView(buffer.constData(), qsizetype(used)));
@@ -160,7 +166,8 @@ QByteArray Vpp::exportZip(const VppPackage& files, const QDateTime& at) {
         zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
         const QByteArray name = entry->first.toUtf8();
         const zip_int64_t index =
-            source ? zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+            source ? zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                   : -1;
         if (index < 0) {
             if (source) zip_source_free(source);
             const QString text = QString::fromUtf8(zip_strerror(archive));

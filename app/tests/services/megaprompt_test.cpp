@@ -21,7 +21,8 @@ TEST(MegaPromptTest, PlanOfTheEmptyInputByteForByte) {
         "# plan.md — Proyecto sin nombre\n"
         "\n"
         "> Megaprompt de diseño de Vermilux Studio (Convención Vermilux).\n"
-        "> Generado el 2026-03-07 09:05. Las partes marcadas como IA fueron propuestas por el modelo y revisadas "
+        "> Generado el 2026-03-07 09:05. Las partes marcadas como IA fueron propuestas por el modelo y "
+        "revisadas "
         "por el humano.\n"
         "\n"
         "## 1. Identidad e intención · _documental · origen: manual_\n"
@@ -103,7 +104,8 @@ TEST(MegaPromptTest, PlanOfTheEmptyInputByteForByte) {
     EXPECT_EQ(mega.renderPlanMd(kAt), expected);
     // The stored bodies keep what trimming drops from the plan.
     EXPECT_EQ(partBody(mega, "identidad"),
-              QString::fromUtf8("**Proyecto:** \n\n**Intención:**\n(sin capturar)\n\n**Descripción:**\n(sin capturar)"));
+              QString::fromUtf8(
+                  "**Proyecto:** \n\n**Intención:**\n(sin capturar)\n\n**Descripción:**\n(sin capturar)"));
     EXPECT_EQ(partBody(mega, "visual").right(24), QString::fromUtf8("**Mockup compuesto:** —\n"));
 }
 
@@ -123,16 +125,18 @@ TEST(MegaPromptTest, FilledInputGivesEachPartItsLines) {
     in.mockupSummary = QString::fromUtf8("3 secciones · viewport 960×600");
     in.templates = {{QStringLiteral("Base"), QStringLiteral("login · rutas")}};
     in.skills = {{QStringLiteral("tdd"), QStringLiteral("pruebas")}};
-    in.experts = {{QStringLiteral("QA"), {}, QStringLiteral("calidad")},
-                  {QStringLiteral("Dev"), {QStringLiteral("go"), QStringLiteral("sql")}, QStringLiteral("backend")}};
+    in.experts = {
+        {QStringLiteral("QA"), {}, QStringLiteral("calidad")},
+        {QStringLiteral("Dev"), {QStringLiteral("go"), QStringLiteral("sql")}, QStringLiteral("backend")}};
     in.pendingDecisions = {QStringLiteral("¿Pagos?")};
     in.blueprintName = QStringLiteral("Citas");
     in.nodes = {{QStringLiteral("n1"), QStringLiteral("screen"), QStringLiteral("Agenda"), QString(),
                  QStringLiteral("\n  MOSTRAR citas\n\n")},
-                {QStringLiteral("n2"), QStringLiteral("service"), QStringLiteral("API"), QStringLiteral("REST"),
-                 QStringLiteral(" \n\t")}};
-    in.connections = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("flow"), QString::fromUtf8("sí")},
-                      {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("flow"), QString()}};
+                {QStringLiteral("n2"), QStringLiteral("service"), QStringLiteral("API"),
+                 QStringLiteral("REST"), QStringLiteral(" \n\t")}};
+    in.connections = {
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("flow"), QString::fromUtf8("sí")},
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("flow"), QString()}};
     in.blueprintWarnings = {QStringLiteral("n2 sin salida")};
     in.mockupWarnings = {QStringLiteral("contraste")};
 
@@ -140,20 +144,25 @@ TEST(MegaPromptTest, FilledInputGivesEachPartItsLines) {
     // A name of blanks is a name.
     EXPECT_EQ(mega.title, QStringLiteral("  "));
     EXPECT_EQ(partBody(mega, "identidad"),
-              QString::fromUtf8("**Proyecto:**   \n**Carpeta de código:** `/home/u/citas`\n\n**Intención:**\ncitas\n\n"
-                                "**Descripción:**\nAgenda"));
+              QString::fromUtf8(
+                  "**Proyecto:**   \n**Carpeta de código:** `/home/u/citas`\n\n**Intención:**\ncitas\n\n"
+                  "**Descripción:**\nAgenda"));
     EXPECT_EQ(mega.part(QStringLiteral("contexto"))->origin, QStringLiteral("mixto"));
     EXPECT_TRUE(partBody(mega, "contexto").contains(QString::fromUtf8("| Lenguajes | Go, TypeScript |\n")));
-    EXPECT_TRUE(partBody(mega, "visual").startsWith(
-        QString::fromUtf8("- Paleta: medianoche (`#0F172A`, `#2DD4BF`, `#F5B84C`)\n- Estilo visual: minimal\n")));
-    EXPECT_TRUE(partBody(mega, "visual").endsWith(
-        QString::fromUtf8("**Mockup compuesto:** Inicio\n3 secciones · viewport 960×600")));
+    EXPECT_TRUE(
+        partBody(mega, "visual")
+            .startsWith(QString::fromUtf8(
+                "- Paleta: medianoche (`#0F172A`, `#2DD4BF`, `#F5B84C`)\n- Estilo visual: minimal\n")));
+    EXPECT_TRUE(
+        partBody(mega, "visual")
+            .endsWith(QString::fromUtf8("**Mockup compuesto:** Inicio\n3 secciones · viewport 960×600")));
     // The node with blank pseudocode gets no block.
-    EXPECT_EQ(partBody(mega, "logica"),
-              QString::fromUtf8("**Blueprint:** Citas\n\n| id | tipo | nombre | descripción |\n|---|---|---|---|\n"
-                                "| n1 | screen | Agenda | — |\n| n2 | service | API | REST |\n\n**Conexiones:**\n"
-                                "- a → b (flow · sí)\n- a → b (flow)\n\n### Pseudocódigo · Agenda\n```vermilux\n"
-                                "MOSTRAR citas\n```\n\n**Avisos de validación:**\n- n2 sin salida\n"));
+    EXPECT_EQ(
+        partBody(mega, "logica"),
+        QString::fromUtf8("**Blueprint:** Citas\n\n| id | tipo | nombre | descripción |\n|---|---|---|---|\n"
+                          "| n1 | screen | Agenda | — |\n| n2 | service | API | REST |\n\n**Conexiones:**\n"
+                          "- a → b (flow · sí)\n- a → b (flow)\n\n### Pseudocódigo · Agenda\n```vermilux\n"
+                          "MOSTRAR citas\n```\n\n**Avisos de validación:**\n- n2 sin salida\n"));
     EXPECT_EQ(partBody(mega, "recursos"),
               QString::fromUtf8("- **Base**: login · rutas\n\n- skill **tdd** (pruebas)"));
     EXPECT_EQ(partBody(mega, "equipo"),
@@ -161,8 +170,7 @@ TEST(MegaPromptTest, FilledInputGivesEachPartItsLines) {
     EXPECT_EQ(partBody(mega, "decisiones"),
               QString::fromUtf8(
                   "**Pendientes (el constructor debe marcarlas como TODO, no inventarlas):**\n- ¿Pagos?"));
-    EXPECT_TRUE(mega.bodyOf().contains(
-        QString::fromUtf8("del proyecto \"  \": no improvises")));
+    EXPECT_TRUE(mega.bodyOf().contains(QString::fromUtf8("del proyecto \"  \": no improvises")));
     EXPECT_TRUE(mega.bodyOf().contains(
         QString::fromUtf8("jerarquía al generar UI (revisa los avisos del mockup).\n4.")));
     EXPECT_EQ(mega.bodyOf(), defaultWeave(in));
@@ -182,8 +190,9 @@ TEST(MegaPromptTest, LookupsAndEditedBodies) {
     weave->body = QStringLiteral("\n\n  Propio  \n\n");
     weave->origin = QStringLiteral("ia");
     const QString plan = mega.renderPlanMd(kAt);
-    EXPECT_TRUE(plan.contains(
-        QString::fromUtf8("## 8. Instrucciones generales (lo que une todo) · _instrucciones · origen: ia_\n\nPropio\n\n---\n")));
+    EXPECT_TRUE(
+        plan.contains(QString::fromUtf8("## 8. Instrucciones generales (lo que une todo) · _instrucciones · "
+                                        "origen: ia_\n\nPropio\n\n---\n")));
     EXPECT_EQ(mega.bodyOf(), QStringLiteral("\n\n  Propio  \n\n"));
 
     mega.parts.removeLast();

@@ -33,15 +33,16 @@ TEST(PlanningDiff, Changes) {
         {"integer and real", R"({"revision":3})", R"({"revision":3.0})", "en", ""},
         {"name in Spanish", R"({"identity":{"name":"A"}})", R"({"identity":{"name":"B"}})", "es",
          "identity | Nombre | A | B\n"},
-        {"a list of texts is shown whole", R"({"identity":{"goals":["x"]}})", R"({"identity":{"goals":["x","y"]}})",
-         "en", "identity | Goals | • x | • x\n• y\n"},
+        {"a list of texts is shown whole", R"({"identity":{"goals":["x"]}})",
+         R"({"identity":{"goals":["x","y"]}})", "en", "identity | Goals | • x | • x\n• y\n"},
         {"a keyed record added", R"({"requirements":[{"id":"r1","code":"FR-001"}]})",
          R"({"requirements":[{"id":"r1","code":"FR-001"},{"id":"r2","code":"FR-002","title":"T"}]})", "en",
          "requirements | FR-002 | No content | Identifier: r2\nCode: FR-002\nTitle: T\n"},
         {"a keyed record removed", R"({"notes":[{"id":"n1","text":"a"},{"id":"n2","text":"b"}]})",
-         R"({"notes":[{"id":"n1","text":"a"}]})", "en", "notes | n2 | Identifier: n2\nText: b | No content\n"},
-        {"a record named like a label", R"({"r":[{"title":"status","v":1}]})", R"({"r":[{"title":"status","v":2}]})",
-         "en", "r | Status / v | 1 | 2\n"},
+         R"({"notes":[{"id":"n1","text":"a"}]})", "en",
+         "notes | n2 | Identifier: n2\nText: b | No content\n"},
+        {"a record named like a label", R"({"r":[{"title":"status","v":1}]})",
+         R"({"r":[{"title":"status","v":2}]})", "en", "r | Status / v | 1 | 2\n"},
         {"positional: old elements past the end are removed", R"({"r":[{"title":"a"},{"title":"b"}]})",
          R"({"r":[{"title":"a"}]})", "en", "r | b | Title: b | No content\n"},
         {"shared ids pair by position", R"({"r":[{"id":"x","v":1},{"id":"x","v":2}]})",
@@ -61,9 +62,11 @@ TEST(PlanningDiff, HumanRendering) {
     EXPECT_EQ(_human(parse("3.0"), "en"), "3.0");
     EXPECT_EQ(_human(parse("0.1"), "en"), "0.1");
     // Edge ends read as node labels; a node without one keeps its id.
-    EXPECT_EQ(_human(parse(R"({"nodes":[{"id":"a","label":"Web"},{"id":"b"}],"edges":[{"from":"a","to":"b"}]})"),
-                     "en"),
-              "Nodes:   •     Identifier: a\n    Label: Web\n  •     Identifier: b\nConnections:   •     From: Web\n    To: b");
+    EXPECT_EQ(
+        _human(parse(R"({"nodes":[{"id":"a","label":"Web"},{"id":"b"}],"edges":[{"from":"a","to":"b"}]})"),
+               "en"),
+        "Nodes:   •     Identifier: a\n    Label: Web\n  •     Identifier: b\nConnections:   •     From: "
+        "Web\n    To: b");
 }
 
 TEST(PlanningDiff, Labels) {

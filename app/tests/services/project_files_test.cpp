@@ -55,14 +55,15 @@ TEST_F(ProjectFilesTest, JoinsAndTellsInsideFromOutside) {
         const char* relative;
         bool inside;
     } cases[] = {
-        {"/a\\b/c.md", true}, {"a\\..", true},        {"a/./b", true},  {"..\\q\\x.md", false},
-        {"a\\..\\..\\q", false}, {"", false},          {"../p2/x", false},
+        {"/a\\b/c.md", true},    {"a\\..", true}, {"a/./b", true},    {"..\\q\\x.md", false},
+        {"a\\..\\..\\q", false}, {"", false},     {"../p2/x", false},
     };
     for (const Case& c : cases) {
         const QString relative = QString::fromUtf8(c.relative);
         EXPECT_EQ(files.dentroDe(relative), c.inside) << c.relative;
         if (c.inside || relative.isEmpty()) continue;
-        EXPECT_EQ(stateError([&] { files.leer(relative); }), QStringLiteral("ruta fuera del proyecto: ") + relative);
+        EXPECT_EQ(stateError([&] { files.leer(relative); }),
+                  QStringLiteral("ruta fuera del proyecto: ") + relative);
         EXPECT_EQ(stateError([&] { files.escribir(relative, QStringLiteral("x")); }),
                   QStringLiteral("ruta fuera del proyecto: ") + relative);
         EXPECT_FALSE(files.existe(relative));
@@ -120,12 +121,9 @@ TEST_F(ProjectFilesTest, TreeIsSortedAndSkipsToolFolders) {
     put(QStringLiteral("src/main.cpp"), "int");
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/empty")));
     const QList<FileEntry> expected{
-        {QStringLiteral("a.md"), false, 1},
-        {QStringLiteral("B.md"), false, 2},
-        {QStringLiteral("build_tools"), true, 0},
-        {QStringLiteral("build_tools/run.sh"), false, 3},
-        {QStringLiteral("empty"), true, 0},
-        {QStringLiteral("src"), true, 0},
+        {QStringLiteral("a.md"), false, 1},         {QStringLiteral("B.md"), false, 2},
+        {QStringLiteral("build_tools"), true, 0},   {QStringLiteral("build_tools/run.sh"), false, 3},
+        {QStringLiteral("empty"), true, 0},         {QStringLiteral("src"), true, 0},
         {QStringLiteral("src/main.cpp"), false, 3},
     };
     EXPECT_EQ(ProjectFiles(root).arbol(), expected);
@@ -164,7 +162,8 @@ TEST_F(ProjectFilesTest, ReadsWholeFilesAndRefusesWhatItCannotDecode) {
     put(QStringLiteral("latin1.txt"), "caf\xe9");
     EXPECT_EQ(stateError([&] { files.leer(QStringLiteral("latin1.txt")); }),
               QStringLiteral("no es texto UTF-8 válido: latin1.txt"));
-    EXPECT_EQ(stateError([&] { files.leer(QStringLiteral("none.md")); }), QStringLiteral("no existe: none.md"));
+    EXPECT_EQ(stateError([&] { files.leer(QStringLiteral("none.md")); }),
+              QStringLiteral("no existe: none.md"));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ QString text(const Json& value) {
 
 class EditorTest : public ::testing::Test {
 protected:
-    void SetUp() override { PromptProjectEditor::setClock([this] { return now; }); }
+    void SetUp() override {
+        PromptProjectEditor::setClock([this] { return now; });
+    }
     void TearDown() override { PromptProjectEditor::setClock({}); }
 
     qint64 now = 1767225600000000;  // 2026-01-01 00:00:00 UTC in microseconds
@@ -52,9 +54,11 @@ TEST_F(EditorTest, ChangedOnlyByARealChange) {
          [](PromptProjectEditor& e) { e.updateMap("", "notes", "n1", "text", "b"); }, true,
          R"({"notes":[{"id":"n1","text":"b"}]})"},
         {"missing list made, no change", R"({})",
-         [](PromptProjectEditor& e) { e.updateMap("", "mockups", "m1", "name", "x"); }, false, R"({"mockups":[]})"},
+         [](PromptProjectEditor& e) { e.updateMap("", "mockups", "m1", "name", "x"); }, false,
+         R"({"mockups":[]})"},
         {"a built list always counts", R"({"notes":[{"id":"n1","tags":["a"]}]})",
-         [](PromptProjectEditor& e) { e.updateMap("", "notes", "n1", "tags", Json::array({"a"})); }, true, nullptr},
+         [](PromptProjectEditor& e) { e.updateMap("", "notes", "n1", "tags", Json::array({"a"})); }, true,
+         nullptr},
         {"integer equals real", R"({"notes":[{"id":"n1","created_at":3}]})",
          [](PromptProjectEditor& e) { e.updateMap("", "notes", "n1", "created_at", 3.0); }, false, nullptr},
         {"remove every match", R"({"notes":[{"id":"n1"},{"id":"n2"},{"id":"n1"}]})",
@@ -62,11 +66,15 @@ TEST_F(EditorTest, ChangedOnlyByARealChange) {
         {"remove nothing", R"({"notes":[{"id":"n1"}]})",
          [](PromptProjectEditor& e) { e.removeMap("", "notes", "zz"); }, false, nullptr},
         {"strings trimmed, blanks dropped", R"({})",
-         [](PromptProjectEditor& e) { e.setStrings("visual", "typography", {" Inter ", "", "Mono"}); }, true,
-         R"({"visual":{"typography":["Inter","Mono"]}})"},
+         [](PromptProjectEditor& e) {
+             e.setStrings("visual", "typography", {" Inter ", "", "Mono"});
+         },
+         true, R"({"visual":{"typography":["Inter","Mono"]}})"},
         {"same strings again", R"({"visual":{"typography":["Inter","Mono"]}})",
-         [](PromptProjectEditor& e) { e.setStrings("visual", "typography", {" Inter ", "", "Mono"}); }, false,
-         nullptr},
+         [](PromptProjectEditor& e) {
+             e.setStrings("visual", "typography", {" Inter ", "", "Mono"});
+         },
+         false, nullptr},
         {"text section becomes a map", R"({"visual":"plain"})",
          [](PromptProjectEditor& e) { e.setString("visual", "style", "dark"); }, true,
          R"({"visual":{"style":"dark"}})"},
@@ -238,17 +246,19 @@ TEST_F(EditorTest, Rebase) {
         const char* conflict;
     };
     const Case cases[] = {
-        {"no local change takes theirs", R"({"a":1,"b":2})", R"({"b":2,"a":1})", R"({"a":1})", R"({"a":1})", ""},
-        {"both sides merge", R"({"identity":{"name":"A","vision":"v"}})", R"({"identity":{"name":"B","vision":"v"}})",
-         R"({"identity":{"name":"A","vision":"w"}})", R"({"identity":{"name":"B","vision":"w"}})", ""},
+        {"no local change takes theirs", R"({"a":1,"b":2})", R"({"b":2,"a":1})", R"({"a":1})", R"({"a":1})",
+         ""},
+        {"both sides merge", R"({"identity":{"name":"A","vision":"v"}})",
+         R"({"identity":{"name":"B","vision":"v"}})", R"({"identity":{"name":"A","vision":"w"}})",
+         R"({"identity":{"name":"B","vision":"w"}})", ""},
         {"same change kept", R"({"identity":{"name":"A"}})", R"({"identity":{"name":"C"}})",
          R"({"identity":{"name":"C"}})", R"({"identity":{"name":"C"}})", ""},
         {"different names conflict", R"({"identity":{"name":"A"}})", R"({"identity":{"name":"B"}})",
          R"({"identity":{"name":"C"}})", nullptr, "Concurrent edits: design.identity.name"},
         {"deleted here, unchanged there", R"({"notes":[1],"x":1})", R"({"x":2})",
          R"({"notes":[1],"x":1,"y":5})", R"({"x":2,"y":5})", ""},
-        {"deleted there, added here", R"({"notes":[],"x":1})", R"({"notes":[1],"x":1})", R"({"x":1})", nullptr,
-         "Concurrent edits: design.notes"},
+        {"deleted there, added here", R"({"notes":[],"x":1})", R"({"notes":[1],"x":1})", R"({"x":1})",
+         nullptr, "Concurrent edits: design.notes"},
         {"lists are not merged", R"({"requirements":[{"id":"a"}]})", R"({"requirements":[{"id":"a","t":1}]})",
          R"({"requirements":[{"id":"a"},{"id":"b"}]})", nullptr, "Concurrent edits: design.requirements"},
         {"null kept when both hold it", R"({"k":1,"z":0})", R"({"k":null,"z":1})", R"({"k":null,"z":0})",

@@ -42,7 +42,8 @@ protected:
 
 TEST_F(KeychainSecretStoreTest, WriteReadRemove) {
     std::optional<bool> written;
-    store.write(QStringLiteral("t/one"), QStringLiteral("s3cret-ü"), &context, [&](bool ok) { written = ok; });
+    store.write(QStringLiteral("t/one"), QStringLiteral("s3cret-ü"), &context,
+                [&](bool ok) { written = ok; });
     ASSERT_TRUE(waitFor([&] { return written.has_value(); }));
     ASSERT_TRUE(*written);
 

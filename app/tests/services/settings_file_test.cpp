@@ -216,7 +216,8 @@ TEST_F(SettingsFile, AiAndEnvironmentsKeepWhatTheyOwn) {
 TEST_F(SettingsFile, AnUnparsableFileIsReplacedOnlyAfterItsBackup) {
     const QByteArray broken = R"({"locale":"es",)";
     put(broken);
-    ASSERT_TRUE(writeSettingsMembers(path, Json::parse(R"({"ai":{}})"), UnparsableSettings::replaceKeepingBackup));
+    ASSERT_TRUE(
+        writeSettingsMembers(path, Json::parse(R"({"ai":{}})"), UnparsableSettings::replaceKeepingBackup));
     EXPECT_EQ(content(), QByteArray(R"({"ai":{}})"));
     QFile backup(path + QStringLiteral(".bak"));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
@@ -226,7 +227,8 @@ TEST_F(SettingsFile, AnUnparsableFileIsReplacedOnlyAfterItsBackup) {
     put(broken);
     QFile::remove(backup.fileName());
     ASSERT_TRUE(QDir().mkpath(backup.fileName()));
-    EXPECT_FALSE(writeSettingsMembers(path, Json::parse(R"({"ai":{}})"), UnparsableSettings::replaceKeepingBackup));
+    EXPECT_FALSE(
+        writeSettingsMembers(path, Json::parse(R"({"ai":{}})"), UnparsableSettings::replaceKeepingBackup));
     EXPECT_EQ(content(), broken);
 }
 

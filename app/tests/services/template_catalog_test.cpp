@@ -38,7 +38,8 @@ TEST(TemplateCatalogTest, ParseKeepsUsableTemplates) {
     EXPECT_EQ(catalog.databases(), QStringList{U("PostgreSQL")});
 
     EXPECT_TRUE(TemplateCatalog::parse(U(R"({"other": []})")).templates.isEmpty());
-    EXPECT_EQ(TemplateCatalog::parse(U(R"([{"id": "z", "files": [{"path": "p", "content": "c"}]}])")).templates.size(),
+    EXPECT_EQ(TemplateCatalog::parse(U(R"([{"id": "z", "files": [{"path": "p", "content": "c"}]}])"))
+                  .templates.size(),
               1);
 }
 

@@ -12,10 +12,11 @@ TEST(CompararVersiones, AgainstTheCurrentVersion) {
         const char* published;
         int expected;
     } cases[] = {
-        {"0.9.8", 0},      {"0.9.8.0", 0},   {"0.9.8-beta", 0}, {"0.9.8.0.1", 0},
-        {"v1.0", -1},      {"0.9.7", -1},    {"", -1},          {"0.9.8+1", 1},
-        {"0.9.8-1", 1},    {"0.9.9", 1},     {"0.10.0", 1},     {"1.0", 1},
-        {"00.09.008", 0},  {"0.9.9x", -1},   {"0.9.99999999999999999999999", 1},
+        {"0.9.8", 0},     {"0.9.8.0", 0}, {"0.9.8-beta", 0},
+        {"0.9.8.0.1", 0}, {"v1.0", -1},   {"0.9.7", -1},
+        {"", -1},         {"0.9.8+1", 1}, {"0.9.8-1", 1},
+        {"0.9.9", 1},     {"0.10.0", 1},  {"1.0", 1},
+        {"00.09.008", 0}, {"0.9.9x", -1}, {"0.9.99999999999999999999999", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(compararVersiones(QString::fromUtf8(c.published)), c.expected) << c.published;
@@ -25,7 +26,9 @@ TEST(CompararVersiones, AgainstTheCurrentVersion) {
 TEST(CompararVersiones, OnlyTheFirstFourPiecesCount) {
     EXPECT_EQ(compararVersiones(QStringLiteral("1.2.3.4.9"), QStringLiteral("1.2.3.4.1")), 0);
     EXPECT_EQ(compararVersiones(QStringLiteral("1.2.3.5"), QStringLiteral("1.2.3.4.9")), 1);
-    EXPECT_EQ(compararVersiones(QStringLiteral("99999999999999999999"), QStringLiteral("100000000000000000000")), -1);
+    EXPECT_EQ(
+        compararVersiones(QStringLiteral("99999999999999999999"), QStringLiteral("100000000000000000000")),
+        -1);
 }
 
 TEST(UpdateInfoParse, MembersAreTextsNullOrMissing) {
@@ -35,7 +38,8 @@ TEST(UpdateInfoParse, MembersAreTextsNullOrMissing) {
     ASSERT_TRUE(full);
     EXPECT_EQ(*full, (UpdateInfo{"1.0.2", "Mejoras", "Improvements", "https://h/s.exe", "2025-03-01"}));
 
-    const auto sparse = UpdateInfo::parse(QStringLiteral(R"({"version":"2.0","notas_en":null,"portable":null})"));
+    const auto sparse =
+        UpdateInfo::parse(QStringLiteral(R"({"version":"2.0","notas_en":null,"portable":null})"));
     ASSERT_TRUE(sparse);
     EXPECT_EQ(*sparse, (UpdateInfo{"2.0", "", "", "", ""}));
 
@@ -70,7 +74,7 @@ TEST(InstallerFileName, OnlyAPlainVersionNamesTheFile) {
         {"v1.0", "Vermilux-Setup.exe"},
         {"1.0 ", "Vermilux-Setup.exe"},
         {"1.2.3.4.5.6.7.8.9.10.11.12.13.14", "Vermilux-Setup-1.2.3.4.5.6.7.8.9.10.11.12.13.14.exe"},  // 32
-        {"1.2.3.4.5.6.7.8.9.10.11.12.13.145", "Vermilux-Setup.exe"},                               // 33
+        {"1.2.3.4.5.6.7.8.9.10.11.12.13.145", "Vermilux-Setup.exe"},                                  // 33
         {"١.٢", "Vermilux-Setup.exe"},  // digits, but not ASCII ones
     };
     for (const auto& c : cases)

@@ -171,7 +171,8 @@ TEST_F(UpdateService_, DownloadsIntoAPrivateFolder) {
 
 TEST_F(UpdateService_, APublishedVersionNeverChoosesThePath) {
     fake.route("/setup.exe", {200, "MZ"});
-    const Downloaded got = download(QStringLiteral("1.0/../../x"), fake.base() + QStringLiteral("/setup.exe"));
+    const Downloaded got =
+        download(QStringLiteral("1.0/../../x"), fake.base() + QStringLiteral("/setup.exe"));
     ASSERT_FALSE(got.result.failure);
     const QFileInfo file(got.result.file);
     EXPECT_EQ(file.fileName(), QStringLiteral("Vermilux-Setup.exe"));
@@ -203,19 +204,48 @@ TEST_F(UpdateService_, FailedDownloadsLeaveNothing) {
         bool requested;
     };
     const Case cases[] = {
-        {"404", {404, "gone"}, base + "/s.exe", "El servidor respondió 404", "El servidor respondió 404", true},
-        {"http address", {200, "MZ"}, QString(base).replace("https:", "http:") + "/s.exe", insecure,
-         "La dirección de descarga no es segura (https)", false},
-        {"not an address", {200, "MZ"}, "setup.exe", insecure, "La dirección de descarga no es segura (https)",
+        {"404",
+         {404, "gone"},
+         base + "/s.exe",
+         "El servidor respondió 404",
+         "El servidor respondió 404",
+         true},
+        {"http address",
+         {200, "MZ"},
+         QString(base).replace("https:", "http:") + "/s.exe",
+         insecure,
+         "La dirección de descarga no es segura (https)",
          false},
-        {"redirect to http", {302, {}, {{"Location", "http://127.0.0.1:9/s.exe"}}}, base + "/s.exe", insecure,
-         "La dirección de descarga no es segura (https)", true},
-        {"stalls", {200, QByteArray(3000, 'x'), {}, true, {}, 1000}, base + "/s.exe", tooLong,
-         "La descarga tardó demasiado", true},
-        {"declared past the cap", {200, QByteArray(100, 'x'), {}, true, 5000, 100}, base + "/s.exe", tooLarge,
-         "El instalador es más grande de lo esperado", true},
-        {"past the cap, no length", {200, QByteArray(6000, 'x'), {}, false}, base + "/s.exe", tooLarge,
-         "El instalador es más grande de lo esperado", true},
+        {"not an address",
+         {200, "MZ"},
+         "setup.exe",
+         insecure,
+         "La dirección de descarga no es segura (https)",
+         false},
+        {"redirect to http",
+         {302, {}, {{"Location", "http://127.0.0.1:9/s.exe"}}},
+         base + "/s.exe",
+         insecure,
+         "La dirección de descarga no es segura (https)",
+         true},
+        {"stalls",
+         {200, QByteArray(3000, 'x'), {}, true, {}, 1000},
+         base + "/s.exe",
+         tooLong,
+         "La descarga tardó demasiado",
+         true},
+        {"declared past the cap",
+         {200, QByteArray(100, 'x'), {}, true, 5000, 100},
+         base + "/s.exe",
+         tooLarge,
+         "El instalador es más grande de lo esperado",
+         true},
+        {"past the cap, no length",
+         {200, QByteArray(6000, 'x'), {}, false},
+         base + "/s.exe",
+         tooLarge,
+         "El instalador es más grande de lo esperado",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,9 +274,11 @@ TEST_F(UpdateService_, AnOwnerThatGoesAwayTakesThePartialFile) {
     fake.route("/s.exe", {200, QByteArray(3000, 'x'), {}, true, {}, 1000});
     bool called = false;
     auto owner = std::make_unique<QObject>();
-    UpdateService::descargar(UpdateInfo{"1.0.2", {}, {}, fake.base() + "/s.exe", {}}, {},
-                             [&](const DownloadResult&) { called = true; }, owner.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !leftInTemp().isEmpty() && !fake.requests().isEmpty(); }, kWait));
+    UpdateService::descargar(
+        UpdateInfo{"1.0.2", {}, {}, fake.base() + "/s.exe", {}}, {},
+        [&](const DownloadResult&) { called = true; }, owner.get());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !leftInTemp().isEmpty() && !fake.requests().isEmpty(); }, kWait));
     QTest::qWait(100);
     owner.reset();
     EXPECT_EQ(leftInTemp(), QStringList());

@@ -27,11 +27,11 @@ TEST(WizardKnowledgeTest, ArchetypeByWeightedKeywords) {
     } cases[] = {
         {"", ""},
         {"api", ""},                              // one short keyword weighs 1
-        {"webhook", "api"},                        // seven letters weigh 2
-        {"tienda con juego y jugador", "juego"},   // 2 (tienda) against 1 + 2 (juego, jugador)
+        {"webhook", "api"},                       // seven letters weigh 2
+        {"tienda con juego y jugador", "juego"},  // 2 (tienda) against 1 + 2 (juego, jugador)
         {"tienda de productos para jugar", "tienda"},
         {"una CLÍNICA veterinaria", "gestion"},
-        {"recordatorios de citas", ""},            // "citas" alone weighs 1
+        {"recordatorios de citas", ""},  // "citas" alone weighs 1
     };
     for (const Case& c : cases) {
         const auto found = wizDetectArchetype(U(c.text));
@@ -82,8 +82,8 @@ TEST(WizardRecommendTest, EmptyAnswersGiveTheEmptyBoard) {
     const RecommendBoard board = wizRecommend(WizardSnapshot{});
     EXPECT_FALSE(board.archetype);
     EXPECT_TRUE(board.notes.isEmpty());
-    for (const auto* list : {&board.platforms, &board.languages, &board.engines, &board.databases, &board.patterns,
-                             &board.palettes, &board.styles, &board.entities})
+    for (const auto* list : {&board.platforms, &board.languages, &board.engines, &board.databases,
+                             &board.patterns, &board.palettes, &board.styles, &board.entities})
         EXPECT_TRUE(list->isEmpty());
 }
 
@@ -104,7 +104,8 @@ TEST(WizardRecommendTest, WebhookBoard) {
     EXPECT_EQ(values(board.palettes), QStringList{U("carbon")});
     EXPECT_EQ(values(board.styles), QStringList{U("minimal")});
     EXPECT_EQ(values(board.entities), (QStringList{U("recursos"), U("tokens"), U("usuarios")}));
-    EXPECT_EQ(board.notes, (QStringList{U("intención: «webhook»"), U("arquetipo detectado: API / servicio backend")}));
+    EXPECT_EQ(board.notes,
+              (QStringList{U("intención: «webhook»"), U("arquetipo detectado: API / servicio backend")}));
 }
 
 TEST(WizardRecommendTest, RemindersBoardReadsOnlyWhatWasWritten) {
@@ -118,7 +119,8 @@ TEST(WizardRecommendTest, RemindersBoardReadsOnlyWhatWasWritten) {
     EXPECT_EQ(rec(board.languages, "R").reasons, QStringList{U("escribiste «r»")});
     EXPECT_EQ(values(board.entities), QStringList{U("citas")});
     EXPECT_EQ(rec(board.entities, "citas").reasons, QStringList{U("la mencionas en la intención")});
-    for (const auto* list : {&board.engines, &board.databases, &board.patterns, &board.palettes, &board.styles})
+    for (const auto* list :
+         {&board.engines, &board.databases, &board.patterns, &board.palettes, &board.styles})
         EXPECT_TRUE(list->isEmpty());
 }
 

@@ -184,8 +184,8 @@ TEST_F(MockupsStateTest, SaveStoresARevision) {
     EXPECT_EQ(state->current()->revision, 2);
     EXPECT_EQ(host.messages.last(), QStringLiteral("Mockup saved (revision 2)"));
     EXPECT_EQ(state->selectedId(), button);  // the selection survives the save
-    const Json versions = core->call(QStringLiteral("mockup.versions"),
-                                     Json{{"mockup_id", toStdString(state->current()->id)}});
+    const Json versions =
+        core->call(QStringLiteral("mockup.versions"), Json{{"mockup_id", toStdString(state->current()->id)}});
     ASSERT_TRUE(versions.is_array());
     ASSERT_EQ(versions.size(), 2u);
     bool manual = false;
@@ -218,7 +218,8 @@ TEST_F(MockupsStateTest, TheGuardOnOpeningAnother) {
     EXPECT_TRUE(state->dirty());
     ASSERT_EQ(state->errors().size(), 1);
     EXPECT_EQ(state->errors()[0].message,
-              QStringLiteral("CoreException(invalid_argument): The mockup is not valid: El mockup necesita un nombre"));
+              QStringLiteral(
+                  "CoreException(invalid_argument): The mockup is not valid: El mockup necesita un nombre"));
     EXPECT_EQ(state->errors()[0].severity, QStringLiteral("error"));
 
     // Save stores the edits (revision + 1), then opens the other.
@@ -340,11 +341,13 @@ TEST(MockupNodes, KindLabelsAndPieces) {
     } cases[] = {{0, 40, 40}, {5, 160, 170}, {6, 40, 196}, {8, 88, 40}};
     for (const Case& c : cases)
         EXPECT_EQ(MockupsViewState::cascadePosition(c.siblings), QPointF(c.x, c.y)) << c.siblings;
-    const VisualNode divider = MockupsViewState::newNode(VisualKind::divider, QStringLiteral("D"), QStringLiteral("v-1"), 0);
+    const VisualNode divider =
+        MockupsViewState::newNode(VisualKind::divider, QStringLiteral("D"), QStringLiteral("v-1"), 0);
     EXPECT_EQ(divider.layout.w, 220);
     EXPECT_EQ(divider.layout.h, 2);
     EXPECT_EQ(divider.style.fill, QStringLiteral("#313641"));
-    const VisualNode card = MockupsViewState::newNode(VisualKind::card, QStringLiteral("C"), QStringLiteral("v-1"), 0);
+    const VisualNode card =
+        MockupsViewState::newNode(VisualKind::card, QStringLiteral("C"), QStringLiteral("v-1"), 0);
     EXPECT_TRUE(card.props.empty());
 }
 

@@ -80,10 +80,10 @@ protected:
         if (!previousProfile.isEmpty()) qputenv("USERPROFILE", previousProfile);
     }
 
-    NewProjectWizardState& make(std::optional<DomainExpert> expert = std::nullopt, const QString& preIntent = {},
-                                const QString& preSkill = {}) {
-        wizard = std::make_unique<NewProjectWizardState>(appState.get(), std::move(expert), preIntent, preSkill,
-                                                         &host);
+    NewProjectWizardState& make(std::optional<DomainExpert> expert = std::nullopt,
+                                const QString& preIntent = {}, const QString& preSkill = {}) {
+        wizard = std::make_unique<NewProjectWizardState>(appState.get(), std::move(expert), preIntent,
+                                                         preSkill, &host);
         wizard->catalogLoader = [] { return TemplateCatalog::parse(QString::fromUtf8(kCatalog)); };
         wizard->clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6)); };
         wizard->_load();
@@ -301,7 +301,9 @@ TEST_F(WizardStateTest, RuleBlueprintAsTheCoreSeesIt) {
         const char* callWarning;
     } cases[] = {
         {{}, 4, 3, "CALL to 'consultar registros' does not match any node"},
-        {{U("clientes"), U("citas"), U("facturas"), U("extra")}, 8, 7,
+        {{U("clientes"), U("citas"), U("facturas"), U("extra")},
+         8,
+         7,
          "CALL to 'consultar clientes' does not match any node"},
     };
     for (const Case& c : cases) {
@@ -321,7 +323,8 @@ TEST_F(WizardStateTest, RuleBlueprintAsTheCoreSeesIt) {
         for (int i = 0; i < c.connections; ++i)
             EXPECT_EQ(connections[size_t(i)]["id"], "c" + std::to_string(i + 1));
         EXPECT_EQ(nodes[2]["name"], c.entities.isEmpty() ? "Gestionar registros" : "Gestionar clientes");
-        EXPECT_EQ(nodes[3]["description"], c.entities.isEmpty() ? "Almacén de registros" : "Almacén de clientes");
+        EXPECT_EQ(nodes[3]["description"],
+                  c.entities.isEmpty() ? "Almacén de registros" : "Almacén de clientes");
 
         const ValidationReport report = core->validate(blueprint.document);
         EXPECT_TRUE(report.errors.isEmpty()) << report.errors.first().message.toStdString();
@@ -337,19 +340,22 @@ TEST_F(WizardStateTest, RuleBlueprintAsTheCoreSeesIt) {
     const RoomBlueprint unnamed = w._deterministicBlueprint();
     EXPECT_EQ(unnamed.title, U("Proyecto sin título"));
     EXPECT_EQ(unnamed.document["nodes"][3]["description"], "Almacén de registros en PostgreSQL");
-    EXPECT_EQ(w._refinedRequirements(), U("base de datos: PostgreSQL; pantalla de referencia: Tablero / admin"));
+    EXPECT_EQ(w._refinedRequirements(),
+              U("base de datos: PostgreSQL; pantalla de referencia: Tablero / admin"));
 }
 
 TEST_F(WizardStateTest, NinePatternsComposeValidMockups) {
     for (const WizPattern& pattern : wizPatterns()) {
         const WizPalette& palette = wizPalettes().first();
-        const MockupTokens tokens = MockupTokens::fromPalette(palette.background, palette.accent, palette.secondary);
-        ComposeInput input{U("Demo"), U("una idea"), pattern.id, tokens, {U("clientes")}, U("flat"), std::nullopt};
+        const MockupTokens tokens =
+            MockupTokens::fromPalette(palette.background, palette.accent, palette.secondary);
+        ComposeInput input{U("Demo"),       U("una idea"), pattern.id,  tokens,
+                           {U("clientes")}, U("flat"),     std::nullopt};
         MockupDoc doc = MockupComposer(input, tokens).compose();
         clampMockupTree(doc.root);
         const MockupValidationReport report = core->validateMockup(doc);
-        EXPECT_TRUE(report.errors.isEmpty()) << pattern.id.toStdString() << ": "
-                                             << report.errors.first().message.toStdString();
+        EXPECT_TRUE(report.errors.isEmpty())
+            << pattern.id.toStdString() << ": " << report.errors.first().message.toStdString();
     }
 }
 
@@ -506,9 +512,12 @@ TEST_F(WizardStateTest, PlanSaveStaysInItsFolder) {
 TEST_F(WizardStateTest, HandoffDocument) {
     MegaPrompt mega;
     mega.title = U("Demo");
-    for (const char* key : {"identidad", "contexto", "visual", "logica", "recursos", "equipo", "decisiones", "trama"})
-        mega.parts.append(MegaPart{U(key), U("T ") + U(key), MegaKind::documental, U("B ") + U(key), U("manual")});
-    Json document = Json::parse(R"({"contexts": [{"id": "own"}, {"id": "wizard-part-logica", "summary": "old"}],
+    for (const char* key :
+         {"identidad", "contexto", "visual", "logica", "recursos", "equipo", "decisiones", "trama"})
+        mega.parts.append(
+            MegaPart{U(key), U("T ") + U(key), MegaKind::documental, U("B ") + U(key), U("manual")});
+    Json document =
+        Json::parse(R"({"contexts": [{"id": "own"}, {"id": "wizard-part-logica", "summary": "old"}],
                                     "instructions": {"must_read_order": ["PROMPTPROJECT.md"]}})");
     const Json before = document;
 
@@ -517,13 +526,14 @@ TEST_F(WizardStateTest, HandoffDocument) {
     std::vector<std::string> ids;
     for (const Json& context : plain["contexts"])
         ids.push_back(context["id"]);
-    EXPECT_EQ(ids, (std::vector<std::string>{"own", "wizard-part-logica", "wizard-part-recursos", "wizard-part-equipo",
-                                             "wizard-part-decisiones"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"own", "wizard-part-logica", "wizard-part-recursos",
+                                             "wizard-part-equipo", "wizard-part-decisiones"}));
     EXPECT_EQ(plain["contexts"][1]["summary"], "B logica");
     EXPECT_EQ(plain["contexts"][1]["kind"], "tecnologico");
     EXPECT_TRUE(plain["notes"].empty());
     EXPECT_EQ(plain["instructions"]["notes"], "B trama");
-    EXPECT_EQ(plain["instructions"]["must_read_order"], Json::parse(R"(["PROMPTPROJECT.md", "06-contextos/"])"));
+    EXPECT_EQ(plain["instructions"]["must_read_order"],
+              Json::parse(R"(["PROMPTPROJECT.md", "06-contextos/"])"));
 
     mega.parts[0].origin = U("mixto");
     const Json edited = wizardHandoffDocument(document, mega, {U("identidad")});
@@ -531,9 +541,10 @@ TEST_F(WizardStateTest, HandoffDocument) {
     const Json& identity = edited["contexts"][1];
     EXPECT_EQ(identity["id"], "wizard-part-identidad");
     EXPECT_EQ(identity["kind"], "referencia");
-    EXPECT_EQ(identity["source_note"],
-              "Borrador editado (mixto). Pendiente de conciliar con los campos estructurados; no es una decisión "
-              "aprobada adicional.");
+    EXPECT_EQ(
+        identity["source_note"],
+        "Borrador editado (mixto). Pendiente de conciliar con los campos estructurados; no es una decisión "
+        "aprobada adicional.");
     ASSERT_EQ(edited["notes"].size(), 1u);
     EXPECT_EQ(edited["notes"][0]["id"], "wizard-reconcile-identidad");
     EXPECT_EQ(edited["notes"][0]["status"], "open");
@@ -570,8 +581,8 @@ TEST_F(WizardStateTest, FinishIsAllOrNothing) {
     } catch (const CoreException& error) {
         fromProject = !testing::isNotImplemented(error);
     }
-    QStringList steps{U("folder"), U("plan"), U("project"), U("blueprint"), U("mockup"), U("usage"),
-                      U("usage_status"), U("prompt_project")};
+    QStringList steps{U("folder"), U("plan"),  U("project"),      U("blueprint"),
+                      U("mockup"), U("usage"), U("usage_status"), U("prompt_project")};
     if (fromProject) steps << U("save_prompt_project") << U("open");
     NewProjectWizardState& w = toDelivery();
     w._skillIds = {U("s")};
@@ -593,8 +604,9 @@ TEST_F(WizardStateTest, FinishIsAllOrNothing) {
         EXPECT_EQ(now.promptProjects, 0) << failing.toStdString();
         EXPECT_EQ(now.mockups, 0) << failing.toStdString();
         EXPECT_FALSE(now.planFile) << failing.toStdString();
-        EXPECT_FALSE(now.folder) << failing.toStdString() << " "
-                                 << QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(U(",")).toStdString();
+        EXPECT_FALSE(now.folder)
+            << failing.toStdString() << " "
+            << QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(U(",")).toStdString();
         EXPECT_EQ(host.closed, 0);
     }
     // Every usage a failed finish made was cancelled.

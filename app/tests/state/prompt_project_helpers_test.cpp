@@ -48,7 +48,8 @@ TEST(PromptProjectFindings, ModuleAndAnchor) {
     const Case cases[] = {
         {"identity.outofscope.missing", "identidad", "", "identity", "identity.out_of_scope"},
         {"identity.metrics.missing", "identidad", "", "identity", "identity.success_metrics"},
-        {"requirement.acceptance.missing", "requerimientos", "r-1", "requirements", "requirement-r-1-acceptance"},
+        {"requirement.acceptance.missing", "requerimientos", "r-1", "requirements",
+         "requirement-r-1-acceptance"},
         {"requirement.code.missing", "requerimientos", "r-1", "requirements", "record-r-1"},
         {"requirement.code.duplicate", "requerimientos", "FR-002", "requirements", "record-r-2"},
         {"requirements.unapproved", "requerimientos", "", "requirements", "record-r-2"},
@@ -157,8 +158,10 @@ TEST(BuildTaskOrder, LayersByDependencies) {
 }
 
 TEST(BuildTaskOrder, ImpactLine) {
-    EXPECT_EQ(impactLine(parse(R"({"id":"process:p","reason":"covers"})")), "process:p · covers (vía —, distancia 0)");
-    EXPECT_EQ(impactLine(parse(R"({"id":"a","reason":"r","via":"b","depth":2})")), "a · r (vía b, distancia 2)");
+    EXPECT_EQ(impactLine(parse(R"({"id":"process:p","reason":"covers"})")),
+              "process:p · covers (vía —, distancia 0)");
+    EXPECT_EQ(impactLine(parse(R"({"id":"a","reason":"r","via":"b","depth":2})")),
+              "a · r (vía b, distancia 2)");
 }
 
 TEST(DiagramUnits, TypedAndShownCoordinates) {

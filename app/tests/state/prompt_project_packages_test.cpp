@@ -11,12 +11,12 @@
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
+#include "services/vpp/vpp_fixture.h"
 #include "services/vpp_package/project_io.h"
 #include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
 #include "state/build_tasks_state.h"
 #include "state/prompt_project_view_state.h"
-#include "services/vpp/vpp_fixture.h"
 #include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "support/stored_design.h"
@@ -78,7 +78,8 @@ private:
 
     // The demo project with one prompt project: the clean design under
     // `name`, changed as told.
-    void openOn(const QString& name = QStringLiteral("Tienda"), const std::function<void(Json&)>& change = {}) {
+    void openOn(const QString& name = QStringLiteral("Tienda"),
+                const std::function<void(Json&)>& change = {}) {
         for (const PromptProjectSummary& s : core().listPromptProjects(projectId()))
             core().deletePromptProject(s.id);
         fixture::storeCleanDesign(core(), projectId(), name, change);
@@ -90,7 +91,9 @@ private:
                 [this](const LocalizedText& text) { notices_.append(text.in(AppLocalizations::of())); });
     }
 
-    QString error() const { return screen_->errorText() ? screen_->errorText()->in(AppLocalizations::of()) : QString(); }
+    QString error() const {
+        return screen_->errorText() ? screen_->errorText()->in(AppLocalizations::of()) : QString();
+    }
 
     // The file is a package that reads back and passes the check.
     VppPackage expectValidPackage(const QString& path, const VppDocumentCheck& check = {}) {
@@ -123,7 +126,8 @@ private slots:
     void theProjectPackageIsWrittenAndPassesTheCheck() {
         openOn();
         // Unsaved changes are saved first; the package holds them.
-        screen_->_edit([](PromptProjectEditor& e) { e.setString("identity", "vision", "Pedidos en dos clics."); });
+        screen_->_edit(
+            [](PromptProjectEditor& e) { e.setString("identity", "vision", "Pedidos en dos clics."); });
         const qint64 revision = screen_->promptProject()->revision;
         const QString path = out_->filePath(QStringLiteral("tienda.vpp"));
         dialogs_.location = path;
@@ -139,23 +143,24 @@ private slots:
 
         const VppPackage files = expectValidPackage(path, VppProjectIo::coreDocumentCheck(core()));
         const Json manifest = Json::parse(files.find(QStringLiteral("manifest.json"))->toStdString());
-        QCOMPARE(QString::fromStdString(manifest["package"]["id"].get<std::string>()), QStringLiteral("tienda"));
+        QCOMPARE(QString::fromStdString(manifest["package"]["id"].get<std::string>()),
+                 QStringLiteral("tienda"));
         QCOMPARE(QString::fromStdString(manifest["profile"].get<std::string>()), QStringLiteral("web-app"));
-        const Json stored =
-            Json::parse(files.find(QStringLiteral("vermilux/project.json"))->toStdString());
+        const Json stored = Json::parse(files.find(QStringLiteral("vermilux/project.json"))->toStdString());
         QCOMPARE(QString::fromStdString(stored["document"]["identity"]["vision"].get<std::string>()),
                  QStringLiteral("Pedidos en dos clics."));
         // Both stored mockups travel whole, not as references.
         for (const Json& reference : stored["document"]["mockups"]) {
-            const QString* mockup = files.find(QStringLiteral("04-design/mockups/") +
-                                               QString::fromStdString(reference["mockup_id"].get<std::string>()) +
-                                               QStringLiteral(".json"));
+            const QString* mockup = files.find(
+                QStringLiteral("04-design/mockups/") +
+                QString::fromStdString(reference["mockup_id"].get<std::string>()) + QStringLiteral(".json"));
             QVERIFY(mockup);
             QVERIFY(Json::parse(mockup->toStdString())["document"].is_object());
         }
         QCOMPARE(stored["document"]["mockups"].size(), size_t(2));
         // The warnings are those of the package check of what was written.
-        const VppValidationReport report = Vpp::validate(files, fixture::shippedSchemas(), VppProjectIo::coreDocumentCheck(core()));
+        const VppValidationReport report =
+            Vpp::validate(files, fixture::shippedSchemas(), VppProjectIo::coreDocumentCheck(core()));
         QCOMPARE(notices_.last(), QStringLiteral("VPP package exported: %1 files, %2 warnings · %3")
                                       .arg(files.size())
                                       .arg(report.warnings().size())
@@ -210,8 +215,9 @@ private slots:
         QVERIFY(QDir(out_->path()).isEmpty());
 
         const std::pair<const char*, const char*> profiles[] = {
-            {"Móvil", "mobile"},  {"MOBILE", "mobile"}, {"Mobile app", "web-app"}, {"Escritorio", "desktop"},
-            {"desktop", "desktop"}, {"API", "api"},     {"backend", "backend"},    {"web", "web-app"},
+            {"Móvil", "mobile"},       {"MOBILE", "mobile"},   {"Mobile app", "web-app"},
+            {"Escritorio", "desktop"}, {"desktop", "desktop"}, {"API", "api"},
+            {"backend", "backend"},    {"web", "web-app"},
         };
         for (const auto& [platform, profile] : profiles)
             QCOMPARE(PromptProjectViewState::_profileOf(Json{{"architecture", {{"platform", platform}}}}),
@@ -221,28 +227,33 @@ private slots:
 
     void aDocumentWithErrorsIsNotExported() {
         // One requirement without acceptance criteria: a "missing" finding.
-        openOn(QStringLiteral("Vacía"), [](Json& design) { design["requirements"][0]["acceptance"] = Json::array(); });
+        openOn(QStringLiteral("Vacía"),
+               [](Json& design) { design["requirements"][0]["acceptance"] = Json::array(); });
         dialogs_.location = out_->filePath(QStringLiteral("vacia.vpp"));
         screen_->_exportVpp();
         QCOMPARE(dialogs_.asked, 0);
         const QString text = error();
         // The code named is the first error of the package check.
-        const VppBuild build = Vpp::build(screen_->editor()->snapshot(), QStringLiteral("vacia"), QStringLiteral("Vacía"),
-                                          QStringLiteral("web-app"),
-                                          VppBuildOptions{.includeProjectDocument = true, .schemaFiles = screen_->_schemaFiles()});
+        const VppBuild build = Vpp::build(
+            screen_->editor()->snapshot(), QStringLiteral("vacia"), QStringLiteral("Vacía"),
+            QStringLiteral("web-app"),
+            VppBuildOptions{.includeProjectDocument = true, .schemaFiles = screen_->_schemaFiles()});
         const QList<VppFinding> errors =
-            Vpp::validate(build.files, fixture::shippedSchemas(), VppProjectIo::coreDocumentCheck(core())).errors();
+            Vpp::validate(build.files, fixture::shippedSchemas(), VppProjectIo::coreDocumentCheck(core()))
+                .errors();
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.first().code, QStringLiteral("requirement.acceptance.missing"));
-        QCOMPARE(text, QStringLiteral("The VPP package has errors and was not exported: requirement.acceptance.missing. "
-                                      "Fix the document and retry."));
+        QCOMPARE(text, QStringLiteral(
+                           "The VPP package has errors and was not exported: requirement.acceptance.missing. "
+                           "Fix the document and retry."));
         QVERIFY(!screen_->busy());
         QVERIFY(QDir(out_->path()).isEmpty());
 
         AppLocalizations::setCurrent(QStringLiteral("es"));
         screen_->_exportVpp();
-        QCOMPARE(error(), QStringLiteral("El paquete VPP tiene errores y no se exportó: requirement.acceptance.missing. "
-                                         "Corrija el documento y reintente."));
+        QCOMPARE(error(), QStringLiteral(
+                              "El paquete VPP tiene errores y no se exportó: requirement.acceptance.missing. "
+                              "Corrija el documento y reintente."));
     }
 
     // Where the file cannot be written the failure is shown, no success is
@@ -264,7 +275,8 @@ private slots:
                      qPrintable(error()));
             build._exportTask(QStringLiteral("t-1"));
             QVERIFY(build.error);
-            QVERIFY2(build.error->en.startsWith(QStringLiteral("Could not write ") + target + QStringLiteral(": ")),
+            QVERIFY2(build.error->en.startsWith(QStringLiteral("Could not write ") + target +
+                                                QStringLiteral(": ")),
                      qPrintable(build.error->en));
             QVERIFY(!build.exporting);
             // The save's notice at most, never a success.
@@ -304,7 +316,9 @@ private slots:
         QCOMPARE(manifest["profile"], Json("ai-agent"));
         QCOMPARE(manifest["package"]["id"], Json("tienda-gil-" + taskId));
         QCOMPARE(manifest["package"]["tags"], Json::array({"ai-agent", "task:" + taskId}));
-        QCOMPARE(notices_, QStringList{QStringLiteral("Task package exported: %1 files · %2").arg(files.size()).arg(path)});
+        QCOMPARE(
+            notices_,
+            QStringList{QStringLiteral("Task package exported: %1 files · %2").arg(files.size()).arg(path)});
 
         AppLocalizations::setCurrent(QStringLiteral("es"));
         build._exportTask(QStringLiteral("t-1"));
@@ -312,7 +326,9 @@ private slots:
         QCOMPARE(dialogs_.confirmText, QStringLiteral("Exportar"));
         QCOMPARE(dialogs_.suggestedName, QStringLiteral("tienda-gil-t-1.vpp"));
         const VppPackage first = expectValidPackage(path);
-        QCOMPARE(notices_.last(), QStringLiteral("Paquete de la tarea exportado: %1 archivos · %2").arg(first.size()).arg(path));
+        QCOMPARE(
+            notices_.last(),
+            QStringLiteral("Paquete de la tarea exportado: %1 archivos · %2").arg(first.size()).arg(path));
 
         // Nothing starts while an export runs.
         const int asked = dialogs_.asked;

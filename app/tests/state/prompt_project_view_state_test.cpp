@@ -148,7 +148,9 @@ private slots:
              },
              "/requirements/0/statement", "El cliente paga"},
             {"contexts",
-             [](PromptProjectEditor& e) { e.updateMap("", "contexts", idOf(e.addContext()), "summary", "B2C"); },
+             [](PromptProjectEditor& e) {
+                 e.updateMap("", "contexts", idOf(e.addContext()), "summary", "B2C");
+             },
              "/contexts/0/summary", "B2C"},
             {"architecture", [](PromptProjectEditor& e) { e.setString("architecture", "platform", "web"); },
              "/architecture/platform", "web"},
@@ -164,7 +166,9 @@ private slots:
              },
              "/data_model/entities/0/fields/1/name", "email"},
             {"processes",
-             [](PromptProjectEditor& e) { e.setMapList("processes", idOf(e.addProcess()), "errors", {" timeout "}); },
+             [](PromptProjectEditor& e) {
+                 e.setMapList("processes", idOf(e.addProcess()), "errors", {" timeout "});
+             },
              "/processes/0/errors", Json::array({"timeout"})},
             {"diagrams",
              [](PromptProjectEditor& e) {
@@ -180,8 +184,8 @@ private slots:
              "/visual/palette/0/hex", "#112233"},
             {"mockups",
              [](PromptProjectEditor& e) {
-                 e.addMap("", "mockups", Json{{"mockup_id", ""}, {"name", "Login"}, {"screen", ""}, {"notes", ""}},
-                          "m");
+                 e.addMap("", "mockups",
+                          Json{{"mockup_id", ""}, {"name", "Login"}, {"screen", ""}, {"notes", ""}}, "m");
              },
              "/mockups/0/name", "Login"},
             {"skills",
@@ -190,17 +194,24 @@ private slots:
              },
              "/skills/0/purpose", "pagos"},
             {"testing",
-             [](PromptProjectEditor& e) { e.updateMap("testing", "cases", idOf(e.addTestCase()), "given", "carrito"); },
+             [](PromptProjectEditor& e) {
+                 e.updateMap("testing", "cases", idOf(e.addTestCase()), "given", "carrito");
+             },
              "/testing/cases/0/given", "carrito"},
             {"deliverables",
              [](PromptProjectEditor& e) {
                  e.setMapList("deliverables", idOf(e.addDeliverable()), "contents", {"manual"});
              },
              "/deliverables/0/contents", Json::array({"manual"})},
-            {"instructions", [](PromptProjectEditor& e) { e.setStrings("instructions", "workflow", {"leer", "probar"}); },
+            {"instructions",
+             [](PromptProjectEditor& e) {
+                 e.setStrings("instructions", "workflow", {"leer", "probar"});
+             },
              "/instructions/workflow", Json::array({"leer", "probar"})},
             {"notes",
-             [](PromptProjectEditor& e) { e.updateMap("", "notes", idOf(e.addNote()), "resolution", "hecho"); },
+             [](PromptProjectEditor& e) {
+                 e.updateMap("", "notes", idOf(e.addNote()), "resolution", "hecho");
+             },
              "/notes/0/resolution", "hecho"},
         };
         for (const Row& row : rows)
@@ -216,7 +227,8 @@ private slots:
         for (const Row& row : rows)
             QVERIFY2(at(saved, row.pointer) == row.expected,
                      qPrintable(QStringLiteral("%1 %2: %3")
-                                    .arg(row.module, row.pointer, QString::fromStdString(at(saved, row.pointer).dump()))));
+                                    .arg(row.module, row.pointer,
+                                         QString::fromStdString(at(saved, row.pointer).dump()))));
         QCOMPARE(dump(at(saved, "/tasks/0/acceptance")), dump(Json::array({"compila"})));
         QCOMPARE(dump(at(saved, "/tasks/0/title")), dump(Json("New task")));
         QCOMPARE(dump(at(saved, "/components/0/layer")), dump(Json("dominio")));
@@ -240,7 +252,8 @@ private slots:
         screen_->_setPendingPseudocode(process, QStringLiteral("DEVOLVER ok"));
         QVERIFY(screen_->_dirty());
         QVERIFY(!screen_->_save());
-        QCOMPARE(screen_->errorText()->en, QStringLiteral("Apply pending pseudocode before saving or exporting."));
+        QCOMPARE(screen_->errorText()->en,
+                 QStringLiteral("Apply pending pseudocode before saving or exporting."));
         QCOMPARE(screen_->selectedModule(), QStringLiteral("processes"));
         QVERIFY(core().getPromptProject(screen_->promptProject()->id).revision == 2);
     }
@@ -255,9 +268,11 @@ private slots:
         QVERIFY(screen_->pseudocodeErrors().value(process).startsWith(
             QStringLiteral("The pseudocode does not compile: ")));
         QVERIFY(screen_->pendingPseudocode().contains(process));
-        const QString text = QStringLiteral("RECIBIR solicitud DESDE usuario\nGUARDAR solicitud en ordenes\nDEVOLVER confirmacion");
+        const QString text = QStringLiteral(
+            "RECIBIR solicitud DESDE usuario\nGUARDAR solicitud en ordenes\nDEVOLVER confirmacion");
         screen_->_applyPseudocode(process, text);
-        QVERIFY2(screen_->pseudocodeErrors().isEmpty(), qPrintable(screen_->pseudocodeErrors().value(process)));
+        QVERIFY2(screen_->pseudocodeErrors().isEmpty(),
+                 qPrintable(screen_->pseudocodeErrors().value(process)));
         QVERIFY(screen_->pendingPseudocode().isEmpty());
         QCOMPARE(screen_->statusText()->en, QStringLiteral("Pseudocode applied to the process."));
         const PseudocodeBlock block = screen_->_pseudocodeBlock(process);
@@ -297,9 +312,10 @@ private slots:
 
         storeElsewhere([](Json& d) { d["identity"]["name"] = "Suya"; });
         app().refreshProjects();
-        QCOMPARE(screen_->errorText()->en,
-                 QStringLiteral("The design changed in another tool and edits conflict. Your draft is preserved. "
-                                "Details: Concurrent edits: design.identity.name"));
+        QCOMPARE(
+            screen_->errorText()->en,
+            QStringLiteral("The design changed in another tool and edits conflict. Your draft is preserved. "
+                           "Details: Concurrent edits: design.identity.name"));
         QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("Mía")));
         QVERIFY(!screen_->_save());
         QCOMPARE(screen_->errorText()->en, QStringLiteral("Concurrent edits: design.identity.name"));
@@ -331,7 +347,8 @@ private slots:
         QCOMPARE(dump(fields[2]["key"]), dump(Json("none")));
         edit([&](PromptProjectEditor& e) { e.removeField(entity, email); });
         QVERIFY(screen_->_save());
-        fields = at(core().getPromptProject(screen_->promptProject()->id).document, "/data_model/entities/0/fields");
+        fields = at(core().getPromptProject(screen_->promptProject()->id).document,
+                    "/data_model/entities/0/fields");
         QCOMPARE(fields.size(), std::size_t(2));
         QCOMPARE(dump(fields[0]["name"]), dump(Json("id")));
         QCOMPARE(dump(fields[1]["name"]), dump(Json("team")));
@@ -342,9 +359,15 @@ private slots:
         openScreen();
         edit([](PromptProjectEditor& e) {
             e.addMap("", "requirements",
-                     Json{{"id", "r-1"}, {"code", "FR-001"}, {"kind", "functional"}, {"title", "Pagar"},
-                          {"statement", "El cliente paga"}, {"priority", "must"}, {"status", "approved"},
-                          {"acceptance", Json::array()}, {"links", Json::array()}},
+                     Json{{"id", "r-1"},
+                          {"code", "FR-001"},
+                          {"kind", "functional"},
+                          {"title", "Pagar"},
+                          {"statement", "El cliente paga"},
+                          {"priority", "must"},
+                          {"status", "approved"},
+                          {"acceptance", Json::array()},
+                          {"links", Json::array()}},
                      "r");
         });
         screen_->_reevaluate();
@@ -376,9 +399,12 @@ private slots:
 
         screen_->_followFinding(*acceptance);
         screen_->_reevaluate();
-        QCOMPARE(screen_->statusText()->en,
-                 QStringLiteral("The finding remains open. Review the guidance and apply the field changes."));
-        edit([](PromptProjectEditor& e) { e.setMapList("requirements", "r-1", "acceptance", {"Cobro confirmado"}); });
+        QCOMPARE(
+            screen_->statusText()->en,
+            QStringLiteral("The finding remains open. Review the guidance and apply the field changes."));
+        edit([](PromptProjectEditor& e) {
+            e.setMapList("requirements", "r-1", "acceptance", {"Cobro confirmado"});
+        });
         screen_->_reevaluate();
         QCOMPARE(screen_->statusText()->en,
                  QStringLiteral("Finding resolved in the draft. Press Save to keep the correction."));
@@ -496,7 +522,8 @@ private slots:
         screen_->setDialogs(&dialogs);
         screen_->_writeToDisk();
         QCOMPARE(screen_->errorText()->en,
-                 QStringLiteral("The project has no code folder: pick one in the wizard or settings before exporting."));
+                 QStringLiteral(
+                     "The project has no code folder: pick one in the wizard or settings before exporting."));
 
         core().updateProject(projectId(), std::nullopt, folder.path());
         app().openProject(projectId());
@@ -506,10 +533,12 @@ private slots:
                 [&notices](const LocalizedText& text) { notices.append(text.en); });
         edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Tienda Ágil"); });
         screen_->_writeToDisk();
-        QVERIFY2(!screen_->errorText(), qPrintable(screen_->errorText() ? screen_->errorText()->en : QString()));
+        QVERIFY2(!screen_->errorText(),
+                 qPrintable(screen_->errorText() ? screen_->errorText()->en : QString()));
         QVERIFY(!screen_->_dirty());  // saved first
         QVERIFY(notices.size() == 2);
-        QVERIFY2(notices.last().endsWith(QLatin1String(" files written under promptproject/")), qPrintable(notices.last()));
+        QVERIFY2(notices.last().endsWith(QLatin1String(" files written under promptproject/")),
+                 qPrintable(notices.last()));
         const QString plan = folder.filePath("promptproject/plan.vermilux.json");
         QVERIFY(QFile::exists(folder.filePath("promptproject/plan.md")));
         QVERIFY(QFile::exists(plan));
@@ -525,7 +554,8 @@ private slots:
         writeFile(plan, QByteArray::fromStdString(snapshot.dump()));
         screen_->_reimport();
         QVERIFY(dialogs.asked == 0);
-        QCOMPARE(screen_->statusText()->en, QStringLiteral("Package reimported. Review and save to version it."));
+        QCOMPARE(screen_->statusText()->en,
+                 QStringLiteral("Package reimported. Review and save to version it."));
         QVERIFY(screen_->_dirty());
         QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/name")), dump(Json("Reimportada")));
 
@@ -554,7 +584,8 @@ private slots:
         }
         QFile::remove(plan);
         screen_->_reimport();
-        QCOMPARE(screen_->errorText()->en, QStringLiteral("No exported package in this folder: export first."));
+        QCOMPARE(screen_->errorText()->en,
+                 QStringLiteral("No exported package in this folder: export first."));
     }
 
     void openingLaysOutDiagramsNeverPlaced() {
@@ -585,7 +616,9 @@ private slots:
         QVERIFY(!page.text.isEmpty());
         QVERIFY(!page.pendingPseudocode);
         const QString first = page.text;
-        edit([](PromptProjectEditor& e) { e.updateMap("", "requirements", idOf(e.addRequirement()), "title", "Cobrar"); });
+        edit([](PromptProjectEditor& e) {
+            e.updateMap("", "requirements", idOf(e.addRequirement()), "title", "Cobrar");
+        });
         page = screen_->_megaprompt();
         QVERIFY(page.text != first);
         screen_->_setPendingPseudocode("p", "x");
@@ -613,7 +646,8 @@ private slots:
         build.accept(*seed);
         QVERIFY(!build.selectedTaskId);
         QVERIFY(build._tasks().size() == seed->items.size());
-        build._showImpact(QStringLiteral("task:") + QString::fromStdString((*build._tasks().first())["id"].get<std::string>()));
+        build._showImpact(QStringLiteral("task:") +
+                          QString::fromStdString((*build._tasks().first())["id"].get<std::string>()));
         QVERIFY(build.impact);
         QVERIFY(build.impactCard().known);
     }

@@ -49,7 +49,8 @@ public:
 
 class FakeLauncher : public InstallerLauncher {
 public:
-    std::optional<LocalizedText> start(const VerifiedInstaller& installer, const QStringList& arguments) override {
+    std::optional<LocalizedText> start(const VerifiedInstaller& installer,
+                                       const QStringList& arguments) override {
         started = &installer;
         startedPath = installer.path();
         startedExisted = QFile::exists(installer.path());
@@ -151,7 +152,8 @@ TEST_F(UpdateFlow_, OnLinuxTheSystemLayerCannotVerify) {
     EXPECT_EQ(flow.error()->en,
               QStringLiteral("This update can't be verified on this system. Use the download page."));
     EXPECT_EQ(flow.error()->es,
-              QStringLiteral("Esta actualización no se puede verificar en este sistema. Use la página de descarga."));
+              QStringLiteral(
+                  "Esta actualización no se puede verificar en este sistema. Use la página de descarga."));
     EXPECT_EQ(launcher.started, nullptr);
     EXPECT_FALSE(exitCode);
     EXPECT_EQ(leftInTemp(), QStringList());
@@ -175,7 +177,8 @@ TEST_F(UpdateFlow_, ClosingDuringTheDownloadStartsNothing) {
     fake.route("/setup.exe", {200, QByteArray(3000, 'x'), {}, true, {}, 1000});
     auto flow = std::make_unique<UpdateFlow>(info());
     flow->actualizar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !leftInTemp().isEmpty() && !fake.requests().isEmpty(); }, kWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !leftInTemp().isEmpty() && !fake.requests().isEmpty(); }, kWait));
     flow.reset();
     QTest::qWait(100);
     EXPECT_TRUE(verifier.checked.isEmpty());

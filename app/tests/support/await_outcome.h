@@ -24,7 +24,8 @@ AiOutcome<T> awaitOutcome(const std::function<void(std::function<void(AiOutcome<
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (!result) return AiOutcome<T>::failure(std::make_exception_ptr(std::runtime_error("no outcome in time")));
+    if (!result)
+        return AiOutcome<T>::failure(std::make_exception_ptr(std::runtime_error("no outcome in time")));
     return std::move(*result);
 }
 

@@ -13,7 +13,8 @@ namespace vx::app::testing {
 
 class RecordingMessenger : public Messenger {
 public:
-    void invokeMethod(const QString& channel, const QString& method, const QVariant&, MethodReply reply) override {
+    void invokeMethod(const QString& channel, const QString& method, const QVariant&,
+                      MethodReply reply) override {
         calls.append(channel + QLatin1Char(' ') + method);
         if (reply) reply(MethodResult::success(true));
     }

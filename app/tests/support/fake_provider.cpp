@@ -9,7 +9,8 @@ namespace vx::app::testing {
 FakeProvider::FakeProvider() : server_(new QTcpServer(this)) {
     server_->listen(QHostAddress::LocalHost, 0);
     connect(server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server_->nextPendingConnection()) serve(socket);
+        while (QTcpSocket* socket = server_->nextPendingConnection())
+            serve(socket);
     });
 }
 
@@ -39,7 +40,8 @@ void FakeProvider::serve(QTcpSocket* socket) {
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon > 0)
-                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                       lines[i].mid(colon + 1).trimmed());
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
         if (buffer->size() < headEnd + 4 + length) return;
@@ -67,7 +69,8 @@ void FakeProvider::serve(QTcpSocket* socket) {
             typed = typed || name.toLower() == "content-type";
         }
         if (!typed) response += "Content-Type: application/json\r\n";
-        response += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        response +=
+            "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
         socket->write(response + reply.body);
         socket->disconnectFromHost();
     });

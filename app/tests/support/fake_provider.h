@@ -16,7 +16,7 @@ namespace vx::app::testing {
 
 struct FakeRequest {
     QByteArray method;
-    QByteArray target;  // path and query
+    QByteArray target;                      // path and query
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 };
@@ -28,7 +28,9 @@ struct FakeReply {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
 
-    static FakeReply json(QByteArray body, int status = 200) { return {Mode::answer, status, std::move(body), {}}; }
+    static FakeReply json(QByteArray body, int status = 200) {
+        return {Mode::answer, status, std::move(body), {}};
+    }
     static FakeReply silent() { return {Mode::silent, 0, {}, {}}; }
     static FakeReply closed() { return {Mode::close, 0, {}, {}}; }
 };
@@ -46,7 +48,9 @@ public:
     // Replies in order; a request beyond the script gets a 500.
     void script(QList<FakeReply> replies) { replies_ = std::move(replies); }
     // Or every reply made from its request.
-    void respond(std::function<FakeReply(const FakeRequest&)> responder) { responder_ = std::move(responder); }
+    void respond(std::function<FakeReply(const FakeRequest&)> responder) {
+        responder_ = std::move(responder);
+    }
     const QList<FakeRequest>& requests() const { return requests_; }
 
 private:

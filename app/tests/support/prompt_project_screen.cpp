@@ -5,9 +5,10 @@
 
 namespace vx::app::testing {
 
-std::unique_ptr<PromptProjectView> showPromptProject(VermiluxCore& core, DemoEditor& demo, const Json& document,
-                                                     QString& promptProjectId) {
-    promptProjectId = core.createPromptProject(QStringLiteral("Tienda"), demo.state->project()->id, document).id;
+std::unique_ptr<PromptProjectView> showPromptProject(VermiluxCore& core, DemoEditor& demo,
+                                                     const Json& document, QString& promptProjectId) {
+    promptProjectId =
+        core.createPromptProject(QStringLiteral("Tienda"), demo.state->project()->id, document).id;
     auto view = std::make_unique<PromptProjectView>(demo.state.get());
     view->resize(1440, 900);
     view->show();

@@ -12,7 +12,7 @@
 
 namespace vx::app::testing {
 
-std::unique_ptr<PromptProjectView> showPromptProject(VermiluxCore& core, DemoEditor& demo, const Json& document,
-                                                     QString& promptProjectId);
+std::unique_ptr<PromptProjectView> showPromptProject(VermiluxCore& core, DemoEditor& demo,
+                                                     const Json& document, QString& promptProjectId);
 
 }  // namespace vx::app::testing

@@ -13,10 +13,12 @@ namespace vx::app::testing {
 inline PromptProject storeCleanDesign(VermiluxCore& core, const QString& projectId, const QString& name,
                                       const std::function<void(Json&)>& change = {}) {
     QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/vpp_clean_design.json"));
-    Json document = file.open(QIODevice::ReadOnly) ? Json::parse(file.readAll().toStdString()) : Json::object();
+    Json document =
+        file.open(QIODevice::ReadOnly) ? Json::parse(file.readAll().toStdString()) : Json::object();
     for (Json& reference : document["mockups"]) {
         const std::string old = reference["mockup_id"].get<std::string>();
-        const std::string stored = core.createMockup(MockupDoc(QString::fromStdString(old)), projectId).id.toStdString();
+        const std::string stored =
+            core.createMockup(MockupDoc(QString::fromStdString(old)), projectId).id.toStdString();
         reference["mockup_id"] = stored;
         for (Json& requirement : document["requirements"])
             if (requirement.contains("links"))

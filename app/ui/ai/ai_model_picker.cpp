@@ -41,7 +41,8 @@ public:
         return {0, index.data(kSubtitleRole).toString().isEmpty() ? 40 : 56};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         painter->save();
         painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         const QRect box = option.rect;
@@ -66,8 +67,9 @@ public:
         const int width = box.right() - 16 - left;
         painter->setFont(idFont);
         painter->setPen(current ? theme::kAccent : theme::kText);
-        painter->drawText(QRect(left, idTop, width, idHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetrics(idFont).elidedText(index.data(Qt::UserRole).toString(), Qt::ElideRight, width));
+        painter->drawText(
+            QRect(left, idTop, width, idHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetrics(idFont).elidedText(index.data(Qt::UserRole).toString(), Qt::ElideRight, width));
         if (!subtitle.isEmpty()) {
             const QFont small = uiFont(12);
             painter->setFont(small);
@@ -112,10 +114,11 @@ AiModelPicker::AiModelPicker(QWidget* parent, QList<AiModelInfo> models, QString
       current_(std::move(current)) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     setWindowTitle(l10n.text(kTitle));
-    card()->setStyleSheet(QStringLiteral("QFrame#aiModelPickerCard { background-color: %1; border: 1px solid %2;"
-                                         " border-radius: %3px; }")
-                              .arg(theme::css(theme::kPanel), theme::css(theme::kStrongBorder))
-                              .arg(theme::kDialogRadius));
+    card()->setStyleSheet(
+        QStringLiteral("QFrame#aiModelPickerCard { background-color: %1; border: 1px solid %2;"
+                       " border-radius: %3px; }")
+            .arg(theme::css(theme::kPanel), theme::css(theme::kStrongBorder))
+            .arg(theme::kDialogRadius));
     auto* column = new QVBoxLayout(card());
     column->setContentsMargins(22, 20, 22, 14);
     column->setSpacing(12);
@@ -139,7 +142,8 @@ AiModelPicker::AiModelPicker(QWidget* parent, QList<AiModelInfo> models, QString
     list_->setMouseTracking(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"));
+    list_->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"));
     const auto choose = [this](QListWidgetItem* item) {
         chosen_ = item->data(Qt::UserRole).toString();
         accept();
@@ -186,7 +190,8 @@ void AiModelPicker::showMatches() {
 void AiModelPicker::showEvent(QShowEvent* event) {
     ScrimDialog::showEvent(event);
     search_->setFocus();
-    if (QListWidgetItem* item = list_->currentItem()) list_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    if (QListWidgetItem* item = list_->currentItem())
+        list_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 std::optional<QString> AiModelPicker::pick(QWidget* parent, const QList<AiModelInfo>& models,

@@ -39,7 +39,8 @@ public:
     AiModelPicker(QWidget* parent, QList<AiModelInfo> models, QString current);
 
     // Runs the picker; the id of the model tapped, none when cancelled.
-    static std::optional<QString> pick(QWidget* parent, const QList<AiModelInfo>& models, const QString& current);
+    static std::optional<QString> pick(QWidget* parent, const QList<AiModelInfo>& models,
+                                       const QString& current);
 
     const std::optional<QString>& chosen() const { return chosen_; }
 

@@ -15,9 +15,11 @@ namespace {
 constexpr Text kProvider{"Provider", "Proveedor"};
 // Shown in Spanish whatever the language.
 constexpr const char* kParagraph =
-    "Tu clave vive en el almacén de credenciales de tu propia cuenta y solo se envía al proveedor que elijas. "
+    "Tu clave vive en el almacén de credenciales de tu propia cuenta y solo se envía al proveedor que "
+    "elijas. "
     "Las solicitudes salen directamente de tu equipo, sin intermediarios.";
-constexpr const char* kProviders = "OpenAI · Anthropic · DeepSeek\nAlibaba Token Plan · OpenRouter · compatible";
+constexpr const char* kProviders =
+    "OpenAI · Anthropic · DeepSeek\nAlibaba Token Plan · OpenRouter · compatible";
 
 }  // namespace
 

@@ -89,8 +89,8 @@ void AiProviderCard::paintEvent(QPaintEvent*) {
     const qreal lineHeight = metrics.lineSpacing();
     qreal y = (height() - lineHeight * lines.size()) / 2.0;
     for (const QString& line : lines) {
-        painter.drawText(QRectF(left, y, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         line);
+        painter.drawText(QRectF(left, y, width, lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += lineHeight;
     }
 }

@@ -10,8 +10,9 @@ namespace vx::app {
 
 void styleAiPanel(QFrame* frame) {
     // Scoped to the frame's own name so that the style does not reach its children.
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 12px; }")
-                             .arg(frame->objectName(), theme::css(theme::kPanel), theme::css(theme::kDivider)));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: 12px; }")
+            .arg(frame->objectName(), theme::css(theme::kPanel), theme::css(theme::kDivider)));
 }
 
 QLabel* aiLabel(const char* objectName, qreal pixelSize, QFont::Weight weight, const QColor& colour,

@@ -28,7 +28,8 @@ constexpr Text kNoCalls{"No calls recorded yet.", "Aún no hay llamadas."};
 constexpr Text kFooter{
     "Estimated from the price list the provider publishes. The Token Plan balance lives in the Alibaba Cloud "
     "console.",
-    "Estimado con la lista de precios que publica el proveedor. El saldo del Token Plan está en la consola de "
+    "Estimado con la lista de precios que publica el proveedor. El saldo del Token Plan está en la consola "
+    "de "
     "Alibaba Cloud."};
 
 constexpr int kRecentCalls = 3;

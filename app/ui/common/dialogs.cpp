@@ -191,8 +191,8 @@ std::optional<QString> promptText(QWidget* parent, const QString& title, const Q
 std::optional<std::pair<QString, QString>> promptPair(QWidget* parent, const QString& title,
                                                       const QString& firstLabel, const QString& secondLabel) {
     CardDialog dialog(parent, QStringLiteral("promptPairDialog"), title);
-    QLineEdit* first =
-        addField(dialog, firstLabel, QStringLiteral("promptPairFirstLabel"), QStringLiteral("promptPairFirst"));
+    QLineEdit* first = addField(dialog, firstLabel, QStringLiteral("promptPairFirstLabel"),
+                                QStringLiteral("promptPairFirst"));
     QLineEdit* second = addField(dialog, secondLabel, QStringLiteral("promptPairSecondLabel"),
                                  QStringLiteral("promptPairSecond"));
     first->setFocus();

@@ -28,7 +28,8 @@ std::function<UnsavedChoice()>& choiceProvider() {
 }
 
 // The guards' warning box: their title, the message as plain text.
-void prepareBox(QMessageBox& box, const QString& objectName, const AppLocalizations& l10n, const Text& message) {
+void prepareBox(QMessageBox& box, const QString& objectName, const AppLocalizations& l10n,
+                const Text& message) {
     box.setObjectName(objectName);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(l10n.text(kTitle));

@@ -104,8 +104,9 @@ QRectF toDevice(const QTransform& view, const QRectF& scene, qreal ratio) {
 void makeSprite(BlueprintCanvas::Sprite& sprite, const QSizeF& outer, const QPointF& origin, double scale,
                 qreal ratio, const std::function<void(QPainter&)>& paint) {
     const double factor = scale * ratio;
-    QImage image(QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage image(
+        QSize(int(std::ceil(outer.width() * factor)) + 1, int(std::ceil(outer.height() * factor)) + 1),
+        QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter q(&image);
     q.scale(factor, factor);
@@ -551,9 +552,11 @@ void BlueprintCanvas::placePill(const Link& link, double scale, qreal ratio) {
     const bool simple = scale * ratio < kReadableScale;
     const int look = int(link.kind) * 2 + (link.selected ? 1 : 0);
     // Without its text a pill's picture is shared by every pill of its look and width.
-    const quint64 simpleKey = (quint64(1) << 40) | (quint64(std::lround(device.width())) << 8) | quint64(look);
+    const quint64 simpleKey =
+        (quint64(1) << 40) | (quint64(std::lround(device.width())) << 8) | quint64(look);
     Sprite& sprite = simple ? caches_->simple[simpleKey] : caches_->pills[link.text][look];
-    if (sprite.image.isNull() || sprite.ratio != ratio || (sprite.scale != scale && (simple || mayRemake()))) {
+    if (sprite.image.isNull() || sprite.ratio != ratio ||
+        (sprite.scale != scale && (simple || mayRemake()))) {
         makeSprite(sprite, outer.size(), QPointF(2, 2), scale, ratio, [&](QPainter& q) {
             q.setRenderHint(QPainter::Antialiasing);
             q.setRenderHint(QPainter::TextAntialiasing);
@@ -585,7 +588,7 @@ void BlueprintCanvas::placeCard(const Card& card, double scale, qreal ratio, con
         // Made at once for a new scale: a handful of looks cost less than stretching.
         const Sprite& shared = simpleCard(card, scale, ratio);
         caches_->scene.blend(shared.image, shared.rows,
-                      QPoint(int(std::floor(device.x() + 0.5)), int(std::floor(device.y() + 0.5))));
+                             QPoint(int(std::floor(device.x() + 0.5)), int(std::floor(device.y() + 0.5))));
         return;
     }
     Caches::CardSprite& sprite = caches_->cards[card.id];

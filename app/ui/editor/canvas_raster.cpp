@@ -16,9 +16,9 @@ namespace {
 
 const QColor kGridDot(0x20, 0x24, 0x2B);
 
-constexpr double kThinLimit = 1.0;    // device pixels; up to here a stroke is one pixel, faded
+constexpr double kThinLimit = 1.0;     // device pixels; up to here a stroke is one pixel, faded
 constexpr double kOwnStrokeLimit = 6;  // device pixels; wider strokes go to the general stroker
-constexpr double kSegmentLength = 8;  // device pixels per flattened piece
+constexpr double kSegmentLength = 8;   // device pixels per flattened piece
 
 double strokeWidth(const LinkStroke& link) {
     return link.selected ? 3 : 2;
@@ -56,7 +56,7 @@ struct Plotter {
     const uint8_t* mask;
     int columns;
     int r, g, b;
-    int alpha;  // 0..256: opacity, times the line's width for a thin line
+    int alpha;             // 0..256: opacity, times the line's width for a thin line
     double halfWidth = 0;  // a wide line's half width; 0 for a thin line
 
     void plot(int x, int y, int coverage) const {
@@ -343,8 +343,9 @@ void SceneLayer::drawThin(const LinkStroke& link, const Polyline& line, double w
     // wide piece reaches as far as its width across a diagonal.
     const double reach = 2 + plotter.halfWidth * 1.5;
     auto touches = [&](const QPointF& a, const QPointF& b) {
-        return repairingWithin(QRectF(QPointF(std::min(a.x(), b.x()) - reach, std::min(a.y(), b.y()) - reach),
-                                      QPointF(std::max(a.x(), b.x()) + reach, std::max(a.y(), b.y()) + reach)));
+        return repairingWithin(
+            QRectF(QPointF(std::min(a.x(), b.x()) - reach, std::min(a.y(), b.y()) - reach),
+                   QPointF(std::max(a.x(), b.x()) + reach, std::max(a.y(), b.y()) + reach)));
     };
     double dash = 0, gap = 0;
     if (!dashPattern(link.kind, dash, gap)) {

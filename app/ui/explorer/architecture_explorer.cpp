@@ -32,9 +32,10 @@ namespace {
 constexpr Text kTitle{"Architecture", "Arquitectura"};
 constexpr Text kSearch{"Search entity, screen or process…", "Buscar entidad, pantalla o proceso…"};
 constexpr Text kBlueprints{"blueprints in the project", "blueprints en el proyecto"};
-constexpr Text kEmpty{"This project has no blueprints yet. Create one from the editor to see its architecture here.",
-                      "Este proyecto aún no tiene blueprints. Cree uno desde el editor para ver aquí su "
-                      "arquitectura."};
+constexpr Text kEmpty{
+    "This project has no blueprints yet. Create one from the editor to see its architecture here.",
+    "Este proyecto aún no tiene blueprints. Cree uno desde el editor para ver aquí su "
+    "arquitectura."};
 constexpr Text kOpen{"Open", "Abrir"};
 
 // A count in words: none, one, or "#" standing for the count.
@@ -48,7 +49,8 @@ constexpr CountText kPills[5] = {
     {{"no screens", "sin pantallas"}, {"1 screen", "1 pantalla"}, {"# screens", "# pantallas"}},
     {{"no processes", "sin procesos"}, {"1 process", "1 proceso"}, {"# processes", "# procesos"}},
     {{"no mockups", "sin mockups"}, {"1 mockup", "1 mockup"}, {"# mockups", "# mockups"}},
-    {{"no dependencies", "sin dependencias"}, {"1 dependency", "1 dependencia"},
+    {{"no dependencies", "sin dependencias"},
+     {"1 dependency", "1 dependencia"},
      {"# dependencies", "# dependencias"}},
 };
 const QColor kPillColours[5] = {QColor(0x60, 0xA5, 0xFA), QColor(0xA7, 0x8B, 0xFA), QColor(0x38, 0xBD, 0xF8),
@@ -134,8 +136,8 @@ public:
         column->addWidget(chipsArea_);
     }
 
-    void show(ArchitectureExplorer* screen, AppState* state, const Blueprint& blueprint, const BlueprintOverview& o,
-              const AppLocalizations& l10n) {
+    void show(ArchitectureExplorer* screen, AppState* state, const Blueprint& blueprint,
+              const BlueprintOverview& o, const AppLocalizations& l10n) {
         setTextIfChanged(name_, blueprint.name);
         setTextIfChanged(revision_, QStringLiteral("rev ") + QString::number(blueprint.revision));
         open_->setText(l10n.text(kOpen));
@@ -160,11 +162,12 @@ public:
                 chip->setCursor(Qt::PointingHandCursor);
                 chip->setFont(uiFont(12));
                 chip->setIconSize(QSize(14, 14));
-                chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                                   " border-radius: 12px; padding: 3px 10px; }"
-                                                   "QPushButton:hover { border-color: %4; }")
-                                        .arg(theme::css(theme::kBackground), theme::css(theme::kText),
-                                             theme::css(theme::kDivider), theme::css(theme::kStrongBorder)));
+                chip->setStyleSheet(
+                    QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                   " border-radius: 12px; padding: 3px 10px; }"
+                                   "QPushButton:hover { border-color: %4; }")
+                        .arg(theme::css(theme::kBackground), theme::css(theme::kText),
+                             theme::css(theme::kDivider), theme::css(theme::kStrongBorder)));
                 chips_->addWidget(chip);
                 chipButtons_.append(chip);
             }
@@ -198,11 +201,13 @@ private:
     QList<QPushButton*> chipButtons_;
 };
 
-ArchitectureExplorer::ArchitectureExplorer(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {
+ArchitectureExplorer::ArchitectureExplorer(AppState* state, QWidget* parent)
+    : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("architectureExplorer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(explorerStyle() +
-                  QStringLiteral("#architectureExplorer { background: %1; }").arg(theme::css(theme::kBackground)));
+    setStyleSheet(
+        explorerStyle() +
+        QStringLiteral("#architectureExplorer { background: %1; }").arg(theme::css(theme::kBackground)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 22, 28, 0);
     column->setSpacing(6);
@@ -254,7 +259,8 @@ void ArchitectureExplorer::refresh() {
     const auto& project = state_->project();
     const QList<BlueprintSummary> summaries = project ? state_->blueprints() : QList<BlueprintSummary>();
     setTextIfChanged(subtitle_, (project ? project->name : QString()) + QStringLiteral(" · ") +
-                                    QString::number(summaries.size()) + QLatin1Char(' ') + l10n.text(kBlueprints));
+                                    QString::number(summaries.size()) + QLatin1Char(' ') +
+                                    l10n.text(kBlueprints));
     empty_->setVisible(summaries.isEmpty());
     setTextIfChanged(empty_, l10n.text(kEmpty));
 

@@ -14,14 +14,22 @@ namespace vx::app {
 
 QString iconForKind(NodeKind kind) {
     switch (kind) {
-    case NodeKind::screen: return QStringLiteral("smartphone");
-    case NodeKind::process: return QStringLiteral("autorenew");
-    case NodeKind::operation: return QStringLiteral("pan_tool");
-    case NodeKind::decision: return QStringLiteral("call_split");
-    case NodeKind::data: return QStringLiteral("storage");
-    case NodeKind::input: return QStringLiteral("login");
-    case NodeKind::output: return QStringLiteral("logout");
-    default: return QStringLiteral("folder");
+    case NodeKind::screen:
+        return QStringLiteral("smartphone");
+    case NodeKind::process:
+        return QStringLiteral("autorenew");
+    case NodeKind::operation:
+        return QStringLiteral("pan_tool");
+    case NodeKind::decision:
+        return QStringLiteral("call_split");
+    case NodeKind::data:
+        return QStringLiteral("storage");
+    case NodeKind::input:
+        return QStringLiteral("login");
+    case NodeKind::output:
+        return QStringLiteral("logout");
+    default:
+        return QStringLiteral("folder");
     }
 }
 

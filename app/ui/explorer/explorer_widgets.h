@@ -27,8 +27,8 @@ class ExplorerRow : public QFrame {
 public:
     explicit ExplorerRow(QWidget* parent);
 
-    void show(const QString& iconName, const QColor& iconColour, const QString& text, int indent, bool highlighted,
-              std::function<void()> onClick);
+    void show(const QString& iconName, const QColor& iconColour, const QString& text, int indent,
+              bool highlighted, std::function<void()> onClick);
     QString text() const;
 
 protected:

@@ -40,14 +40,16 @@ constexpr Text kFiles{"Files", "Archivos"};
 constexpr Text kCheckAgain{"Check again", "Revisar de nuevo"};
 constexpr Text kSolution{"Solution · ", "Solución · "};
 constexpr Text kProjects{"Projects", "Proyectos"};
-constexpr Text kHelp{"The tree mirrors the open blueprint. Click a node to select it on the canvas; click a "
-                     "blueprint to open it.",
-                     "El árbol refleja el blueprint abierto. Clic en un nodo lo selecciona en el lienzo; clic en "
-                     "un blueprint lo abre."};
-constexpr Text kNoFolder{"The project has no folder yet. Pick where the code will live and you will see its real "
-                         "structure here, Visual Studio style.",
-                         "El proyecto aún no tiene carpeta. Elija dónde vivirá el código y aquí verá su estructura "
-                         "real, como en Visual Studio."};
+constexpr Text kHelp{
+    "The tree mirrors the open blueprint. Click a node to select it on the canvas; click a "
+    "blueprint to open it.",
+    "El árbol refleja el blueprint abierto. Clic en un nodo lo selecciona en el lienzo; clic en "
+    "un blueprint lo abre."};
+constexpr Text kNoFolder{
+    "The project has no folder yet. Pick where the code will live and you will see its real "
+    "structure here, Visual Studio style.",
+    "El proyecto aún no tiene carpeta. Elija dónde vivirá el código y aquí verá su estructura "
+    "real, como en Visual Studio."};
 constexpr Text kBrowse{"Browse", "Examinar"};
 constexpr PluralText kFileCount{{"# file in the project", "# archivo en el proyecto"},
                                 {"# files in the project", "# archivos en el proyecto"}};
@@ -116,7 +118,8 @@ QString _fileIcon(const QString& fileName) {
         {{QStringLiteral("gd")}, "sports_esports"},
         {{QStringLiteral("json")}, "data_array"},
         {{QStringLiteral("md")}, "menu_book"},
-        {{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("svg"), QStringLiteral("ico")}, "image"},
+        {{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("svg"), QStringLiteral("ico")},
+         "image"},
         {{QStringLiteral("exe")}, "apps"},
     };
     for (const auto& [extensions, name] : table)
@@ -328,9 +331,11 @@ void SolutionExplorer::refreshModel() {
                 if (isContainer(node.kind)) continue;
                 if (shown++ == kMaxNodes) break;
                 const QString nodeId = node.id;
-                next()->show(iconForKind(node.kind), kindColor(node.kind), node.name, 16, false, [this, nodeId] {
-                    if (EditorController* current = state_->editor()) current->requestFocus(nodeId);
-                });
+                next()->show(iconForKind(node.kind), kindColor(node.kind), node.name, 16, false,
+                             [this, nodeId] {
+                                 if (EditorController* current = state_->editor())
+                                     current->requestFocus(nodeId);
+                             });
             }
         }
     }

@@ -71,8 +71,8 @@ _MiniBlueprint::Fit _MiniBlueprint::fit(const Json& nodes, double width, double 
 }
 
 QRectF _MiniBlueprint::box(const Json& node, const Fit& f) {
-    return QRectF(coordinate(node, "x") * f.scale + f.ox, coordinate(node, "y") * f.scale + f.oy, 150 * f.scale,
-                  56 * f.scale);
+    return QRectF(coordinate(node, "x") * f.scale + f.ox, coordinate(node, "y") * f.scale + f.oy,
+                  150 * f.scale, 56 * f.scale);
 }
 
 void _MiniBlueprint::paintEvent(QPaintEvent*) {
@@ -98,8 +98,8 @@ void _MiniBlueprint::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(r, 6, 6);
         const Json* name = read::find(node, "name");
         const QString text = !name || name->is_null() ? QString()
-                             : name->is_string()     ? toQString(name->get<std::string>())
-                                                     : QString::fromStdString(name->dump());
+                             : name->is_string()      ? toQString(name->get<std::string>())
+                                                      : QString::fromStdString(name->dump());
         const double maxWidth = 138 * f.scale;
         // Two lines at most, the second cut with an ellipsis.
         QStringList lines;

@@ -41,8 +41,9 @@ constexpr Text kNext{"Next", "Siguiente"};
 constexpr Text kFinish{"Save and open editable design", "Guardar y abrir diseño editable"};
 constexpr Text kDiscard{"Discard this new project?", "¿Descartar este proyecto nuevo?"};
 constexpr Text kReplaceTitle{"plan.md already exists", "plan.md ya existe"};
-constexpr Text kReplaceText{"This folder already holds a plan.md that this wizard did not write. Replace it?",
-                            "Esta carpeta ya tiene un plan.md que este asistente no escribió. ¿Reemplazarlo?"};
+constexpr Text kReplaceText{
+    "This folder already holds a plan.md that this wizard did not write. Replace it?",
+    "Esta carpeta ya tiene un plan.md que este asistente no escribió. ¿Reemplazarlo?"};
 constexpr Text kReplace{"Replace", "Reemplazar"};
 constexpr Text kCancel{"Cancel", "Cancelar"};
 
@@ -63,8 +64,8 @@ NewProjectWizard::NewProjectWizard(AppState* state, Options options, QWidget* pa
     setObjectName(QStringLiteral("new-project-wizard"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
-    state_ = std::make_unique<NewProjectWizardState>(state, options.expert, options.preIntent, options.preSkillName,
-                                                     this);
+    state_ = std::make_unique<NewProjectWizardState>(state, options.expert, options.preIntent,
+                                                     options.preSkillName, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 16);
@@ -105,9 +106,10 @@ NewProjectWizard::NewProjectWizard(AppState* state, Options options, QWidget* pa
     auto* bodyHost = new QWidget(this);
     body_ = new QStackedLayout(bodyHost);
     auto* intent = new WizardIntentStep(state_.get(), bodyHost);
-    steps_ << intent << new WizardContextStep(state_.get(), bodyHost) << new WizardLookStep(state_.get(), bodyHost)
-           << new WizardPiecesStep(state_.get(), bodyHost) << new WizardTeamStep(state_.get(), bodyHost)
-           << new WizardDesignStep(state_.get(), bodyHost) << new WizardPlanStep(state_.get(), bodyHost);
+    steps_ << intent << new WizardContextStep(state_.get(), bodyHost)
+           << new WizardLookStep(state_.get(), bodyHost) << new WizardPiecesStep(state_.get(), bodyHost)
+           << new WizardTeamStep(state_.get(), bodyHost) << new WizardDesignStep(state_.get(), bodyHost)
+           << new WizardPlanStep(state_.get(), bodyHost);
     for (WizardStep* step : steps_)
         body_->addWidget(step);
     working_ = new QWidget(bodyHost);
@@ -150,8 +152,8 @@ NewProjectWizard::NewProjectWizard(AppState* state, Options options, QWidget* pa
     if (parent) parent->installEventFilter(this);
     // Closing the window with entered data asks as the close button does.
     NewProjectWizardState* wizardState = state_.get();
-    unsavedHandle_ = registerUnsavedSource(
-        UnsavedSource{kDiscard, [wizardState] { return wizardState->hasEnteredData(); }, [] { return false; }, true});
+    unsavedHandle_ = registerUnsavedSource(UnsavedSource{
+        kDiscard, [wizardState] { return wizardState->hasEnteredData(); }, [] { return false; }, true});
     refresh();
 }
 

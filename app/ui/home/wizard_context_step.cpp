@@ -14,9 +14,10 @@ namespace vx::app {
 namespace {
 
 constexpr Text kTitle{"Technical context", "Contexto técnico"};
-constexpr Text kSubtitle{"Pick what you already know; you can change it later. Filters and suggestions depend on it.",
-                         "Elija lo que ya sepa; podrá cambiarlo después. De ello dependen los filtros y las "
-                         "sugerencias."};
+constexpr Text kSubtitle{
+    "Pick what you already know; you can change it later. Filters and suggestions depend on it.",
+    "Elija lo que ya sepa; podrá cambiarlo después. De ello dependen los filtros y las "
+    "sugerencias."};
 constexpr Text kPlatform{"Platform", "Plataforma"};
 constexpr Text kLanguages{"Languages (pick more than one)", "Lenguajes (puede ser más de uno)"};
 constexpr Text kMixed{"Mixed projects are the norm: Dart + Rust, GDScript + C#, TypeScript + PHP…",
@@ -27,7 +28,8 @@ constexpr Text kNone{"None", "Ninguna"};
 
 }  // namespace
 
-WizardContextStep::WizardContextStep(NewProjectWizardState* state, QWidget* parent) : WizardStep(state, parent) {
+WizardContextStep::WizardContextStep(NewProjectWizardState* state, QWidget* parent)
+    : WizardStep(state, parent) {
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(4, 4, 8, 12);
@@ -126,11 +128,12 @@ void WizardContextStep::refresh() {
     loading_->setVisible(s._loadingCatalog);
 
     NewProjectWizardState* st = state_;
-    panel_->setContent(board.notes,
-                       {{wizText(kPlatform), board.platforms, [st](const QString& v) { st->choosePlatform(v); }},
-                        {wizText(kLanguages), board.languages, [st](const QString& v) { st->addLanguage(v); }},
-                        {wizText(kEngines), board.engines, [st](const QString& v) { st->addEngine(v); }},
-                        {wizText(kDatabase), board.databases, [st](const QString& v) { st->chooseDatabase(v); }}});
+    panel_->setContent(
+        board.notes,
+        {{wizText(kPlatform), board.platforms, [st](const QString& v) { st->choosePlatform(v); }},
+         {wizText(kLanguages), board.languages, [st](const QString& v) { st->addLanguage(v); }},
+         {wizText(kEngines), board.engines, [st](const QString& v) { st->addEngine(v); }},
+         {wizText(kDatabase), board.databases, [st](const QString& v) { st->chooseDatabase(v); }}});
 }
 
 }  // namespace vx::app

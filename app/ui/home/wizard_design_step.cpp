@@ -23,20 +23,24 @@ namespace vx::app {
 namespace {
 
 constexpr Text kEntities{"Core entities", "Entidades centrales"};
-constexpr Text kEntitiesHint{"What data the system works with (customers, appointments, orders…). Used to compose.",
-                             "Con qué datos trabaja el sistema (clientes, citas, pedidos…). Se usan para componer."};
+constexpr Text kEntitiesHint{
+    "What data the system works with (customers, appointments, orders…). Used to compose.",
+    "Con qué datos trabaja el sistema (clientes, citas, pedidos…). Se usan para componer."};
 constexpr Text kAddEntity{"add entity…", "añadir entidad…"};
 constexpr Text kTitle{"Initial project design", "Diseño inicial del proyecto"};
-constexpr Text kSubtitle{"The app proposes the system structure and a reference screen. The core validates both: if "
-                         "something fails you will see it here and will not be able to continue.",
-                         "La app propone la estructura del sistema y la pantalla de referencia. El núcleo valida "
-                         "ambas: si algo falla lo verás aquí y no podrás avanzar."};
-constexpr Text kChooserIntro{"How do we generate the first design? Pick one; you can regenerate it whenever you want.",
-                             "¿Cómo generamos el primer diseño? Elige una forma; puedes volver a generarlo cuando "
-                             "quieras."};
+constexpr Text kSubtitle{
+    "The app proposes the system structure and a reference screen. The core validates both: if "
+    "something fails you will see it here and will not be able to continue.",
+    "La app propone la estructura del sistema y la pantalla de referencia. El núcleo valida "
+    "ambas: si algo falla lo verás aquí y no podrás avanzar."};
+constexpr Text kChooserIntro{
+    "How do we generate the first design? Pick one; you can regenerate it whenever you want.",
+    "¿Cómo generamos el primer diseño? Elige una forma; puedes volver a generarlo cuando "
+    "quieras."};
 constexpr Text kRulesTitle{"Generate with rules (no AI)", "Generar con reglas (sin IA)"};
-constexpr Text kRulesText{"Built from what you already wrote in the previous steps. Instant and offline.",
-                          "Se arma con lo que ya escribiste en los pasos anteriores. Instantáneo y sin conexión."};
+constexpr Text kRulesText{
+    "Built from what you already wrote in the previous steps. Instant and offline.",
+    "Se arma con lo que ya escribiste en los pasos anteriores. Instantáneo y sin conexión."};
 constexpr Text kRulesBullet1{"Structure and screen consistent with your platform, languages and entities.",
                              "Estructura y pantalla coherentes con tu plataforma, lenguajes y entidades."};
 constexpr Text kRulesBullet2{"It invents nothing: only uses what you captured.",
@@ -49,9 +53,10 @@ constexpr Text kAiBullet1{"Richer, but requires a connected AI provider.",
                           "Más rico, pero necesita un proveedor de IA conectado."};
 constexpr Text kAiBullet2{"The core validates the answer: invalid output is rejected.",
                           "El núcleo valida la respuesta: si es inválida, se rechaza."};
-constexpr Text kChooserNote{"Both results are validated by the core: structure and screen must be valid to continue.",
-                            "Ambos resultados los valida el núcleo: la estructura y la pantalla deben ser válidas "
-                            "para continuar."};
+constexpr Text kChooserNote{
+    "Both results are validated by the core: structure and screen must be valid to continue.",
+    "Ambos resultados los valida el núcleo: la estructura y la pantalla deben ser válidas "
+    "para continuar."};
 constexpr Text kStructure{"System structure", "Estructura del sistema"};
 constexpr Text kStructureText{"The parts of the system and how they connect (nodes and arrows).",
                               "Las partes del sistema y cómo se conectan (nodos y flechas)."};
@@ -91,8 +96,9 @@ QString kindIcon(const QString& kind) {
 void setValidChip(QLabel* chip, bool valid) {
     chip->setText(wizText(valid ? kValid : kHasErrors));
     const QColor colour = valid ? kGreen : theme::kError;
-    chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;")
-                            .arg(theme::css(colour)));
+    chip->setStyleSheet(
+        QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;")
+            .arg(theme::css(colour)));
 }
 
 }  // namespace
@@ -120,14 +126,15 @@ WizardEntitiesRow::WizardEntitiesRow(NewProjectWizardState* state, QWidget* pare
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("wizard-entity-input"));
     input_->setFixedWidth(150);
-    input_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                         " border-radius: 8px; padding: 3px 6px; }")
-                              .arg(theme::css(theme::kBackground), theme::css(theme::kText),
-                                   theme::css(theme::kStrongBorder)));
+    input_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 3px 6px; }")
+            .arg(theme::css(theme::kBackground), theme::css(theme::kText), theme::css(theme::kStrongBorder)));
     row->addWidget(textBox, 0, Qt::AlignTop);
     row->addWidget(chips_, 1);
     row->addWidget(input_, 0, Qt::AlignTop);
-    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) { state_->_entityCtrl.setText(text); });
+    connect(input_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { state_->_entityCtrl.setText(text); });
     connect(input_, &QLineEdit::returnPressed, this, [this] { state_->submitEntity(); });
 }
 
@@ -158,9 +165,10 @@ void WizardEntitiesRow::refresh() {
         auto* chip = new QPushButton(icon(QStringLiteral("add"), theme::kAccent, 14), value, chips_);
         chip->setObjectName(QStringLiteral("wizard-entity-suggestion"));
         chip->setProperty("entity", value);
-        chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border-radius: 12px;"
-                                           " padding: 3px 10px; border: 1px dashed %2; }")
-                                .arg(theme::css(theme::kSecondaryText), theme::css(theme::kStrongBorder)));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: transparent; border-radius: 12px;"
+                           " padding: 3px 10px; border: 1px dashed %2; }")
+                .arg(theme::css(theme::kSecondaryText), theme::css(theme::kStrongBorder)));
         connect(chip, &QPushButton::clicked, this, [this, value] { state_->addEntity(value); });
         flow_->addWidget(chip);
     }
@@ -200,7 +208,8 @@ void WizardDesignCards::arrange() {
 
 // ---- WizardDesignStep ----
 
-WizardDesignStep::WizardDesignStep(NewProjectWizardState* state, QWidget* parent) : WizardStep(state, parent) {
+WizardDesignStep::WizardDesignStep(NewProjectWizardState* state, QWidget* parent)
+    : WizardStep(state, parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(8);
@@ -227,14 +236,16 @@ QWidget* WizardDesignStep::buildChooser() {
     auto* options = new QHBoxLayout;
     options->setSpacing(12);
     const auto option = [&](bool ai, QLabel*& title, QLabel*& text, QLabel*& bullets, QPushButton*& button) {
-        QFrame* frame = card(content, ai ? QStringLiteral("wizard-design-ai") : QStringLiteral("wizard-design-rules"),
-                             ai ? theme::kAccent : theme::kStrongBorder);
+        QFrame* frame =
+            card(content, ai ? QStringLiteral("wizard-design-ai") : QStringLiteral("wizard-design-rules"),
+                 ai ? theme::kAccent : theme::kStrongBorder);
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(14, 14, 14, 14);
         auto* head = new QHBoxLayout;
         auto* tile = new QLabel(frame);
         const QColor tileColour = ai ? theme::kAccent : QColor(0x60, 0xA5, 0xFA);
-        tile->setPixmap(iconPixmap(ai ? QStringLiteral("auto_awesome") : QStringLiteral("checklist"), tileColour, 22));
+        tile->setPixmap(
+            iconPixmap(ai ? QStringLiteral("auto_awesome") : QStringLiteral("checklist"), tileColour, 22));
         tile->setFixedSize(36, 36);
         tile->setAlignment(Qt::AlignCenter);
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
@@ -249,7 +260,8 @@ QWidget* WizardDesignStep::buildChooser() {
         layout->addWidget(bullets);
         layout->addStretch(1);
         button = new QPushButton(frame);
-        button->setObjectName(ai ? QStringLiteral("wizard-generate-ai") : QStringLiteral("wizard-generate-rules"));
+        button->setObjectName(ai ? QStringLiteral("wizard-generate-ai")
+                                 : QStringLiteral("wizard-generate-rules"));
         button->setStyleSheet(ai ? wizFilledStyle() : wizOutlinedStyle());
         layout->addWidget(button);
         options->addWidget(frame, 1);
@@ -299,7 +311,8 @@ QWidget* WizardDesignStep::buildResults() {
     auto* listScroll = new QScrollArea(structure);
     listScroll->setWidgetResizable(true);
     listScroll->setFrameShape(QFrame::NoFrame);
-    listScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    listScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     nodeList_ = new QWidget;
     new QVBoxLayout(nodeList_);
     nodeList_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -372,14 +385,16 @@ void WizardDesignStep::refresh() {
     rulesButton_->setEnabled(idle);
     aiTitle_->setText(wizText(kAiTitle));
     aiText_->setText(wizText(kAiNoProvider));
-    aiBullets_->setText(QStringLiteral("· ") + wizText(kAiBullet1) + QStringLiteral("\n· ") + wizText(kAiBullet2));
+    aiBullets_->setText(QStringLiteral("· ") + wizText(kAiBullet1) + QStringLiteral("\n· ") +
+                        wizText(kAiBullet2));
     aiButton_->setText(wizText(kAiTitle));
     aiButton_->setEnabled(idle && s.aiConfigured());
     chooserNote_->setText(wizText(kChooserNote));
     if (!s._blueprint) return;
 
     const Json nodes = s._blueprint->contains("nodes") ? (*s._blueprint)["nodes"] : Json::array();
-    const Json connections = s._blueprint->contains("connections") ? (*s._blueprint)["connections"] : Json::array();
+    const Json connections =
+        s._blueprint->contains("connections") ? (*s._blueprint)["connections"] : Json::array();
     int nodeCount = 0;
     int connectionCount = 0;
     for (const Json& node : nodes)
@@ -389,8 +404,9 @@ void WizardDesignStep::refresh() {
     structureTitle_->setText(wizText(kStructure));
     setValidChip(structureValid_, s._blueprintErrors.isEmpty());
     structureText_->setText(wizText(kStructureText));
-    structureCounts_->setText(QString::number(nodeCount) + wizText(kNodes) + QString::number(connectionCount) +
-                              wizText(kConnections) + QStringLiteral(" · ") +
+    structureCounts_->setText(QString::number(nodeCount) + wizText(kNodes) +
+                              QString::number(connectionCount) + wizText(kConnections) +
+                              QStringLiteral(" · ") +
                               wizText(s._designOrigin == QLatin1String("ia") ? kByAi : kByRules));
     const QString signature = QString::fromStdString(nodes.dump() + connections.dump());
     if (signature != nodesSignature_) {
@@ -432,7 +448,8 @@ void WizardDesignStep::refresh() {
     const QColor colour = ok ? kGreen : theme::kError;
     statusIcon_->setPixmap(iconPixmap(ok ? QStringLiteral("verified") : QStringLiteral("error"), colour, 18));
     statusText_->setText(ok ? wizText(kAllValid)
-                            : wizText(kBlocking) + QStringLiteral(": ") + blocking.mid(0, 2).join(QStringLiteral(" · ")));
+                            : wizText(kBlocking) + QStringLiteral(": ") +
+                                  blocking.mid(0, 2).join(QStringLiteral(" · ")));
     wizSetColour(statusText_, colour);
     status_->setStyleSheet(QStringLiteral("#wizard-design-status { border: 1px solid %1; border-radius: 10px;"
                                           " background: %2; }")

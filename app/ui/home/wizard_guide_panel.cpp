@@ -18,11 +18,15 @@ namespace {
 constexpr Text kTitle{"Phase guidance", "Acompañamiento por fase"};
 constexpr Text kGoals[] = {
     {"Define the problem and a worthwhile outcome.", "Define el problema y el resultado que vale la pena."},
-    {"Choose a technical context proportionate to the goal.", "Elige un contexto técnico proporcional al objetivo."},
-    {"Connect the visual experience to user tasks.", "Conecta la experiencia visual con las tareas del usuario."},
-    {"Choose resources for their contribution, not quantity.", "Selecciona recursos por su aporte, no por cantidad."},
+    {"Choose a technical context proportionate to the goal.",
+     "Elige un contexto técnico proporcional al objetivo."},
+    {"Connect the visual experience to user tasks.",
+     "Conecta la experiencia visual con las tareas del usuario."},
+    {"Choose resources for their contribution, not quantity.",
+     "Selecciona recursos por su aporte, no por cantidad."},
     {"Decide which specialties will review the design.", "Define qué especialidades revisarán el diseño."},
-    {"Check structure, data and screen against intent.", "Contrasta estructura, datos y pantalla con la intención."},
+    {"Check structure, data and screen against intent.",
+     "Contrasta estructura, datos y pantalla con la intención."},
     {"Review the megaprompt and continue in the editable design.",
      "Revisa el megaprompt y continúa en el diseño editable."},
 };
@@ -37,12 +41,16 @@ constexpr Text kDecisions[] = {
      "Decide: qué reutilizar, para qué y con qué límites o licencias."},
     {"Decide: responsibilities and review criteria. A skill is not an autonomous agent.",
      "Decide: responsabilidades y criterios de revisión. Una skill no es un agente autónomo."},
-    {"Decide: real entities, flows, permissions, errors and checks. Structural validation does not validate business "
+    {"Decide: real entities, flows, permissions, errors and checks. Structural validation does not validate "
+     "business "
      "rules.",
-     "Decide: entidades reales, flujos, permisos, errores y comprobaciones. Validar estructura no prueba el negocio."},
-    {"Decide: what is agreed and what is pending. Next, edit modules, resolve questions and export; no software is "
+     "Decide: entidades reales, flujos, permisos, errores y comprobaciones. Validar estructura no prueba el "
+     "negocio."},
+    {"Decide: what is agreed and what is pending. Next, edit modules, resolve questions and export; no "
+     "software is "
      "built here.",
-     "Decide: qué está acordado y qué sigue pendiente. Después editarás módulos, resolverás dudas y exportarás; aquí "
+     "Decide: qué está acordado y qué sigue pendiente. Después editarás módulos, resolverás dudas y "
+     "exportarás; aquí "
      "no se construye software."},
 };
 constexpr Text kNothingMissing{"Check these decisions; they are not automatically considered resolved.",
@@ -50,13 +58,15 @@ constexpr Text kNothingMissing{"Check these decisions; they are not automaticall
 constexpr Text kQuestion{"Ask the AI anything", "Pregunta libre a la IA"};
 constexpr Text kAsk{"Ask for guidance", "Pedir orientación"};
 constexpr Text kAsking{"Asking…", "Consultando…"};
-constexpr Text kNote{"Sends current context from every phase (max. 32,000 characters). AI recommends; you decide. No "
-                     "changes are applied.",
-                     "Se envía el contexto actual de todas las fases (máx. 32.000 caracteres). La IA recomienda; tú "
-                     "decides. No aplica cambios."};
-constexpr Text kNoAi{"Connect an AI provider to ask. The guidance above is a checklist, not an AI answer.",
-                     "Conecta un proveedor de IA para consultar. Las indicaciones anteriores son una lista de "
-                     "comprobación, no una respuesta de IA."};
+constexpr Text kNote{
+    "Sends current context from every phase (max. 32,000 characters). AI recommends; you decide. No "
+    "changes are applied.",
+    "Se envía el contexto actual de todas las fases (máx. 32.000 caracteres). La IA recomienda; tú "
+    "decides. No aplica cambios."};
+constexpr Text kNoAi{
+    "Connect an AI provider to ask. The guidance above is a checklist, not an AI answer.",
+    "Conecta un proveedor de IA para consultar. Las indicaciones anteriores son una lista de "
+    "comprobación, no una respuesta de IA."};
 constexpr Text kStale{"Context changed. Ask again; the previous answer was discarded.",
                       "El contexto cambió. Consulta de nuevo; se descartó la respuesta anterior."};
 
@@ -70,18 +80,21 @@ QString _phaseDecisions(int phase) {
     return wizText(kDecisions[std::clamp(phase, 0, 6)]);
 }
 
-WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent) : QFrame(parent), state_(state) {
+WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent)
+    : QFrame(parent), state_(state) {
     setObjectName(QStringLiteral("wizard-guide"));
-    setStyleSheet(QStringLiteral("#wizard-guide { border: 1px solid %1; border-radius: 10px; background: %2; }")
-                      .arg(theme::css(theme::kDivider), theme::css(theme::kPanel)));
+    setStyleSheet(
+        QStringLiteral("#wizard-guide { border: 1px solid %1; border-radius: 10px; background: %2; }")
+            .arg(theme::css(theme::kDivider), theme::css(theme::kPanel)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(4);
     header_ = new QPushButton(this);
     header_->setObjectName(QStringLiteral("wizard-guide-toggle"));
-    header_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: transparent;"
-                                          " border: none; font-weight: 600; }")
-                               .arg(theme::css(theme::kText)));
+    header_->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; color: %1; background: transparent;"
+                       " border: none; font-weight: 600; }")
+            .arg(theme::css(theme::kText)));
     goal_ = wizLabel(this, 11.5, QFont::Normal, theme::kSecondaryText);
     column->addWidget(header_);
     column->addWidget(goal_);
@@ -145,7 +158,8 @@ void WizardGuidePanel::refresh() {
     questionLabel_->setText(wizText(kQuestion));
     question_->setObjectName(QStringLiteral("wizard-question-%1").arg(phase));
     if (shownPhase_ != phase || question_->text() != s._guideQuestionCtrls[size_t(phase)].text()) {
-        if (!question_->hasFocus() || shownPhase_ != phase) question_->setText(s._guideQuestionCtrls[size_t(phase)].text());
+        if (!question_->hasFocus() || shownPhase_ != phase)
+            question_->setText(s._guideQuestionCtrls[size_t(phase)].text());
     }
     shownPhase_ = phase;
     const WizardPhaseGuide& guide = s._guides[size_t(phase)];

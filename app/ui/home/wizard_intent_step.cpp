@@ -20,36 +20,42 @@ namespace {
 constexpr Text kTitle{"What do you want to build?", "¿Qué quiere construir?"};
 constexpr Text kSubtitle{"Describe the idea in your own words; the room will turn it into a Blueprint.",
                          "Describa la idea con sus palabras; la sala la convertirá en un Blueprint."};
-constexpr Text kBanner{"Already know what kind of project you want? Complete, well-built templates are ready to take "
-                       "as a base.",
-                       "¿Ya sabe qué tipo de proyecto quiere? Hay plantillas completas y bien armadas, listas para "
-                       "tomar como base."};
+constexpr Text kBanner{
+    "Already know what kind of project you want? Complete, well-built templates are ready to take "
+    "as a base.",
+    "¿Ya sabe qué tipo de proyecto quiere? Hay plantillas completas y bien armadas, listas para "
+    "tomar como base."};
 constexpr Text kFromTemplate{"Start from a template", "Empezar desde una plantilla"};
 constexpr Text kName{"Project name", "Nombre del proyecto"};
 constexpr Text kDescription{"Short description (optional)", "Descripción breve (opcional)"};
 constexpr Text kIntent{"Intent", "Intención"};
-constexpr Text kIntentHint{"Example: an app to manage a vet clinic: bookings, patients, invoicing, reminders.",
-                           "Ejemplo: una app para gestionar una clínica veterinaria: citas, pacientes, facturación y "
-                           "recordatorios."};
+constexpr Text kIntentHint{
+    "Example: an app to manage a vet clinic: bookings, patients, invoicing, reminders.",
+    "Ejemplo: una app para gestionar una clínica veterinaria: citas, pacientes, facturación y "
+    "recordatorios."};
 constexpr Text kImprove{"Improve with AI", "Mejorar con IA"};
 constexpr Text kFolder{"Project folder", "Carpeta del proyecto"};
-constexpr Text kFolderHint{"C:\\repos\\my-app (can be empty for now)", "C:\\repos\\mi-app (puede quedar vacía por ahora)"};
+constexpr Text kFolderHint{"C:\\repos\\my-app (can be empty for now)",
+                           "C:\\repos\\mi-app (puede quedar vacía por ahora)"};
 constexpr Text kBrowse{"Browse", "Examinar"};
-constexpr Text kFolderNote{"Where the code will live. The agent will work in that folder once implementation lands.",
-                           "Donde vivirá el código. El agente trabajará en esa carpeta cuando llegue la "
-                           "implementación."};
+constexpr Text kFolderNote{
+    "Where the code will live. The agent will work in that folder once implementation lands.",
+    "Donde vivirá el código. El agente trabajará en esa carpeta cuando llegue la "
+    "implementación."};
 
 QString fieldStyle() {
     using namespace theme;
-    return QStringLiteral("QLineEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                          " border-radius: 8px; padding: 6px 8px; }"
-                          "QLineEdit:focus, QPlainTextEdit:focus { border-color: %4; }")
+    return QStringLiteral(
+               "QLineEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+               " border-radius: 8px; padding: 6px 8px; }"
+               "QLineEdit:focus, QPlainTextEdit:focus { border-color: %4; }")
         .arg(css(kBackground), css(kText), css(kStrongBorder), css(kAccent));
 }
 
 }  // namespace
 
-WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent) : WizardStep(state, parent) {
+WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent)
+    : WizardStep(state, parent) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(4, 4, 12, 12);
@@ -62,9 +68,10 @@ WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent
 
     auto* bannerFrame = new QFrame(content);
     bannerFrame->setObjectName(QStringLiteral("wizard-template-banner"));
-    bannerFrame->setStyleSheet(QStringLiteral("#wizard-template-banner { border: 1px solid %1; border-radius: 10px;"
-                                              " background: %2; }")
-                                   .arg(theme::css(theme::kDivider), theme::css(theme::kPanel)));
+    bannerFrame->setStyleSheet(
+        QStringLiteral("#wizard-template-banner { border: 1px solid %1; border-radius: 10px;"
+                       " background: %2; }")
+            .arg(theme::css(theme::kDivider), theme::css(theme::kPanel)));
     auto* bannerRow = new QHBoxLayout(bannerFrame);
     bannerRow->setContentsMargins(12, 10, 12, 10);
     auto* bannerIcon = new QLabel(bannerFrame);
@@ -128,12 +135,14 @@ WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent
 
     wizScroll(this, content);
 
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { state_->_nameCtrl.setText(text); });
+    connect(name_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { state_->_nameCtrl.setText(text); });
     connect(description_, &QLineEdit::textEdited, this,
             [this](const QString& text) { state_->_descriptionCtrl.setText(text); });
     connect(intent_, &QPlainTextEdit::textChanged, this,
             [this] { state_->_intentCtrl.setText(intent_->toPlainText()); });
-    connect(folder_, &QLineEdit::textEdited, this, [this](const QString& text) { state_->_folderCtrl.setText(text); });
+    connect(folder_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { state_->_folderCtrl.setText(text); });
     connect(browse_, &QPushButton::clicked, this, [this] { state_->_pickFolder(); });
     connect(fromTemplate_, &QPushButton::clicked, this, &WizardIntentStep::fromTemplate);
 }

@@ -13,9 +13,10 @@ namespace vx::app {
 namespace {
 
 constexpr Text kTitle{"The face of the project", "La cara del proyecto"};
-constexpr Text kSubtitle{"Palette, visual style and where assets come from. In a game this is scope, not decoration.",
-                         "Paleta, estilo visual y de dónde salen los assets. En un juego esto es alcance, no "
-                         "decoración."};
+constexpr Text kSubtitle{
+    "Palette, visual style and where assets come from. In a game this is scope, not decoration.",
+    "Paleta, estilo visual y de dónde salen los assets. En un juego esto es alcance, no "
+    "decoración."};
 constexpr Text kPalette{"Palette", "Paleta"};
 constexpr Text kCustom{"Other: type a hex", "Otra: escriba un hex"};
 constexpr Text kStyle{"Visual style", "Estilo visual"};
@@ -25,10 +26,14 @@ constexpr Text kAssets{"Asset sources", "Fuentes de assets"};
 }  // namespace
 
 const QStringList& wizAssetSources() {
-    static const QStringList list{QStringLiteral("kenney (CC0)"),          QStringLiteral("itch.io (licencia libre)"),
-                                  QStringLiteral("freesound (CC)"),        QStringLiteral("unsplash/pexels"),
-                                  QStringLiteral("google fonts (OFL)"),    QStringLiteral("material icons (Apache)"),
-                                  QStringLiteral("propios"),               QString::fromUtf8("generados con IA")};
+    static const QStringList list{QStringLiteral("kenney (CC0)"),
+                                  QStringLiteral("itch.io (licencia libre)"),
+                                  QStringLiteral("freesound (CC)"),
+                                  QStringLiteral("unsplash/pexels"),
+                                  QStringLiteral("google fonts (OFL)"),
+                                  QStringLiteral("material icons (Apache)"),
+                                  QStringLiteral("propios"),
+                                  QString::fromUtf8("generados con IA")};
     return list;
 }
 
@@ -128,10 +133,10 @@ void WizardLookStep::refresh() {
     patternCaption_->setText(s._patternLabel());
 
     NewProjectWizardState* st = state_;
-    panel_->setContent(board.notes,
-                       {{wizText(kPalette), board.palettes, [st](const QString& v) { st->choosePalette(v); }},
-                        {wizText(kStyle), board.styles, [st](const QString& v) { st->chooseStyle(v); }},
-                        {wizText(kPattern), board.patterns, [st](const QString& v) { st->choosePattern(v); }}});
+    panel_->setContent(
+        board.notes, {{wizText(kPalette), board.palettes, [st](const QString& v) { st->choosePalette(v); }},
+                      {wizText(kStyle), board.styles, [st](const QString& v) { st->chooseStyle(v); }},
+                      {wizText(kPattern), board.patterns, [st](const QString& v) { st->choosePattern(v); }}});
 }
 
 }  // namespace vx::app

@@ -15,23 +15,26 @@ namespace vx::app {
 namespace {
 
 constexpr Text kPiecesTitle{"Starting pieces", "Piezas de partida"};
-constexpr Text kPiecesSubtitle{"Templates that fit this stack: the agent reuses them instead of regenerating them, "
-                               "saving tokens.",
-                               "Plantillas que encajan con este stack: el agente las reutiliza en vez de "
-                               "regenerarlas y ahorra tokens."};
+constexpr Text kPiecesSubtitle{
+    "Templates that fit this stack: the agent reuses them instead of regenerating them, "
+    "saving tokens.",
+    "Plantillas que encajan con este stack: el agente las reutiliza en vez de "
+    "regenerarlas y ahorra tokens."};
 constexpr Text kNoPieces{"No template matches the filter.", "Ninguna plantilla coincide con el filtro."};
 constexpr Text kFiles{"files", "archivos"};
-constexpr Text kSkillsNote{"Skills recommended for your intent. Marked \"needs review\" are drafts or were imported "
-                           "without validation.",
-                           "Skills recomendadas para su intención. Las marcadas «revisar» son borradores o se "
-                           "importaron sin validar."};
+constexpr Text kSkillsNote{
+    "Skills recommended for your intent. Marked \"needs review\" are drafts or were imported "
+    "without validation.",
+    "Skills recomendadas para su intención. Las marcadas «revisar» son borradores o se "
+    "importaron sin validar."};
 constexpr Text kNoSkills{"No skills matched; refine the intent or load the catalog from Skills.",
                          "Ninguna skill coincidió; afine la intención o cargue el catálogo en Skills."};
 constexpr Text kSuggested{"suggested", "sugerida"};
 constexpr Text kNeedsReview{"needs review", "revisar"};
 constexpr Text kTeamTitle{"Expert team", "Equipo experto"};
-constexpr Text kTeamSubtitle{"Roles derived from the agreed skills: people with a specialty, not labels.",
-                             "Roles derivados de las skills acordadas: personas con especialidad, no etiquetas."};
+constexpr Text kTeamSubtitle{
+    "Roles derived from the agreed skills: people with a specialty, not labels.",
+    "Roles derivados de las skills acordadas: personas con especialidad, no etiquetas."};
 constexpr Text kNoRoles{"No skills chosen yet: go back to Pieces and accept a suggestion.",
                         "Aún no hay skills elegidas: vuelva a Piezas y acepte alguna sugerencia."};
 constexpr Text kPending{"Pending decisions (", "Decisiones pendientes ("};
@@ -46,8 +49,9 @@ QLabel* line(QWidget* parent, const QString& text, qreal size, QFont::Weight wei
 
 QLabel* tag(QWidget* parent, const QString& text, const QColor& colour) {
     QLabel* label = line(parent, text, 10.5, QFont::DemiBold, colour, false);
-    label->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
-                             .arg(theme::css(colour)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
+            .arg(theme::css(colour)));
     return label;
 }
 
@@ -57,18 +61,20 @@ QWidget* checkRow(QWidget* parent, const QString& objectName, bool checked, cons
                   bool tinted = false) {
     auto* row = new QFrame(parent);
     row->setObjectName(objectName);
-    row->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
-                           .arg(objectName, theme::css(tinted ? theme::kAccent : theme::kDivider),
-                                wizCss(tinted ? theme::withAlpha(theme::kAccent, 0.10) : QColor(theme::kPanel))));
+    row->setStyleSheet(
+        QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
+            .arg(objectName, theme::css(tinted ? theme::kAccent : theme::kDivider),
+                 wizCss(tinted ? theme::withAlpha(theme::kAccent, 0.10) : QColor(theme::kPanel))));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 8, 10, 8);
     auto* box = new QCheckBox(row);
     box->setObjectName(QStringLiteral("wizard-check"));
-    box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %1;"
-                                      " border-radius: 4px; background: %2; }"
-                                      "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
-                           .arg(theme::css(theme::kSecondaryText), theme::css(theme::kBackground),
-                                theme::css(theme::kAccent)));
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %1;"
+                       " border-radius: 4px; background: %2; }"
+                       "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
+            .arg(theme::css(theme::kSecondaryText), theme::css(theme::kBackground),
+                 theme::css(theme::kAccent)));
     box->setChecked(checked);
     QObject::connect(box, &QCheckBox::toggled, row, [toggle](bool) { toggle(); });
     auto* texts = new QVBoxLayout;
@@ -90,7 +96,8 @@ QWidget* checkRow(QWidget* parent, const QString& objectName, bool checked, cons
 
 }  // namespace
 
-WizardPiecesStep::WizardPiecesStep(NewProjectWizardState* state, QWidget* parent) : WizardStep(state, parent) {
+WizardPiecesStep::WizardPiecesStep(NewProjectWizardState* state, QWidget* parent)
+    : WizardStep(state, parent) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(4, 4, 12, 12);
@@ -130,14 +137,15 @@ void WizardPiecesStep::refresh() {
     signature_ = signature;
 
     wizClearLayout(pieces_);
-    if (pieces.isEmpty()) pieces_->addWidget(line(this, wizText(kNoPieces), 12.5, QFont::Normal, theme::kFaintText));
+    if (pieces.isEmpty())
+        pieces_->addWidget(line(this, wizText(kNoPieces), 12.5, QFont::Normal, theme::kFaintText));
     for (const CodeTemplate& t : pieces) {
         const QString second = t.kind + QStringLiteral(" · ") + t.languages.join(QStringLiteral(", ")) +
                                QStringLiteral(" · ") + QString::number(t.files.size()) + QLatin1Char(' ') +
                                wizText(kFiles);
         const QString id = t.id;
-        pieces_->addWidget(checkRow(this, QStringLiteral("wizard-piece"), s._templateIds.contains(id), t.title, {},
-                                    second, [this, id] { state_->toggleTemplate(id); }));
+        pieces_->addWidget(checkRow(this, QStringLiteral("wizard-piece"), s._templateIds.contains(id),
+                                    t.title, {}, second, [this, id] { state_->toggleTemplate(id); }));
     }
     wizClearLayout(skills_);
     if (s._skillSuggestions.isEmpty())
@@ -147,8 +155,9 @@ void WizardPiecesStep::refresh() {
         QList<QLabel*> tags;
         if (i < 3) tags << tag(nullptr, wizText(kSuggested), theme::kAccent);
         if (skill.needsReview) tags << tag(nullptr, wizText(kNeedsReview), theme::kAmber);
-        skills_->addWidget(checkRow(this, QStringLiteral("wizard-skill"), s._skillIds.contains(skill.id), skill.name,
-                                    tags, skill.specialty, [this, skill] { state_->toggleSkill(skill); }));
+        skills_->addWidget(checkRow(this, QStringLiteral("wizard-skill"), s._skillIds.contains(skill.id),
+                                    skill.name, tags, skill.specialty,
+                                    [this, skill] { state_->toggleSkill(skill); }));
     }
 }
 
@@ -176,25 +185,29 @@ void WizardTeamStep::refresh() {
     const QStringList pending = s._pending();
     QString signature = AppLocalizations::of().localeName();
     for (const _TeamRole& role : roles)
-        signature += QChar(1) + role.role + role.skills.join(QChar(2)) + (s._roles.contains(role.role) ? "+" : "-");
+        signature +=
+            QChar(1) + role.role + role.skills.join(QChar(2)) + (s._roles.contains(role.role) ? "+" : "-");
     signature += pending.join(QChar(3));
     if (signature == signature_) return;
     signature_ = signature;
     wizClearLayout(roles_);
-    if (roles.isEmpty()) roles_->addWidget(line(this, wizText(kNoRoles), 12.5, QFont::Normal, theme::kFaintText));
+    if (roles.isEmpty())
+        roles_->addWidget(line(this, wizText(kNoRoles), 12.5, QFont::Normal, theme::kFaintText));
     for (const _TeamRole& role : roles) {
         const QString title = role.role;
         const bool chosen = s._roles.contains(title);
-        roles_->addWidget(checkRow(this, QStringLiteral("wizard-role"), chosen, title, {},
-                                   role.specialty + QStringLiteral(" · ") + role.skills.join(QStringLiteral(", ")),
-                                   [this, title] { state_->toggleRole(title); }, chosen));
+        roles_->addWidget(checkRow(
+            this, QStringLiteral("wizard-role"), chosen, title, {},
+            role.specialty + QStringLiteral(" · ") + role.skills.join(QStringLiteral(", ")),
+            [this, title] { state_->toggleRole(title); }, chosen));
     }
     if (!pending.isEmpty()) {
         roles_->addSpacing(8);
-        roles_->addWidget(line(this, wizText(kPending) + QString::number(pending.size()) + QLatin1Char(')'), 13,
-                               QFont::Bold, theme::kAmber));
+        roles_->addWidget(line(this, wizText(kPending) + QString::number(pending.size()) + QLatin1Char(')'),
+                               13, QFont::Bold, theme::kAmber));
         for (const QString& question : pending)
-            roles_->addWidget(line(this, QStringLiteral("· ") + question, 12, QFont::Normal, theme::kSecondaryText));
+            roles_->addWidget(
+                line(this, QStringLiteral("· ") + question, 12, QFont::Normal, theme::kSecondaryText));
     }
 }
 

@@ -19,10 +19,11 @@ namespace vx::app {
 namespace {
 
 constexpr Text kTitle{"Delivery: the project plan", "Entrega: el plan del proyecto"};
-constexpr Text kSubtitle{"This document is what an AI agent receives to implement the project. You can read it "
-                         "formatted, edit each part and save it as plan.md.",
-                         "Este documento es lo que recibe un agente de IA para implementar el proyecto. Puedes "
-                         "leerlo con formato, editar cada parte y guardarlo como plan.md."};
+constexpr Text kSubtitle{
+    "This document is what an AI agent receives to implement the project. You can read it "
+    "formatted, edit each part and save it as plan.md.",
+    "Este documento es lo que recibe un agente de IA para implementar el proyecto. Puedes "
+    "leerlo con formato, editar cada parte y guardarlo como plan.md."};
 constexpr Text kParts{"Document parts", "Partes del documento"};
 constexpr Text kWeave{"Improve the instructions with AI", "Mejorar las instrucciones con IA"};
 constexpr Text kModeDoc{"Full document", "Documento completo"};
@@ -32,19 +33,22 @@ constexpr Text kPreserved{"Preserved part: check consistency with the new decisi
                           "Parte conservada: comprueba su coherencia con las nuevas decisiones."};
 constexpr Text kReviewed{"Reviewed", "Revisada"};
 constexpr Text kReviewHeading{"Plan review before delivery", "Revisión del plan antes de entregar"};
-constexpr Text kReviewText{"The AI reads the whole plan and tells you what contradicts itself or what is missing. Its "
-                           "job is to challenge you, not to approve politely.",
-                           "La IA lee el plan completo y te dice qué se contradice o qué falta. Su trabajo es "
-                           "cuestionarte, no aprobar por cortesía."};
+constexpr Text kReviewText{
+    "The AI reads the whole plan and tells you what contradicts itself or what is missing. Its "
+    "job is to challenge you, not to approve politely.",
+    "La IA lee el plan completo y te dice qué se contradice o qué falta. Su trabajo es "
+    "cuestionarte, no aprobar por cortesía."};
 constexpr Text kReviewButton{"Review with AI", "Revisar con IA"};
 constexpr Text kReviewNoAi{"Connect a provider in the AI section to get help with your design.",
                            "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kExport{"Export the plan", "Exportar el plan"};
-constexpr Text kExportText{"Vermilux does not write your code: it delivers this plan. Save it and give it to the "
-                           "agent you choose.",
-                           "Vermilux no escribe tu código: entrega este plan. Guárdalo y dáselo al agente que elijas."};
+constexpr Text kExportText{
+    "Vermilux does not write your code: it delivers this plan. Save it and give it to the "
+    "agent you choose.",
+    "Vermilux no escribe tu código: entrega este plan. Guárdalo y dáselo al agente que elijas."};
 constexpr Text kFolder{"Folder:", "Carpeta:"};
-constexpr Text kNoFolder{"No folder chosen: pick one to save.", "Sin carpeta elegida: elige una para guardar."};
+constexpr Text kNoFolder{"No folder chosen: pick one to save.",
+                         "Sin carpeta elegida: elige una para guardar."};
 constexpr Text kChange{"Change…", "Cambiar…"};
 constexpr Text kCopy{"Copy plan", "Copiar plan"};
 constexpr Text kSave{"Save plan.md", "Guardar plan.md"};
@@ -54,14 +58,22 @@ constexpr Text kMixed{"mixed", "mixto"};
 
 QString kindLabelOf(MegaKind kind) {
     switch (kind) {
-    case MegaKind::documental: return QStringLiteral("documental");
-    case MegaKind::contexto: return QStringLiteral("contexto");
-    case MegaKind::visual: return QStringLiteral("visual");
-    case MegaKind::logica: return QString::fromUtf8("lógica");
-    case MegaKind::recursos: return QStringLiteral("recursos");
-    case MegaKind::equipo: return QStringLiteral("equipo");
-    case MegaKind::decisiones: return QStringLiteral("decisiones");
-    case MegaKind::trama: return QStringLiteral("instrucciones");
+    case MegaKind::documental:
+        return QStringLiteral("documental");
+    case MegaKind::contexto:
+        return QStringLiteral("contexto");
+    case MegaKind::visual:
+        return QStringLiteral("visual");
+    case MegaKind::logica:
+        return QString::fromUtf8("lógica");
+    case MegaKind::recursos:
+        return QStringLiteral("recursos");
+    case MegaKind::equipo:
+        return QStringLiteral("equipo");
+    case MegaKind::decisiones:
+        return QStringLiteral("decisiones");
+    case MegaKind::trama:
+        return QStringLiteral("instrucciones");
     }
     return QString();
 }
@@ -109,12 +121,12 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
         modes_[i] = new QPushButton(this);
         modes_[i]->setObjectName(QStringLiteral("wizard-mode-") + QLatin1String(modeKeys[i]));
         modes_[i]->setCheckable(true);
-        modes_[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
-                                                " padding: 5px 12px; border-radius: 8px; }"
-                                                "QPushButton:checked { color: %3; background: %4; border-color: %3; }")
-                                     .arg(theme::css(theme::kSecondaryText), theme::css(theme::kStrongBorder),
-                                          theme::css(theme::kAccent),
-                                          wizCss(theme::withAlpha(theme::kAccent, 0.14))));
+        modes_[i]->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                           " padding: 5px 12px; border-radius: 8px; }"
+                           "QPushButton:checked { color: %3; background: %4; border-color: %3; }")
+                .arg(theme::css(theme::kSecondaryText), theme::css(theme::kStrongBorder),
+                     theme::css(theme::kAccent), wizCss(theme::withAlpha(theme::kAccent, 0.14))));
         modeGroup_->addButton(modes_[i], i);
         selector->addWidget(modes_[i]);
         const QString key = QLatin1String(modeKeys[i]);
@@ -127,9 +139,10 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
 
     reviewStrip_ = new QFrame(this);
     reviewStrip_->setObjectName(QStringLiteral("wizard-preserved-strip"));
-    reviewStrip_->setStyleSheet(QStringLiteral("#wizard-preserved-strip { border: 1px solid %1; border-radius: 8px;"
-                                               " background: %2; }")
-                                    .arg(theme::css(theme::kAmber), wizCss(theme::withAlpha(theme::kAmber, 0.1))));
+    reviewStrip_->setStyleSheet(
+        QStringLiteral("#wizard-preserved-strip { border: 1px solid %1; border-radius: 8px;"
+                       " background: %2; }")
+            .arg(theme::css(theme::kAmber), wizCss(theme::withAlpha(theme::kAmber, 0.1))));
     auto* strip = new QHBoxLayout(reviewStrip_);
     strip->setContentsMargins(10, 6, 10, 6);
     reviewStripText_ = wizLabel(reviewStrip_, 12, QFont::Normal, theme::kAmber);
@@ -147,10 +160,10 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
     editor_ = new QPlainTextEdit;
     editor_->setObjectName(QStringLiteral("wizard-part-editor"));
     editor_->setFont(monospaceFont(12.5));
-    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                                          " border-radius: 8px; padding: 6px; }")
-                               .arg(theme::css(theme::kBackground), theme::css(theme::kText),
-                                    theme::css(theme::kStrongBorder)));
+    editor_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 6px; }")
+            .arg(theme::css(theme::kBackground), theme::css(theme::kText), theme::css(theme::kStrongBorder)));
     auto* review = new QWidget;
     auto* reviewColumn = new QVBoxLayout(review);
     reviewHeading_ = wizLabel(review, 14, QFont::Bold, theme::kText);
@@ -205,7 +218,8 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
     column->addWidget(bar);
 
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        if (editor_->toPlainText() != state_->_partEditCtrl.text()) state_->editSelectedPart(editor_->toPlainText());
+        if (editor_->toPlainText() != state_->_partEditCtrl.text())
+            state_->editSelectedPart(editor_->toPlainText());
     });
     connect(reviewed_, &QPushButton::clicked, this, [this] { state_->acknowledgeSelectedPart(); });
     connect(change_, &QPushButton::clicked, this, [this] { state_->_pickFolder(); });
@@ -221,7 +235,9 @@ void WizardPlanStep::refresh() {
     weave_->setText(wizText(kWeave));
     weave_->setEnabled(s.aiConfigured() && !s._aiBusy);
     const Text modeTexts[] = {kModeDoc, kModeEdit, kModeReview};
-    const int mode = s._readerMode == QLatin1String("edit") ? 1 : s._readerMode == QLatin1String("review") ? 2 : 0;
+    const int mode = s._readerMode == QLatin1String("edit")     ? 1
+                     : s._readerMode == QLatin1String("review") ? 2
+                                                                : 0;
     for (int i = 0; i < 3; ++i) {
         modes_[i]->setText(wizText(modeTexts[i]));
         modes_[i]->setChecked(i == mode);
@@ -239,10 +255,10 @@ void WizardPlanStep::refresh() {
             auto* row = new WizClickFrame(this);
             row->setObjectName(QStringLiteral("wizard-part-") + part.key);
             const bool selected = part.key == s._selectedPart;
-            row->setStyleSheet(QStringLiteral("#%1 { border-radius: 8px; background: %2; }")
-                                   .arg(row->objectName(),
-                                        selected ? wizCss(theme::withAlpha(theme::kAccent, 0.16))
-                                                 : QStringLiteral("transparent")));
+            row->setStyleSheet(
+                QStringLiteral("#%1 { border-radius: 8px; background: %2; }")
+                    .arg(row->objectName(), selected ? wizCss(theme::withAlpha(theme::kAccent, 0.16))
+                                                     : QStringLiteral("transparent")));
             auto* rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(8, 5, 8, 5);
             auto* texts = new QVBoxLayout;
@@ -291,7 +307,8 @@ void WizardPlanStep::refresh() {
     exportTitle_->setText(wizText(kExport));
     exportText_->setText(wizText(kExportText));
     const QString folder = s._folderCtrl.text().trimmed();
-    folderLine_->setText(folder.isEmpty() ? wizText(kNoFolder) : wizText(kFolder) + QLatin1Char(' ') + folder);
+    folderLine_->setText(folder.isEmpty() ? wizText(kNoFolder)
+                                          : wizText(kFolder) + QLatin1Char(' ') + folder);
     change_->setText(wizText(kChange));
     copy_->setText(wizText(kCopy));
     copy_->setEnabled(!folder.isEmpty());

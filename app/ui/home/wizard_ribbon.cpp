@@ -16,7 +16,8 @@ namespace {
 constexpr Text kPhases[] = {{"Intent", "Intención"}, {"Context", "Contexto"}, {"Look", "Estética"},
                             {"Pieces", "Piezas"},    {"Team", "Equipo"},      {"Design", "Diseño"},
                             {"Delivery", "Entrega"}};
-constexpr const char* kIcons[] = {"lightbulb", "tune", "palette", "extension", "groups", "design_services", "menu_book"};
+constexpr const char* kIcons[] = {"lightbulb",       "tune",     "palette", "extension", "groups",
+                                  "design_services", "menu_book"};
 constexpr Text kLocked{"Complete the previous steps to unlock this phase",
                        "Complete los pasos anteriores para desbloquear esta fase"};
 
@@ -75,11 +76,12 @@ void WizardRibbon::refresh() {
         chip->setToolTip(locked ? wizText(kLocked) : phaseLabel(i));
         chip->setCursor(locked ? Qt::ArrowCursor : Qt::PointingHandCursor);
         chip->setProperty("locked", locked);
-        chip->setStyleSheet(current ? QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
-                                          .arg(chip->objectName(), theme::css(theme::kAccent),
-                                               wizCss(theme::withAlpha(theme::kAccent, 0.16)))
-                                    : QStringLiteral("#%1 { border: 1px solid transparent; border-radius: 10px; }")
-                                          .arg(chip->objectName()));
+        chip->setStyleSheet(
+            current ? QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
+                          .arg(chip->objectName(), theme::css(theme::kAccent),
+                               wizCss(theme::withAlpha(theme::kAccent, 0.16)))
+                    : QStringLiteral("#%1 { border: 1px solid transparent; border-radius: 10px; }")
+                          .arg(chip->objectName()));
         const QColor dim(0x4B, 0x55, 0x63);
         const QColor colour = locked ? dim : current ? theme::kText : theme::kSecondaryText;
         auto* glyph = chip->findChild<QLabel*>(QStringLiteral("icon"));

@@ -1,13 +1,13 @@
 #include "ui/home/wizard_widgets.h"
 
 #include <QBoxLayout>
-#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <algorithm>
 
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -83,7 +83,8 @@ QString wizCss(const QColor& colour) {
 QString wizFilledStyle() {
     using namespace theme;
     return QStringLiteral(
-               "QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px 18px;"
+               "QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px "
+               "18px;"
                " font-weight: 600; }"
                "QPushButton:disabled { color: %3; background: %4; }")
         .arg(css(kOnAccent), css(kAccent), css(kFaintText), css(kRaised));
@@ -110,8 +111,9 @@ QString wizTextButtonStyle() {
 
 QString wizLineEditStyle() {
     using namespace theme;
-    return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                          " border-radius: 8px; padding: 4px 8px; }")
+    return QStringLiteral(
+               "QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+               " border-radius: 8px; padding: 4px 8px; }")
         .arg(css(kBackground), css(kText), css(kStrongBorder));
 }
 
@@ -212,7 +214,8 @@ void WizChip::paintEvent(QPaintEvent*) {
         x += 18;
     }
     if (recommended_) {
-        paintIcon(painter, QRectF(x, (height() - 14) / 2.0, 14, 14), QStringLiteral("auto_awesome"), theme::kAccent);
+        paintIcon(painter, QRectF(x, (height() - 14) / 2.0, 14, 14), QStringLiteral("auto_awesome"),
+                  theme::kAccent);
         x += 18;
     }
     painter.setPen(on ? theme::kText : theme::kSecondaryText);
@@ -226,7 +229,8 @@ WizChipRow::WizChipRow(QWidget* parent) : QWidget(parent), flow_(new FlowLayout(
     flow_->setContentsMargins(0, 2, 0, 2);
 }
 
-WizChip* WizChipRow::add(const QString& value, const QString& label, std::function<void(const QString&)> onClick) {
+WizChip* WizChipRow::add(const QString& value, const QString& label,
+                         std::function<void(const QString&)> onClick) {
     auto* chip = new WizChip(value, label, this);
     flow_->addWidget(chip);
     chips_.append(chip);
@@ -313,9 +317,10 @@ void WizRecommendPanel::setContent(const QStringList& notes, const QList<Group>&
             auto* row = new WizClickFrame(this);
             row->setObjectName(QStringLiteral("wizard-rec-row"));
             row->setProperty("recValue", rec.value);
-            row->setStyleSheet(QStringLiteral("#wizard-rec-row { border-radius: 8px; background: transparent; }"
-                                              "#wizard-rec-row:hover { background: %1; }")
-                                   .arg(theme::css(theme::kRaised)));
+            row->setStyleSheet(
+                QStringLiteral("#wizard-rec-row { border-radius: 8px; background: transparent; }"
+                               "#wizard-rec-row:hover { background: %1; }")
+                    .arg(theme::css(theme::kRaised)));
             auto* rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(4, 4, 4, 4);
             auto* add = new QLabel(row);
@@ -331,8 +336,8 @@ void WizRecommendPanel::setContent(const QStringList& notes, const QList<Group>&
             texts->addWidget(reasons);
             rowLayout->addWidget(add, 0, Qt::AlignTop);
             rowLayout->addLayout(texts, 1);
-            for (QWidget* child : {static_cast<QWidget*>(add), static_cast<QWidget*>(value),
-                                   static_cast<QWidget*>(reasons)})
+            for (QWidget* child :
+                 {static_cast<QWidget*>(add), static_cast<QWidget*>(value), static_cast<QWidget*>(reasons)})
                 child->setAttribute(Qt::WA_TransparentForMouseEvents);
             const QString chosen = rec.value;
             connect(row, &WizClickFrame::clicked, this, [this, g, chosen] {

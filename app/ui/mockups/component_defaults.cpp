@@ -59,28 +59,50 @@ Json defaultComponentProps(VisualKind kind) {
 
 std::pair<double, double> defaultComponentSize(VisualKind kind) {
     switch (kind) {
-    case VisualKind::table: return {520, 220};
-    case VisualKind::formField: return {260, 62};
-    case VisualKind::chartPlaceholder: return {320, 200};
-    case VisualKind::avatar: return {44, 44};
-    case VisualKind::badge: return {90, 24};
-    case VisualKind::progress: return {240, 16};
-    case VisualKind::healthBar: return {220, 18};
-    case VisualKind::pagination: return {260, 30};
-    case VisualKind::breadcrumb: return {260, 20};
-    case VisualKind::stat: return {180, 84};
-    case VisualKind::score: return {160, 64};
-    case VisualKind::minimap: return {140, 140};
-    case VisualKind::inventorySlot: return {56, 56};
-    case VisualKind::joystick: return {120, 120};
-    case VisualKind::tabs: return {360, 120};
-    case VisualKind::list: return {280, 160};
-    case VisualKind::navbar: return {720, 56};
-    case VisualKind::modal: return {420, 300};
-    case VisualKind::toolbar: return {320, 44};
-    case VisualKind::sidebar: return {208, 400};
-    case VisualKind::card: return {280, 180};
-    default: return {220, 40};
+    case VisualKind::table:
+        return {520, 220};
+    case VisualKind::formField:
+        return {260, 62};
+    case VisualKind::chartPlaceholder:
+        return {320, 200};
+    case VisualKind::avatar:
+        return {44, 44};
+    case VisualKind::badge:
+        return {90, 24};
+    case VisualKind::progress:
+        return {240, 16};
+    case VisualKind::healthBar:
+        return {220, 18};
+    case VisualKind::pagination:
+        return {260, 30};
+    case VisualKind::breadcrumb:
+        return {260, 20};
+    case VisualKind::stat:
+        return {180, 84};
+    case VisualKind::score:
+        return {160, 64};
+    case VisualKind::minimap:
+        return {140, 140};
+    case VisualKind::inventorySlot:
+        return {56, 56};
+    case VisualKind::joystick:
+        return {120, 120};
+    case VisualKind::tabs:
+        return {360, 120};
+    case VisualKind::list:
+        return {280, 160};
+    case VisualKind::navbar:
+        return {720, 56};
+    case VisualKind::modal:
+        return {420, 300};
+    case VisualKind::toolbar:
+        return {320, 44};
+    case VisualKind::sidebar:
+        return {208, 400};
+    case VisualKind::card:
+        return {280, 180};
+    default:
+        return {220, 40};
     }
 }
 

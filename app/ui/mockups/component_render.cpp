@@ -36,9 +36,12 @@ QColor mockupHex(const QString& text, const QColor& fallback) {
 
 QColor tone(const QString& word, const QColor& fallback) {
     static const QHash<QString, QColor> tones{
-        {QStringLiteral("success"), QColor(0x4A, 0xDE, 0x80)}, {QStringLiteral("warning"), QColor(0xF5, 0xB8, 0x4C)},
-        {QStringLiteral("danger"), QColor(0xEF, 0x53, 0x50)},  {QStringLiteral("info"), QColor(0x60, 0xA5, 0xFA)},
-        {QStringLiteral("neutral"), QColor(0x9A, 0xA3, 0xAF)}, {QStringLiteral("violet"), QColor(0x8B, 0x5C, 0xF6)},
+        {QStringLiteral("success"), QColor(0x4A, 0xDE, 0x80)},
+        {QStringLiteral("warning"), QColor(0xF5, 0xB8, 0x4C)},
+        {QStringLiteral("danger"), QColor(0xEF, 0x53, 0x50)},
+        {QStringLiteral("info"), QColor(0x60, 0xA5, 0xFA)},
+        {QStringLiteral("neutral"), QColor(0x9A, 0xA3, 0xAF)},
+        {QStringLiteral("violet"), QColor(0x8B, 0x5C, 0xF6)},
     };
     return tones.value(word, fallback);
 }
@@ -126,7 +129,8 @@ std::optional<QString> textValue(const VisualNode& node) {
     return node.text->value;
 }
 
-DisplayItem box(const QRectF& rect, const QColor& fill, const QColor& stroke, double strokeWidth, double radius) {
+DisplayItem box(const QRectF& rect, const QColor& fill, const QColor& stroke, double strokeWidth,
+                double radius) {
     DisplayItem item;
     item.kind = DisplayItem::Kind::box;
     item.rect = rect;
@@ -187,7 +191,8 @@ DisplayItem unclip() {
 }
 
 double textWidth(const QString& value, double size, int weight) {
-    const QFontMetricsF metrics(uiFont(std::clamp(size, 0.5, 1000.0), QFont::Weight(std::clamp(weight, 100, 900))));
+    const QFontMetricsF metrics(
+        uiFont(std::clamp(size, 0.5, 1000.0), QFont::Weight(std::clamp(weight, 100, 900))));
     return metrics.horizontalAdvance(value);
 }
 
@@ -285,8 +290,8 @@ DisplayList tabs(const VisualNode& node) {
         const double x = i * tabWidth;
         if (x >= W) break;
         const bool on = i == active;
-        out.push_back(text(QRectF(x, 0, tabWidth, std::max(0.0, inner - 2)), labels[i], size, on ? kText : kFaint,
-                           on ? 700 : 500, Qt::AlignCenter));
+        out.push_back(text(QRectF(x, 0, tabWidth, std::max(0.0, inner - 2)), labels[i], size,
+                           on ? kText : kFaint, on ? 700 : 500, Qt::AlignCenter));
         if (on) out.push_back(line(QRectF(x, inner - 2, tabWidth, 2), kAccent));
     }
     return out;
@@ -313,7 +318,8 @@ DisplayList toolbar(const VisualNode& node) {
     const double W = s.width(), H = s.height();
     QStringList actions = props::strList(prop(node, "actions"));
     if (actions.isEmpty())
-        actions = {QStringLiteral("add"), QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("search")};
+        actions = {QStringLiteral("add"), QStringLiteral("edit"), QStringLiteral("delete"),
+                   QStringLiteral("search")};
     DisplayList out;
     out.push_back(line(QRectF(0, H - 1, W, 1), lineColour(node)));
     const double size = std::min(0.6 * H, 22.0);
@@ -377,8 +383,8 @@ DisplayList modal(const VisualNode& node) {
     const double inner = std::max(0.0, h - 1);
     out.push_back(text(QRectF(14, 0, std::max(0.0, W - 28 - iconSize), inner), title, std::min(0.4 * h, 15.0),
                        kText, 700));
-    out.push_back(icon(QRectF(W - 14 - iconSize, (inner - iconSize) / 2, iconSize, iconSize), QStringLiteral("close"),
-                       kFaint));
+    out.push_back(icon(QRectF(W - 14 - iconSize, (inner - iconSize) / 2, iconSize, iconSize),
+                       QStringLiteral("close"), kFaint));
     return out;
 }
 
@@ -417,14 +423,14 @@ QString initialsOf(const QString& source) {
 DisplayList avatar(const VisualNode& node) {
     const QSizeF s = boxSize(node);
     const std::optional<QString> own = textValue(node);
-    const QString source =
-        props::str(prop(node, "initials"), own && !own->isEmpty() ? *own : node.name);
+    const QString source = props::str(prop(node, "initials"), own && !own->isEmpty() ? *own : node.name);
     const double d = std::min(s.width(), s.height());
     const QPointF centre(s.width() / 2, s.height() / 2);
     DisplayList out;
-    out.push_back(circle(centre, d / 2, mockupHex(node.style.fill, QColor(0x2C, 0x5F, 0x7C)), kStrongLine, 1));
-    out.push_back(text(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d), initialsOf(source), 0.4 * d, kText, 700,
-                       Qt::AlignCenter));
+    out.push_back(
+        circle(centre, d / 2, mockupHex(node.style.fill, QColor(0x2C, 0x5F, 0x7C)), kStrongLine, 1));
+    out.push_back(text(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d), initialsOf(source), 0.4 * d,
+                       kText, 700, Qt::AlignCenter));
     return out;
 }
 

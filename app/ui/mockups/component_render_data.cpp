@@ -79,11 +79,11 @@ DisplayList formField(const VisualNode& node) {
     DisplayList out;
     out.push_back(text(QRectF(0, 0, W, lh), label, std::min(0.7 * lh, 12.0), kMuted, 600));
     const QRectF field(0, lh + 4, W, fh);
-    out.push_back(box(field, mockupHex(node.style.fill, kSunken), mockupHex(node.style.border, kStrongLine), 1,
-                      std::min(node.style.radius, 8.0)));
+    out.push_back(box(field, mockupHex(node.style.fill, kSunken), mockupHex(node.style.border, kStrongLine),
+                      1, std::min(node.style.radius, 8.0)));
     const bool hasValue = !value.isEmpty();
-    out.push_back(text(field.adjusted(11, 1, -11, -1), hasValue ? value : placeholder, std::min(0.4 * fh, 13.0),
-                       hasValue ? kText : kFaint, 500));
+    out.push_back(text(field.adjusted(11, 1, -11, -1), hasValue ? value : placeholder,
+                       std::min(0.4 * fh, 13.0), hasValue ? kText : kFaint, 500));
     return out;
 }
 
@@ -114,8 +114,9 @@ DisplayList list(const VisualNode& node) {
 
 namespace {
 const QColor& seriesColour(size_t i) {
-    static const QColor colours[] = {QColor(0x2D, 0xD4, 0xBF), QColor(0x8B, 0x5C, 0xF6), QColor(0xF5, 0xB8, 0x4C),
-                                     QColor(0x60, 0xA5, 0xFA), QColor(0xF4, 0x72, 0xB6), QColor(0x4A, 0xDE, 0x80),
+    static const QColor colours[] = {QColor(0x2D, 0xD4, 0xBF), QColor(0x8B, 0x5C, 0xF6),
+                                     QColor(0xF5, 0xB8, 0x4C), QColor(0x60, 0xA5, 0xFA),
+                                     QColor(0xF4, 0x72, 0xB6), QColor(0x4A, 0xDE, 0x80),
                                      QColor(0xFB, 0x92, 0x3C), QColor(0x38, 0xBD, 0xF8)};
     return colours[i % 8];
 }
@@ -198,8 +199,9 @@ DisplayList chart(const VisualNode& node) {
                               Qt::transparent, 0, 3));
             if (qsizetype(i) < labels.size()) {
                 const double width = std::min(textWidth(labels[qsizetype(i)], labelSize, 500), 60.0);
-                out.push_back(text(QRectF(x + slot / 2 - width / 2, plot.bottom() + 4, width, labelSize * 1.15 + 1),
-                                   labels[qsizetype(i)], labelSize, kFaint, 500, Qt::AlignLeft | Qt::AlignTop));
+                out.push_back(
+                    text(QRectF(x + slot / 2 - width / 2, plot.bottom() + 4, width, labelSize * 1.15 + 1),
+                         labels[qsizetype(i)], labelSize, kFaint, 500, Qt::AlignLeft | Qt::AlignTop));
             }
         }
     }
@@ -217,7 +219,8 @@ DisplayList bar(const VisualNode& node, bool health) {
     if (health) {
         colour = f > 0.5 ? kGood : f > 0.25 ? kAmber : kBad;
     } else {
-        colour = tone(props::str(prop(node, "tone"), QStringLiteral("primary")), mockupHex(node.style.fill, kAccent));
+        colour = tone(props::str(prop(node, "tone"), QStringLiteral("primary")),
+                      mockupHex(node.style.fill, kAccent));
     }
     const double radius = node.style.radius > 0 ? node.style.radius : 6;
     // One separator cell per pixel at most: a billion segments draw as the bar's width.
@@ -227,12 +230,14 @@ DisplayList bar(const VisualNode& node, bool health) {
     const QRectF inner = outer.adjusted(1, 1, -1, -1);
     out.push_back(box(outer, track, kLine, 1, radius));
     out.push_back(clip(inner, std::max(0.0, radius - 1)));
-    if (f > 0) out.push_back(box(QRectF(inner.left(), inner.top(), inner.width() * f, inner.height()), colour,
-                                 Qt::transparent, 0, radius));
+    if (f > 0)
+        out.push_back(box(QRectF(inner.left(), inner.top(), inner.width() * f, inner.height()), colour,
+                          Qt::transparent, 0, radius));
     if (segments > 1) {
         const double cell = inner.width() / segments;
         for (int k = 1; k <= segments; ++k)
-            out.push_back(line(QRectF(inner.left() + k * cell - 1.5, inner.top(), 1.5, inner.height()), track));
+            out.push_back(
+                line(QRectF(inner.left() + k * cell - 1.5, inner.top(), 1.5, inner.height()), track));
     }
     const std::optional<QString> own = textValue(node);
     const bool hasText = own && !own->isEmpty();
@@ -250,8 +255,8 @@ DisplayList stat(const VisualNode& node, bool score) {
     const double W = s.width(), H = s.height();
     const std::optional<QString> own = textValue(node);
     const QString value = props::str(prop(node, "value"), own && !own->isEmpty() ? *own
-                                                          : score               ? QStringLiteral("2 450")
-                                                                                : QStringLiteral("1 284"));
+                                                          : score                ? QStringLiteral("2 450")
+                                                                                 : QStringLiteral("1 284"));
     const QString label = props::str(prop(node, "label"), score ? QStringLiteral("Puntuación") : node.name);
     const QString delta = props::str(prop(node, "delta"));
     const QColor valueColour = mockupHex(node.style.fill, score ? kAmber : kAccent);
@@ -325,8 +330,9 @@ DisplayList inventorySlot(const VisualNode& node) {
     out.push_back(box(square, mockupHex(node.style.fill, kRaised), tone(rarity, kStrongLine), 1.5,
                       std::min(node.style.radius, 8.0)));
     const double iconSize = 0.5 * side;
-    out.push_back(icon(QRectF(square.center().x() - iconSize / 2, square.center().y() - iconSize / 2, iconSize, iconSize),
-                       item.isEmpty() ? QStringLiteral("work_outline") : QStringLiteral("category"), kMuted));
+    out.push_back(icon(
+        QRectF(square.center().x() - iconSize / 2, square.center().y() - iconSize / 2, iconSize, iconSize),
+        item.isEmpty() ? QStringLiteral("work_outline") : QStringLiteral("category"), kMuted));
     if (count > 0)
         out.push_back(text(square.adjusted(0, 0, -3, -2), QString::number(count), 0.24 * side, kText, 800,
                            Qt::AlignRight | Qt::AlignBottom));

@@ -19,8 +19,8 @@ constexpr double kOutline = 1.5;
 constexpr double kMaxPicturePixels = 4096.0 * 4096.0;
 
 bool sameStyle(const MockupStyle& a, const MockupStyle& b) {
-    return a.fill == b.fill && a.border == b.border && a.borderWidth == b.borderWidth && a.radius == b.radius &&
-           a.opacity == b.opacity;
+    return a.fill == b.fill && a.border == b.border && a.borderWidth == b.borderWidth &&
+           a.radius == b.radius && a.opacity == b.opacity;
 }
 
 bool sameText(const std::optional<MockupText>& a, const std::optional<MockupText>& b) {
@@ -39,7 +39,8 @@ bool reachesCorners(const QRectF& child, const QSizeF& size, double r) {
         const QPointF nearest(std::clamp(corner.x(), child.left(), child.right()),
                               std::clamp(corner.y(), child.top(), child.bottom()));
         const QPointF centre(corner.x() == 0 ? r : size.width() - r, corner.y() == 0 ? r : size.height() - r);
-        const bool inSquare = std::abs(nearest.x() - corner.x()) < r && std::abs(nearest.y() - corner.y()) < r;
+        const bool inSquare =
+            std::abs(nearest.x() - corner.x()) < r && std::abs(nearest.y() - corner.y()) < r;
         const QPointF d = nearest - centre;
         if (inSquare && d.x() * d.x() + d.y() * d.y() > r * r) return true;
     }
@@ -62,8 +63,9 @@ struct MockupCanvas::Picture {
     mockup::DisplayList over;  // drawn over the children
 
     bool madeFrom(const VisualNode& node) const {
-        return kind == node.kind && w == node.layout.w && h == node.layout.h && childless == node.children.empty() &&
-               name == node.name && sameStyle(style, node.style) && sameText(text, node.text) && props == node.props;
+        return kind == node.kind && w == node.layout.w && h == node.layout.h &&
+               childless == node.children.empty() && name == node.name && sameStyle(style, node.style) &&
+               sameText(text, node.text) && props == node.props;
     }
 };
 
@@ -125,8 +127,8 @@ const QImage* MockupCanvas::pictureOf(const VisualNode& node, const QSizeF& devi
     Picture*& kept = pictures_[node.id];
     if (kept && kept->madeFrom(node)) return &kept->image;
     if (!kept) kept = new Picture;
-    *kept = Picture{node.kind, node.name, node.layout.w, node.layout.h, node.style, node.text, node.props,
-                    node.children.empty(), QImage(), {}};
+    *kept = Picture{node.kind, node.name,  node.layout.w,         node.layout.h, node.style,
+                    node.text, node.props, node.children.empty(), QImage(),      {}};
     const QSize size(int(std::ceil(device.width() * ratio)), int(std::ceil(device.height() * ratio)));
     kept->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     kept->image.setDevicePixelRatio(ratio);
@@ -237,7 +239,8 @@ void MockupCanvas::paintEvent(QPaintEvent* event) {
     } catch (const std::exception&) {
         // Drawing never takes the app down; the frame stays as painted so far.
     }
-    if (pictures_.size() > 64 && pictures_.size() > 4 * qsizetype(mockup::placeNodes(current->document.root).size())) {
+    if (pictures_.size() > 64 &&
+        pictures_.size() > 4 * qsizetype(mockup::placeNodes(current->document.root).size())) {
         qDeleteAll(pictures_);
         pictures_.clear();
     }

@@ -12,7 +12,8 @@ SceneFit fitScene(const QRectF& area, double width, double height) {
     const double s = std::min(area.width() / width, area.height() / height);
     if (!std::isfinite(s) || !(s > 0)) return fit;
     fit.scale = s;
-    fit.origin = QPointF(area.left() + (area.width() - width * s) / 2, area.top() + (area.height() - height * s) / 2);
+    fit.origin =
+        QPointF(area.left() + (area.width() - width * s) / 2, area.top() + (area.height() - height * s) / 2);
     return fit;
 }
 

@@ -52,10 +52,11 @@ void addOwnText(DisplayList& out, const VisualNode& node, const QSizeF& size, No
     const double pad = node.kind == VisualKind::button ? 8 : 2;
     double textSize = std::isfinite(t.size) ? t.size : 14;
     if (look == NodeLook::canvas && textSize <= 0) textSize = 14;
-    const QColor colour = look == NodeLook::canvas ? mockupHex(t.color, kText) : previewColour(t.color, kText);
+    const QColor colour =
+        look == NodeLook::canvas ? mockupHex(t.color, kText) : previewColour(t.color, kText);
     const int lines = t.maxLines >= 1 ? int(std::min<qint64>(t.maxLines, 100000)) : 0;
-    DisplayItem item = text(QRectF(pad, 0, std::max(0.0, size.width() - 2 * pad), size.height()), t.value, textSize,
-                            colour, drawnWeight(double(t.weight)), alignOf(t.align), lines);
+    DisplayItem item = text(QRectF(pad, 0, std::max(0.0, size.width() - 2 * pad), size.height()), t.value,
+                            textSize, colour, drawnWeight(double(t.weight)), alignOf(t.align), lines);
     item.spans.front().underline = look == NodeLook::canvas && node.kind == VisualKind::link;
     out.push_back(item);
 }
@@ -87,7 +88,8 @@ void addSimpleKind(DisplayList& out, const VisualNode& node, const QSizeF& size)
     case VisualKind::checkbox: {
         const Json* checked = props::get(node.props, "checked");
         const bool on = checked && checked->is_boolean() && checked->get<bool>();
-        out.push_back(icon(fitted(size), on ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
+        out.push_back(icon(fitted(size),
+                           on ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
                            mockupHex(node.style.fill, kMuted)));
         break;
     }
@@ -123,20 +125,22 @@ NodePicture nodePicture(const VisualNode& node, NodeLook look) {
     const QColor fallback = node.kind == VisualKind::screen ? kSunken : QColor(Qt::transparent);
     if (look == NodeLook::canvas) {
         picture.opacity = std::isfinite(style.opacity) ? std::clamp(style.opacity, 0.0, 1.0) : 1;
-        const QColor fill = node.kind == VisualKind::checkbox ? QColor(Qt::transparent) : mockupHex(style.fill, fallback);
+        const QColor fill =
+            node.kind == VisualKind::checkbox ? QColor(Qt::transparent) : mockupHex(style.fill, fallback);
         if (fill.alpha() > 0) picture.background.push_back(box(whole, fill, Qt::transparent, 0, radius));
         addSimpleKind(picture.content, node, size);
         const double width = std::isfinite(style.borderWidth) ? std::min(style.borderWidth, 1e4) : 0;
         if (style.border && width > 0)
-            picture.over.push_back(box(whole, Qt::transparent, mockupHex(style.border, kLine), width, radius));
+            picture.over.push_back(
+                box(whole, Qt::transparent, mockupHex(style.border, kLine), width, radius));
     } else {
         const QColor fill = previewColour(style.fill, fallback);
-        const double width = std::isfinite(style.borderWidth) && style.borderWidth > 0
-                                 ? std::min(style.borderWidth, 1e4) : 1;
+        const double width =
+            std::isfinite(style.borderWidth) && style.borderWidth > 0 ? std::min(style.borderWidth, 1e4) : 1;
         if (fill.alpha() > 0 || style.border)
-            picture.background.push_back(box(whole, fill,
-                                             style.border ? previewColour(style.border, kLine) : QColor(Qt::transparent),
-                                             style.border ? width : 0, radius));
+            picture.background.push_back(
+                box(whole, fill, style.border ? previewColour(style.border, kLine) : QColor(Qt::transparent),
+                    style.border ? width : 0, radius));
     }
     addOwnText(picture.content, node, size, look);
     DisplayList layer = mockupComponentLayer(node);
@@ -231,8 +235,8 @@ void paintSpans(QPainter& painter, const DisplayItem& item) {
         }
         painter.setFont(font);
         painter.setPen(span.colour);
-        painter.drawText(QRectF(x, rect.top(), width + 1, rect.height()), Qt::AlignLeft | vertical | Qt::TextDontClip,
-                         piece);
+        painter.drawText(QRectF(x, rect.top(), width + 1, rect.height()),
+                         Qt::AlignLeft | vertical | Qt::TextDontClip, piece);
         x += width;
     }
 }

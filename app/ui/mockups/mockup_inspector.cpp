@@ -251,7 +251,8 @@ void MockupInspector::rebuild() {
         grid->addWidget(cell, row, column, 1, span);
         refreshers.push_back([field, current](const VisualNode& n) { field->setValue(current(n)); });
     };
-    auto textField = [&](const QString& key, const QString& label, std::function<QString(const VisualNode&)> get,
+    auto textField = [&](const QString& key, const QString& label,
+                         std::function<QString(const VisualNode&)> get,
                          std::function<void(VisualNode&, MockupDoc&, bool, const QString&)> set, int column,
                          int span, const std::optional<QString>& hint = std::nullopt) {
         auto* field = new SyncField(get(*node), hint, nullptr, [this, set](const QString& text) {
@@ -259,7 +260,8 @@ void MockupInspector::rebuild() {
         });
         place(key, label, field, column, span, get);
     };
-    auto numField = [&](const QString& key, const QString& label, std::function<double(const VisualNode&)> get,
+    auto numField = [&](const QString& key, const QString& label,
+                        std::function<double(const VisualNode&)> get,
                         std::function<void(VisualNode&, MockupDoc&, bool, double)> set, int column, int span,
                         double min = -kInf, double max = kInf) {
         const QString error = local(this, kOutOfRange);
@@ -272,71 +274,87 @@ void MockupInspector::rebuild() {
             [this, set, min, max](const QString& text) {
                 const std::optional<double> value = readInspectorNumber(text, min, max);
                 if (!value) return;
-                state_->editSelected([&](VisualNode& n, MockupDoc& d, bool root) { set(n, d, root, *value); });
+                state_->editSelected(
+                    [&](VisualNode& n, MockupDoc& d, bool root) { set(n, d, root, *value); });
             });
-        place(key, label, field, column, span, [get](const VisualNode& n) { return inspectorNumberText(get(n)); });
+        place(key, label, field, column, span,
+              [get](const VisualNode& n) { return inspectorNumberText(get(n)); });
     };
-    textField(QStringLiteral("name"), local(this, kName), [](const VisualNode& n) { return n.name; },
-              [](VisualNode& n, MockupDoc& d, bool root, const QString& t) {
-                  n.name = t;
-                  if (root) d.name = t;
-              },
-              0, 2);
+    textField(
+        QStringLiteral("name"), local(this, kName), [](const VisualNode& n) { return n.name; },
+        [](VisualNode& n, MockupDoc& d, bool root, const QString& t) {
+            n.name = t;
+            if (root) d.name = t;
+        },
+        0, 2);
     ++row;
-    numField(QStringLiteral("x"), QStringLiteral("X"), [](const VisualNode& n) { return n.layout.x; },
-             [](VisualNode& n, MockupDoc&, bool, double v) { n.layout.x = v; }, 0, 1);
-    numField(QStringLiteral("y"), QStringLiteral("Y"), [](const VisualNode& n) { return n.layout.y; },
-             [](VisualNode& n, MockupDoc&, bool, double v) { n.layout.y = v; }, 1, 1);
+    numField(
+        QStringLiteral("x"), QStringLiteral("X"), [](const VisualNode& n) { return n.layout.x; },
+        [](VisualNode& n, MockupDoc&, bool, double v) { n.layout.x = v; }, 0, 1);
+    numField(
+        QStringLiteral("y"), QStringLiteral("Y"), [](const VisualNode& n) { return n.layout.y; },
+        [](VisualNode& n, MockupDoc&, bool, double v) { n.layout.y = v; }, 1, 1);
     ++row;
-    numField(QStringLiteral("w"), QStringLiteral("W"), [](const VisualNode& n) { return n.layout.w; },
-             [](VisualNode& n, MockupDoc& d, bool root, double v) {
-                 n.layout.w = v;
-                 if (root) d.width = v;
-             },
-             0, 1, 1);
-    numField(QStringLiteral("h"), QStringLiteral("H"), [](const VisualNode& n) { return n.layout.h; },
-             [](VisualNode& n, MockupDoc& d, bool root, double v) {
-                 n.layout.h = v;
-                 if (root) d.height = v;
-             },
-             1, 1, 1);
+    numField(
+        QStringLiteral("w"), QStringLiteral("W"), [](const VisualNode& n) { return n.layout.w; },
+        [](VisualNode& n, MockupDoc& d, bool root, double v) {
+            n.layout.w = v;
+            if (root) d.width = v;
+        },
+        0, 1, 1);
+    numField(
+        QStringLiteral("h"), QStringLiteral("H"), [](const VisualNode& n) { return n.layout.h; },
+        [](VisualNode& n, MockupDoc& d, bool root, double v) {
+            n.layout.h = v;
+            if (root) d.height = v;
+        },
+        1, 1, 1);
     ++row;
     if (textKind(node->kind)) {
-        textField(QStringLiteral("text"), local(this, kText),
-                  [](const VisualNode& n) { return n.text ? n.text->value : QString(); },
-                  [](VisualNode& n, MockupDoc&, bool, const QString& t) { textRecord(n).value = t; }, 0, 2);
+        textField(
+            QStringLiteral("text"), local(this, kText),
+            [](const VisualNode& n) { return n.text ? n.text->value : QString(); },
+            [](VisualNode& n, MockupDoc&, bool, const QString& t) { textRecord(n).value = t; }, 0, 2);
         ++row;
-        numField(QStringLiteral("fontSize"), local(this, kFontSize),
-                 [](const VisualNode& n) { return n.text ? n.text->size : 14.0; },
-                 [](VisualNode& n, MockupDoc&, bool, double v) { textRecord(n).size = v; }, 0, 1, 1);
-        textField(QStringLiteral("color"), local(this, kColor),
-                  [](const VisualNode& n) { return n.text ? n.text->color.value_or(QString()) : QString(); },
-                  [](VisualNode& n, MockupDoc&, bool, const QString& t) { textRecord(n).color = noneWhenEmpty(t); },
-                  1, 1, QStringLiteral("#E6E8EC"));
+        numField(
+            QStringLiteral("fontSize"), local(this, kFontSize),
+            [](const VisualNode& n) { return n.text ? n.text->size : 14.0; },
+            [](VisualNode& n, MockupDoc&, bool, double v) { textRecord(n).size = v; }, 0, 1, 1);
+        textField(
+            QStringLiteral("color"), local(this, kColor),
+            [](const VisualNode& n) { return n.text ? n.text->color.value_or(QString()) : QString(); },
+            [](VisualNode& n, MockupDoc&, bool, const QString& t) { textRecord(n).color = noneWhenEmpty(t); },
+            1, 1, QStringLiteral("#E6E8EC"));
         ++row;
     }
-    textField(QStringLiteral("fill"), local(this, kFill),
-              [](const VisualNode& n) { return n.style.fill.value_or(QString()); },
-              [](VisualNode& n, MockupDoc&, bool, const QString& t) { n.style.fill = noneWhenEmpty(t); }, 0, 2,
-              QStringLiteral("#1E2128"));
+    textField(
+        QStringLiteral("fill"), local(this, kFill),
+        [](const VisualNode& n) { return n.style.fill.value_or(QString()); },
+        [](VisualNode& n, MockupDoc&, bool, const QString& t) { n.style.fill = noneWhenEmpty(t); }, 0, 2,
+        QStringLiteral("#1E2128"));
     ++row;
-    textField(QStringLiteral("border"), local(this, kBorder),
-              [](const VisualNode& n) { return n.style.border.value_or(QString()); },
-              [](VisualNode& n, MockupDoc&, bool, const QString& t) { n.style.border = noneWhenEmpty(t); }, 0, 1,
-              QStringLiteral("#313641"));
-    numField(QStringLiteral("radius"), local(this, kRadius), [](const VisualNode& n) { return n.style.radius; },
-             [](VisualNode& n, MockupDoc&, bool, double v) { n.style.radius = v; }, 1, 1, 0);
+    textField(
+        QStringLiteral("border"), local(this, kBorder),
+        [](const VisualNode& n) { return n.style.border.value_or(QString()); },
+        [](VisualNode& n, MockupDoc&, bool, const QString& t) { n.style.border = noneWhenEmpty(t); }, 0, 1,
+        QStringLiteral("#313641"));
+    numField(
+        QStringLiteral("radius"), local(this, kRadius), [](const VisualNode& n) { return n.style.radius; },
+        [](VisualNode& n, MockupDoc&, bool, double v) { n.style.radius = v; }, 1, 1, 0);
     ++row;
-    numField(QStringLiteral("borderWidth"), local(this, kBorderWidth),
-             [](const VisualNode& n) { return n.style.borderWidth; },
-             [](VisualNode& n, MockupDoc&, bool, double v) { n.style.borderWidth = v; }, 0, 2, 0);
+    numField(
+        QStringLiteral("borderWidth"), local(this, kBorderWidth),
+        [](const VisualNode& n) { return n.style.borderWidth; },
+        [](VisualNode& n, MockupDoc&, bool, double v) { n.style.borderWidth = v; }, 0, 2, 0);
     ++row;
-    numField(QStringLiteral("opacity"), local(this, kOpacity), [](const VisualNode& n) { return n.style.opacity; },
-             [](VisualNode& n, MockupDoc&, bool, double v) { n.style.opacity = v; }, 0, 2, 0, 1);
+    numField(
+        QStringLiteral("opacity"), local(this, kOpacity), [](const VisualNode& n) { return n.style.opacity; },
+        [](VisualNode& n, MockupDoc&, bool, double v) { n.style.opacity = v; }, 0, 2, 0, 1);
     ++row;
 
     auto addSwitch = [&](const QString& key, const QString& label, bool on,
-                         std::function<void(VisualNode&, bool)> set, std::function<bool(const VisualNode&)> get) {
+                         std::function<void(VisualNode&, bool)> set,
+                         std::function<bool(const VisualNode&)> get) {
         auto* box = new QCheckBox(label, body);
         box->setObjectName(QStringLiteral("switch-") + key);
         box->setChecked(on);
@@ -351,19 +369,21 @@ void MockupInspector::rebuild() {
             }
         });
     };
-    addSwitch(QStringLiteral("visible"), local(this, kVisible), node->visible,
-              [](VisualNode& n, bool on) { n.visible = on; }, [](const VisualNode& n) { return n.visible; });
+    addSwitch(
+        QStringLiteral("visible"), local(this, kVisible), node->visible,
+        [](VisualNode& n, bool on) { n.visible = on; }, [](const VisualNode& n) { return n.visible; });
     if (node->kind == VisualKind::checkbox) {
         auto checkedOf = [](const VisualNode& n) {
             const auto found = n.props.find("checked");
             return found != n.props.end() && found->is_boolean() && found->get<bool>();
         };
-        addSwitch(QStringLiteral("checked"), local(this, kChecked), checkedOf(*node),
-                  [](VisualNode& n, bool on) {
-                      if (!n.props.is_object()) n.props = Json::object();
-                      n.props["checked"] = on;
-                  },
-                  checkedOf);
+        addSwitch(
+            QStringLiteral("checked"), local(this, kChecked), checkedOf(*node),
+            [](VisualNode& n, bool on) {
+                if (!n.props.is_object()) n.props = Json::object();
+                n.props["checked"] = on;
+            },
+            checkedOf);
     }
     if (node->functional) {
         auto* line = plainLabel(local(this, kBinding) + bindingText(*node->functional), 12,
@@ -373,16 +393,16 @@ void MockupInspector::rebuild() {
     const bool isRoot = node == &state_->current()->document.root;
     if (isRoot) {
         const std::optional<QString> design = state_->current()->document.promptProjectId();
-        auto* line = plainLabel(design ? QStringLiteral("PromptProject: ") + *design : local(this, kNoDesign), 12,
-                                QStringLiteral("designLink"));
+        auto* line = plainLabel(design ? QStringLiteral("PromptProject: ") + *design : local(this, kNoDesign),
+                                12, QStringLiteral("designLink"));
         grid->addWidget(line, row++, 0, 1, 2);
         refreshers.push_back([this, line](const VisualNode&) {
             const std::optional<QString> id = state_->current()->document.promptProjectId();
             line->setText(id ? QStringLiteral("PromptProject: ") + *id : local(this, kNoDesign));
         });
     } else {
-        auto* remove = new QPushButton(icon(QStringLiteral("delete_outline"), theme::kError, 16), local(this, kDelete),
-                                       body);
+        auto* remove = new QPushButton(icon(QStringLiteral("delete_outline"), theme::kError, 16),
+                                       local(this, kDelete), body);
         remove->setObjectName(QStringLiteral("deleteElement"));
         remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme::css(theme::kError)));
         connect(remove, &QPushButton::clicked, this, [this] { state_->_deleteNode(); });

@@ -24,8 +24,9 @@ public:
         layout->setContentsMargins(MockupLayers::indentOf(row.depth), 3, 4, 3);
         layout->setSpacing(6);
         auto* kindIcon = new QLabel(this);
-        kindIcon->setPixmap(iconPixmap(isContainer(row.kind) ? QStringLiteral("layers") : QStringLiteral("crop_square"),
-                                       theme::kSecondaryText, 14, devicePixelRatioF()));
+        kindIcon->setPixmap(
+            iconPixmap(isContainer(row.kind) ? QStringLiteral("layers") : QStringLiteral("crop_square"),
+                       theme::kSecondaryText, 14, devicePixelRatioF()));
         layout->addWidget(kindIcon);
         auto* name = new ElidedLabel(QStringLiteral("layerName"), this);
         name->setText(row.name);
@@ -33,8 +34,9 @@ public:
         layout->addWidget(name, 1);
         auto* eye = new QLabel(this);
         eye->setObjectName(row.visible ? QStringLiteral("layerVisible") : QStringLiteral("layerHidden"));
-        eye->setPixmap(iconPixmap(row.visible ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                  theme::kFaintText, 14, devicePixelRatioF()));
+        eye->setPixmap(
+            iconPixmap(row.visible ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                       theme::kFaintText, 14, devicePixelRatioF()));
         layout->addWidget(eye);
     }
 
@@ -55,7 +57,8 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(4, 0, -4, 0), 6, 6);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) state_->_select(id_);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            state_->_select(id_);
     }
 
 private:
@@ -93,7 +96,8 @@ void MockupLayers::refresh() {
     const std::optional<QString> selected = state_->selectedId();
     if (selected != highlighted_) {
         for (qsizetype i = 0; i < rows_.size(); ++i)
-            static_cast<LayerRowWidget*>(rowWidgets_[i])->setHighlighted(selected && rows_[i].id == *selected);
+            static_cast<LayerRowWidget*>(rowWidgets_[i])
+                ->setHighlighted(selected && rows_[i].id == *selected);
         highlighted_ = selected;
     }
 }

@@ -69,15 +69,18 @@ QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
 }
 
 QString buttonStyle(bool primary) {
-    return primary ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                                    " padding: 7px 14px; font-weight: 600; }"
-                                    "QPushButton:disabled { background: %3; color: %4; }")
-                         .arg(theme::css(theme::kAccent), theme::css(theme::kOnAccent), theme::css(theme::kDivider),
-                              theme::css(theme::kFaintText))
-                   : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                    " border-radius: 8px; padding: 7px 14px; }"
-                                    "QPushButton:disabled { color: %3; }")
-                         .arg(theme::css(theme::kText), theme::css(theme::kStrongBorder), theme::css(theme::kFaintText));
+    return primary ? QStringLiteral(
+                         "QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                         " padding: 7px 14px; font-weight: 600; }"
+                         "QPushButton:disabled { background: %3; color: %4; }")
+                         .arg(theme::css(theme::kAccent), theme::css(theme::kOnAccent),
+                              theme::css(theme::kDivider), theme::css(theme::kFaintText))
+                   : QStringLiteral(
+                         "QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                         " border-radius: 8px; padding: 7px 14px; }"
+                         "QPushButton:disabled { color: %3; }")
+                         .arg(theme::css(theme::kText), theme::css(theme::kStrongBorder),
+                              theme::css(theme::kFaintText));
 }
 
 QPushButton* button(const QString& objectName, bool primary, QWidget* parent) {
@@ -125,7 +128,9 @@ public:
 }  // namespace
 
 MockupsView::MockupsView(AppState* app, QWidget* parent)
-    : QWidget(parent), app_(app), state_(std::make_unique<MockupsViewState>(app, static_cast<MockupsHost*>(this))) {
+    : QWidget(parent),
+      app_(app),
+      state_(std::make_unique<MockupsViewState>(app, static_cast<MockupsHost*>(this))) {
     setObjectName(QStringLiteral("mockups-view"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -154,8 +159,8 @@ MockupsView::MockupsView(AppState* app, QWidget* parent)
     connect(app_, &AppState::changed, this, [this] {
         if (firstShown_) state_->update();
     });
-    unsavedSource_ = registerUnsavedSource(UnsavedSource{
-        kClose, [this] { return state_->hasUnsavedWork(); }, [this] { return state_->saveAll(); }});
+    unsavedSource_ = registerUnsavedSource(UnsavedSource{kClose, [this] { return state_->hasUnsavedWork(); },
+                                                         [this] { return state_->saveAll(); }});
     retranslate();
     refresh();
 }
@@ -362,7 +367,8 @@ void MockupsView::refreshGallery() {
     const auto& current = state_->current();
     QString key = current ? current->id : QString();
     for (const MockupSummary& row : state_->mockups())
-        key += QLatin1Char('|') + row.id + QLatin1Char(':') + row.name + QLatin1Char(':') + QString::number(row.revision);
+        key += QLatin1Char('|') + row.id + QLatin1Char(':') + row.name + QLatin1Char(':') +
+               QString::number(row.revision);
     if (key == galleryKey_) return;
     galleryKey_ = key;
     while (rows_->count() > 1) {
@@ -378,16 +384,18 @@ void MockupsView::refreshGallery() {
         row->setCursor(Qt::PointingHandCursor);
         row->setFlat(true);
         row->setMinimumHeight(46);
-        row->setStyleSheet(isOpen ? QStringLiteral("QPushButton { background: rgba(45, 212, 191, 26);"
-                                                   " border-radius: 8px; border: none; }")
-                                  : QStringLiteral("QPushButton { background: transparent; border: none; }"
-                                                   "QPushButton:hover { background: %1; border-radius: 8px; }")
-                                        .arg(theme::css(theme::kRaised)));
+        row->setStyleSheet(isOpen
+                               ? QStringLiteral("QPushButton { background: rgba(45, 212, 191, 26);"
+                                                " border-radius: 8px; border: none; }")
+                               : QStringLiteral("QPushButton { background: transparent; border: none; }"
+                                                "QPushButton:hover { background: %1; border-radius: 8px; }")
+                                     .arg(theme::css(theme::kRaised)));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 4, 4, 4);
         layout->setSpacing(8);
         auto* phone = new QLabel(row);
-        phone->setPixmap(iconPixmap(QStringLiteral("smartphone"), isOpen ? theme::kAccent : theme::kSecondaryText, 18,
+        phone->setPixmap(iconPixmap(QStringLiteral("smartphone"),
+                                    isOpen ? theme::kAccent : theme::kSecondaryText, 18,
                                     devicePixelRatioF()));
         layout->addWidget(phone);
         auto* texts = new QVBoxLayout;
@@ -400,7 +408,8 @@ void MockupsView::refreshGallery() {
         auto* revision = new QLabel(local(this, kRevision) + QString::number(summary.revision), row);
         revision->setTextFormat(Qt::PlainText);
         revision->setFont(uiFont(11));
-        revision->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::kFaintText)));
+        revision->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::kFaintText)));
         texts->addWidget(revision);
         layout->addLayout(texts, 1);
         auto* remove = new QToolButton(row);
@@ -420,9 +429,11 @@ void MockupsView::refreshCanvasArea() {
     area_->setCurrentIndex(current ? 1 : 0);
     if (!current) return;
     const MockupDoc& document = current->document;
-    auto whole = [](double v) { return std::isfinite(v) ? QString::number(std::llround(v)) : QString::number(v); };
-    sizeLabel_->setText(local(this, kFit) + QStringLiteral(" · ") + whole(document.width) + QStringLiteral(" × ") +
-                        whole(document.height));
+    auto whole = [](double v) {
+        return std::isfinite(v) ? QString::number(std::llround(v)) : QString::number(v);
+    };
+    sizeLabel_->setText(local(this, kFit) + QStringLiteral(" · ") + whole(document.width) +
+                        QStringLiteral(" × ") + whole(document.height));
     while (QLayoutItem* item = issueLines_->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
@@ -441,7 +452,8 @@ void MockupsView::refreshCanvasArea() {
         line->setWordWrap(true);
         line->setFont(uiFont(12));
         const bool error = issues[i].severity == QLatin1String("error");
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(error ? theme::kError : theme::kAmber)));
+        line->setStyleSheet(
+            QStringLiteral("color: %1;").arg(theme::css(error ? theme::kError : theme::kAmber)));
         issueLines_->addWidget(line);
     }
 }

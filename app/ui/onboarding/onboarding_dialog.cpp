@@ -24,9 +24,11 @@ namespace {
 
 constexpr Text kTitle{"Welcome to Vermilux Studio", "Bienvenido a Vermilux Studio"};
 constexpr Text kIntro{
-    "From an idea to a coherent megaprompt. Define, design and review with AI assistance; export the plan for "
+    "From an idea to a coherent megaprompt. Define, design and review with AI assistance; export the plan "
+    "for "
     "another AI to implement. Vermilux does not build or execute the software.",
-    "De una idea a un megaprompt coherente. Defina, diseñe y revise con ayuda de IA; exporte el plan para que otra "
+    "De una idea a un megaprompt coherente. Defina, diseñe y revise con ayuda de IA; exporte el plan para "
+    "que otra "
     "IA lo implemente. Vermilux no produce ni ejecuta el software."};
 constexpr Text kDismiss{"Do not show again", "No mostrar de nuevo"};
 constexpr Text kStartDesigning{"Start designing", "Empezar a diseñar"};
@@ -39,15 +41,19 @@ struct Step {
 constexpr std::array<Step, 5> kSteps{{
     {{"Define your project in seven guided steps. Consult AI at every stage while keeping control of your "
       "decisions.",
-      "Defina su proyecto en siete pasos guiados. Puede consultar a la IA en cada etapa sin ceder el control de "
+      "Defina su proyecto en siete pasos guiados. Puede consultar a la IA en cada etapa sin ceder el control "
+      "de "
       "sus decisiones."},
      {"Start", "Empezar"}},
     {{"Browse the Studio: domain experts, verified skills, templates and licensed graphic resources.",
-      "Explore el Estudio: expertos de dominio, skills verificadas, plantillas y recursos gráficos con licencia."},
+      "Explore el Estudio: expertos de dominio, skills verificadas, plantillas y recursos gráficos con "
+      "licencia."},
      {"Studio", "Estudio"}},
-    {{"Continue in Design: requirements, data, processes, diagrams and screens belong to the same project. AI "
+    {{"Continue in Design: requirements, data, processes, diagrams and screens belong to the same project. "
+      "AI "
       "proposes; you review and apply.",
-      "Continúe en Diseño: requisitos, datos, procesos, diagramas y pantallas pertenecen al mismo proyecto. La IA "
+      "Continúe en Diseño: requisitos, datos, procesos, diagramas y pantallas pertenecen al mismo proyecto. "
+      "La IA "
       "propone; usted revisa y aplica."},
      {"Design", "Diseño"}},
     {{"Review inconsistencies and deliver the megaprompt together with the design package. Pending decisions "
@@ -55,9 +61,11 @@ constexpr std::array<Step, 5> kSteps{{
       "Revise las inconsistencias y entregue el megaprompt junto con el paquete de diseño. Las decisiones "
       "pendientes quedan explícitas."},
      {"Megaprompt", "Megaprompt"}},
-    {{"Connect your AI provider for contextual guidance and proposals. Without a connection, keep designing and "
+    {{"Connect your AI provider for contextual guidance and proposals. Without a connection, keep designing "
+      "and "
       "reviewing with local rules.",
-      "Conecte su proveedor de IA para recibir orientación contextual y propuestas. Sin conexión puede diseñar y "
+      "Conecte su proveedor de IA para recibir orientación contextual y propuestas. Sin conexión puede "
+      "diseñar y "
       "revisar con las reglas locales."},
      {"Connect AI", "Conectar IA"}},
 }};
@@ -96,8 +104,9 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
       scroll_(new QScrollArea),
       dismiss_(dialogButton(QString(), "text", QStringLiteral("onboardingDismiss"))),
       start_(dialogButton(QString(), "filled", QStringLiteral("onboardingStartDesigning"))) {
-    setStyleSheet(dialogStyleSheet(theme::kRaised) +
-                  QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setStyleSheet(
+        dialogStyleSheet(theme::kRaised) +
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     const int width = parentWidget() ? qMin(kWidth, parentWidget()->width() - 32) : kWidth;
     card()->setFixedWidth(qMax(300, width));
 
@@ -181,7 +190,8 @@ QSize OnboardingDialog::cardSize() const {
     // the card's layout counts the scroll area at its hint, the content
     // counts in full.
     const int width = card()->width();
-    const int margins = card()->layout()->contentsMargins().left() + card()->layout()->contentsMargins().right();
+    const int margins =
+        card()->layout()->contentsMargins().left() + card()->layout()->contentsMargins().right();
     const int content = scroll_->widget()->heightForWidth(width - margins) + 2 * scroll_->frameWidth();
     const int whole = card()->layout()->totalHeightForWidth(width) - scroll_->sizeHint().height() + content;
     const int room = parentWidget() ? parentWidget()->height() - 48 : 720;

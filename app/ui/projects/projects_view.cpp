@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QFile>
-#include <QPointer>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -12,9 +10,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -27,12 +27,12 @@
 #include "services/host.h"
 #include "services/vpp_package/project_io.h"
 #include "state/app_state.h"
-#include "ui/home/new_project_wizard.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
+#include "ui/home/new_project_wizard.h"
 
 namespace vx::app {
 namespace {
@@ -43,7 +43,8 @@ constexpr Text kSubtitle{"Design your idea, review its coherence and deliver a m
 constexpr Text kImport{"Import .vpp", "Importar .vpp"};
 constexpr Text kNewProject{"New project", "Nuevo proyecto"};
 constexpr Text kImported{"Project imported: ", "Proyecto importado: "};
-constexpr Text kImportedAfter{" mockups recreated with their relations", " mockups recreados con sus relaciones"};
+constexpr Text kImportedAfter{" mockups recreated with their relations",
+                              " mockups recreados con sus relaciones"};
 constexpr Text kNotImported{"Package not imported: ", "El paquete no se importó: "};
 constexpr Text kNoProjectDocument{"no project document", "sin documento de proyecto"};
 constexpr Text kEmpty{"No projects yet.", "No hay proyectos todavía."};
@@ -539,8 +540,8 @@ void ProjectsView::setImporting(bool importing) {
 void ProjectsView::_importVpp() {
     if (importing_) return;
     QPointer<ProjectsView> self(this);
-    const std::optional<QString> file =
-        host().openFile(this, {QStringLiteral("Vermilux Project Package"), {QStringLiteral("vpp"), QStringLiteral("zip")}});
+    const std::optional<QString> file = host().openFile(
+        this, {QStringLiteral("Vermilux Project Package"), {QStringLiteral("vpp"), QStringLiteral("zip")}});
     if (!self || !file) return;
     // The new project is opened at the end: edits of the open one are
     // settled before anything is written.
@@ -564,12 +565,14 @@ void ProjectsView::runImport(const QString& file) {
             state_->refreshProjects();
             state_->openProject(*result.projectId);
             if (self)
-                showSnackBar(this, l10n.text(kImported) + QString::number(result.mockups) + l10n.text(kImportedAfter));
+                showSnackBar(
+                    this, l10n.text(kImported) + QString::number(result.mockups) + l10n.text(kImportedAfter));
         } else {
             const QList<VppFinding> errors = result.report->errors();
-            showSnackBar(this, l10n.text(kNotImported) +
-                                   (errors.isEmpty() ? l10n.text(kNoProjectDocument)
-                                                     : errors.first().code + QStringLiteral(" — ") + errors.first().message));
+            showSnackBar(this, l10n.text(kNotImported) + (errors.isEmpty()
+                                                              ? l10n.text(kNoProjectDocument)
+                                                              : errors.first().code + QStringLiteral(" — ") +
+                                                                    errors.first().message));
         }
     } catch (const AppException& error) {
         if (self) showSnackBar(this, l10n.text(kNotImported) + error.toString());

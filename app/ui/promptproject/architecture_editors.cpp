@@ -94,9 +94,8 @@ void fieldsEditor(EditorContext& c, QVBoxLayout* layout, const QString& entityId
     header->addWidget(label(tx(kFields), 12, theme::kSecondaryText, true), 1);
     QPushButton* add = button(tx(kField), "text", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-field"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c, entityId] {
-        c.edit([&](PromptProjectEditor& e) { e.addField(entityId); });
-    });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c, entityId] { c.edit([&](PromptProjectEditor& e) { e.addField(entityId); }); });
     header->addWidget(add);
     column->addLayout(header);
     const Json* entity = c.record(kEntities, entityId);
@@ -119,7 +118,8 @@ void fieldsEditor(EditorContext& c, QVBoxLayout* layout, const QString& entityId
                 };
             };
             c.text(
-                nameBox, tx(kName), [&c, entityId, fieldId] { return textOf(fieldOf(c, entityId, fieldId), "name"); },
+                nameBox, tx(kName),
+                [&c, entityId, fieldId] { return textOf(fieldOf(c, entityId, fieldId), "name"); },
                 write("name"), 1, true);
             c.text(
                 typeBox, tx(kType),
@@ -127,7 +127,9 @@ void fieldsEditor(EditorContext& c, QVBoxLayout* layout, const QString& entityId
                 write("data_type"), 1, true);
             c.dropdown(
                 keyBox, tx(kKey),
-                [&c, entityId, fieldId] { return textOf(fieldOf(c, entityId, fieldId), "key", QStringLiteral("none")); },
+                [&c, entityId, fieldId] {
+                    return textOf(fieldOf(c, entityId, fieldId), "key", QStringLiteral("none"));
+                },
                 kFieldKeys, write("key"));
             line->addLayout(nameBox, 3);
             line->addLayout(typeBox, 2);
@@ -157,24 +159,27 @@ void fieldsEditor(EditorContext& c, QVBoxLayout* layout, const QString& entityId
 void architectureEditor(EditorContext& c, QVBoxLayout* layout) {
     for (const ArchitectureField& field : kTop)
         architectureText(c, layout, field);
-    c.details(layout, QStringLiteral("architecture-technical"), tx(kTechnicalGroup), [&c](QVBoxLayout* inner) {
-        for (const ArchitectureField& field : kTechnical)
-            architectureText(c, inner, field);
-        for (const ArchitectureField& field : kLists) {
-            const QString k = QString::fromLatin1(field.key);
-            c.list(
-                inner, tx(field.label), [&c, k] { return c.editor().stringsAt(QStringLiteral("architecture"), k); },
-                [k](PromptProjectEditor& e, const QStringList& v) {
-                    e.setStrings(QStringLiteral("architecture"), k, v);
-                });
-        }
-    });
+    c.details(layout, QStringLiteral("architecture-technical"), tx(kTechnicalGroup),
+              [&c](QVBoxLayout* inner) {
+                  for (const ArchitectureField& field : kTechnical)
+                      architectureText(c, inner, field);
+                  for (const ArchitectureField& field : kLists) {
+                      const QString k = QString::fromLatin1(field.key);
+                      c.list(
+                          inner, tx(field.label),
+                          [&c, k] { return c.editor().stringsAt(QStringLiteral("architecture"), k); },
+                          [k](PromptProjectEditor& e, const QStringList& v) {
+                              e.setStrings(QStringLiteral("architecture"), k, v);
+                          });
+                  }
+              });
     layout->addSpacing(12);
     layout->addWidget(sectionTitle(tx(kDecisions)));
     c.anchorLast(layout, QStringLiteral("architecture.decisions"));
     QPushButton* add = button(tx(kAddDecision), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-decision"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addDecision(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addDecision(); }); });
     layout->addWidget(add, 0, Qt::AlignLeft);
     const QString list = QStringLiteral("decisions");
     const QList<const Json*> records = c.records(list);
@@ -195,8 +200,11 @@ void architectureEditor(EditorContext& c, QVBoxLayout* layout) {
                     2);
                 c.chips(
                     inner, tx(kStatus),
-                    [&c, list, id] { return textOf(c.record(list, id), "status", QStringLiteral("proposed")); },
-                    kDecisionStatuses, [list, id](PromptProjectEditor& e, const QString& v) {
+                    [&c, list, id] {
+                        return textOf(c.record(list, id), "status", QStringLiteral("proposed"));
+                    },
+                    kDecisionStatuses,
+                    [list, id](PromptProjectEditor& e, const QString& v) {
                         e.updateMap(QString(), list, id, QStringLiteral("status"), Json(v.toStdString()));
                     });
             },
@@ -207,7 +215,8 @@ void architectureEditor(EditorContext& c, QVBoxLayout* layout) {
 void dataEditor(EditorContext& c, QVBoxLayout* layout) {
     QPushButton* add = button(tx(kAddEntity), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-entity"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addEntity(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addEntity(); }); });
     layout->addWidget(add, 0, Qt::AlignLeft);
     layout->addSpacing(8);
     const QList<const Json*> records = c.records(kEntities);

@@ -18,10 +18,11 @@ namespace {
 constexpr Text kAsk{"Ask the assistant", "Pedir al asistente"};
 constexpr Text kConnect{"Connect a provider in the AI section to get help with your design.",
                         "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
-constexpr Text kHowItWorks{"The AI proposes and the core validates; you approve. Nothing applies itself and nothing is "
-                           "saved until you save.",
-                           "La IA propone y el núcleo valida; tú apruebas. Nada se aplica solo y nada se guarda hasta "
-                           "que guardes."};
+constexpr Text kHowItWorks{
+    "The AI proposes and the core validates; you approve. Nothing applies itself and nothing is "
+    "saved until you save.",
+    "La IA propone y el núcleo valida; tú apruebas. Nada se aplica solo y nada se guarda hasta "
+    "que guardes."};
 constexpr Text kAnalyzing{"Analyzing…", "Analizando…"};
 constexpr Text kGuide{"Guide the assistant (optional)", "Orientar al asistente (opcional)"};
 constexpr Text kFindGaps{"Find gaps", "Detectar huecos"};
@@ -47,31 +48,34 @@ AssistantBar::AssistantBar(PromptProjectViewState& state, QWidget* parent)
     ask_->setEnabled(false);
     row->addWidget(ask_);
     const bool available = state.editor() && state._assistantAvailable();
-    hint_ = label(tx(available ? kHowItWorks : kConnect), 12, available ? theme::kSecondaryText : theme::kAmber);
+    hint_ =
+        label(tx(available ? kHowItWorks : kConnect), 12, available ? theme::kSecondaryText : theme::kAmber);
     row->addWidget(hint_, 1);
     layout_->addLayout(row);
     analyzing_ = label(tx(kAnalyzing), 12, theme::kSecondaryText);
     layout_->addWidget(analyzing_);
     if (available) {
         PromptProjectViewState* s = &state;
-        auto* section = new ExpandableSection(
-            ExpandableSection::Style::details, state.expansionKey(QStringLiteral("assistant-") + state.selectedModule()),
-            tx(kGuide), false, stateFlags(state), [this, s](QVBoxLayout* inner) {
-                auto* chips = new QHBoxLayout;
-                for (const Text& text : {kFindGaps, kClarify}) {
-                    QPushButton* chip = button(tx(text), "chip");
-                    chip->setEnabled(false);
-                    chips->addWidget(chip);
-                }
-                chips->addStretch(1);
-                inner->addLayout(chips);
-                note_ = new QLineEdit;
-                note_->setObjectName(QStringLiteral("architecture-assistant-note"));
-                note_->setPlaceholderText(tx(kNoteHint));
-                note_->setText(s->assistantNote());
-                connect(note_, &QLineEdit::textEdited, this, [s](const QString& text) { s->setAssistantNote(text); });
-                inner->addWidget(note_);
-            });
+        auto* section =
+            new ExpandableSection(ExpandableSection::Style::details,
+                                  state.expansionKey(QStringLiteral("assistant-") + state.selectedModule()),
+                                  tx(kGuide), false, stateFlags(state), [this, s](QVBoxLayout* inner) {
+                                      auto* chips = new QHBoxLayout;
+                                      for (const Text& text : {kFindGaps, kClarify}) {
+                                          QPushButton* chip = button(tx(text), "chip");
+                                          chip->setEnabled(false);
+                                          chips->addWidget(chip);
+                                      }
+                                      chips->addStretch(1);
+                                      inner->addLayout(chips);
+                                      note_ = new QLineEdit;
+                                      note_->setObjectName(QStringLiteral("architecture-assistant-note"));
+                                      note_->setPlaceholderText(tx(kNoteHint));
+                                      note_->setText(s->assistantNote());
+                                      connect(note_, &QLineEdit::textEdited, this,
+                                              [s](const QString& text) { s->setAssistantNote(text); });
+                                      inner->addWidget(note_);
+                                  });
         section->setObjectName(QStringLiteral("assistant-guide"));
         layout_->addWidget(section);
     }
@@ -111,11 +115,13 @@ void AssistantBar::rebuildDraft() {
     column->setContentsMargins(12, 10, 12, 10);
     auto* title = new QHBoxLayout;
     title->addWidget(label(tx(kProposal), 14, theme::kText, true), 1);
-    title->addWidget(label(fill(tx(kChanges), {QString::number(draft.preview.changes.size())}), 12, theme::kSecondaryText));
+    title->addWidget(label(fill(tx(kChanges), {QString::number(draft.preview.changes.size())}), 12,
+                           theme::kSecondaryText));
     column->addLayout(title);
     if (!draft.summary().trimmed().isEmpty()) column->addWidget(label(draft.summary(), 12.5, theme::kText));
     for (const ProposalChange& change : draft.preview.changes) {
-        column->addWidget(label(change.area + QStringLiteral(" · ") + change.target, 12.5, theme::kText, true));
+        column->addWidget(
+            label(change.area + QStringLiteral(" · ") + change.target, 12.5, theme::kText, true));
         column->addWidget(label(change.before.trimmed().isEmpty()
                                     ? fill(tx(kNew), {change.after})
                                     : change.before + QStringLiteral("  →  ") + change.after,

@@ -26,13 +26,15 @@ namespace {
 constexpr Text kSeed{"Generate task seed", "Generar semilla de tareas"};
 constexpr Text kDerive{"Derive components from diagram", "Derivar componentes del diagrama"};
 constexpr Text kNewTask{"New task", "Nueva tarea"};
-constexpr Text kNoTasks{"No build tasks yet. Generate the seed from the processes and refine it: each task exports as a "
-                        "VPP package an agent can execute.",
-                        "Sin tareas de construcción. Genere la semilla desde los procesos y refínela: cada tarea se "
-                        "exporta como un paquete VPP que un agente puede ejecutar."};
+constexpr Text kNoTasks{
+    "No build tasks yet. Generate the seed from the processes and refine it: each task exports as a "
+    "VPP package an agent can execute.",
+    "Sin tareas de construcción. Genere la semilla desde los procesos y refínela: cada tarea se "
+    "exporta como un paquete VPP que un agente puede ejecutar."};
 constexpr Text kComponentsTitle{"Components", "Componentes"};
-constexpr Text kNoComponents{"No components. Derive them from the architecture diagram boxes or add them manually.",
-                             "Sin componentes. Derívelos de las cajas del diagrama de arquitectura o añádalos a mano."};
+constexpr Text kNoComponents{
+    "No components. Derive them from the architecture diagram boxes or add them manually.",
+    "Sin componentes. Derívelos de las cajas del diagrama de arquitectura o añádalos a mano."};
 constexpr Text kAddComponent{"Add component", "Añadir componente"};
 constexpr Text kDeps{" · {} dep(s)", " · {} dep(s)"};
 constexpr Text kTitle{"Title", "Título"};
@@ -45,14 +47,17 @@ constexpr Text kDelete{"Delete", "Eliminar"};
 constexpr Text kName{"Name", "Nombre"};
 constexpr Text kKind{"Kind", "Tipo"};
 constexpr Text kLayer{"Layer", "Capa"};
-constexpr Text kImpactKnown{"Impact of «{}»: {} affected element(s)", "Impacto de «{}»: {} elemento(s) afectado(s)"};
+constexpr Text kImpactKnown{"Impact of «{}»: {} affected element(s)",
+                            "Impacto de «{}»: {} elemento(s) afectado(s)"};
 constexpr Text kImpactSafe{"Nothing depends on it: changing it is safe.",
                            "Ningún elemento depende de él: cambiarlo es seguro."};
-constexpr Text kImpactUnknown{"«{}» does not exist in the blueprint graph.", "«{}» no existe en el grafo del plano."};
-constexpr Text kProposalText{"Deterministic proposal from the core. Review it: accepting replaces the current list and "
-                             "stays a draft until you save.",
-                             "Propuesta determinista del núcleo. Revísela: al aceptar reemplaza la lista actual y queda "
-                             "como borrador hasta que usted guarde."};
+constexpr Text kImpactUnknown{"«{}» does not exist in the blueprint graph.",
+                              "«{}» no existe en el grafo del plano."};
+constexpr Text kProposalText{
+    "Deterministic proposal from the core. Review it: accepting replaces the current list and "
+    "stays a draft until you save.",
+    "Propuesta determinista del núcleo. Revísela: al aceptar reemplaza la lista actual y queda "
+    "como borrador hasta que usted guarde."};
 constexpr Text kCancel{"Cancel", "Cancelar"};
 constexpr Text kAccept{"Accept proposal", "Aceptar propuesta"};
 
@@ -61,9 +66,9 @@ const QStringList kKinds{"service", "module", "ui", "database", "integration", "
 
 std::optional<QString> statusLabel(const QString& status) {
     static const QMap<QString, Text> labels{
-        {"planned", {"planned", "planificada"}}, {"ready", {"ready", "lista"}},
+        {"planned", {"planned", "planificada"}},       {"ready", {"ready", "lista"}},
         {"in_build", {"in build", "en construcción"}}, {"delivered", {"delivered", "entregada"}},
-        {"verified", {"verified", "verificada"}}, {"rejected", {"rejected", "rechazada"}}};
+        {"verified", {"verified", "verificada"}},      {"rejected", {"rejected", "rechazada"}}};
     auto it = labels.find(status);
     if (it == labels.end()) return std::nullopt;
     return tx(it.value());
@@ -86,9 +91,13 @@ protected:
 
 }  // namespace
 
-BuildTasksPanel::BuildTasksPanel(PromptProjectViewState& state, BuildTasksState& panel, std::function<void()> changed,
-                                 QWidget* parent)
-    : QWidget(parent), state_(state), panel_(panel), changed_(std::move(changed)), anchors_(std::make_unique<AnchorRegistry>()),
+BuildTasksPanel::BuildTasksPanel(PromptProjectViewState& state, BuildTasksState& panel,
+                                 std::function<void()> changed, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      panel_(panel),
+      changed_(std::move(changed)),
+      anchors_(std::make_unique<AnchorRegistry>()),
       context_(std::make_unique<EditorContext>(state, *anchors_)) {
     setObjectName(QStringLiteral("build-panel"));
     auto* layout = new QVBoxLayout(this);
@@ -99,10 +108,12 @@ BuildTasksPanel::BuildTasksPanel(PromptProjectViewState& state, BuildTasksState&
 BuildTasksPanel::~BuildTasksPanel() = default;
 
 QString BuildTasksPanel::shape() const {
-    QString shape = documentShape(Json{{"t", state_.editor()->workingDocument().value("tasks", Json::array())},
-                                       {"c", state_.editor()->workingDocument().value("components", Json::array())}});
+    QString shape =
+        documentShape(Json{{"t", state_.editor()->workingDocument().value("tasks", Json::array())},
+                           {"c", state_.editor()->workingDocument().value("components", Json::array())}});
     shape += QStringLiteral("|") + panel_.selectedTaskId.value_or(QStringLiteral("\x01"));
-    shape += QStringLiteral("|") + (panel_.impact ? QString::fromStdString(panel_.impact->dump()) : QString());
+    shape +=
+        QStringLiteral("|") + (panel_.impact ? QString::fromStdString(panel_.impact->dump()) : QString());
     shape += QStringLiteral("|") + (panel_.error ? panel_.error->en : QString());
     // The rows show the dependencies and the warning of a task without
     // acceptance; their titles follow at each sync.
@@ -129,7 +140,8 @@ void BuildTasksPanel::proposal(bool seed) {
     QDialog dialog(window());
     dialog.setObjectName(QStringLiteral("build-proposal-dialog"));
     dialog.setWindowTitle(tx(proposal->title));
-    dialog.setStyleSheet(screenStyle() + QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
+    dialog.setStyleSheet(screenStyle() +
+                         QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(label(tx(proposal->title), 16, theme::kText, true));
     layout->addWidget(label(tx(kProposalText), 12.5, theme::kSecondaryText));
@@ -206,9 +218,11 @@ void BuildTasksPanel::rebuild() {
         // Selected by a property, not the object name: a task id may hold
         // characters a style selector cannot (":", "/").
         row->setProperty("taskRow", true);
-        row->setStyleSheet(QStringLiteral("QFrame[taskRow=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                               .arg(selected ? rgba(theme::kAccent, 0.12) : theme::css(theme::kPanel),
-                                    selected ? theme::css(theme::kAccent) : theme::css(theme::kDivider)));
+        row->setStyleSheet(
+            QStringLiteral(
+                "QFrame[taskRow=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                .arg(selected ? rgba(theme::kAccent, 0.12) : theme::css(theme::kPanel),
+                     selected ? theme::css(theme::kAccent) : theme::css(theme::kDivider)));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 6, 10, 6);
         auto* texts = new QVBoxLayout;
@@ -222,7 +236,8 @@ void BuildTasksPanel::rebuild() {
         c.onSync([guard, rowTitle] {
             if (guard && guard->text() != rowTitle()) guard->setText(rowTitle());
         });
-        QString sub = id + QStringLiteral(" · ") + shownStatus(textOf(task, "status", QStringLiteral("planned")));
+        QString sub =
+            id + QStringLiteral(" · ") + shownStatus(textOf(task, "status", QStringLiteral("planned")));
         const int deps = int(stringsOf(task, "depends_on").size());
         if (deps >= 1) sub += fill(tx(kDeps), {QString::number(deps)});
         texts->addWidget(label(sub, 11.5, theme::kSecondaryText));
@@ -257,9 +272,12 @@ void BuildTasksPanel::rebuild() {
         const std::tuple<const char*, Text, int> texts[] = {
             {"title", kTitle, 1}, {"objective", kObjective, 2}, {"description", kDescription, 2}};
         for (const auto& [key, text, lines] : texts)
-            c.text(inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); }, write(key), lines);
+            c.text(
+                inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); }, write(key),
+                lines);
         c.chips(
-            inner, tx(kStatus), [&c, list, id] { return textOf(c.record(list, id), "status", QStringLiteral("planned")); },
+            inner, tx(kStatus),
+            [&c, list, id] { return textOf(c.record(list, id), "status", QStringLiteral("planned")); },
             kStatuses, write("status"), statusLabel);
         const std::pair<const char*, Text> lists[] = {
             {"requirements", {"Requirements covered (FR-001)", "Requerimientos que cubre (FR-001)"}},
@@ -271,7 +289,8 @@ void BuildTasksPanel::rebuild() {
             {"constraints", {"Constraints", "Restricciones"}},
             {"evidence", {"Expected evidence", "Evidencia esperada"}},
             {"links",
-             {"References (process:id, entity:name, component:id)", "Referencias (process:id, entity:nombre, component:id)"}},
+             {"References (process:id, entity:name, component:id)",
+              "Referencias (process:id, entity:nombre, component:id)"}},
         };
         for (const auto& [key, text] : lists) {
             const QString k = QString::fromLatin1(key);
@@ -321,8 +340,9 @@ void BuildTasksPanel::rebuild() {
         box->setProperty("role", QStringLiteral("card"));
         auto* inner = new QVBoxLayout(box);
         inner->setContentsMargins(12, 10, 12, 10);
-        inner->addWidget(label(card.known ? fill(tx(kImpactKnown), {card.target, QString::number(card.lines.size())})
-                                          : fill(tx(kImpactUnknown), {card.target}),
+        inner->addWidget(label(card.known
+                                   ? fill(tx(kImpactKnown), {card.target, QString::number(card.lines.size())})
+                                   : fill(tx(kImpactUnknown), {card.target}),
                                13, theme::kText, true));
         if (card.known && card.lines.isEmpty()) inner->addWidget(muted(tx(kImpactSafe)));
         for (const QString& line : card.lines)
@@ -343,12 +363,14 @@ void BuildTasksPanel::rebuild() {
         inner->setContentsMargins(12, 8, 12, 8);
         auto* nameRow = new QHBoxLayout;
         auto* nameBox = new QVBoxLayout;
-        c.text(nameBox, tx(kName), [&c, list, id] { return textOf(c.record(list, id), "name"); },
-               [list, id](PromptProjectEditor& e, const QString& v) {
-                   e.updateMap(QString(), list, id, QStringLiteral("name"), Json(v.toStdString()));
-               });
+        c.text(
+            nameBox, tx(kName), [&c, list, id] { return textOf(c.record(list, id), "name"); },
+            [list, id](PromptProjectEditor& e, const QString& v) {
+                e.updateMap(QString(), list, id, QStringLiteral("name"), Json(v.toStdString()));
+            });
         nameRow->addLayout(nameBox, 1);
-        QToolButton* remove = iconButton(QStringLiteral("delete_outline"), tx(kDelete), theme::kSecondaryText);
+        QToolButton* remove =
+            iconButton(QStringLiteral("delete_outline"), tx(kDelete), theme::kSecondaryText);
         remove->setObjectName(QStringLiteral("build-component-delete"));
         connect(remove, &QToolButton::clicked, this, [this, id] {
             panel_.removeComponent(id);
@@ -356,20 +378,24 @@ void BuildTasksPanel::rebuild() {
         });
         nameRow->addWidget(remove, 0, Qt::AlignBottom);
         inner->addLayout(nameRow);
-        c.chips(inner, tx(kKind), [&c, list, id] { return textOf(c.record(list, id), "kind", QStringLiteral("module")); },
-                kKinds, [list, id](PromptProjectEditor& e, const QString& v) {
-                    e.updateMap(QString(), list, id, QStringLiteral("kind"), Json(v.toStdString()));
-                });
-        c.text(inner, tx(kLayer), [&c, list, id] { return textOf(c.record(list, id), "layer"); },
-               [list, id](PromptProjectEditor& e, const QString& v) {
-                   e.updateMap(QString(), list, id, QStringLiteral("layer"), Json(v.toStdString()));
-               });
+        c.chips(
+            inner, tx(kKind),
+            [&c, list, id] { return textOf(c.record(list, id), "kind", QStringLiteral("module")); }, kKinds,
+            [list, id](PromptProjectEditor& e, const QString& v) {
+                e.updateMap(QString(), list, id, QStringLiteral("kind"), Json(v.toStdString()));
+            });
+        c.text(
+            inner, tx(kLayer), [&c, list, id] { return textOf(c.record(list, id), "layer"); },
+            [list, id](PromptProjectEditor& e, const QString& v) {
+                e.updateMap(QString(), list, id, QStringLiteral("layer"), Json(v.toStdString()));
+            });
         QStringList apis;
         if (component->contains("apis") && (*component)["apis"].is_array()) {
             for (const Json& api : (*component)["apis"]) {
                 if (!api.is_object()) continue;
                 apis.append(textOf(api, "method", QStringLiteral("?")) + QLatin1Char(' ') +
-                            textOf(api, "path", QStringLiteral("?")) + QStringLiteral(" · ") + textOf(api, "summary"));
+                            textOf(api, "path", QStringLiteral("?")) + QStringLiteral(" · ") +
+                            textOf(api, "summary"));
             }
         }
         if (!apis.isEmpty()) inner->addWidget(muted(apis.join(QLatin1Char('\n'))));

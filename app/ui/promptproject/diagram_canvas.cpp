@@ -33,7 +33,10 @@ QString textOf(const Json& map, const char* key) {
 }  // namespace
 
 DiagramCanvas::DiagramCanvas(const Json& diagram, MoveCallback onMove, QWidget* parent)
-    : QWidget(parent), diagram_(diagram), onMove_(std::move(onMove)), zoomBar_(new QWidget(this)),
+    : QWidget(parent),
+      diagram_(diagram),
+      onMove_(std::move(onMove)),
+      zoomBar_(new QWidget(this)),
       zoomText_(new QLabel(zoomBar_)) {
     setCursor(Qt::SizeAllCursor);
     setMouseTracking(false);
@@ -114,14 +117,16 @@ std::optional<QString> DiagramCanvas::_hit(const QPointF& position) const {
     const QList<Json> nodes = _items("nodes");
     for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
         const QRectF r = EdgePainter::_rect(*it);
-        if (r.left() <= q.x() && q.x() < r.right() && r.top() <= q.y() && q.y() < r.bottom()) return textOf(*it, "id");
+        if (r.left() <= q.x() && q.x() < r.right() && r.top() <= q.y() && q.y() < r.bottom())
+            return textOf(*it, "id");
     }
     return std::nullopt;
 }
 
 QRectF DiagramCanvas::boxOf(const Json& node) const {
     const QRectF r = EdgePainter::_rect(node);
-    return QRectF(r.x() * scale_ + pan_.x(), r.y() * scale_ + pan_.y(), r.width() * scale_, r.height() * scale_);
+    return QRectF(r.x() * scale_ + pan_.x(), r.y() * scale_ + pan_.y(), r.width() * scale_,
+                  r.height() * scale_);
 }
 
 void DiagramCanvas::fitIfNeeded() {
@@ -174,7 +179,8 @@ void DiagramCanvas::paintEvent(QPaintEvent*) {
             const int space = label.left(cut).lastIndexOf(QLatin1Char(' '));
             if (space > 0) cut = space;
             first = label.left(std::max(cut, 1));
-            second = metrics.elidedText(label.mid(first.size()).trimmed(), Qt::ElideRight, int(inner.width()));
+            second =
+                metrics.elidedText(label.mid(first.size()).trimmed(), Qt::ElideRight, int(inner.width()));
         }
         painter.setPen(theme::kText);
         painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap,

@@ -27,8 +27,9 @@ namespace {
 constexpr Text kAddDiagram{"Add diagram", "Añadir diagrama"};
 constexpr Text kCoreLayout{"Auto-layout is computed by the core: same diagram, same result.",
                            "El autoordenamiento lo calcula el núcleo: mismo diagrama, mismo resultado."};
-constexpr Text kNoDiagrams{"No diagrams yet. Add one and connect its nodes; not every project needs diagrams.",
-                           "Sin diagramas. Añade uno y conéctalos: no todos los proyectos los necesitan."};
+constexpr Text kNoDiagrams{
+    "No diagrams yet. Add one and connect its nodes; not every project needs diagrams.",
+    "Sin diagramas. Añade uno y conéctalos: no todos los proyectos los necesitan."};
 constexpr Text kTitle{"Title", "Título"};
 constexpr Text kType{"Type", "Tipo"};
 constexpr Text kRemove{"Remove", "Quitar"};
@@ -51,8 +52,8 @@ constexpr Text kConnections{"Connections", "Conexiones"};
 constexpr Text kFrom{"From", "Origen"};
 constexpr Text kTo{"To", "Destino"};
 
-const QStringList kDiagramKinds{"architecture", "components",      "process_flow",   "activity",
-                                "sequence",     "navigation",      "entity_relation", "infrastructure",
+const QStringList kDiagramKinds{"architecture", "components",       "process_flow",    "activity",
+                                "sequence",     "navigation",       "entity_relation", "infrastructure",
                                 "auth_flow",    "business_process", "integration"};
 
 const QString kDiagrams = QStringLiteral("diagrams");
@@ -77,7 +78,8 @@ QList<const Json*> members(const Json* map, const char* key) {
 int canvasHeight(const PromptProjectViewState& state, const QString& diagramId, const QWidget* anchor) {
     if (!state.enlargedDiagrams.contains(diagramId)) return 360;
     const QScreen* screen = anchor && anchor->screen() ? anchor->screen() : nullptr;
-    const int window = anchor && anchor->window() ? anchor->window()->height() : (screen ? screen->size().height() : 900);
+    const int window =
+        anchor && anchor->window() ? anchor->window()->height() : (screen ? screen->size().height() : 900);
     return std::clamp(int(window * 0.7), 440, 800);
 }
 
@@ -104,7 +106,8 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
         1, true);
     c.dropdown(
         kindBox, tx(kType), [diagram] { return textOf(diagram(), "kind", QStringLiteral("architecture")); },
-        kDiagramKinds, [diagramId](PromptProjectEditor& e, const QString& v) {
+        kDiagramKinds,
+        [diagramId](PromptProjectEditor& e, const QString& v) {
             e.updateMap(QString(), kDiagrams, diagramId, QStringLiteral("kind"), Json(v.toStdString()));
         });
     header->addLayout(titleBox, 1);
@@ -122,9 +125,10 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
 
     if (!nodes.isEmpty()) {
         column->addSpacing(8);
-        auto* canvas = new DiagramCanvas(*diagram(), [state, diagramId](const QString& node, double dx, double dy) {
-            state->_moveNode(diagramId, node, dx, dy);
-        });
+        auto* canvas =
+            new DiagramCanvas(*diagram(), [state, diagramId](const QString& node, double dx, double dy) {
+                state->_moveNode(diagramId, node, dx, dy);
+            });
         canvas->setObjectName(QStringLiteral("diagram-canvas-") + diagramId);
         canvas->setFixedHeight(canvasHeight(*state, diagramId, nullptr));
         column->addWidget(canvas);
@@ -164,7 +168,8 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
     QPushButton* autoLayout = button(tx(kAutoLayout), "outlined", QStringLiteral("auto_fix_high"));
     autoLayout->setObjectName(QStringLiteral("diagram-auto-layout-") + diagramId);
     autoLayout->setEnabled(!nodes.isEmpty());
-    QObject::connect(autoLayout, &QPushButton::clicked, autoLayout, [state, diagramId] { state->_autoLayout(diagramId); });
+    QObject::connect(autoLayout, &QPushButton::clicked, autoLayout,
+                     [state, diagramId] { state->_autoLayout(diagramId); });
     QPushButton* addNode = button(tx(kAddNode), "outlined", QStringLiteral("add_box"));
     addNode->setObjectName(QStringLiteral("diagram-add-node-") + diagramId);
     QObject::connect(addNode, &QPushButton::clicked, addNode, [&c, state, diagramId] {
@@ -194,7 +199,8 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
     if (nodes.isEmpty()) {
         column->addWidget(muted(tx(kNoNodes)));
     } else {
-        column->addWidget(sectionTitle(tx(kNodes) + QStringLiteral(" (") + QString::number(nodes.size()) + QLatin1Char(')')));
+        column->addWidget(sectionTitle(tx(kNodes) + QStringLiteral(" (") + QString::number(nodes.size()) +
+                                       QLatin1Char(')')));
         for (const Json* node : nodes) {
             const QString nodeId = textOf(node, "id");
             auto nodeOf = [diagram, nodeId] { return member(diagram(), "nodes", nodeId); };
@@ -216,8 +222,12 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
             auto* groupBox = new QVBoxLayout;
             auto* xBox = new QVBoxLayout;
             auto* yBox = new QVBoxLayout;
-            c.text(labelBox, tx(kLabel), [nodeOf] { return textOf(nodeOf(), "label"); }, nodeWrite("label"), 1, true);
-            c.text(groupBox, tx(kGroup), [nodeOf] { return textOf(nodeOf(), "group"); }, nodeWrite("group"), 1, true);
+            c.text(
+                labelBox, tx(kLabel), [nodeOf] { return textOf(nodeOf(), "label"); }, nodeWrite("label"), 1,
+                true);
+            c.text(
+                groupBox, tx(kGroup), [nodeOf] { return textOf(nodeOf(), "group"); }, nodeWrite("group"), 1,
+                true);
             auto coordOf = [nodeOf](const char* key) {
                 return [nodeOf, key] {
                     const Json* n = nodeOf();
@@ -247,21 +257,23 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
             const QString nodeId = textOf(node, "id");
             auto nodeOf = [diagram, nodeId] { return member(diagram(), "nodes", nodeId); };
             const QString key = QStringLiteral("node-links-") + nodeId;
-            ExpandableSection* section = c.details(
-                column, key, tx(kReferences) + QStringLiteral(" · ") + textOf(node, "label"),
-                [&c, key, nodeOf, diagramId, nodeId](QVBoxLayout* inner) {
-                    c.list(
-                        inner, tx(kNodeLinks), [nodeOf] { return stringsOf(nodeOf(), "links"); },
-                        [diagramId, nodeId](PromptProjectEditor& e, const QStringList& v) {
-                            Json links = Json::array();
-                            for (const QString& entry : v) links.push_back(entry.toStdString());
-                            e.updateDiagramNode(diagramId, nodeId, QStringLiteral("links"), links);
-                        });
-                    c.anchorLast(inner, key);
-                });
+            ExpandableSection* section =
+                c.details(column, key, tx(kReferences) + QStringLiteral(" · ") + textOf(node, "label"),
+                          [&c, key, nodeOf, diagramId, nodeId](QVBoxLayout* inner) {
+                              c.list(
+                                  inner, tx(kNodeLinks), [nodeOf] { return stringsOf(nodeOf(), "links"); },
+                                  [diagramId, nodeId](PromptProjectEditor& e, const QStringList& v) {
+                                      Json links = Json::array();
+                                      for (const QString& entry : v)
+                                          links.push_back(entry.toStdString());
+                                      e.updateDiagramNode(diagramId, nodeId, QStringLiteral("links"), links);
+                                  });
+                              c.anchorLast(inner, key);
+                          });
             QPointer<ExpandableSection> guard(section);
             c.onSync([guard, nodeOf] {
-                if (guard) guard->syncTitle(tx(kReferences) + QStringLiteral(" · ") + textOf(nodeOf(), "label"));
+                if (guard)
+                    guard->syncTitle(tx(kReferences) + QStringLiteral(" · ") + textOf(nodeOf(), "label"));
             });
         }
     }
@@ -272,8 +284,8 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
         auto* blockColumn = new QVBoxLayout(block);
         blockColumn->setContentsMargins(0, 6, 0, 0);
         blockColumn->setSpacing(5);
-        blockColumn->addWidget(
-            sectionTitle(tx(kConnections) + QStringLiteral(" (") + QString::number(edges.size()) + QLatin1Char(')')));
+        blockColumn->addWidget(sectionTitle(tx(kConnections) + QStringLiteral(" (") +
+                                            QString::number(edges.size()) + QLatin1Char(')')));
         auto nodeChoices = [diagram](QStringList& values, QMap<QString, QString>& labels) {
             for (const Json* n : members(diagram(), "nodes")) {
                 values.append(textOf(n, "id"));
@@ -292,8 +304,8 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
                 auto* box = new QVBoxLayout;
                 const QString k = QString::fromLatin1(end);
                 EnumDropdown* pick = c.dropdown(
-                    box, tx(k == QLatin1String("from") ? kFrom : kTo), [edgeOf, end] { return textOf(edgeOf(), end); },
-                    values,
+                    box, tx(k == QLatin1String("from") ? kFrom : kTo),
+                    [edgeOf, end] { return textOf(edgeOf(), end); }, values,
                     [diagramId, edgeId, k](PromptProjectEditor& e, const QString& v) {
                         e.updateDiagramEdge(diagramId, edgeId, k, v);
                     },
@@ -340,7 +352,8 @@ void diagramsEditor(EditorContext& c, QVBoxLayout* layout) {
     auto* row = new QHBoxLayout;
     QPushButton* add = button(tx(kAddDiagram), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-diagram"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addDiagram(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addDiagram(); }); });
     row->addWidget(add);
     row->addSpacing(8);
     row->addWidget(label(tx(kCoreLayout), 12, theme::kFaintText), 1);

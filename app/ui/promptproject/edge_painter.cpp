@@ -75,12 +75,13 @@ void EdgePainter::_text(QPainter& painter, const QString& text, const QPointF& c
     const QString shown = metrics.elidedText(text, Qt::ElideRight, 240);
     const double width = metrics.horizontalAdvance(shown);
     painter.setPen(theme::kSecondaryText);
-    painter.drawText(QRectF(centre.x() - width / 2, centre.y() - metrics.height() / 2, width + 1, metrics.height()),
-                     Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter.drawText(
+        QRectF(centre.x() - width / 2, centre.y() - metrics.height() / 2, width + 1, metrics.height()),
+        Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
-void EdgePainter::paint(QPainter& painter, const QSizeF& size, const QList<Json>& nodes, const QList<Json>& edges,
-                        double scale, const QPointF& pan) {
+void EdgePainter::paint(QPainter& painter, const QSizeF& size, const QList<Json>& nodes,
+                        const QList<Json>& edges, double scale, const QPointF& pan) {
     painter.fillRect(QRectF(QPointF(0, 0), size), kCanvasBackground);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -28,8 +28,8 @@ public:
 
     // Fills `size` with the canvas colour, then draws every edge whose two
     // ends name nodes, in diagram units scaled and panned.
-    static void paint(QPainter& painter, const QSizeF& size, const QList<Json>& nodes, const QList<Json>& edges,
-                      double scale, const QPointF& pan);
+    static void paint(QPainter& painter, const QSizeF& size, const QList<Json>& nodes,
+                      const QList<Json>& edges, double scale, const QPointF& pan);
 
 private:
     static void _text(QPainter& painter, const QString& text, const QPointF& centre);

@@ -22,7 +22,8 @@ void shapeOf(const Json& value, QString& out) {
             if (it->is_array() || it->is_object()) {
                 QString inner;
                 shapeOf(*it, inner);
-                if (!inner.isEmpty()) out += QString::fromStdString(it.key()) + QLatin1Char('{') + inner + QLatin1Char('}');
+                if (!inner.isEmpty())
+                    out += QString::fromStdString(it.key()) + QLatin1Char('{') + inner + QLatin1Char('}');
             } else if (shapeKey(it.key())) {
                 out += QString::fromStdString(it.key()) + QLatin1Char('=') +
                        (it->is_string() ? QString::fromStdString(it->get<std::string>())
@@ -35,7 +36,8 @@ void shapeOf(const Json& value, QString& out) {
     if (value.is_array()) {
         // Lists of texts are shown by their list piece.
         bool records = false;
-        for (const Json& item : value) records = records || item.is_object() || item.is_array();
+        for (const Json& item : value)
+            records = records || item.is_object() || item.is_array();
         if (!records) return;
         out += QLatin1Char('[');
         for (const Json& item : value) {
@@ -109,14 +111,13 @@ ExpansionFlags EditorContext::flags() const {
 
 ExpansionFlags stateFlags(PromptProjectViewState& target) {
     PromptProjectViewState* state = &target;
-    return ExpansionFlags{
-        [state](const QString& key) -> std::optional<bool> {
-            // The state answers with a default; ask twice to tell "unset".
-            const bool open = state->isExpanded(key, true);
-            if (open != state->isExpanded(key, false)) return std::nullopt;
-            return open;
-        },
-        [state](const QString& key, bool open) { state->setExpanded(key, open); }};
+    return ExpansionFlags{[state](const QString& key) -> std::optional<bool> {
+                              // The state answers with a default; ask twice to tell "unset".
+                              const bool open = state->isExpanded(key, true);
+                              if (open != state->isExpanded(key, false)) return std::nullopt;
+                              return open;
+                          },
+                          [state](const QString& key, bool open) { state->setExpanded(key, open); }};
 }
 
 void EditorContext::edit(const std::function<void(PromptProjectEditor&)>& change) const {
@@ -158,7 +159,9 @@ EditText* EditorContext::text(QVBoxLayout* layout, const QString& label, Read re
     PromptProjectViewState* state = &state_;
     auto* piece = new EditText(
         label, read(),
-        [state, write](const QString& value) { state->_edit([&](PromptProjectEditor& e) { write(e, value); }); },
+        [state, write](const QString& value) {
+            state->_edit([&](PromptProjectEditor& e) { write(e, value); });
+        },
         lines, compact, layout->parentWidget());
     layout->addWidget(piece);
     QPointer<EditText> guard(piece);
@@ -168,8 +171,8 @@ EditText* EditorContext::text(QVBoxLayout* layout, const QString& label, Read re
     return piece;
 }
 
-EditText* EditorContext::recordText(QVBoxLayout* layout, const QString& list, const QString& id, const QString& label,
-                                    const char* key, int lines) {
+EditText* EditorContext::recordText(QVBoxLayout* layout, const QString& list, const QString& id,
+                                    const QString& label, const char* key, int lines) {
     const QString k = QString::fromLatin1(key);
     return text(
         layout, label, [this, list, id, key] { return textOf(record(list, id), key); },
@@ -196,12 +199,14 @@ EditList* EditorContext::list(QVBoxLayout* layout, const QString& label, ReadLis
     return piece;
 }
 
-EnumChips* EditorContext::chips(QVBoxLayout* layout, const QString& label, Read read, const QStringList& values,
-                                Write write, EnumChips::LabelOf labelOf) {
+EnumChips* EditorContext::chips(QVBoxLayout* layout, const QString& label, Read read,
+                                const QStringList& values, Write write, EnumChips::LabelOf labelOf) {
     PromptProjectViewState* state = &state_;
     auto* piece = new EnumChips(
         label, read(), values,
-        [state, write](const QString& value) { state->_edit([&](PromptProjectEditor& e) { write(e, value); }); },
+        [state, write](const QString& value) {
+            state->_edit([&](PromptProjectEditor& e) { write(e, value); });
+        },
         std::move(labelOf), layout->parentWidget());
     layout->addWidget(piece);
     QPointer<EnumChips> guard(piece);
@@ -212,11 +217,14 @@ EnumChips* EditorContext::chips(QVBoxLayout* layout, const QString& label, Read 
 }
 
 EnumDropdown* EditorContext::dropdown(QVBoxLayout* layout, const QString& label, Read read,
-                                      const QStringList& values, Write write, const QMap<QString, QString>& labels) {
+                                      const QStringList& values, Write write,
+                                      const QMap<QString, QString>& labels) {
     PromptProjectViewState* state = &state_;
     auto* piece = new EnumDropdown(
         label, read(), values,
-        [state, write](const QString& value) { state->_edit([&](PromptProjectEditor& e) { write(e, value); }); },
+        [state, write](const QString& value) {
+            state->_edit([&](PromptProjectEditor& e) { write(e, value); });
+        },
         labels, layout->parentWidget());
     layout->addWidget(piece);
     QPointer<EnumDropdown> guard(piece);
@@ -253,8 +261,9 @@ bool EditorContext::opensAtFirst(const QString& recordId, bool initiallyExpanded
     return flags().get(state_.expansionKey(recordId)).value_or(initiallyExpanded);
 }
 
-RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, Read title, bool initiallyExpanded,
-                                ExpandableSection::Builder builder, std::function<void()> onRemove) {
+RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, Read title,
+                                bool initiallyExpanded, ExpandableSection::Builder builder,
+                                std::function<void()> onRemove) {
     if (lazy_ && !lazy_->building()) {
         row(layout, recordId, opensAtFirst(recordId, initiallyExpanded),
             [this, recordId, title, initiallyExpanded, builder = std::move(builder),
@@ -265,8 +274,8 @@ RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, Re
     }
     // Made inside the page: a widget moved under the screen's style sheet is
     // polished again.
-    auto* piece = new RecordCard(promptProjectId(), recordId, title(), initiallyExpanded, flags(), std::move(builder),
-                                 std::move(onRemove), layout->parentWidget());
+    auto* piece = new RecordCard(promptProjectId(), recordId, title(), initiallyExpanded, flags(),
+                                 std::move(builder), std::move(onRemove), layout->parentWidget());
     layout->addWidget(piece);
     anchorLast(layout, QStringLiteral("record-") + recordId);
     QPointer<RecordCard> guard(piece);
@@ -280,8 +289,8 @@ RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, Re
 
 ExpandableSection* EditorContext::details(QVBoxLayout* layout, const QString& key, const QString& title,
                                           ExpandableSection::Builder builder) {
-    auto* piece = new ExpandableSection(ExpandableSection::Style::details, state_.expansionKey(key), title, false,
-                                        flags(), std::move(builder), layout->parentWidget());
+    auto* piece = new ExpandableSection(ExpandableSection::Style::details, state_.expansionKey(key), title,
+                                        false, flags(), std::move(builder), layout->parentWidget());
     layout->addWidget(piece);
     QPointer<ExpandableSection> guard(piece);
     onSync([guard] {

@@ -83,8 +83,8 @@ public:
     // A text field bound to `key` of the record `id` of a root list.
     EditText* recordText(QVBoxLayout* layout, const QString& list, const QString& id, const QString& label,
                          const char* key, int lines = 1);
-    EnumChips* chips(QVBoxLayout* layout, const QString& label, Read read, const QStringList& values, Write write,
-                     EnumChips::LabelOf labelOf = nullptr);
+    EnumChips* chips(QVBoxLayout* layout, const QString& label, Read read, const QStringList& values,
+                     Write write, EnumChips::LabelOf labelOf = nullptr);
     EnumDropdown* dropdown(QVBoxLayout* layout, const QString& label, Read read, const QStringList& values,
                            Write write, const QMap<QString, QString>& labels = {});
 

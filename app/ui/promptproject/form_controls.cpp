@@ -62,8 +62,8 @@ void markSelected(QPushButton* chip, bool selected) {
 
 // ---- EditText ----
 
-EditText::EditText(const QString& label, const QString& value, TextCallback onChanged, int lines, bool compact,
-                   QWidget* parent)
+EditText::EditText(const QString& label, const QString& value, TextCallback onChanged, int lines,
+                   bool compact, QWidget* parent)
     : QWidget(parent), label_(label), value_(value), onChanged_(std::move(onChanged)) {
     QVBoxLayout* layout = column(this, compact ? 2 : 8);
     layout->addWidget(caption(label, compact, this));
@@ -198,8 +198,8 @@ void EditList::rebuildChips() {
 
 // ---- EnumChips ----
 
-EnumChips::EnumChips(const QString& label, const QString& value, const QStringList& values, TextCallback onChanged,
-                     LabelOf labelOf, QWidget* parent)
+EnumChips::EnumChips(const QString& label, const QString& value, const QStringList& values,
+                     TextCallback onChanged, LabelOf labelOf, QWidget* parent)
     : QWidget(parent) {
     QVBoxLayout* layout = column(this, 10);
     layout->addWidget(sectionTitle(label, this));
@@ -235,7 +235,10 @@ QPushButton* EnumChips::chip(const QString& value) const {
 
 EnumDropdown::EnumDropdown(const QString& label, const QString& value, const QStringList& values,
                            TextCallback onChanged, const QMap<QString, QString>& labels, QWidget* parent)
-    : QWidget(parent), combo_(new QComboBox(this)), values_(values), labels_(labels),
+    : QWidget(parent),
+      combo_(new QComboBox(this)),
+      values_(values),
+      labels_(labels),
       onChanged_(std::move(onChanged)) {
     QVBoxLayout* layout = column(this, 2);
     layout->addWidget(caption(label, true, this));
@@ -270,7 +273,8 @@ void EnumDropdown::sync(const QString& value) {
     showValue(value);
 }
 
-void EnumDropdown::syncItems(const QStringList& values, const QMap<QString, QString>& labels, const QString& value) {
+void EnumDropdown::syncItems(const QStringList& values, const QMap<QString, QString>& labels,
+                             const QString& value) {
     if (values != values_ || labels != labels_) {
         values_ = values;
         labels_ = labels;
@@ -283,7 +287,11 @@ void EnumDropdown::syncItems(const QStringList& values, const QMap<QString, QStr
 
 PseudoEditor::PseudoEditor(const QString& text, TextCallback onChanged, TextCallback onApply,
                            const std::optional<QString>& error, QWidget* parent)
-    : QFrame(parent), input_(new QPlainTextEdit(this)), apply_(nullptr), error_(nullptr), text_(text),
+    : QFrame(parent),
+      input_(new QPlainTextEdit(this)),
+      apply_(nullptr),
+      error_(nullptr),
+      text_(text),
       onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("pseudo-block"));
     auto* layout = new QVBoxLayout(this);

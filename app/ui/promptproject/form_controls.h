@@ -58,8 +58,8 @@ private:
 class EditList : public QWidget {
     Q_OBJECT
 public:
-    EditList(const QString& label, const QStringList& values, ListCallback onChanged, Family family = Family::editor,
-             QWidget* parent = nullptr);
+    EditList(const QString& label, const QStringList& values, ListCallback onChanged,
+             Family family = Family::editor, QWidget* parent = nullptr);
 
     void sync(const QStringList& values);
     const QStringList& values() const { return values_; }
@@ -99,8 +99,9 @@ private:
 class EnumDropdown : public QWidget {
     Q_OBJECT
 public:
-    EnumDropdown(const QString& label, const QString& value, const QStringList& values, TextCallback onChanged,
-                 const QMap<QString, QString>& labels = {}, QWidget* parent = nullptr);
+    EnumDropdown(const QString& label, const QString& value, const QStringList& values,
+                 TextCallback onChanged, const QMap<QString, QString>& labels = {},
+                 QWidget* parent = nullptr);
 
     void sync(const QString& value);
     // New item texts, or new values (the diagram's nodes).

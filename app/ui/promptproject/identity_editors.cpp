@@ -36,8 +36,10 @@ constexpr Text kType{"Type", "Tipo"};
 constexpr Text kStatus{"Status", "Estado"};
 constexpr Text kStatement{"Statement", "Enunciado"};
 constexpr Text kAcceptance{"Acceptance criteria", "Criterios de aceptación"};
-constexpr Text kReqLinks{"References (entity:customers, process:id)", "Referencias (entity:clientes, process:id)"};
-constexpr Text kImpactButton{"What does changing this requirement affect?", "¿Qué afecta cambiar este requerimiento?"};
+constexpr Text kReqLinks{"References (entity:customers, process:id)",
+                         "Referencias (entity:clientes, process:id)"};
+constexpr Text kImpactButton{"What does changing this requirement affect?",
+                             "¿Qué afecta cambiar este requerimiento?"};
 constexpr Text kImpactTitle{"Impact of {}", "Impacto de {}"};
 constexpr Text kImpactSome{"{} element(s) would be affected. Review them before saving the change:",
                            "{} elemento(s) se verían afectados. Revíselos antes de guardar el cambio:"};
@@ -54,7 +56,7 @@ constexpr Text kSource{"Source", "Procedencia"};
 const QStringList kRequirementKinds{"functional", "non_functional", "business_rule", "user_story",
                                     "use_case",   "validation",     "exception",     "permission"};
 const QStringList kRequirementStatuses{"draft", "approved", "rejected"};
-const QStringList kContextKinds{"empresarial", "operativo",  "negocio",   "tecnologico",
+const QStringList kContextKinds{"empresarial", "operativo",   "negocio",   "tecnologico",
                                 "legal",       "integracion", "referencia"};
 
 void identityText(EditorContext& c, QVBoxLayout* layout, const Text& label, const char* key, int lines,
@@ -62,37 +64,41 @@ void identityText(EditorContext& c, QVBoxLayout* layout, const Text& label, cons
     const QString k = QString::fromLatin1(key);
     c.text(
         layout, tx(label), [&c, key] { return textOf(c.at(QStringLiteral("identity")), key); },
-        [k](PromptProjectEditor& e, const QString& v) { e.setString(QStringLiteral("identity"), k, v); }, lines);
+        [k](PromptProjectEditor& e, const QString& v) { e.setString(QStringLiteral("identity"), k, v); },
+        lines);
     if (anchor) c.anchorLast(layout, QString::fromLatin1(anchor));
 }
 
-void identityList(EditorContext& c, QVBoxLayout* layout, const Text& label, const char* key, const char* anchor) {
+void identityList(EditorContext& c, QVBoxLayout* layout, const Text& label, const char* key,
+                  const char* anchor) {
     const QString k = QString::fromLatin1(key);
     c.list(
         layout, tx(label), [&c, k] { return c.editor().stringsAt(QStringLiteral("identity"), k); },
-        [k](PromptProjectEditor& e, const QStringList& v) { e.setStrings(QStringLiteral("identity"), k, v); });
+        [k](PromptProjectEditor& e, const QStringList& v) {
+            e.setStrings(QStringLiteral("identity"), k, v);
+        });
     if (anchor) c.anchorLast(layout, QString::fromLatin1(anchor));
 }
 
 // A text key of one record of a root list, written with updateMap.
-void recordText(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id, const Text& label,
-                const char* key, int lines = 1) {
+void recordText(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id,
+                const Text& label, const char* key, int lines = 1) {
     c.recordText(layout, list, id, tx(label), key, lines);
 }
 
-void recordChips(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id, const Text& label,
-                 const char* key, const QStringList& values, const QString& fallback) {
+void recordChips(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id,
+                 const Text& label, const char* key, const QStringList& values, const QString& fallback) {
     const QString k = QString::fromLatin1(key);
     c.chips(
-        layout, tx(label), [&c, list, id, key, fallback] { return textOf(c.record(list, id), key, fallback); },
-        values,
+        layout, tx(label),
+        [&c, list, id, key, fallback] { return textOf(c.record(list, id), key, fallback); }, values,
         [list, id, k](PromptProjectEditor& e, const QString& v) {
             e.updateMap(QString(), list, id, k, Json(v.toStdString()));
         });
 }
 
-void recordList(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id, const Text& label,
-                const char* key) {
+void recordList(EditorContext& c, QVBoxLayout* layout, const QString& list, const QString& id,
+                const Text& label, const char* key) {
     const QString k = QString::fromLatin1(key);
     c.list(
         layout, tx(label), [&c, list, id, k] { return c.editor().mapStrings(list, id, k); },
@@ -103,13 +109,15 @@ void showImpact(QWidget* anchor, const RequirementImpact& impact) {
     QDialog dialog(anchor ? anchor->window() : nullptr);
     dialog.setObjectName(QStringLiteral("requirement-impact-dialog"));
     dialog.setWindowTitle(fill(tx(kImpactTitle), {impact.key}));
-    dialog.setStyleSheet(screenStyle() + QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
+    dialog.setStyleSheet(screenStyle() +
+                         QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(label(fill(tx(kImpactTitle), {impact.key}), 16, theme::kText, true));
     if (impact.lines.isEmpty()) {
         layout->addWidget(label(tx(kImpactNone), 13, theme::kText));
     } else {
-        layout->addWidget(label(fill(tx(kImpactSome), {QString::number(impact.lines.size())}), 13, theme::kText));
+        layout->addWidget(
+            label(fill(tx(kImpactSome), {QString::number(impact.lines.size())}), 13, theme::kText));
         auto* lines = new QListWidget(&dialog);
         lines->setObjectName(QStringLiteral("requirement-impact-lines"));
         lines->addItems(impact.lines);
@@ -145,7 +153,8 @@ void requirementsEditor(EditorContext& c, QVBoxLayout* layout) {
     const QString list = QStringLiteral("requirements");
     QPushButton* add = button(tx(kAddRequirement), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-requirement"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addRequirement(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addRequirement(); }); });
     layout->addWidget(add, 0, Qt::AlignLeft);
     layout->addSpacing(8);
     const QList<const Json*> records = c.records(list);
@@ -161,8 +170,10 @@ void requirementsEditor(EditorContext& c, QVBoxLayout* layout) {
             [&c, list, id](QVBoxLayout* inner) {
                 recordText(c, inner, list, id, kCode, "code");
                 recordText(c, inner, list, id, kTitle, "title");
-                recordChips(c, inner, list, id, kType, "kind", kRequirementKinds, QStringLiteral("functional"));
-                recordChips(c, inner, list, id, kStatus, "status", kRequirementStatuses, QStringLiteral("draft"));
+                recordChips(c, inner, list, id, kType, "kind", kRequirementKinds,
+                            QStringLiteral("functional"));
+                recordChips(c, inner, list, id, kStatus, "status", kRequirementStatuses,
+                            QStringLiteral("draft"));
                 recordText(c, inner, list, id, kStatement, "statement", 2);
                 c.anchorLast(inner, QStringLiteral("requirement-") + id + QStringLiteral("-statement"));
                 recordList(c, inner, list, id, kAcceptance, "acceptance");
@@ -188,7 +199,8 @@ void contextsEditor(EditorContext& c, QVBoxLayout* layout) {
     const QString list = QStringLiteral("contexts");
     QPushButton* add = button(tx(kAddContext), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-context"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addContext(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addContext(); }); });
     layout->addWidget(add, 0, Qt::AlignLeft);
     layout->addSpacing(8);
     const QList<const Json*> records = c.records(list);

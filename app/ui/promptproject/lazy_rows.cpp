@@ -149,7 +149,8 @@ void LazyRows::fill() {
         QWidget* owner = row.layout->parentWidget();
         const QRect place = row.spacer->geometry();
         // Not laid out yet, or inside a closed section.
-        if (!owner || !place.isValid() || !viewport->isAncestorOf(owner) || !owner->isVisibleTo(viewport)) continue;
+        if (!owner || !place.isValid() || !viewport->isAncestorOf(owner) || !owner->isVisibleTo(viewport))
+            continue;
         const int y = owner->mapTo(viewport, place.topLeft()).y();
         if (y < bottom && y + place.height() > top) {
             above = above || y < 0;

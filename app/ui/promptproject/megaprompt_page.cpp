@@ -20,9 +20,10 @@ namespace {
 
 constexpr Text kReady{"Your design, ready for another agent. No software is built here.",
                       "Tu diseño, listo para otro agente. Aquí no se construye software."};
-constexpr Text kPreview{"Current draft preview. Export saves a revision; the package keeps its context files.",
-                        "Vista del borrador actual. Exportar guarda una revisión; el paquete conserva sus archivos de "
-                        "contexto."};
+constexpr Text kPreview{
+    "Current draft preview. Export saves a revision; the package keeps its context files.",
+    "Vista del borrador actual. Exportar guarda una revisión; el paquete conserva sus archivos de "
+    "contexto."};
 constexpr Text kPending{"Unapplied pseudocode is not included yet.",
                         "El pseudocódigo pendiente de aplicar aún no está incluido."};
 constexpr Text kCopy{"Copy MEGAPROMPT", "Copiar MEGAPROMPT"};
@@ -73,7 +74,8 @@ void megapromptPage(PromptProjectViewState& state, QVBoxLayout* layout) {
     buttons->addStretch(1);
     layout->addLayout(buttons);
     layout->addWidget(findingsSection(state, QStringLiteral("megaprompt-findings"), tx(kReviewFindings),
-                                      QString::number(state.report().findings.size()), state.report().findings));
+                                      QString::number(state.report().findings.size()),
+                                      state.report().findings));
     auto* markdown = new MarkdownView(page.text, true, 1.2);
     markdown->setObjectName(QStringLiteral("megaprompt-markdown"));
     markdown->setMinimumHeight(480);

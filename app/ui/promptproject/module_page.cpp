@@ -23,7 +23,8 @@ namespace vx::app::pp {
 namespace {
 
 constexpr Text kFindings{"Findings", "Hallazgos"};
-constexpr Text kFindingsHint{"Select a finding to go to its correction.", "Seleccione un hallazgo para ir a corregirlo."};
+constexpr Text kFindingsHint{"Select a finding to go to its correction.",
+                             "Seleccione un hallazgo para ir a corregirlo."};
 
 using EditorBuilder = void (*)(EditorContext&, QVBoxLayout*);
 
@@ -152,7 +153,8 @@ void ModulePage::buildContent() {
     context_->setLazyRows(lazy_.get());
     if (state_.editor()) {
         if (module_ == QLatin1String("build")) {
-            panel_ = new BuildTasksPanel(state_, *buildState_, [this] { sync(); }, content_);
+            panel_ = new BuildTasksPanel(
+                state_, *buildState_, [this] { sync(); }, content_);
             layout->addWidget(panel_);
         } else {
             editorOf(module_)(*context_, layout);
@@ -164,7 +166,8 @@ void ModulePage::buildContent() {
 QString ModulePage::findingsKey() const {
     QString key;
     for (const Finding& finding : findingsOfModule(state_.report(), module_))
-        key += finding.code + QLatin1Char('/') + finding.target + QLatin1Char('/') + finding.message + QLatin1Char('\n');
+        key += finding.code + QLatin1Char('/') + finding.target + QLatin1Char('/') + finding.message +
+               QLatin1Char('\n');
     return key;
 }
 
@@ -177,9 +180,10 @@ void ModulePage::buildFindings() {
     }
     const QList<Finding> findings = findingsOfModule(state_.report(), module_);
     if (findings.isEmpty()) return;
-    findings_ = findingsSection(state_, QStringLiteral("module-findings-") + module_,
-                                tx(kFindings) + QStringLiteral(" (") + QString::number(findings.size()) + QLatin1Char(')'),
-                                tx(kFindingsHint), findings);
+    findings_ = findingsSection(
+        state_, QStringLiteral("module-findings-") + module_,
+        tx(kFindings) + QStringLiteral(" (") + QString::number(findings.size()) + QLatin1Char(')'),
+        tx(kFindingsHint), findings);
     findings_->setObjectName(QStringLiteral("module-findings-") + module_);
     findingsHolder_->addWidget(findings_);
 }

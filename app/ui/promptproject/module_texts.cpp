@@ -85,9 +85,11 @@ const QMap<QString, ModuleInfo>& modules() {
         {"build",
          {{"Build", "Construcción"},
           "construction",
-          {"Traceable build tasks: seed from processes, dependency order, impact of each change and per-task VPP "
+          {"Traceable build tasks: seed from processes, dependency order, impact of each change and per-task "
+           "VPP "
            "export.",
-           "Tareas de construcción trazables: semilla desde los procesos, orden por dependencias, impacto de cada "
+           "Tareas de construcción trazables: semilla desde los procesos, orden por dependencias, impacto de "
+           "cada "
            "cambio y export VPP por tarea."}}},
         {"notes",
          {{"Decisions and risks", "Decisiones y riesgos"},
@@ -104,13 +106,16 @@ const ModuleInfo& infoOf(const QString& module) {
 }
 
 const Text kSteps[6][2] = {
-    {{"Idea and scope", "Idea y alcance"}, {"What you need, for whom and how far.", "Qué necesita, para quién y hasta dónde."}},
+    {{"Idea and scope", "Idea y alcance"},
+     {"What you need, for whom and how far.", "Qué necesita, para quién y hasta dónde."}},
     {{"Structure and logic", "Estructura y lógica"},
      {"How it works, its data and decisions.", "Cómo funciona, sus datos y decisiones."}},
-    {{"Screens", "Pantallas"}, {"Mockups and the look of the experience.", "Mockups y apariencia de la experiencia."}},
+    {{"Screens", "Pantallas"},
+     {"Mockups and the look of the experience.", "Mockups y apariencia de la experiencia."}},
     {{"Project skills", "Skills del proyecto"},
      {"Capabilities that will help build it.", "Capacidades que ayudarán a construirlo."}},
-    {{"Review", "Revisión"}, {"Resolve gaps and check consistency.", "Resolver huecos y comprobar coherencia."}},
+    {{"Review", "Revisión"},
+     {"Resolve gaps and check consistency.", "Resolver huecos y comprobar coherencia."}},
     {{"Delivery", "Entrega"},
      {"The megaprompt for the AI that will build it.", "El megaprompt para la IA que lo construirá."}},
 };
@@ -123,7 +128,8 @@ Text _moduleLabel(const QString& module) {
 
 QString _moduleHint(const QString& module) {
     const QString key = modules().contains(module) ? module : QStringLiteral("notes");
-    if (key == QLatin1String("overview") || key == QLatin1String("review") || key == QLatin1String("megaprompt"))
+    if (key == QLatin1String("overview") || key == QLatin1String("review") ||
+        key == QLatin1String("megaprompt"))
         return {};
     return tx(infoOf(key).hint);
 }

@@ -49,7 +49,8 @@ void notesEditor(EditorContext& c, QVBoxLayout* layout) {
     const QString list = QStringLiteral("notes");
     QPushButton* add = button(tx(kAddNote), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-note"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addNote(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addNote(); }); });
     layout->addWidget(add, 0, Qt::AlignLeft);
     layout->addSpacing(8);
     const QList<const Json*> records = c.records(list);
@@ -65,17 +66,23 @@ void notesEditor(EditorContext& c, QVBoxLayout* layout) {
             layout, id, title, records.size() == 1,
             [&c, list, id](QVBoxLayout* inner) {
                 c.chips(
-                    inner, tx(kType), [&c, list, id] { return textOf(c.record(list, id), "kind", QStringLiteral("question")); },
+                    inner, tx(kType),
+                    [&c, list, id] { return textOf(c.record(list, id), "kind", QStringLiteral("question")); },
                     kNoteKinds, mapWrite(list, id, "kind"));
-                c.text(inner, tx(kText), [&c, list, id] { return textOf(c.record(list, id), "text"); },
-                       mapWrite(list, id, "text"), 2);
+                c.text(
+                    inner, tx(kText), [&c, list, id] { return textOf(c.record(list, id), "text"); },
+                    mapWrite(list, id, "text"), 2);
                 c.chips(
-                    inner, tx(kStatus), [&c, list, id] { return textOf(c.record(list, id), "status", QStringLiteral("open")); },
+                    inner, tx(kStatus),
+                    [&c, list, id] { return textOf(c.record(list, id), "status", QStringLiteral("open")); },
                     kNoteStatuses, mapWrite(list, id, "status"));
                 // Shown only while resolved; the status is part of the page's shape.
-                if (textOf(c.record(list, id), "status", QStringLiteral("open")) == QLatin1String("resolved")) {
-                    c.text(inner, tx(kResolution), [&c, list, id] { return textOf(c.record(list, id), "resolution"); },
-                           mapWrite(list, id, "resolution"));
+                if (textOf(c.record(list, id), "status", QStringLiteral("open")) ==
+                    QLatin1String("resolved")) {
+                    c.text(
+                        inner, tx(kResolution),
+                        [&c, list, id] { return textOf(c.record(list, id), "resolution"); },
+                        mapWrite(list, id, "resolution"));
                 }
             },
             [&c, list, id] { c.edit([&](PromptProjectEditor& e) { e.removeMap(QString(), list, id); }); });
@@ -85,8 +92,11 @@ void notesEditor(EditorContext& c, QVBoxLayout* layout) {
 void instructionsEditor(EditorContext& c, QVBoxLayout* layout) {
     const QString section = QStringLiteral("instructions");
     c.chips(
-        layout, tx(kAutonomy), [&c] { return textOf(c.at(QStringLiteral("instructions")), "autonomy"); }, kAutonomies,
-        [section](PromptProjectEditor& e, const QString& v) { e.setString(section, QStringLiteral("autonomy"), v); });
+        layout, tx(kAutonomy), [&c] { return textOf(c.at(QStringLiteral("instructions")), "autonomy"); },
+        kAutonomies,
+        [section](PromptProjectEditor& e, const QString& v) {
+            e.setString(section, QStringLiteral("autonomy"), v);
+        });
     const std::tuple<const char*, Text, const char*> lists[] = {
         {"must_read_order", kReadOrder, "instructions.must_read_order"},
         {"workflow", kWorkflow, "instructions.workflow"},
@@ -102,7 +112,10 @@ void instructionsEditor(EditorContext& c, QVBoxLayout* layout) {
     }
     c.text(
         layout, tx(kNotes), [&c] { return textOf(c.at(QStringLiteral("instructions")), "notes"); },
-        [section](PromptProjectEditor& e, const QString& v) { e.setString(section, QStringLiteral("notes"), v); }, 2);
+        [section](PromptProjectEditor& e, const QString& v) {
+            e.setString(section, QStringLiteral("notes"), v);
+        },
+        2);
 }
 
 void deliverablesEditor(EditorContext& c, QVBoxLayout* layout) {
@@ -120,10 +133,12 @@ void deliverablesEditor(EditorContext& c, QVBoxLayout* layout) {
         c.card(
             layout, id, [&c, list, id] { return textOf(c.record(list, id), "title"); }, records.size() == 1,
             [&c, list, id](QVBoxLayout* inner) {
-                const std::pair<const char*, Text> texts[] = {{"title", kTitle}, {"kind", kType}, {"format", kFormat}};
+                const std::pair<const char*, Text> texts[] = {
+                    {"title", kTitle}, {"kind", kType}, {"format", kFormat}};
                 for (const auto& [key, text] : texts) {
-                    c.text(inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
-                           mapWrite(list, id, key));
+                    c.text(
+                        inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
+                        mapWrite(list, id, key));
                 }
                 c.list(
                     inner, tx(kContents),

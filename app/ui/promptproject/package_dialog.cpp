@@ -26,7 +26,8 @@ PackageDialog::PackageDialog(const QList<ExportFile>& files, qint64 revision, bo
     : QDialog(parent), files_(files), paths_(new QListWidget(this)), content_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("package-dialog"));
     setWindowTitle(fill(tx(kTitle), {QString::number(files.size())}));
-    setStyleSheet(screenStyle() + QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
+    setStyleSheet(screenStyle() +
+                  QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     QLabel* title = label(fill(tx(kTitle), {QString::number(files.size())}), 16, theme::kText, true);
@@ -37,8 +38,9 @@ PackageDialog::PackageDialog(const QList<ExportFile>& files, qint64 revision, bo
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     header->addWidget(close);
     layout->addLayout(header);
-    QLabel* line = label(fill(tx(kRevision), {QString::number(revision)}) + (dirty ? tx(kNotIncluded) : QString()), 12.5,
-                         theme::kSecondaryText);
+    QLabel* line =
+        label(fill(tx(kRevision), {QString::number(revision)}) + (dirty ? tx(kNotIncluded) : QString()), 12.5,
+              theme::kSecondaryText);
     line->setObjectName(QStringLiteral("package-revision"));
     layout->addWidget(line);
     auto* body = new QHBoxLayout;

@@ -25,7 +25,8 @@ QString screenStyle() {
                " border-radius: 6px; padding: 4px 6px; selection-background-color: %5; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: %5; }"
                "QComboBox QAbstractItemView { background: %6; color: %2; selection-background-color: %7; }"
-               "QPushButton { border: none; border-radius: 8px; padding: 6px 12px; font-size: 13px; color: %2; }"
+               "QPushButton { border: none; border-radius: 8px; padding: 6px 12px; font-size: 13px; color: "
+               "%2; }"
                "QPushButton[role=\"filled\"] { background: %5; color: %8; font-weight: 600; }"
                "QPushButton[role=\"filled\"]:disabled { background: %4; color: %9; }"
                "QPushButton[role=\"outlined\"] { background: transparent; color: %5; border: 1px solid %4; }"
@@ -36,17 +37,20 @@ QString screenStyle() {
                "QPushButton[role=\"text\"]:disabled { color: %9; }"
                "QPushButton[role=\"chip\"] { background: transparent; color: %10; border: 1px solid %4;"
                " border-radius: 12px; padding: 3px 10px; font-size: 12px; }"
-               "QPushButton[role=\"chip\"][selected=\"true\"] { background: %7; color: %5; border-color: %5; }"
+               "QPushButton[role=\"chip\"][selected=\"true\"] { background: %7; color: %5; border-color: %5; "
+               "}"
                "QPushButton[role=\"chip\"]:disabled { color: %9; }"
                "QPushButton[role=\"tile\"] { background: transparent; color: %10; text-align: left;"
                " padding: 8px 10px; }"
                "QPushButton[role=\"tile\"]:hover { background: %6; }"
-               "QPushButton[role=\"tile\"][selected=\"true\"] { background: %7; color: %5; font-weight: 600; }"
+               "QPushButton[role=\"tile\"][selected=\"true\"] { background: %7; color: %5; font-weight: 600; "
+               "}"
                "QToolButton { background: transparent; border: none; border-radius: 6px; }"
                "QToolButton:hover { background: %6; }"
                "QFrame[role=\"card\"] { background: %6; border: 1px solid %4; border-radius: 10px; }"
                "QFrame[role=\"band\"] { background: %11; border: 1px solid %12; border-radius: 8px; }"
-               "QMenu { background: %13; color: %2; border: 1px solid %4; border-radius: 10px; padding: 6px 0px; }"
+               "QMenu { background: %13; color: %2; border: 1px solid %4; border-radius: 10px; padding: 6px "
+               "0px; }"
                "QMenu::item { padding: 7px 18px 7px 10px; }"
                "QMenu::item:selected { background: %7; }"
                "QToolTip { background: %13; color: %2; border: none; padding: 4px 8px; }")
@@ -88,15 +92,18 @@ QPushButton* button(const QString& text, const char* role, const QString& iconNa
     result->setProperty("role", QString::fromLatin1(role));
     result->setCursor(Qt::PointingHandCursor);
     result->setAutoDefault(false);
-    result->setFont(uiFont(13, QLatin1String(role) == QLatin1String("filled") ? QFont::DemiBold : QFont::Medium));
+    result->setFont(
+        uiFont(13, QLatin1String(role) == QLatin1String("filled") ? QFont::DemiBold : QFont::Medium));
     if (!iconName.isEmpty()) {
-        const QColor colour = QLatin1String(role) == QLatin1String("filled") ? theme::kOnAccent : theme::kAccent;
+        const QColor colour =
+            QLatin1String(role) == QLatin1String("filled") ? theme::kOnAccent : theme::kAccent;
         result->setIcon(icon(iconName, colour, 18));
     }
     return result;
 }
 
-QToolButton* iconButton(const QString& iconName, const QString& toolTip, const QColor& colour, QWidget* parent) {
+QToolButton* iconButton(const QString& iconName, const QString& toolTip, const QColor& colour,
+                        QWidget* parent) {
     auto* result = new QToolButton(parent);
     result->setIcon(icon(iconName, colour, 18));
     result->setIconSize(QSize(18, 18));

@@ -50,7 +50,9 @@ void processRow(EditorContext& c, QVBoxLayout* layout, const QString& list, cons
                 const QString k = QString::fromLatin1(key);
                 c.list(
                     inner, tx(text), [&c, list, id, k] { return c.editor().mapStrings(list, id, k); },
-                    [list, id, k](PromptProjectEditor& e, const QStringList& v) { e.setMapList(list, id, k, v); });
+                    [list, id, k](PromptProjectEditor& e, const QStringList& v) {
+                        e.setMapList(list, id, k, v);
+                    });
                 c.anchorLast(inner, QStringLiteral("process-") + id + QLatin1Char('-') + k);
             }
         },
@@ -94,7 +96,8 @@ void processesEditor(EditorContext& c, QVBoxLayout* layout) {
     const QString list = QStringLiteral("processes");
     QPushButton* add = button(tx(kAddProcess), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-process"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addProcess(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addProcess(); }); });
     layout->addWidget(add, 0, Qt::AlignLeft);
     layout->addSpacing(8);
     const QList<const Json*> records = c.records(list);
@@ -104,9 +107,8 @@ void processesEditor(EditorContext& c, QVBoxLayout* layout) {
         const QString id = textOf(record, "id");
         // The card and its pseudocode block are one row: the block's program
         // is rendered only when the row is built.
-        c.row(layout, id, c.opensAtFirst(id, single), [&c, list, id, single](QVBoxLayout* row) {
-            processRow(c, row, list, id, single);
-        });
+        c.row(layout, id, c.opensAtFirst(id, single),
+              [&c, list, id, single](QVBoxLayout* row) { processRow(c, row, list, id, single); });
     }
 }
 

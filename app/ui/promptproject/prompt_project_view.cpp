@@ -58,15 +58,17 @@ constexpr Text kReimport{"Reimport package", "Reimportar paquete"};
 constexpr Text kDiscard{"Discard", "Descartar"};
 constexpr Text kSave{"Save", "Guardar"};
 
-constexpr Text kEmpty{"This project has no PromptProject yet. Import it from the current project (brief, blueprint, "
-                      "mockups and skills already exist) or start empty.",
-                      "Este proyecto aún no tiene PromptProject. Puedes importarlo del proyecto actual (brief, "
-                      "blueprint, mockups y skills ya existen) o empezar vacío."};
+constexpr Text kEmpty{
+    "This project has no PromptProject yet. Import it from the current project (brief, blueprint, "
+    "mockups and skills already exist) or start empty.",
+    "Este proyecto aún no tiene PromptProject. Puedes importarlo del proyecto actual (brief, "
+    "blueprint, mockups y skills ya existen) o empezar vacío."};
 constexpr Text kCreateEmpty{"Create empty", "Crear vacío"};
-constexpr Text kFootnote{"Importing is idempotent and deletes nothing: the blueprint becomes a diagram and pending "
-                         "decisions become open notes.",
-                         "La importación es idempotente y no borra nada: el blueprint se convierte en un diagrama y "
-                         "las decisiones pendientes en notas abiertas."};
+constexpr Text kFootnote{
+    "Importing is idempotent and deletes nothing: the blueprint becomes a diagram and pending "
+    "decisions become open notes.",
+    "La importación es idempotente y no borra nada: el blueprint se convierte en un diagrama y "
+    "las decisiones pendientes en notas abiertas."};
 
 constexpr Text kChooseNote{"Choose what to adjust. Your edits are kept when moving between sections.",
                            "Elija qué quiere ajustar. Sus cambios se conservan al moverse entre secciones."};
@@ -91,9 +93,10 @@ constexpr Text kCountFindings{"Findings to review", "Hallazgos por revisar"};
 constexpr Text kCountDelivery{"Preview and export", "Vista previa y exportación"};
 
 constexpr Text kKeepTitle{"Keep your changes", "Conservar tus cambios"};
-constexpr Text kKeepText{"Reimport replaces the document. Save a revision first so your edits are not lost.",
-                         "La reimportación sustituye el documento. Guarda primero una revisión para no perder tu "
-                         "edición."};
+constexpr Text kKeepText{
+    "Reimport replaces the document. Save a revision first so your edits are not lost.",
+    "La reimportación sustituye el documento. Guarda primero una revisión para no perder tu "
+    "edición."};
 constexpr Text kKeepEditing{"Keep editing", "Seguir editando"};
 constexpr Text kSaveReimport{"Save and reimport", "Guardar y reimportar"};
 
@@ -115,7 +118,8 @@ int countOf(const Json& document, const char* key) {
     auto it = document.find(key);
     if (it == document.end() || !it->is_array()) return 0;
     int count = 0;
-    for (const Json& item : *it) count += item.is_object() ? 1 : 0;
+    for (const Json& item : *it)
+        count += item.is_object() ? 1 : 0;
     return count;
 }
 
@@ -127,7 +131,8 @@ QString groupCountLine(int group, const Json& document, const EvaluationReport& 
     case 0:
         return count(kCountRequirements, "requirements");
     case 1:
-        return count(kCountDiagrams, "diagrams") + QStringLiteral(" · ") + count(kCountProcesses, "processes");
+        return count(kCountDiagrams, "diagrams") + QStringLiteral(" · ") +
+               count(kCountProcesses, "processes");
     case 2:
         return count(kCountScreens, "mockups");
     case 3:
@@ -184,8 +189,10 @@ void overviewPage(PromptProjectViewState& state, QVBoxLayout* layout, int width)
     QPushButton* mega = button(tx(kViewMegaprompt), "outlined", QStringLiteral("article"));
     mega->setObjectName(QStringLiteral("overview-megaprompt"));
     PromptProjectViewState* s = &state;
-    QObject::connect(refine, &QPushButton::clicked, refine, [s] { s->_selectModule(QStringLiteral("identity")); });
-    QObject::connect(mega, &QPushButton::clicked, mega, [s] { s->_selectModule(QStringLiteral("megaprompt")); });
+    QObject::connect(refine, &QPushButton::clicked, refine,
+                     [s] { s->_selectModule(QStringLiteral("identity")); });
+    QObject::connect(mega, &QPushButton::clicked, mega,
+                     [s] { s->_selectModule(QStringLiteral("megaprompt")); });
     buttons->addWidget(refine);
     buttons->addWidget(mega);
     buttons->addStretch(1);
@@ -235,7 +242,8 @@ void overviewPage(PromptProjectViewState& state, QVBoxLayout* layout, int width)
 
 QString reportSignature(const EvaluationReport& report) {
     QString key = QString::number(report.score) + QLatin1Char('|') + report.summary;
-    for (const Finding& finding : report.findings) key += finding.code + QLatin1Char('/') + finding.target + QLatin1Char(';');
+    for (const Finding& finding : report.findings)
+        key += finding.code + QLatin1Char('/') + finding.target + QLatin1Char(';');
     for (auto it = report.counts.begin(); it != report.counts.end(); ++it)
         key += it.key() + QString::number(it.value());
     return key;
@@ -254,9 +262,17 @@ QWidget* firstTextInput(QWidget* root) {
 }  // namespace
 
 PromptProjectView::PromptProjectView(AppState* app, QWidget* parent)
-    : QWidget(parent), state_(std::make_unique<PromptProjectViewState>(app)), headerHolder_(new QVBoxLayout),
-      errorBand_(new QFrame(this)), errorText_(nullptr), stack_(new QStackedWidget(this)), busyPage_(new QWidget),
-      body_(new QWidget), leftArea_(new QScrollArea), guideHolder_(new QVBoxLayout), pageArea_(new QScrollArea) {
+    : QWidget(parent),
+      state_(std::make_unique<PromptProjectViewState>(app)),
+      headerHolder_(new QVBoxLayout),
+      errorBand_(new QFrame(this)),
+      errorText_(nullptr),
+      stack_(new QStackedWidget(this)),
+      busyPage_(new QWidget),
+      body_(new QWidget),
+      leftArea_(new QScrollArea),
+      guideHolder_(new QVBoxLayout),
+      pageArea_(new QScrollArea) {
     setObjectName(QStringLiteral("pp-screen"));
     setAttribute(Qt::WA_StyledBackground);
     setFont(uiFont(13));
@@ -361,7 +377,8 @@ void PromptProjectView::refresh() {
     errorBand_->setVisible(error.has_value());
     if (error) {
         const QString text = error->in(AppLocalizations::of(this));
-        errorText_->setText(text.size() > kErrorBandChars ? text.left(kErrorBandChars) + QStringLiteral("…") : text);
+        errorText_->setText(text.size() > kErrorBandChars ? text.left(kErrorBandChars) + QStringLiteral("…")
+                                                          : text);
         errorText_->setToolTip(text);
     }
     if (state_->busy()) {
@@ -424,10 +441,11 @@ void PromptProjectView::syncHeader() {
     PromptProjectViewState& s = *state_;
     const bool open = s.editor() != nullptr && s.promptProject().has_value();
     QString key = language() + QLatin1Char('|') + QString::number(open) + QLatin1Char('|') +
-                  QString::number(s._dirty()) + QLatin1Char('|') + QString::number(s.busy()) + QLatin1Char('|') +
-                  QString::number(s.selectedModule() == QLatin1String("megaprompt")) + QLatin1Char('|') +
-                  QString::number(s.planning());
-    if (open) key += QLatin1Char('|') + s.promptProject()->name + QString::number(s.promptProject()->revision);
+                  QString::number(s._dirty()) + QLatin1Char('|') + QString::number(s.busy()) +
+                  QLatin1Char('|') + QString::number(s.selectedModule() == QLatin1String("megaprompt")) +
+                  QLatin1Char('|') + QString::number(s.planning());
+    if (open)
+        key += QLatin1Char('|') + s.promptProject()->name + QString::number(s.promptProject()->revision);
     for (const PromptProjectSummary& summary : s.summaries())
         key += QLatin1Char('|') + summary.id + summary.name + QString::number(summary.revision);
     if (header_ && key == headerKey_) return;
@@ -450,15 +468,17 @@ void PromptProjectView::syncHeader() {
                                  theme::kSecondaryText, true);
         revision->setObjectName(QStringLiteral("pp-revision"));
         revision->setWordWrap(false);
-        revision->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 9px; padding: 1px 8px;")
-                                    .arg(theme::css(theme::kSecondaryText), theme::css(theme::kStrongBorder)));
+        revision->setStyleSheet(
+            QStringLiteral("color: %1; border: 1px solid %2; border-radius: 9px; padding: 1px 8px;")
+                .arg(theme::css(theme::kSecondaryText), theme::css(theme::kStrongBorder)));
         titleRow->addWidget(revision);
         if (s._dirty()) {
             QLabel* dirty = label(tx(kUnsaved), 12, theme::kAmber, true);
             dirty->setObjectName(QStringLiteral("pp-unsaved"));
             dirty->setWordWrap(false);
-            dirty->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 9px; padding: 1px 8px;")
-                                     .arg(theme::css(theme::kAmber)));
+            dirty->setStyleSheet(
+                QStringLiteral("color: %1; border: 1px solid %1; border-radius: 9px; padding: 1px 8px;")
+                    .arg(theme::css(theme::kAmber)));
             titleRow->addWidget(dirty);
         }
         if (s.summaries().size() >= 2) {
@@ -467,7 +487,8 @@ void PromptProjectView::syncHeader() {
             switcher->setPopupMode(QToolButton::InstantPopup);
             auto* menu = new QMenu(switcher);
             for (const PromptProjectSummary& summary : s.summaries()) {
-                QAction* action = menu->addAction(summary.name + QStringLiteral(" · v") + QString::number(summary.revision));
+                QAction* action = menu->addAction(summary.name + QStringLiteral(" · v") +
+                                                  QString::number(summary.revision));
                 const QString id = summary.id;
                 connect(action, &QAction::triggered, this, [state, id] { state->_switchTo(id); });
             }
@@ -500,7 +521,8 @@ void PromptProjectView::syncHeader() {
         if (s.selectedModule() != QLatin1String("megaprompt")) {
             QPushButton* mega = button(QStringLiteral("Megaprompt"), "outlined", QStringLiteral("article"));
             mega->setObjectName(QStringLiteral("pp-megaprompt"));
-            connect(mega, &QPushButton::clicked, this, [state] { state->_selectModule(QStringLiteral("megaprompt")); });
+            connect(mega, &QPushButton::clicked, this,
+                    [state] { state->_selectModule(QStringLiteral("megaprompt")); });
             row->addWidget(mega);
         }
         QToolButton* options = iconButton(QStringLiteral("more_vert"), tx(kOptions), theme::kText);
@@ -544,7 +566,8 @@ void PromptProjectView::syncLeftPanel() {
     column->setContentsMargins(10, 14, 10, 14);
     column->setSpacing(2);
     PromptProjectViewState* state = state_.get();
-    auto tile = [&](const QString& name, const QString& text, const QString& iconName, bool selected, const QString& target) {
+    auto tile = [&](const QString& name, const QString& text, const QString& iconName, bool selected,
+                    const QString& target) {
         QPushButton* item = button(text, "tile");
         item->setObjectName(name);
         item->setIcon(icon(iconName, selected ? theme::kAccent : theme::kSecondaryText, 18));
@@ -561,7 +584,8 @@ void PromptProjectView::syncLeftPanel() {
         column->addWidget(item);
     };
     tile(QStringLiteral("architecture-section-overview"), tx(_moduleLabel(QStringLiteral("overview"))),
-         _moduleIcon(QStringLiteral("overview")), module == QLatin1String("overview"), QStringLiteral("overview"));
+         _moduleIcon(QStringLiteral("overview")), module == QLatin1String("overview"),
+         QStringLiteral("overview"));
     auto* divider = new QFrame;
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::css(theme::kDivider)));
@@ -569,7 +593,8 @@ void PromptProjectView::syncLeftPanel() {
     const QList<QStringList>& groups = _groups();
     for (int g = 0; g < groups.size(); ++g) {
         const QString first = groups[g].first();
-        tile(QStringLiteral("architecture-section-") + first, tx(_stepLabel(g)), _moduleIcon(first), g == group, first);
+        tile(QStringLiteral("architecture-section-") + first, tx(_stepLabel(g)), _moduleIcon(first),
+             g == group, first);
     }
     column->addSpacing(12);
     column->addWidget(muted(tx(kChooseNote)));
@@ -584,7 +609,8 @@ void PromptProjectView::syncLeftPanel() {
 void PromptProjectView::syncGuide() {
     PromptProjectViewState& s = *state_;
     const QString module = s.selectedModule();
-    const QString key = language() + QLatin1Char('|') + module + QLatin1Char('|') + QString::number(s.focusFinding().has_value());
+    const QString key = language() + QLatin1Char('|') + module + QLatin1Char('|') +
+                        QString::number(s.focusFinding().has_value());
     if (guide_ && key == guideKey_) return;
     guideKey_ = key;
     if (guide_) {
@@ -728,7 +754,8 @@ void PromptProjectView::scrollToAnchor(const FollowRequest& request) {
     if (!anchor || !anchor->isVisibleTo(modulePage_)) return;
     QScrollBar* bar = pageArea_->verticalScrollBar();
     const int top = anchor->mapTo(modulePage_, QPoint(0, 0)).y();
-    const int target = std::clamp(top - int(pageArea_->viewport()->height() * 0.15), bar->minimum(), bar->maximum());
+    const int target =
+        std::clamp(top - int(pageArea_->viewport()->height() * 0.15), bar->minimum(), bar->maximum());
     auto* animation = new QPropertyAnimation(bar, "value", this);
     animation->setDuration(180);
     animation->setStartValue(bar->value());
@@ -763,7 +790,8 @@ void PromptProjectView::showPackage(const QList<ExportFile>& files, qint64 revis
     dialog.exec();
 }
 
-std::optional<QString> PromptProjectView::savePackageLocation(const FileTypeGroup& type, const QString& confirmText,
+std::optional<QString> PromptProjectView::savePackageLocation(const FileTypeGroup& type,
+                                                              const QString& confirmText,
                                                               const QString& suggestedName) {
     return host().saveFileLocation(this, type, confirmText, suggestedName);
 }

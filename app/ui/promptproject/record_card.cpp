@@ -91,8 +91,13 @@ void AnchorRegistry::setFocus(const std::optional<QString>& name) {
 // ---- ExpandableSection ----
 
 ExpandableSection::ExpandableSection(Style style, const QString& flagKey, const QString& title,
-                                     bool initiallyExpanded, ExpansionFlags flags, Builder builder, QWidget* parent)
-    : QFrame(parent), style_(style), flagKey_(flagKey), flags_(std::move(flags)), builder_(std::move(builder)),
+                                     bool initiallyExpanded, ExpansionFlags flags, Builder builder,
+                                     QWidget* parent)
+    : QFrame(parent),
+      style_(style),
+      flagKey_(flagKey),
+      flags_(std::move(flags)),
+      builder_(std::move(builder)),
       title_(title) {
     if (style == Style::card) setProperty("role", QStringLiteral("card"));
     setFont(uiFont(style == Style::card ? 13.5 : 15, QFont::DemiBold));
@@ -182,8 +187,8 @@ void ExpandableSection::syncFromFlag() {
 // ---- RecordCard ----
 
 RecordCard::RecordCard(const QString& promptProjectId, const QString& recordId, const QString& title,
-                       bool initiallyExpanded, ExpansionFlags flags, Builder builder, std::function<void()> onRemove,
-                       QWidget* parent)
+                       bool initiallyExpanded, ExpansionFlags flags, Builder builder,
+                       std::function<void()> onRemove, QWidget* parent)
     : ExpandableSection(
           Style::card, promptProjectId + QLatin1Char('-') + recordId, shownTitle(title), initiallyExpanded,
           std::move(flags),
@@ -220,7 +225,8 @@ PlainCard::PlainCard(const QString& title, std::function<void()> onRemove, QWidg
     title_->setToolTipFollowsText(true);
     syncTitle(title);
     row->addWidget(title_, 1);
-    QToolButton* remove = iconButton(QStringLiteral("delete_outline"), tx(kRemove), theme::kSecondaryText, this);
+    QToolButton* remove =
+        iconButton(QStringLiteral("delete_outline"), tx(kRemove), theme::kSecondaryText, this);
     remove->setObjectName(QStringLiteral("record-remove"));
     connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {
         if (onRemove) onRemove();

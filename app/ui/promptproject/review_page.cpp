@@ -13,9 +13,9 @@
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
 #include "ui/explorer/flow_layout.h"
+#include "ui/promptproject/editor_context.h"
 #include "ui/promptproject/module_texts.h"
 #include "ui/promptproject/pp_widgets.h"
-#include "ui/promptproject/editor_context.h"
 #include "ui/promptproject/record_card.h"
 
 namespace vx::app::pp {
@@ -24,8 +24,9 @@ namespace {
 constexpr Text kDesignScore{"Design score", "Puntuación del diseño"};
 constexpr Text kResolveIn{"Resolve in", "Resolver en"};
 constexpr Text kReviewTitle{"Project consistency", "Coherencia del proyecto"};
-constexpr Text kReviewNote{"Document checks. Each finding takes you to the section that needs adjustment.",
-                           "Comprobaciones del documento. Cada hallazgo le lleva a la sección que necesita ajustar."};
+constexpr Text kReviewNote{
+    "Document checks. Each finding takes you to the section that needs adjustment.",
+    "Comprobaciones del documento. Cada hallazgo le lleva a la sección que necesita ajustar."};
 constexpr Text kReevaluate{"Re-evaluate", "Reevaluar"};
 constexpr Text kAreas{"Areas", "Áreas"};
 constexpr Text kNoFindings{"No findings in this area.", "Sin hallazgos en esta área."};
@@ -36,7 +37,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) onClick();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+            onClick();
         QFrame::mouseReleaseEvent(event);
     }
 };
@@ -50,7 +52,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), theme::kDivider);
-        painter.fillRect(QRect(0, 0, int(width() * qBound(qint64(0), score_, qint64(100)) / 100.0), height()), colour_);
+        painter.fillRect(QRect(0, 0, int(width() * qBound(qint64(0), score_, qint64(100)) / 100.0), height()),
+                         colour_);
     }
 
 private:
@@ -63,8 +66,9 @@ private:
 QWidget* _sevChip(const QString& text, qint64 count, const QColor& colour) {
     QLabel* chip = label(QString::number(count) + QLatin1Char(' ') + text, 12, colour, true);
     chip->setWordWrap(false);
-    chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 10px; padding: 2px 8px;")
-                            .arg(theme::css(colour)));
+    chip->setStyleSheet(
+        QStringLiteral("color: %1; border: 1px solid %1; border-radius: 10px; padding: 2px 8px;")
+            .arg(theme::css(colour)));
     return chip;
 }
 
@@ -72,8 +76,9 @@ QFrame* _scoreCard(const EvaluationReport& report, const std::optional<Localized
     const QColor colour(scoreColor(report.score));
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("score-card"));
-    card->setStyleSheet(QStringLiteral("QFrame#score-card { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(theme::css(theme::kPanel), theme::css(colour)));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#score-card { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(theme::css(theme::kPanel), theme::css(colour)));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 14);
     column->setSpacing(6);
@@ -92,7 +97,8 @@ QFrame* _scoreCard(const EvaluationReport& report, const std::optional<Localized
         row->setObjectName(QStringLiteral("severity-chips"));
         auto* flow = new FlowLayout(row, 6);
         for (const SeverityChip& chip : chips) {
-            QWidget* piece = _sevChip(tx(severityText(chip.severity)), chip.count, QColor(severityColor(chip.severity)));
+            QWidget* piece =
+                _sevChip(tx(severityText(chip.severity)), chip.count, QColor(severityColor(chip.severity)));
             piece->setObjectName(QStringLiteral("severity-chip-") +
                                  QString::fromLatin1(severityText(chip.severity).en));
             flow->addWidget(piece);
@@ -137,7 +143,8 @@ QFrame* _findingCard(PromptProjectViewState& state, const Finding& finding) {
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
     column->addWidget(label(finding.message, 13, theme::kText));
-    const QString module = _findingModule(finding, state.editor() ? state.editor()->workingDocument() : Json::object());
+    const QString module =
+        _findingModule(finding, state.editor() ? state.editor()->workingDocument() : Json::object());
     QPushButton* resolve = button(tx(kResolveIn) + QLatin1Char(' ') + tx(_moduleLabel(module)), "text",
                                   QStringLiteral("arrow_forward"));
     resolve->setObjectName(QStringLiteral("finding-") + finding.code + QLatin1Char('-') + finding.target);
@@ -156,8 +163,8 @@ QFrame* _findingCard(PromptProjectViewState& state, const Finding& finding) {
 QWidget* findingsSection(PromptProjectViewState& state, const QString& key, const QString& title,
                          const QString& subtitle, const QList<Finding>& findings) {
     PromptProjectViewState* target = &state;
-    auto* section = new ExpandableSection(ExpandableSection::Style::details, state.expansionKey(key), title, false,
-                                          stateFlags(state), [target, findings](QVBoxLayout* inner) {
+    auto* section = new ExpandableSection(ExpandableSection::Style::details, state.expansionKey(key), title,
+                                          false, stateFlags(state), [target, findings](QVBoxLayout* inner) {
                                               for (const Finding& finding : findings) {
                                                   inner->addWidget(_findingCard(*target, finding));
                                                   inner->addSpacing(6);
@@ -180,9 +187,11 @@ void _review(PromptProjectViewState& state, QVBoxLayout* layout) {
     layout->addWidget(_scoreCard(state.report(), state.statusText()));
     layout->addSpacing(10);
     const QList<AreaScore> areas = state.report().areas;
-    auto* areaSection = new ExpandableSection(ExpandableSection::Style::details, state.expansionKey(QStringLiteral("review-areas")),
-                                              tx(kAreas), false, stateFlags(state), [areas](QVBoxLayout* inner) {
-                                                  for (const AreaScore& area : areas) inner->addWidget(_areaRow(area));
+    auto* areaSection = new ExpandableSection(ExpandableSection::Style::details,
+                                              state.expansionKey(QStringLiteral("review-areas")), tx(kAreas),
+                                              false, stateFlags(state), [areas](QVBoxLayout* inner) {
+                                                  for (const AreaScore& area : areas)
+                                                      inner->addWidget(_areaRow(area));
                                               });
     areaSection->setObjectName(QStringLiteral("review-areas"));
     layout->addWidget(areaSection);

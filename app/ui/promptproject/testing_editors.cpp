@@ -45,7 +45,8 @@ constexpr Text kManage{"Manage catalog", "Gestionar catálogo"};
 constexpr Text kNewNeed{"Capability to define", "Capacidad por definir"};
 constexpr Text kNoSkills{"No skills declared.", "Sin skills declaradas."};
 constexpr Text kLinked{"Linked to the local catalog.", "Vinculada al catálogo del equipo."};
-constexpr Text kDeclared{"Declared need; no skill linked yet.", "Necesidad declarada; todavía sin skill vinculada."};
+constexpr Text kDeclared{"Declared need; no skill linked yet.",
+                         "Necesidad declarada; todavía sin skill vinculada."};
 constexpr Text kName{"Name", "Nombre"};
 constexpr Text kPurpose{"Purpose", "Propósito"};
 constexpr Text kWhenUse{"When to use", "Cuándo"};
@@ -55,10 +56,12 @@ constexpr Text kSearch{"Search by name or specialty", "Buscar por nombre o espec
 constexpr Text kCancel{"Cancel", "Cancelar"};
 constexpr Text kReviewed{"Reviewed", "Revisada"};
 constexpr Text kNotReviewed{"Not yet reviewed", "Pendiente de revisión"};
-constexpr Text kNoMatch{"No available skills match this search.", "No hay skills disponibles con esa búsqueda."};
-constexpr Text kNoneAvailable{"No skills are available to add. Open Manage catalog to add or review skills.",
-                              "No hay skills disponibles para añadir. Abra Gestionar catálogo para incorporar o "
-                              "revisar skills."};
+constexpr Text kNoMatch{"No available skills match this search.",
+                        "No hay skills disponibles con esa búsqueda."};
+constexpr Text kNoneAvailable{
+    "No skills are available to add. Open Manage catalog to add or review skills.",
+    "No hay skills disponibles para añadir. Abra Gestionar catálogo para incorporar o "
+    "revisar skills."};
 
 // The catalogue skills a document may still link: not linked, removed,
 // rejected or incompatible.
@@ -66,7 +69,8 @@ QList<SkillSummary> offeredSkills(const QList<SkillSummary>& catalogue, const QS
     QList<SkillSummary> kept;
     for (const SkillSummary& skill : catalogue) {
         if (linked.contains(skill.id) || skill.status == QLatin1String("removed") ||
-            skill.validation == QLatin1String("rejected") || skill.licenseCode == QLatin1String("incompatible"))
+            skill.validation == QLatin1String("rejected") ||
+            skill.licenseCode == QLatin1String("incompatible"))
             continue;
         kept.append(skill);
     }
@@ -77,7 +81,8 @@ std::optional<SkillSummary> pickSkill(QWidget* anchor, const QList<SkillSummary>
     QDialog dialog(anchor ? anchor->window() : nullptr);
     dialog.setObjectName(QStringLiteral("pick-project-skill-dialog"));
     dialog.setWindowTitle(tx(kPickerTitle));
-    dialog.setStyleSheet(screenStyle() + QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
+    dialog.setStyleSheet(screenStyle() +
+                         QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(label(tx(kPickerTitle), 16, theme::kText, true));
     auto* search = new QLineEdit(&dialog);
@@ -102,8 +107,9 @@ std::optional<SkillSummary> pickSkill(QWidget* anchor, const QList<SkillSummary>
         const QString query = search->text().trimmed().toLower();
         rows->clear();
         for (const SkillSummary& skill : kept) {
-            const QString haystack = (skill.name + QLatin1Char(' ') + skill.description + QLatin1Char(' ') +
-                                      skill.specialty).toLower();
+            const QString haystack =
+                (skill.name + QLatin1Char(' ') + skill.description + QLatin1Char(' ') + skill.specialty)
+                    .toLower();
             if (!query.isEmpty() && !haystack.contains(query)) continue;
             const QString licence = skill.licenseName.isEmpty() ? skill.licenseCode : skill.licenseName;
             auto* item = new QListWidgetItem(
@@ -168,7 +174,10 @@ void testingEditor(EditorContext& c, QVBoxLayout* layout) {
     const QString section = QStringLiteral("testing");
     c.text(
         layout, tx(kStrategy), [&c] { return textOf(c.at(QStringLiteral("testing")), "strategy"); },
-        [section](PromptProjectEditor& e, const QString& v) { e.setString(section, QStringLiteral("strategy"), v); }, 2);
+        [section](PromptProjectEditor& e, const QString& v) {
+            e.setString(section, QStringLiteral("strategy"), v);
+        },
+        2);
     c.anchorLast(layout, QStringLiteral("testing.strategy"));
     c.text(
         layout, tx(kCoverage), [&c] { return textOf(c.at(QStringLiteral("testing")), "coverage_expected"); },
@@ -176,7 +185,8 @@ void testingEditor(EditorContext& c, QVBoxLayout* layout) {
             e.setString(section, QStringLiteral("coverage_expected"), v);
         });
     c.list(
-        layout, tx(kDone), [&c, section] { return c.editor().stringsAt(section, QStringLiteral("definition_of_done")); },
+        layout, tx(kDone),
+        [&c, section] { return c.editor().stringsAt(section, QStringLiteral("definition_of_done")); },
         [section](PromptProjectEditor& e, const QStringList& v) {
             e.setStrings(section, QStringLiteral("definition_of_done"), v);
         });
@@ -185,7 +195,8 @@ void testingEditor(EditorContext& c, QVBoxLayout* layout) {
     c.anchorLast(layout, QStringLiteral("testing.cases"));
     QPushButton* add = button(tx(kAddCase), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-test-case"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addTestCase(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addTestCase(); }); });
     layout->addWidget(add, 0, Qt::AlignLeft);
     const QString list = QStringLiteral("testing.cases");
     const QList<const Json*> records = c.records(list);
@@ -195,19 +206,25 @@ void testingEditor(EditorContext& c, QVBoxLayout* layout) {
         c.card(
             layout, id, [&c, list, id] { return textOf(c.record(list, id), "title"); }, records.size() == 1,
             [&c, list, id](QVBoxLayout* inner) {
-                const std::pair<const char*, Text> texts[] = {
-                    {"title", kTitle}, {"requirement", kVerifies}, {"given", kGiven}, {"when", kWhen}, {"then", kThen}};
+                const std::pair<const char*, Text> texts[] = {{"title", kTitle},
+                                                              {"requirement", kVerifies},
+                                                              {"given", kGiven},
+                                                              {"when", kWhen},
+                                                              {"then", kThen}};
                 for (const auto& [key, text] : texts) {
                     const QString k = QString::fromLatin1(key);
                     c.text(
                         inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
                         [id, k](PromptProjectEditor& e, const QString& v) {
-                            e.updateMap(QStringLiteral("testing"), QStringLiteral("cases"), id, k, Json(v.toStdString()));
+                            e.updateMap(QStringLiteral("testing"), QStringLiteral("cases"), id, k,
+                                        Json(v.toStdString()));
                         });
                 }
             },
             [&c, id] {
-                c.edit([&](PromptProjectEditor& e) { e.removeMap(QStringLiteral("testing"), QStringLiteral("cases"), id); });
+                c.edit([&](PromptProjectEditor& e) {
+                    e.removeMap(QStringLiteral("testing"), QStringLiteral("cases"), id);
+                });
             });
     }
 }
@@ -217,7 +234,8 @@ void skillsEditor(EditorContext& c, QVBoxLayout* layout) {
     row->setSpacing(8);
     QPushButton* catalog = button(tx(kFromCatalog), "filled", QStringLiteral("extension"));
     catalog->setObjectName(QStringLiteral("architecture-add-catalog-skill"));
-    QObject::connect(catalog, &QPushButton::clicked, catalog, [&c, catalog] { pickProjectSkill(c, catalog); });
+    QObject::connect(catalog, &QPushButton::clicked, catalog,
+                     [&c, catalog] { pickProjectSkill(c, catalog); });
     QPushButton* define = button(tx(kDefineNeed), "outlined", QStringLiteral("add"));
     define->setObjectName(QStringLiteral("define-skill-need"));
     QObject::connect(define, &QPushButton::clicked, define, [&c] {
@@ -226,7 +244,8 @@ void skillsEditor(EditorContext& c, QVBoxLayout* layout) {
     });
     QPushButton* manage = button(tx(kManage), "text");
     manage->setObjectName(QStringLiteral("architecture-open-skills"));
-    QObject::connect(manage, &QPushButton::clicked, manage, [&c] { c.state().app()->setView(AppView::skills); });
+    QObject::connect(manage, &QPushButton::clicked, manage,
+                     [&c] { c.state().app()->setView(AppView::skills); });
     row->addWidget(catalog);
     row->addWidget(define);
     row->addWidget(manage);
@@ -240,7 +259,8 @@ void skillsEditor(EditorContext& c, QVBoxLayout* layout) {
         c.card(
             layout, id, [&c, list, id] { return textOf(c.record(list, id), "name"); }, records.size() == 1,
             [&c, list, id](QVBoxLayout* inner) {
-                inner->addWidget(muted(tx(textOf(c.record(list, id), "skill_id").isEmpty() ? kDeclared : kLinked)));
+                inner->addWidget(
+                    muted(tx(textOf(c.record(list, id), "skill_id").isEmpty() ? kDeclared : kLinked)));
                 const std::tuple<const char*, Text, int> texts[] = {
                     {"name", kName, 1}, {"purpose", kPurpose, 2}, {"when", kWhenUse, 1}};
                 for (const auto& [key, text, lines] : texts) {

@@ -50,8 +50,9 @@ constexpr Text kLinkMockup{"Link mockup", "Vincular mockup"};
 constexpr Text kNoMockups{"No mockups linked yet.", "Sin mockups vinculados todavía."};
 constexpr Text kScreen{"Screen or process", "Pantalla o proceso"};
 constexpr Text kNotes{"Notes", "Notas"};
-constexpr Text kUnavailable{"The linked screen is no longer available. You can unlink it and choose another.",
-                            "La pantalla vinculada ya no está disponible. Puede desvincularla y elegir otra."};
+constexpr Text kUnavailable{
+    "The linked screen is no longer available. You can unlink it and choose another.",
+    "La pantalla vinculada ya no está disponible. Puede desvincularla y elegir otra."};
 constexpr Text kOpenScreen{"Open this screen", "Abrir esta pantalla"};
 constexpr Text kNothingToLink{"No mockups to link: create one in the Mockups view.",
                               "No hay mockups que vincular: crea uno en la vista de Mockups."};
@@ -150,14 +151,16 @@ void linkMockup(EditorContext& c, QWidget* anchor) {
     QDialog dialog(anchor->window());
     dialog.setObjectName(QStringLiteral("link-mockup-dialog"));
     dialog.setWindowTitle(tx(kLinkMockup));
-    dialog.setStyleSheet(screenStyle() + QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
+    dialog.setStyleSheet(screenStyle() +
+                         QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(label(tx(kLinkMockup), 16, theme::kText, true));
     auto* rows = new QListWidget(&dialog);
     rows->setObjectName(QStringLiteral("link-mockup-list"));
     for (const MockupSummary& summary : offered) {
-        auto* item = new QListWidgetItem(icon(QStringLiteral("smartphone"), theme::kAccent, 18),
-                                         summary.name + QStringLiteral("    v") + QString::number(summary.revision));
+        auto* item =
+            new QListWidgetItem(icon(QStringLiteral("smartphone"), theme::kAccent, 18),
+                                summary.name + QStringLiteral("    v") + QString::number(summary.revision));
         item->setData(Qt::UserRole, summary.id);
         rows->addItem(item);
     }
@@ -229,7 +232,8 @@ void visualEditor(EditorContext& c, QVBoxLayout* layout) {
     c.anchorLast(layout, QStringLiteral("visual.palette"));
     QPushButton* add = button(tx(kAddColor), "outlined", QStringLiteral("add"));
     add->setObjectName(QStringLiteral("add-color"));
-    QObject::connect(add, &QPushButton::clicked, add, [&c] { c.edit([](PromptProjectEditor& e) { e.addPaletteColor(); }); });
+    QObject::connect(add, &QPushButton::clicked, add,
+                     [&c] { c.edit([](PromptProjectEditor& e) { e.addPaletteColor(); }); });
     layout->addWidget(add, 0, Qt::AlignLeft);
     const Json* palette = c.at(QStringLiteral("visual.palette"));
     const int count = palette && palette->is_array() ? int(palette->size()) : 0;
@@ -243,13 +247,15 @@ void visualEditor(EditorContext& c, QVBoxLayout* layout) {
             if (guard) guard->setColour(swatchColour(textOf(entryAt(c, "visual.palette", index), "hex")));
         });
         row->addWidget(swatch, 0, Qt::AlignBottom);
-        const std::tuple<const char*, Text, int> fields[] = {{"name", kName, 2}, {"hex", kHex, 2}, {"usage", kUsage, 3}};
+        const std::tuple<const char*, Text, int> fields[] = {
+            {"name", kName, 2}, {"hex", kHex, 2}, {"usage", kUsage, 3}};
         for (const auto& [key, text, share] : fields) {
             auto* box = new QVBoxLayout;
             const QString k = QString::fromLatin1(key);
             c.text(
                 box, tx(text), [&c, index, key] { return textOf(entryAt(c, "visual.palette", index), key); },
-                [index, k](PromptProjectEditor& e, const QString& v) { e.updatePaletteColor(index, k, v); }, 1, true);
+                [index, k](PromptProjectEditor& e, const QString& v) { e.updatePaletteColor(index, k, v); },
+                1, true);
             row->addLayout(box, share);
         }
         QToolButton* remove = iconButton(QStringLiteral("close"), tx(kRemove), theme::kSecondaryText);
@@ -285,7 +291,9 @@ void mockupsEditor(EditorContext& c, QVBoxLayout* layout) {
         if (!ref.is_object()) continue;
         auto* card = new PlainCard(textOf(ref, "name"), [&c, index] {
             c.edit([index](PromptProjectEditor& e) {
-                atReference(e, index, [&](const QString& id) { e.removeMap(QString(), QStringLiteral("mockups"), id); });
+                atReference(e, index, [&](const QString& id) {
+                    e.removeMap(QString(), QStringLiteral("mockups"), id);
+                });
             });
         });
         QPointer<PlainCard> guard(card);
@@ -297,12 +305,14 @@ void mockupsEditor(EditorContext& c, QVBoxLayout* layout) {
         for (const auto& [key, text, lines] : fields) {
             const QString k = QString::fromLatin1(key);
             c.text(
-                card->contentLayout(), tx(text), [&c, index, key] { return textOf(entryAt(c, "mockups", index), key); },
+                card->contentLayout(), tx(text),
+                [&c, index, key] { return textOf(entryAt(c, "mockups", index), key); },
                 [index, k](PromptProjectEditor& e, const QString& v) {
                     atReference(e, index, [&](const QString& id) {
                         e.updateMap(QString(), QStringLiteral("mockups"), id, k, Json(v.toStdString()));
                     });
-                }, lines);
+                },
+                lines);
         }
         layout->addWidget(card);
         if (ref.contains("id") && !textOf(ref, "id").isEmpty())

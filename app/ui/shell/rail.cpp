@@ -325,8 +325,8 @@ void _VersionFooter::paintEvent(QPaintEvent*) {
     // The spinner stands where the icon is while a check runs.
     spinner_->move(int(left), 4);
     if (!checking_) {
-        paintIcon(painter, QRectF(left, 4, kFooterIconSize, kFooterIconSize), QStringLiteral("system_update_alt"),
-                  theme::kSecondaryText);
+        paintIcon(painter, QRectF(left, 4, kFooterIconSize, kFooterIconSize),
+                  QStringLiteral("system_update_alt"), theme::kSecondaryText);
     }
     painter.setFont(line);
     painter.setPen(theme::kSecondaryText);

@@ -106,7 +106,8 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::ai:
         return new AiView(state, parent);
     case AppView::mockups:
-        return new ArchitectureTool(state, QStringLiteral("mockups"), new MockupsView(state, nullptr), parent);
+        return new ArchitectureTool(state, QStringLiteral("mockups"), new MockupsView(state, nullptr),
+                                    parent);
     case AppView::agentChat:
         return placeholder(kAgentChatTitle, parent);
     }

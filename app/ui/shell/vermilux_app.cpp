@@ -155,9 +155,10 @@ VermiluxApp::VermiluxApp(AppState* state, LocaleController* locale, QWidget* par
     QCoreApplication::instance()->installEventFilter(this);
     watchWindow();
 
-    splashTimer_ = splashTimer ? std::move(splashTimer) : [](int millis, QObject* context, std::function<void()> fire) {
-        QTimer::singleShot(millis, context, std::move(fire));
-    };
+    splashTimer_ =
+        splashTimer ? std::move(splashTimer) : [](int millis, QObject* context, std::function<void()> fire) {
+            QTimer::singleShot(millis, context, std::move(fire));
+        };
     refreshHome();
 }
 

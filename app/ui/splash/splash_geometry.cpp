@@ -8,11 +8,24 @@ namespace vx::app {
 namespace {
 
 constexpr std::array<QPointF, kSplashNodeCount> kNodes{{
-    {0.14, 0.22}, {0.32, 0.12}, {0.78, 0.18}, {0.88, 0.46},
-    {0.10, 0.68}, {0.26, 0.88}, {0.72, 0.82}, {0.90, 0.70},
+    {0.14, 0.22},
+    {0.32, 0.12},
+    {0.78, 0.18},
+    {0.88, 0.46},
+    {0.10, 0.68},
+    {0.26, 0.88},
+    {0.72, 0.82},
+    {0.90, 0.70},
 }};
 constexpr std::array<std::array<int, 2>, kSplashLinkCount> kLinks{{
-    {0, 1}, {1, 2}, {2, 3}, {4, 0}, {4, 5}, {5, 6}, {6, 7}, {3, 7},
+    {0, 1},
+    {1, 2},
+    {2, 3},
+    {4, 0},
+    {4, 5},
+    {5, 6},
+    {6, 7},
+    {3, 7},
 }};
 
 double clamp(double value, double low, double high) {

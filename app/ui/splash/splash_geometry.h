@@ -20,16 +20,16 @@ inline constexpr double kSplashBarHeight = 2;
 
 struct SplashFrame {
     // Size-dependent.
-    double s = 0;              // scale: the smaller side / 560
-    double cardHeight = 0;     // the card is kSplashCardWidth wide
-    double logoSize = 0;       // L; the glowing circle is L + 30 across
-    double logoGap = 0;        // below the circle
-    double titleSize = 0;      // pixel size of "VERMILUX STUDIO"
-    double barGap = 0;         // above the progress bar
+    double s = 0;           // scale: the smaller side / 560
+    double cardHeight = 0;  // the card is kSplashCardWidth wide
+    double logoSize = 0;    // L; the glowing circle is L + 30 across
+    double logoGap = 0;     // below the circle
+    double titleSize = 0;   // pixel size of "VERMILUX STUDIO"
+    double barGap = 0;      // above the progress bar
 
     // Time-dependent.
     double t = 0;
-    double p = 0;                                     // network progress
+    double p = 0;                                       // network progress
     std::array<double, kSplashLinkCount> linkAmount{};  // 0 to 1 per link
     std::array<int, kSplashLinkCount> linkSegments{};   // drawn segments of kSplashLinkSamples
     std::array<double, kSplashNodeCount> nodeSize{};    // 0 to 1 per node

@@ -94,7 +94,8 @@ void SplashView::paintEvent(QPaintEvent*) {
     const SplashFrame f = splashFrame(area, progress());
 
     QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::TextAntialiasing);
     painter.drawPixmap(0, 0, grid_);
 
     // Network.
@@ -126,8 +127,8 @@ void SplashView::paintEvent(QPaintEvent*) {
     const double taglineHeight = QFontMetricsF(tagline).height();
     const double circle = f.logoSize + 30;
     const double content = circle + f.logoGap + titleHeight + 8 + taglineHeight + f.barGap + kSplashBarHeight;
-    const QRectF card((area.width() - kSplashCardWidth) / 2, (area.height() - f.cardHeight) / 2, kSplashCardWidth,
-                      f.cardHeight);
+    const QRectF card((area.width() - kSplashCardWidth) / 2, (area.height() - f.cardHeight) / 2,
+                      kSplashCardWidth, f.cardHeight);
     double y = card.top() + (card.height() - content) / 2;
     const double middle = card.center().x();
 
@@ -173,9 +174,11 @@ void SplashView::paintEvent(QPaintEvent*) {
     y += taglineHeight + f.barGap;
 
     // Progress bar showing t, on whole pixels so its two rows stay sharp.
-    const QRectF track(std::round(middle - kSplashBarWidth / 2), std::round(y), kSplashBarWidth, kSplashBarHeight);
+    const QRectF track(std::round(middle - kSplashBarWidth / 2), std::round(y), kSplashBarWidth,
+                       kSplashBarHeight);
     painter.fillRect(track, theme::kDivider);
-    painter.fillRect(QRectF(track.topLeft(), QSizeF(kSplashBarWidth * f.t, kSplashBarHeight)), theme::kAccent);
+    painter.fillRect(QRectF(track.topLeft(), QSizeF(kSplashBarWidth * f.t, kSplashBarHeight)),
+                     theme::kAccent);
 }
 
 }  // namespace vx::app

@@ -42,7 +42,8 @@ _UpdateDialog::_UpdateDialog(QWidget* parent, AppState* state, const UpdateInfo&
       subtitle_(wrappedLabel(QStringLiteral("updateSubtitle"), 13, QFont::Normal, theme::kSecondaryText)),
       notes_(wrappedLabel(QStringLiteral("updateNotes"), 14, QFont::Normal, theme::kText)),
       bar_(new QProgressBar),
-      downloading_(wrappedLabel(QStringLiteral("updateDownloading"), 13, QFont::Normal, theme::kSecondaryText)),
+      downloading_(
+          wrappedLabel(QStringLiteral("updateDownloading"), 13, QFont::Normal, theme::kSecondaryText)),
       error_(wrappedLabel(QStringLiteral("updateError"), 13, QFont::Normal, theme::kError)),
       later_(dialogButton(QString(), "text", QStringLiteral("updateLater"))),
       openPage_(dialogButton(QString(), "text", QStringLiteral("updateOpenPage"))),
@@ -117,8 +118,8 @@ void _UpdateDialog::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const UpdateInfo& info = flow_->info();
     title_->setText(l10n.text(kNewVersion) + info.version + l10n.text(kAvailable));
-    subtitle_->setText(l10n.text(kUpdatesFrom) + QString::fromLatin1(kCurrentVersion) + QStringLiteral(" · ") +
-                       info.fecha);
+    subtitle_->setText(l10n.text(kUpdatesFrom) + QString::fromLatin1(kCurrentVersion) +
+                       QStringLiteral(" · ") + info.fecha);
     notes_->setText(l10n.localeName() == QLatin1String("es") ? info.notasEs : info.notasEn);
     downloading_->setText(l10n.text(kDownloading));
     later_->setText(l10n.text(kLater));

@@ -16,7 +16,8 @@ constexpr double kFrameRadius = 6;
 constexpr double kShadowBlur = 18;
 
 QSizeF viewport(const MockupDoc& document) {
-    return QSizeF(std::max(0.0, mockup::drawable(document.width)), std::max(0.0, mockup::drawable(document.height)));
+    return QSizeF(std::max(0.0, mockup::drawable(document.width)),
+                  std::max(0.0, mockup::drawable(document.height)));
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ QRectF MockupPreview::frameRect() const {
     const QSizeF size = viewport(document_);
     const double s = scaleFor(QSizeF(width(), height()), size.width(), size.height());
     const QSizeF frame = size * s;
-    return QRectF((width() - frame.width()) / 2, (height() - frame.height()) / 2, frame.width(), frame.height());
+    return QRectF((width() - frame.width()) / 2, (height() - frame.height()) / 2, frame.width(),
+                  frame.height());
 }
 
 QSize MockupPreview::sizeHint() const {
@@ -64,8 +66,8 @@ void MockupPreview::paintEvent(QPaintEvent*) {
     for (int i = kSteps; i >= 1; --i) {
         const double spread = kShadowBlur * i / kSteps / 2;
         painter.setBrush(QColor(0, 0, 0, int(255 * 0.35 / kSteps)));
-        painter.drawRoundedRect(frame.adjusted(-spread, -spread + 2, spread, spread + 2), kFrameRadius + spread,
-                                kFrameRadius + spread);
+        painter.drawRoundedRect(frame.adjusted(-spread, -spread + 2, spread, spread + 2),
+                                kFrameRadius + spread, kFrameRadius + spread);
     }
     QPainterPath shape;
     shape.addRoundedRect(frame, kFrameRadius, kFrameRadius);

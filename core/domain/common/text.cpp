@@ -146,7 +146,6 @@ std::string to_lower_full(std::string_view text) {
     return out;
 }
 
-
 std::string cut_text(std::string text, std::size_t limit) {
     if (text.size() <= limit) return text;
     std::size_t end = limit;

@@ -333,12 +333,9 @@ template <>
 struct Record<MockupText> {
     static constexpr std::string_view name = "MockupText";
     static constexpr auto fields = std::tuple{
-        defaulted("value", &MockupText::value),
-        defaulted("size", &MockupText::size),
-        defaulted("weight", &MockupText::weight),
-        defaulted("color", &MockupText::color),
-        defaulted("align", &MockupText::align),
-        defaulted("max_lines", &MockupText::max_lines),
+        defaulted("value", &MockupText::value),   defaulted("size", &MockupText::size),
+        defaulted("weight", &MockupText::weight), defaulted("color", &MockupText::color),
+        defaulted("align", &MockupText::align),   defaulted("max_lines", &MockupText::max_lines),
     };
 };
 
@@ -399,10 +396,8 @@ template <>
 struct Record<MockupDoc> {
     static constexpr std::string_view name = "MockupDoc";
     static constexpr auto fields = std::tuple{
-        defaulted("name", &MockupDoc::name),
-        defaulted("screen_node_id", &MockupDoc::screen_node_id),
-        defaulted("viewport", &MockupDoc::viewport),
-        defaulted("tokens", &MockupDoc::tokens),
+        defaulted("name", &MockupDoc::name),         defaulted("screen_node_id", &MockupDoc::screen_node_id),
+        defaulted("viewport", &MockupDoc::viewport), defaulted("tokens", &MockupDoc::tokens),
         required("root", &MockupDoc::root),
     };
 };

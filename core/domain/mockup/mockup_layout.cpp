@@ -7,7 +7,9 @@ namespace vx {
 
 namespace {
 
-double non_negative(double value) { return value < 0.0 ? 0.0 : value; }
+double non_negative(double value) {
+    return value < 0.0 ? 0.0 : value;
+}
 
 struct Inner {
     double gap;
@@ -26,11 +28,12 @@ void place_grid(VisualNode& node, const Inner& inner) {
     const std::uint64_t n = node.children.size();
     const std::uint64_t c = node.layout.columns == 0 ? 1 : node.layout.columns;
     const std::uint64_t r = (n + c - 1) / c;
-    const double cell_w = node.layout.columns > 1
-                              ? (inner.width - static_cast<double>(c - 1) * inner.gap) / static_cast<double>(c)
-                              : inner.width;
+    const double cell_w = node.layout.columns > 1 ? (inner.width - static_cast<double>(c - 1) * inner.gap) /
+                                                        static_cast<double>(c)
+                                                  : inner.width;
     const double cell_h =
-        r >= 2 ? (inner.height - static_cast<double>(r - 1) * inner.gap) / static_cast<double>(r) : inner.height;
+        r >= 2 ? (inner.height - static_cast<double>(r - 1) * inner.gap) / static_cast<double>(r)
+               : inner.height;
     for (std::uint64_t i = 0; i < n; ++i) {
         MockupLayout& box = node.children[i].layout;
         // The steps between cells use the cell sizes before they are clamped.
@@ -64,7 +67,8 @@ void place_line(VisualNode& node, const Inner& inner) {
     const double total_gap = static_cast<double>(n - 1) * inner.gap;
     const double share =
         flexible > 0 ? non_negative(main_inner - fixed - total_gap) / static_cast<double>(flexible) : 0.0;
-    const double free = non_negative(main_inner - (total_gap + fixed + static_cast<double>(flexible) * share));
+    const double free =
+        non_negative(main_inner - (total_gap + fixed + static_cast<double>(flexible) * share));
 
     double first = inner.padding;
     double step = inner.gap;

@@ -39,7 +39,8 @@ VisualNode node(const char* id, VisualKind kind, const char* name, Box box, Look
     return out;
 }
 
-VisualNode with_text(VisualNode out, const char* value, const char* color, double size, std::uint16_t weight) {
+VisualNode with_text(VisualNode out, const char* value, const char* color, double size,
+                     std::uint16_t weight) {
     MockupText text;
     text.value = value;
     text.color = color;
@@ -68,8 +69,8 @@ MockupDoc login_mockup_document() {
                   "Contraseña", "#9AA3AF", 12, 600));
     panel.children.push_back(node("v-input-pass", VisualKind::Input, "Campo contraseña", {32, 218, 296, 42},
                                   {"#16181D", "#3D434F", 1, 8}));
-    panel.children.push_back(with_text(node("v-button", VisualKind::Button, "Botón entrar", {32, 282, 296, 44},
-                                            {"#2DD4BF", std::nullopt, 0, 8}),
+    panel.children.push_back(with_text(node("v-button", VisualKind::Button, "Botón entrar",
+                                            {32, 282, 296, 44}, {"#2DD4BF", std::nullopt, 0, 8}),
                                        "Entrar", "#06251F", 14, 700));
     panel.children.push_back(
         with_text(node("v-link", VisualKind::Link, "Enlace recuperación", {32, 342, 296, 20}),
@@ -77,7 +78,8 @@ MockupDoc login_mockup_document() {
 
     MockupDoc doc;
     doc.name = kLoginName;
-    doc.root = node("v-screen", VisualKind::Screen, kLoginName, {0, 0, 960, 600}, {"#16181D", std::nullopt, 0, 0});
+    doc.root =
+        node("v-screen", VisualKind::Screen, kLoginName, {0, 0, 960, 600}, {"#16181D", std::nullopt, 0, 0});
     doc.root.children.push_back(std::move(panel));
     return doc;
 }

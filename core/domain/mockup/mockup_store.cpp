@@ -24,9 +24,14 @@ const std::string& stored_name(const MockupDoc& doc) {
 }
 
 MockupSummary mockup_summary_from_row(const Row& row) {
-    return MockupSummary{row.text(0),  row.text(1),  row.text(2),
-                         row.optional_text(3), row.text(4), row.int64(5),
-                         mockup_status_from_text(row.text(6)), row.int64(7)};
+    return MockupSummary{row.text(0),
+                         row.text(1),
+                         row.text(2),
+                         row.optional_text(3),
+                         row.text(4),
+                         row.int64(5),
+                         mockup_status_from_text(row.text(6)),
+                         row.int64(7)};
 }
 
 MockupVersionEntry mockup_version_from_row(const Row& row) {
@@ -70,7 +75,8 @@ Mockup get_mockup(Storage& storage, std::string_view mockup_id) {
 }
 
 std::vector<MockupSummary> list_mockups(Storage& storage, std::string_view project_id) {
-    std::string sql = "SELECT id,project_id,blueprint_id,screen_node_id,name,revision,status,updated_at FROM mockups";
+    std::string sql =
+        "SELECT id,project_id,blueprint_id,screen_node_id,name,revision,status,updated_at FROM mockups";
     if (project_id.empty()) {
         sql += " ORDER BY updated_at DESC LIMIT 200";
         return storage.query_all(sql, mockup_summary_from_row);
@@ -81,7 +87,8 @@ std::vector<MockupSummary> list_mockups(Storage& storage, std::string_view proje
 
 std::vector<MockupVersionEntry> list_mockup_versions(Storage& storage, std::string_view mockup_id) {
     return storage.query_all(
-        "SELECT revision,summary,created_at FROM mockup_versions WHERE mockup_id=?1 ORDER BY revision DESC LIMIT 40",
+        "SELECT revision,summary,created_at FROM mockup_versions WHERE mockup_id=?1 ORDER BY revision DESC "
+        "LIMIT 40",
         mockup_version_from_row, mockup_id);
 }
 
@@ -106,7 +113,8 @@ Mockup create_mockup(Storage& storage, std::string_view project_id, std::string_
         "INSERT INTO mockups(id,project_id,blueprint_id,screen_node_id,name,schema_version,status,revision,"
         "document_json,created_at,updated_at)\n"
         "         VALUES(?1,?2,?3,?4,?5,?6,'draft',1,?7,?8,?9)",
-        id, project_id, blueprint_id, doc.screen_node_id, stored_name(doc), kMockupSchemaVersion, text, now, now);
+        id, project_id, blueprint_id, doc.screen_node_id, stored_name(doc), kMockupSchemaVersion, text, now,
+        now);
     storage.execute(kVersionInsert, new_id(), id, 1, "Created", text, now);
     Mockup mockup = get_mockup(storage, id);
     link_mockup_to_prompt_project(storage, mockup);
@@ -115,7 +123,8 @@ Mockup create_mockup(Storage& storage, std::string_view project_id, std::string_
     return mockup;
 }
 
-Mockup save_mockup(Storage& storage, std::string_view mockup_id, const MockupDoc& doc, std::string_view summary) {
+Mockup save_mockup(Storage& storage, std::string_view mockup_id, const MockupDoc& doc,
+                   std::string_view summary) {
     check_mockup_before_store(doc);
     WriteLock lock(storage);
 
@@ -127,7 +136,8 @@ Mockup save_mockup(Storage& storage, std::string_view mockup_id, const MockupDoc
     const std::int64_t now = now_millis();
     const std::string text = mockup_doc_to_json(doc);
     storage.execute(
-        "UPDATE mockups SET revision=?1, document_json=?2, screen_node_id=?3, status='modified', updated_at=?4, "
+        "UPDATE mockups SET revision=?1, document_json=?2, screen_node_id=?3, status='modified', "
+        "updated_at=?4, "
         "name=?6 WHERE id=?5",
         revision, text, doc.screen_node_id, now, mockup_id, stored_name(doc));
     storage.execute(kVersionInsert, new_id(), mockup_id, revision, summary, text, now);
@@ -150,7 +160,10 @@ std::int64_t migrate_mockup_documents(Storage& storage) {
     // Every row is read before the first one is rewritten.
     const auto rows = storage.query_all(
         "SELECT id, document_json FROM mockups WHERE schema_version < ?1",
-        [](const Row& row) { return std::pair{row.text(0), row.text(1)}; }, kMockupSchemaVersion);
+        [](const Row& row) {
+            return std::pair{row.text(0), row.text(1)};
+        },
+        kMockupSchemaVersion);
     std::int64_t rewritten = 0;
     for (const auto& [id, text] : rows) {
         MockupDoc doc;
@@ -160,8 +173,8 @@ std::int64_t migrate_mockup_documents(Storage& storage) {
             continue;  // tried again at the next open; mockup.get reports it
         }
         doc.root.layout.mode = LayoutMode::Absolute;
-        storage.execute("UPDATE mockups SET schema_version=?1, document_json=?2 WHERE id=?3", kMockupSchemaVersion,
-                        mockup_doc_to_json(doc), id);
+        storage.execute("UPDATE mockups SET schema_version=?1, document_json=?2 WHERE id=?3",
+                        kMockupSchemaVersion, mockup_doc_to_json(doc), id);
         ++rewritten;
     }
     transaction.commit();

@@ -75,7 +75,8 @@ Mockup create_mockup(Storage& storage, std::string_view project_id, std::string_
 // The next revision, status modified, one version row with the summary. Only
 // the row's revision is read, so a row whose stored document no longer reads
 // can be repaired by a save.
-Mockup save_mockup(Storage& storage, std::string_view mockup_id, const MockupDoc& doc, std::string_view summary);
+Mockup save_mockup(Storage& storage, std::string_view mockup_id, const MockupDoc& doc,
+                   std::string_view summary);
 // Removes the row and its versions; only the row's existence is checked, so a
 // corrupt row can be removed. Prompt-project references to it stay.
 void delete_mockup(Storage& storage, std::string_view mockup_id);

@@ -27,8 +27,8 @@ std::string guillemets(std::string_view name) {
 }
 
 std::string size_message(const VisualNode& node) {
-    return guillemets(node.name) + " tiene tamaño no positivo (" + json::plain_decimal(node.layout.w) + " x " +
-           json::plain_decimal(node.layout.h) + ")";
+    return guillemets(node.name) + " tiene tamaño no positivo (" + json::plain_decimal(node.layout.w) +
+           " x " + json::plain_decimal(node.layout.h) + ")";
 }
 
 bool is_hex(char c) {
@@ -57,7 +57,8 @@ public:
     void node(const VisualNode& node) {
         const std::string& id = node.id;
         if (is_blank_text(id)) {
-            report_.errors.push_back(mockup_error_issue("empty_visual_id", "Componente sin id", std::nullopt));
+            report_.errors.push_back(
+                mockup_error_issue("empty_visual_id", "Componente sin id", std::nullopt));
         } else if (!seen_.insert(id).second) {
             error("duplicate_visual_id", "Id de componente duplicado: " + id, id);
         }
@@ -78,7 +79,8 @@ public:
         if (!known_ids_.empty() && node.functional && !is_blank_text(node.functional->node_id) &&
             !known_ids_.contains(node.functional->node_id)) {
             warning("dangling_functional_ref",
-                    guillemets(node.name) + " enlaza a un elemento funcional inexistente: " + node.functional->node_id,
+                    guillemets(node.name) +
+                        " enlaza a un elemento funcional inexistente: " + node.functional->node_id,
                     id);
         }
         for (const VisualNode& child : node.children)
@@ -95,14 +97,16 @@ private:
 
     void colour(const VisualNode& node, const std::optional<std::string>& text) {
         if (text && !is_colour(*text)) {
-            warning("invalid_color", "Color no reconocido en " + guillemets(node.name) + ": " + *text, node.id);
+            warning("invalid_color", "Color no reconocido en " + guillemets(node.name) + ": " + *text,
+                    node.id);
         }
     }
 
     void placement(const VisualNode& node) {
         const MockupLayout& box = node.layout;
         const bool negative = box.x < 0.0 || box.y < 0.0;
-        if (negative) warning("negative_position", guillemets(node.name) + " está en posición negativa", node.id);
+        if (negative)
+            warning("negative_position", guillemets(node.name) + " está en posición negativa", node.id);
         // Positions stay relative to the parent at every depth.
         if (negative || (box.x + box.w) - viewport_.width > kTolerance ||
             (box.y + box.h) - viewport_.height > kTolerance) {
@@ -113,7 +117,8 @@ private:
             if (c.x < -kTolerance || c.y < -kTolerance || c.x + c.w > box.w + kTolerance ||
                 c.y + c.h > box.h + kTolerance) {
                 warning("child_outside_parent",
-                        guillemets(child.name) + " sobresale de su contenedor " + guillemets(node.name), child.id);
+                        guillemets(child.name) + " sobresale de su contenedor " + guillemets(node.name),
+                        child.id);
             }
         }
         const std::size_t n = node.children.size();
@@ -127,8 +132,8 @@ private:
                 const double height = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
                 if (width > 1.0 && height > 1.0) {
                     warning("sibling_overlap",
-                            guillemets(node.children[i].name) + " y " + guillemets(second.name) + " se solapan en " +
-                                guillemets(node.name),
+                            guillemets(node.children[i].name) + " y " + guillemets(second.name) +
+                                " se solapan en " + guillemets(node.name),
                             second.id);
                 }
             }
@@ -168,7 +173,8 @@ MockupValidationReport validate_mockup(const MockupDoc& doc, const std::set<std:
             mockup_issue("root_not_frame", "El nodo raíz debe ser una pantalla o un marco", root.id));
     }
     if (is_blank_text(root.name)) {
-        report.errors.push_back(mockup_error_issue("empty_mockup_name", "El mockup necesita un nombre", std::nullopt));
+        report.errors.push_back(
+            mockup_error_issue("empty_mockup_name", "El mockup necesita un nombre", std::nullopt));
     }
     if (root.layout.w <= 0.0 || root.layout.h <= 0.0) {
         report.errors.push_back(mockup_issue("invalid_visual_size", size_message(root), root.id));

@@ -83,7 +83,8 @@ BuildTask process_task(const PromptProject& document, const Process& process, co
     task.requirements = references;
     task.depends_on = {std::string(kFoundationId)};
     for (const Requirement* requirement : related)
-        task.acceptance.insert(task.acceptance.end(), requirement->acceptance.begin(), requirement->acceptance.end());
+        task.acceptance.insert(task.acceptance.end(), requirement->acceptance.begin(),
+                               requirement->acceptance.end());
     TextList case_ids;
     for (const TestCase* test_case : cases) {
         task.acceptance.push_back(test_case->id + ": " +
@@ -119,7 +120,8 @@ std::vector<BuildTask> seed_build_tasks(const PromptProject& document) {
     foundation.id = kFoundationId;
     foundation.title = "Cimientos: arquitectura y modelo de datos";
     foundation.objective =
-        "Dejar el stack, la estructura y el modelo de datos listos para que el resto de tareas se apoyen en ellos.";
+        "Dejar el stack, la estructura y el modelo de datos listos para que el resto de tareas se apoyen en "
+        "ellos.";
     foundation.description = foundation_description(document.architecture);
     foundation.acceptance = {"El modelo de datos y el stack coinciden con la arquitectura declarada."};
     foundation.evidence = {"Esquema de datos creado y verificado contra el modelo del plano."};

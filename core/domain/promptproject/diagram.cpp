@@ -94,7 +94,8 @@ std::vector<std::int64_t> dependency_layers(const Diagram& diagram,
 // Fixed notation with `decimals` places, rounded to nearest, ties to even.
 void append_number(std::string& out, double value, int decimals) {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     out.append(buffer, result.ptr);
 }
 
@@ -136,8 +137,8 @@ void append_svg_start(std::string& out, double width, double height) {
     std::string h;
     append_number(w, width, 0);
     append_number(h, height, 0);
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
-           " " + h + "\" font-family=\"Segoe UI, sans-serif\">\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+           "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"Segoe UI, sans-serif\">\n";
 }
 
 // A text at (x, y) with the fixed attributes that follow the position.
@@ -184,7 +185,8 @@ std::vector<NodeBox> assign_diagram_positions(const Diagram& diagram) {
         return node.group.empty() ? std::string_view("default") : std::string_view(node.group);
     };
     std::unordered_map<std::string_view, std::size_t> group_index;
-    for (const DiagramNode& node : nodes) group_index.emplace(group_of(node), group_index.size());
+    for (const DiagramNode& node : nodes)
+        group_index.emplace(group_of(node), group_index.size());
 
     if (group_index.size() >= 2) {
         std::vector<std::int64_t> next_in_group(group_index.size(), 0);
@@ -196,7 +198,8 @@ std::vector<NodeBox> assign_diagram_positions(const Diagram& diagram) {
     } else {
         // Nodes that share an id share one layer.
         std::unordered_map<std::string_view, std::size_t> id_index;
-        for (const DiagramNode& node : nodes) id_index.emplace(node.id, id_index.size());
+        for (const DiagramNode& node : nodes)
+            id_index.emplace(node.id, id_index.size());
         const std::vector<std::int64_t> layer = dependency_layers(diagram, id_index, id_index.size());
         std::unordered_map<std::int64_t, std::int64_t> next_in_layer;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -227,7 +230,8 @@ Diagram layout_diagram(const Diagram& diagram) {
     return laid;
 }
 
-std::optional<json::Value> layout_prompt_project_diagram(const json::Value& document, std::string_view diagram_id) {
+std::optional<json::Value> layout_prompt_project_diagram(const json::Value& document,
+                                                         std::string_view diagram_id) {
     json::Value changed = document;
     if (!changed.is_object()) return std::nullopt;
     const auto diagrams = changed.find("diagrams");
@@ -276,7 +280,8 @@ std::string escape_xml(std::string_view text) {
         }
         if (c < 0x20) continue;  // no XML 1.0 document may hold these, escaped or not
         // U+FFFE and U+FFFF are no characters either.
-        if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+        if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+            (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
             i += 2;
             continue;
         }
@@ -301,12 +306,16 @@ std::string render_diagram_svg(const Diagram& diagram) {
     std::string out;
     out.reserve(256 + 400 * (drawing.nodes.size() + drawing.edges.size()));
     append_svg_start(out, std::max(360.0, right) + 40, std::max(200.0, bottom) + 40);
-    out += "<defs><marker id=\"arrow\" markerWidth=\"10\" markerHeight=\"8\" refX=\"9\" refY=\"4\" orient=\"auto\">"
-           "<path d=\"M0,0 L10,4 L0,8 z\" fill=\"#6B7280\"/></marker></defs>\n";
-    append_element(out, "text", R"( x="20" y="24" font-size="14" font-weight="700" fill="#111827")", &drawing.title);
+    out +=
+        "<defs><marker id=\"arrow\" markerWidth=\"10\" markerHeight=\"8\" refX=\"9\" refY=\"4\" "
+        "orient=\"auto\">"
+        "<path d=\"M0,0 L10,4 L0,8 z\" fill=\"#6B7280\"/></marker></defs>\n";
+    append_element(out, "text", R"( x="20" y="24" font-size="14" font-weight="700" fill="#111827")",
+                   &drawing.title);
 
     std::unordered_map<std::string_view, const DiagramNode*> by_id;
-    for (const DiagramNode& node : drawing.nodes) by_id.emplace(node.id, &node);
+    for (const DiagramNode& node : drawing.nodes)
+        by_id.emplace(node.id, &node);
     for (const DiagramEdge& edge : drawing.edges) {
         const auto from = by_id.find(edge.from);
         const auto to = by_id.find(edge.to);
@@ -327,8 +336,8 @@ std::string render_diagram_svg(const Diagram& diagram) {
         attributes += R"svg( marker-end="url(#arrow)")svg";
         append_element(out, "line", attributes);
         if (!edge.label.empty())
-            append_text(out, (x1 + x2) / 2, (y1 + y2) / 2 - 4, R"( font-size="10" fill="#374151" text-anchor="middle")",
-                        edge.label);
+            append_text(out, (x1 + x2) / 2, (y1 + y2) / 2 - 4,
+                        R"( font-size="10" fill="#374151" text-anchor="middle")", edge.label);
     }
     for (const DiagramNode& node : drawing.nodes) {
         const ShapeStyle style = shape_style(node.shape);
@@ -338,7 +347,8 @@ std::string render_diagram_svg(const Diagram& diagram) {
         append_attribute(attributes, "width", number(node.w));
         append_attribute(attributes, "height", number(node.h));
         append_attribute(attributes, "rx", number(style.radius));
-        append_attribute(attributes, "fill", node.fill.empty() ? std::string(style.fill) : escape_xml(node.fill));
+        append_attribute(attributes, "fill",
+                         node.fill.empty() ? std::string(style.fill) : escape_xml(node.fill));
         attributes += R"( stroke="#374151" stroke-width="1.2")";
         append_element(out, "rect", attributes);
         append_text(out, node.x + node.w / 2, node.y + node.h / 2 + 4,
@@ -386,7 +396,8 @@ std::string render_er_diagram_svg(const PromptProject& document) {
         for (const Relation& relation : document.data_model.relations) {
             std::size_t from = 0;
             std::size_t to = 0;
-            if (find_entity(entities, relation.from, from) != nullptr && find_entity(entities, relation.to, to) != nullptr)
+            if (find_entity(entities, relation.from, from) != nullptr &&
+                find_entity(entities, relation.to, to) != nullptr)
                 links.push_back({from, to, &relation.label});
         }
     }
@@ -394,8 +405,10 @@ std::string render_er_diagram_svg(const PromptProject& document) {
     std::string out;
     out.reserve(512 + 300 * links.size() + 600 * entities.size());
     append_svg_start(out, 608, std::max(left_end, right_end) + 24);
-    out += "<defs><marker id=\"er-arrow\" markerWidth=\"8\" markerHeight=\"6\" refX=\"7\" refY=\"3\" orient=\"auto\">"
-           "<path d=\"M0,0 L8,3 L0,6 z\" fill=\"#6B7280\"/></marker></defs>\n";
+    out +=
+        "<defs><marker id=\"er-arrow\" markerWidth=\"8\" markerHeight=\"6\" refX=\"7\" refY=\"3\" "
+        "orient=\"auto\">"
+        "<path d=\"M0,0 L8,3 L0,6 z\" fill=\"#6B7280\"/></marker></defs>\n";
     for (const Link& link : links) {
         const Box& a = boxes[link.from];
         const Box& b = boxes[link.to];
@@ -404,22 +417,28 @@ std::string render_er_diagram_svg(const PromptProject& document) {
         const double x2 = b.x + 130;
         const double y2 = b.y;
         const double m = (y1 + y2) / 2;
-        std::string attributes = " d=\"M " + number(x1) + " " + number(y1) + " C " + number(x1) + " " + number(m) +
-                                 ", " + number(x2) + " " + number(m) + ", " + number(x2) + " " + number(y2) + "\"";
+        std::string attributes = " d=\"M " + number(x1) + " " + number(y1) + " C " + number(x1) + " " +
+                                 number(m) + ", " + number(x2) + " " + number(m) + ", " + number(x2) + " " +
+                                 number(y2) + "\"";
         attributes += R"svg( fill="none" stroke="#6B7280" stroke-width="1.3" marker-end="url(#er-arrow)")svg";
         append_element(out, "path", attributes);
         if (!link.label->empty())
-            append_text(out, (x1 + x2) / 2, m - 4, R"( font-size="10" fill="#374151" text-anchor="middle")", *link.label);
+            append_text(out, (x1 + x2) / 2, m - 4, R"( font-size="10" fill="#374151" text-anchor="middle")",
+                        *link.label);
     }
     for (std::size_t e = 0; e < entities.size(); ++e) {
         const Box& box = boxes[e];
         const Entity& entity = entities[e];
-        const std::string position = " x=\"" + number(box.x) + "\" y=\"" + number(box.y) + "\" width=\"260.0\"";
+        const std::string position =
+            " x=\"" + number(box.x) + "\" y=\"" + number(box.y) + "\" width=\"260.0\"";
         append_element(out, "rect",
                        position + " height=\"" + number(box.height) +
                            R"(" rx="6" fill="#FFFFFF" stroke="#374151" stroke-width="1.2")");
-        append_element(out, "rect", position + R"( height="26" rx="6" fill="#E5E7EB" stroke="#374151" stroke-width="1.2")");
-        append_text(out, box.x + 10, box.y + 18, R"( font-size="12" font-weight="700" fill="#111827")", entity.name);
+        append_element(
+            out, "rect",
+            position + R"( height="26" rx="6" fill="#E5E7EB" stroke="#374151" stroke-width="1.2")");
+        append_text(out, box.x + 10, box.y + 18, R"( font-size="12" font-weight="700" fill="#111827")",
+                    entity.name);
         for (std::size_t k = 0; k < entity.fields.size(); ++k) {
             const Field& field = entity.fields[k];
             const double baseline = box.y + 42 + 20 * static_cast<double>(k);

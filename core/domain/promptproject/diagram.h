@@ -33,7 +33,8 @@ Diagram layout_diagram(const Diagram& diagram);
 // Lays out every element of the value's "diagrams" whose id is `diagram_id`
 // (every element when it is empty) and returns the changed copy; nothing when
 // no element was laid out or a selected one does not read as a diagram.
-std::optional<json::Value> layout_prompt_project_diagram(const json::Value& document, std::string_view diagram_id);
+std::optional<json::Value> layout_prompt_project_diagram(const json::Value& document,
+                                                         std::string_view diagram_id);
 
 // "&", "<", ">" and '"' as entities; the characters XML 1.0 forbids are
 // dropped, so the text always reads back as XML.

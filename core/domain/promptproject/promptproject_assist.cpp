@@ -15,16 +15,17 @@ namespace vx {
 namespace {
 
 constexpr std::string_view kIdentityText[] = {"name", "description", "problem", "vision"};
-constexpr std::string_view kIdentityLists[] = {"goals",    "specific_goals", "users",       "use_cases",
-                                               "scope",    "out_of_scope",   "constraints", "success_metrics"};
-constexpr std::string_view kArchitectureText[] = {"platform", "language", "framework",      "style",
-                                                  "database", "data_access", "api_style",   "auth",
-                                                  "infrastructure", "hosting", "deploy_strategy"};
+constexpr std::string_view kIdentityLists[] = {"goals", "specific_goals", "users",       "use_cases",
+                                               "scope", "out_of_scope",   "constraints", "success_metrics"};
+constexpr std::string_view kArchitectureText[] = {"platform",       "language",    "framework",      "style",
+                                                  "database",       "data_access", "api_style",      "auth",
+                                                  "infrastructure", "hosting",     "deploy_strategy"};
 constexpr std::string_view kArchitectureLists[] = {"external_services", "dependencies", "environments"};
 constexpr std::string_view kVisualText[] = {"identity", "style", "navigation", "responsive_notes"};
 constexpr std::string_view kVisualLists[] = {"typography", "components", "asset_sources", "references"};
 constexpr std::string_view kInstructionsText[] = {"autonomy", "notes"};
-constexpr std::string_view kInstructionsLists[] = {"must_read_order", "forbidden", "workflow", "verification"};
+constexpr std::string_view kInstructionsLists[] = {"must_read_order", "forbidden", "workflow",
+                                                   "verification"};
 
 constexpr std::string_view kContextMembers[] = {"kind", "title", "summary", "source_note"};
 constexpr std::string_view kSkillMembers[] = {"name", "purpose", "when"};
@@ -37,7 +38,8 @@ CoreError unknown_module_error(std::string_view module) {
         if (!names.empty()) names += ", ";
         names += name;
     }
-    return CoreError::invalid_argument(fill_template("Módulo desconocido «{}». Válidos: {}.", {module, names}));
+    return CoreError::invalid_argument(
+        fill_template("Módulo desconocido «{}». Válidos: {}.", {module, names}));
 }
 
 // The merge of the module's row with its inputs.
@@ -46,14 +48,15 @@ void run_module_merge(json::Value& document, const Proposal& proposal, ChangeLis
     const std::string& module = proposal.module;
     const auto& items = proposal.items;
     if (module == "identity") {
-        merge_proposed_fields(document, module, proposal.fields, kIdentityText, kIdentityLists, changes, findings);
+        merge_proposed_fields(document, module, proposal.fields, kIdentityText, kIdentityLists, changes,
+                              findings);
     } else if (module == "requirements") {
         merge_proposed_requirements(document, items, changes, findings);
     } else if (module == "contexts") {
         append_proposed_items(document, module, items, kContextMembers, "contexto", changes);
     } else if (module == "architecture") {
-        merge_proposed_fields(document, module, proposal.fields, kArchitectureText, kArchitectureLists, changes,
-                              findings);
+        merge_proposed_fields(document, module, proposal.fields, kArchitectureText, kArchitectureLists,
+                              changes, findings);
     } else if (module == "data_model") {
         merge_proposed_entities(document, items, changes, findings);
     } else if (module == "processes") {
@@ -61,7 +64,8 @@ void run_module_merge(json::Value& document, const Proposal& proposal, ChangeLis
     } else if (module == "diagrams") {
         merge_proposed_diagrams(document, items, changes, findings);
     } else if (module == "visual") {
-        merge_proposed_fields(document, module, proposal.fields, kVisualText, kVisualLists, changes, findings);
+        merge_proposed_fields(document, module, proposal.fields, kVisualText, kVisualLists, changes,
+                              findings);
     } else if (module == "skills") {
         append_proposed_items(document, module, items, kSkillMembers, "skill", changes);
     } else if (module == "testing") {
@@ -69,8 +73,8 @@ void run_module_merge(json::Value& document, const Proposal& proposal, ChangeLis
     } else if (module == "deliverables") {
         append_proposed_items(document, module, items, kDeliverableMembers, "entregable", changes);
     } else if (module == "instructions") {
-        merge_proposed_fields(document, module, proposal.fields, kInstructionsText, kInstructionsLists, changes,
-                              findings);
+        merge_proposed_fields(document, module, proposal.fields, kInstructionsText, kInstructionsLists,
+                              changes, findings);
     } else if (module == "notes") {
         append_proposed_items(document, module, items, kNoteMembers, "nota", changes);
     } else if (module == "mockups") {

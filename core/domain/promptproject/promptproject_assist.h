@@ -50,14 +50,14 @@ struct AppliedProposal {
 // The modules a proposal may name, in the order the unknown-module message
 // lists them.
 inline constexpr std::array<std::string_view, 14> kAssistModules = {
-    "identity", "requirements", "contexts", "architecture", "data_model", "processes",    "diagrams",
-    "visual",   "skills",       "testing",  "deliverables", "instructions", "notes", "mockups"};
+    "identity", "requirements", "contexts", "architecture", "data_model",   "processes", "diagrams",
+    "visual",   "skills",       "testing",  "deliverables", "instructions", "notes",     "mockups"};
 
 // The diagram kinds a proposed diagram may have, in the order the assistant
 // is shown them.
 inline constexpr std::array<std::string_view, 11> kDiagramKinds = {
-    "architecture", "components",     "process_flow", "activity",         "sequence",   "navigation",
-    "entity_relation", "infrastructure", "auth_flow", "business_process", "integration"};
+    "architecture",    "components",     "process_flow", "activity",         "sequence",   "navigation",
+    "entity_relation", "infrastructure", "auth_flow",    "business_process", "integration"};
 
 // A proposal from a payload member: object by key or array by position; a key
 // the request repeated is refused. Throws json::DecodeError.

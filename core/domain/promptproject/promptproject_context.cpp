@@ -39,15 +39,19 @@ Value requirement_codes(const PromptProject& document) {
 void add_module_members(const PromptProject& d, std::string_view module, Value& data) {
     if (module == "requirements") {
         data["requirements"] = each(d.requirements, [](const Requirement& r) {
-            return Value{{"code", r.code},           {"kind", r.kind},
-                         {"title", r.title},         {"statement", r.statement},
-                         {"acceptance", r.acceptance}, {"status", r.status}};
+            return Value{{"code", r.code},
+                         {"kind", r.kind},
+                         {"title", r.title},
+                         {"statement", r.statement},
+                         {"acceptance", r.acceptance},
+                         {"status", r.status}};
         });
         data["entities"] = entity_names(d);
         data["processes"] = process_names(d);
     } else if (module == "contexts") {
-        data["existing_contexts"] =
-            each(d.contexts, [](const ContextDoc& c) { return Value{{"title", c.title}, {"kind", c.kind}}; });
+        data["existing_contexts"] = each(d.contexts, [](const ContextDoc& c) {
+            return Value{{"title", c.title}, {"kind", c.kind}};
+        });
     } else if (module == "architecture") {
         data["decisions"] = each(d.decisions, [](const TechDecision& t) {
             return Value{{"topic", t.topic}, {"choice", t.choice}, {"status", t.status}};
@@ -55,25 +59,26 @@ void add_module_members(const PromptProject& d, std::string_view module, Value& 
     } else if (module == "data_model") {
         data["entities"] = each(d.data_model.entities, [](const Entity& e) {
             return Value{{"name", e.name}, {"fields", each(e.fields, [](const Field& f) {
-                                                 return Value{{"name", f.name},
-                                                              {"data_type", f.data_type},
-                                                              {"key", f.key},
-                                                              {"references", f.references}};
-                                             })}};
+                                                return Value{{"name", f.name},
+                                                             {"data_type", f.data_type},
+                                                             {"key", f.key},
+                                                             {"references", f.references}};
+                                            })}};
         });
         data["requirement_codes"] = requirement_codes(d);
         data["database"] = d.architecture.database;
     } else if (module == "processes") {
         data["processes"] = each(d.processes, [](const Process& p) {
-            return Value{{"name", p.name},     {"summary", p.summary},
+            return Value{{"name", p.name},       {"summary", p.summary},
                          {"trigger", p.trigger}, {"errors", p.errors},
-                         {"links", p.links},   {"statements", p.pseudocode.statements.size()}};
+                         {"links", p.links},     {"statements", p.pseudocode.statements.size()}};
         });
         data["entities"] = entity_names(d);
         data["requirement_codes"] = requirement_codes(d);
     } else if (module == "diagrams") {
         data["existing_diagrams"] = each(d.diagrams, [](const Diagram& g) {
-            return Value{{"title", g.title}, {"kind", g.kind}, {"nodes", g.nodes.size()}, {"edges", g.edges.size()}};
+            return Value{
+                {"title", g.title}, {"kind", g.kind}, {"nodes", g.nodes.size()}, {"edges", g.edges.size()}};
         });
         data["entities"] = entity_names(d);
         data["processes"] = process_names(d);
@@ -95,10 +100,12 @@ void add_module_members(const PromptProject& d, std::string_view module, Value& 
     } else if (module == "deliverables") {
         data["existing"] = string_list_to_value(collect_item_refs(d.deliverables));
     } else if (module == "mockups") {
-        data["existing_mockups"] =
-            each(d.mockups, [](const MockupRef& m) { return Value{{"name", m.name}, {"screen", m.screen}}; });
-        data["requirements"] =
-            each(d.requirements, [](const Requirement& r) { return Value{{"code", r.code}, {"title", r.title}}; });
+        data["existing_mockups"] = each(d.mockups, [](const MockupRef& m) {
+            return Value{{"name", m.name}, {"screen", m.screen}};
+        });
+        data["requirements"] = each(d.requirements, [](const Requirement& r) {
+            return Value{{"code", r.code}, {"title", r.title}};
+        });
         data["visual_style"] = d.visual.style;
         data["platform"] = d.architecture.platform;
     }
@@ -130,13 +137,16 @@ Value build_assistant_context(const PromptProject& d, std::string_view module,
     const Identity& identity = d.identity;
     const Architecture& architecture = d.architecture;
     Value data = Value::object();
-    data["identity"] = Value{{"name", identity.name},         {"description", identity.description},
-                             {"problem", identity.problem},   {"vision", identity.vision},
-                             {"users", identity.users},       {"scope", identity.scope},
+    data["identity"] = Value{{"name", identity.name},
+                             {"description", identity.description},
+                             {"problem", identity.problem},
+                             {"vision", identity.vision},
+                             {"users", identity.users},
+                             {"scope", identity.scope},
                              {"out_of_scope", identity.out_of_scope}};
-    data["architecture"] = Value{{"platform", architecture.platform}, {"language", architecture.language},
+    data["architecture"] = Value{{"platform", architecture.platform},   {"language", architecture.language},
                                  {"framework", architecture.framework}, {"style", architecture.style},
-                                 {"database", architecture.database}, {"auth", architecture.auth}};
+                                 {"database", architecture.database},   {"auth", architecture.auth}};
     add_module_members(d, module, data);
     if (target_id) {
         if (auto target = find_target(d, *target_id)) data["target"] = std::move(*target);

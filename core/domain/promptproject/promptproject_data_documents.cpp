@@ -11,7 +11,8 @@ namespace vx {
 namespace {
 
 bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return text.starts_with(p); });
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](std::string_view p) { return text.starts_with(p); });
 }
 
 bool equals_any(std::string_view text, std::initializer_list<std::string_view> words) {
@@ -68,7 +69,8 @@ std::string type_size(std::string_view type) {
     std::string size;
     for (char c : inner)
         if (c != ' ') size += c;
-    const bool usable = std::all_of(size.begin(), size.end(), [](char c) { return (c >= '0' && c <= '9') || c == ','; });
+    const bool usable =
+        std::all_of(size.begin(), size.end(), [](char c) { return (c >= '0' && c <= '9') || c == ','; });
     return usable ? size : std::string();
 }
 
@@ -84,7 +86,8 @@ std::string enum_type(std::string_view type) {
     if (!parenthesised(type, inner_text)) return "TEXT";
     std::string inner = trim_white_space(inner_text);
     // Removing one "*/" can join two halves into a new one: "**//".
-    for (std::size_t at; (at = inner.find("*/")) != std::string::npos;) inner.erase(at, 2);
+    for (std::size_t at; (at = inner.find("*/")) != std::string::npos;)
+        inner.erase(at, 2);
     if (inner.empty()) return "TEXT";
     return "TEXT /* enum(" + inner + ") */";
 }
@@ -110,17 +113,20 @@ bool is_decimal_number(std::string_view v) {
     std::size_t i = 0;
     std::size_t digits = 0;
     const auto is_digit = [&](std::size_t at) { return at < v.size() && v[at] >= '0' && v[at] <= '9'; };
-    while (is_digit(i)) ++i, ++digits;
+    while (is_digit(i))
+        ++i, ++digits;
     if (i < v.size() && v[i] == '.') {
         ++i;
-        while (is_digit(i)) ++i, ++digits;
+        while (is_digit(i))
+            ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
         ++i;
         if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
         if (!is_digit(i)) return false;
-        while (is_digit(i)) ++i;
+        while (is_digit(i))
+            ++i;
     }
     return i == v.size();
 }
@@ -152,7 +158,8 @@ std::string column_line(const Field& field) {
             const std::string_view rest = reference.substr(dot + 1);
             column = rest.substr(0, rest.find('.'));
         }
-        if (!table.empty()) line += " REFERENCES " + sql_identifier(table) + "(" + sql_identifier(column) + ")";
+        if (!table.empty())
+            line += " REFERENCES " + sql_identifier(table) + "(" + sql_identifier(column) + ")";
     }
     if (!field.default_value.empty()) line += " DEFAULT " + sql_default_literal(field.default_value);
     return line;
@@ -174,7 +181,8 @@ std::string sql_column_type(std::string_view data_type) {
     const std::string size = type_size(t);
     if (base.starts_with("bigserial")) return "BIGINT";
     if (base.starts_with("serial")) return "INTEGER";
-    if (starts_with_any(base, {"bigint", "entero largo"}) || equals_any(base, {"int8", "long"})) return "BIGINT";
+    if (starts_with_any(base, {"bigint", "entero largo"}) || equals_any(base, {"int8", "long"}))
+        return "BIGINT";
     if (starts_with_any(base, {"smallint", "tinyint", "entero corto"}) || base == "int2") return "SMALLINT";
     if (starts_with_any(base, {"varchar", "nvarchar", "character varying", "cadena"}))
         return sized("VARCHAR", size, "VARCHAR(255)");
@@ -183,7 +191,8 @@ std::string sql_column_type(std::string_view data_type) {
     if (base.starts_with("json")) return "JSON";
     if (base.starts_with("enum")) return enum_type(t);
     if (base.starts_with("dec")) return sized("DECIMAL", size, "DECIMAL");
-    if (starts_with_any(base, {"numeric", "numero", "número", "number"})) return sized("NUMERIC", size, "NUMERIC");
+    if (starts_with_any(base, {"numeric", "numero", "número", "number"}))
+        return sized("NUMERIC", size, "NUMERIC");
     if (starts_with_any(base, {"double", "float8"})) return "DOUBLE PRECISION";
     if (starts_with_any(base, {"float", "real"})) return "REAL";
     if (starts_with_any(base, {"bool", "lógico", "logico"})) return "BOOLEAN";
@@ -216,9 +225,10 @@ std::string render_data_model_document(const PromptProject& document) {
         if (!entity.description.empty()) out += trim_white_space(entity.description) + "\n\n";
         out += "| Campo | Tipo | Clave | Nulo | Referencia |\n|---|---|---|---|---|\n";
         for (const Field& field : entity.fields) {
-            append_table_row(out, {field.name, field.data_type.empty() ? std::string_view("texto") : field.data_type,
-                                   dash_if_empty(field.key), field.nullable ? "sí" : "no",
-                                   dash_if_empty(field.references)});
+            append_table_row(
+                out,
+                {field.name, field.data_type.empty() ? std::string_view("texto") : field.data_type,
+                 dash_if_empty(field.key), field.nullable ? "sí" : "no", dash_if_empty(field.references)});
         }
         out += '\n';
         append_list_section(out, "**Reglas de integridad:**\n\n", entity.rules);
@@ -237,11 +247,13 @@ std::string render_data_model_document(const PromptProject& document) {
 
 std::string render_sql_schema(const PromptProject& document) {
     const DataModel& model = document.data_model;
-    std::string out = "-- Esquema generado por Vermilux Studio para " + comment_text(project_display_name(document)) +
+    std::string out = "-- Esquema generado por Vermilux Studio para " +
+                      comment_text(project_display_name(document)) +
                       "\n-- Tipos SQL estándar (PostgreSQL nativo; SQLite los acepta por afinidad).\n"
                       "-- Revisar antes de ejecutar en producción.\n\n";
     for (const Entity& entity : model.entities) {
-        const std::string label = entity.name.empty() ? std::string("sin_nombre") : trim_white_space(entity.name);
+        const std::string label =
+            entity.name.empty() ? std::string("sin_nombre") : trim_white_space(entity.name);
         out += "CREATE TABLE " + sql_identifier(label) + " (\n";
         for (std::size_t i = 0; i < entity.fields.size(); ++i) {
             if (i != 0) out += ",\n";
@@ -266,12 +278,13 @@ std::string render_sql_schema(const PromptProject& document) {
     }
     for (const Relation& relation : model.relations) {
         if (relation.kind != "many_to_many") continue;
-        out += "-- relación N:M entre " + sql_identifier(relation.from) + " y " + sql_identifier(relation.to) +
-               ": requiere tabla intermedia\n";
+        out += "-- relación N:M entre " + sql_identifier(relation.from) + " y " +
+               sql_identifier(relation.to) + ": requiere tabla intermedia\n";
     }
     if (!model.seed_data.empty()) {
         out += "-- Datos iniciales acordados:\n";
-        for (const std::string& item : model.seed_data) out += "-- · " + comment_text(item) + "\n";
+        for (const std::string& item : model.seed_data)
+            out += "-- · " + comment_text(item) + "\n";
     }
     return out;
 }

@@ -38,24 +38,25 @@ std::vector<AreaScore> area_scores(const PromptProject& doc, std::size_t covered
     const double R = static_cast<double>(reqs.size());
     const double A = static_cast<double>(
         std::count_if(reqs.begin(), reqs.end(), [](const Requirement& r) { return !r.acceptance.empty(); }));
-    const double C = count_if_any(std::none_of(reqs.begin(), reqs.end(), [](const Requirement& r) {
-        return is_blank_text(r.code);
-    }));
+    const double C = count_if_any(
+        std::none_of(reqs.begin(), reqs.end(), [](const Requirement& r) { return is_blank_text(r.code); }));
     const std::size_t K = doc.contexts.size();
     const double Q = count_if_any(std::any_of(doc.contexts.begin(), doc.contexts.end(),
                                               [](const ContextDoc& c) { return !is_blank_text(c.summary); }));
     const auto& entities = doc.data_model.entities;
     const double E = static_cast<double>(entities.size());
-    const double P = static_cast<double>(std::count_if(entities.begin(), entities.end(), [](const Entity& entity) {
-        return std::any_of(entity.fields.begin(), entity.fields.end(),
-                           [](const Field& field) { return field.key == "primary"; });
-    }));
+    const double P =
+        static_cast<double>(std::count_if(entities.begin(), entities.end(), [](const Entity& entity) {
+            return std::any_of(entity.fields.begin(), entity.fields.end(),
+                               [](const Field& field) { return field.key == "primary"; });
+        }));
     const double N = static_cast<double>(doc.processes.size());
-    const double S = static_cast<double>(std::count_if(doc.processes.begin(), doc.processes.end(),
-                                                       [](const Process& p) { return !p.pseudocode.statements.empty(); }));
+    const double S =
+        static_cast<double>(std::count_if(doc.processes.begin(), doc.processes.end(),
+                                          [](const Process& p) { return !p.pseudocode.statements.empty(); }));
     const double D = static_cast<double>(doc.diagrams.size());
-    const double G = static_cast<double>(
-        std::count_if(doc.diagrams.begin(), doc.diagrams.end(), [](const Diagram& d) { return !d.nodes.empty(); }));
+    const double G = static_cast<double>(std::count_if(doc.diagrams.begin(), doc.diagrams.end(),
+                                                       [](const Diagram& d) { return !d.nodes.empty(); }));
     const std::size_t M = doc.mockups.size();
     const std::size_t Sk = doc.skills.size();
     const std::size_t Dl = doc.deliverables.size();
@@ -65,17 +66,21 @@ std::vector<AreaScore> area_scores(const PromptProject& doc, std::size_t covered
         if (!test.requirement.empty()) verified.insert(test.requirement);
     const double V = static_cast<double>(verified.size());
     std::size_t L = 0;
-    for (const Requirement& r : reqs) L += r.links.size();
-    for (const Process& p : doc.processes) L += p.links.size();
+    for (const Requirement& r : reqs)
+        L += r.links.size();
+    for (const Process& p : doc.processes)
+        L += p.links.size();
     const double Tk = static_cast<double>(doc.tasks.size());
-    const double Acc = static_cast<double>(
-        std::count_if(doc.tasks.begin(), doc.tasks.end(), [](const BuildTask& t) { return !t.acceptance.empty(); }));
+    const double Acc = static_cast<double>(std::count_if(
+        doc.tasks.begin(), doc.tasks.end(), [](const BuildTask& t) { return !t.acceptance.empty(); }));
     const double Cov = doc.tasks.empty() ? 0.0 : static_cast<double>(covered);
 
     const auto blank = [](const std::string& text) { return count_if_any(!is_blank_text(text)); };
     const auto entries = [](const auto& list) { return count_if_any(!list.empty()); };
     const auto capped = [](double base, double step, std::size_t count) {
-        return count == 0 ? 0 : static_cast<std::int32_t>(std::min(base + step * static_cast<double>(count), 100.0));
+        return count == 0
+                   ? 0
+                   : static_cast<std::int32_t>(std::min(base + step * static_cast<double>(count), 100.0));
     };
 
     std::vector<AreaScore> areas;
@@ -91,8 +96,9 @@ std::vector<AreaScore> area_scores(const PromptProject& doc, std::size_t covered
         "problema, visión, usuarios, alcance e indicadores");
     const double accepted_share = R == 0 ? 0 : 100 * A / R;
     add("requerimientos", R == 0 ? 0 : truncated(40 + 40 * A / R + 20 * C),
-        fill_template("{} requerimientos, {}% con criterios de aceptación",
-                      {decimal(reqs.size()), std::to_string(static_cast<long long>(std::nearbyint(accepted_share)))}));
+        fill_template(
+            "{} requerimientos, {}% con criterios de aceptación",
+            {decimal(reqs.size()), std::to_string(static_cast<long long>(std::nearbyint(accepted_share)))}));
     add("contextos", round_half_away(50 * (count_if_any(K > 0) + Q)),
         fill_template("{} contexto(s) documentado(s)", {decimal(K)}));
     const Architecture& arch = doc.architecture;
@@ -123,11 +129,14 @@ std::vector<AreaScore> area_scores(const PromptProject& doc, std::size_t covered
                               entries(instructions.forbidden) + entries(instructions.verification))),
         "orden de lectura, flujo, prohibiciones y verificación");
     add("trazabilidad",
-        R == 0 ? 0 : L == 0 ? 20 : static_cast<std::int32_t>(40 + 6 * std::min<std::size_t>(L, 10)),
+        R == 0   ? 0
+        : L == 0 ? 20
+                 : static_cast<std::int32_t>(40 + 6 * std::min<std::size_t>(L, 10)),
         fill_template("{} vínculo(s) entre artefactos", {decimal(L)}));
     if (Tk == 0) {
-        add("construccion", round_half_away(25 * (count_if_any(S == N) + count_if_any(N > 0) +
-                                                  entries(doc.deliverables) + entries(doc.testing.definition_of_done))),
+        add("construccion",
+            round_half_away(25 * (count_if_any(S == N) + count_if_any(N > 0) + entries(doc.deliverables) +
+                                  entries(doc.testing.definition_of_done))),
             "sin tareas explícitas: preparación del plano para construir");
     } else {
         const double base = N == 0 ? 80 : 40 + 40 * std::min(Cov / N, 1.0);
@@ -174,9 +183,11 @@ EvaluationReport evaluate_prompt_project(const PromptProject& document, bool che
     EvaluationReport report;
     report.areas = area_scores(document, rules.covered_processes);
     double area_sum = 0;
-    for (const AreaScore& area : report.areas) area_sum += area.score;
+    for (const AreaScore& area : report.areas)
+        area_sum += area.score;
 
-    for (const Finding& finding : rules.findings) ++count_of(report.counts, finding.severity);
+    for (const Finding& finding : rules.findings)
+        ++count_of(report.counts, finding.severity);
     report.score = overall_score(area_sum, report.counts);
 
     const SeverityCounts& counts = report.counts;

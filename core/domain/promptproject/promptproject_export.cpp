@@ -18,13 +18,16 @@ template <class Item, class Name>
 std::vector<std::string> stems_of(const std::vector<Item>& items, Name name) {
     std::vector<std::string> names;
     names.reserve(items.size());
-    for (const Item& item : items) names.push_back(name(item));
+    for (const Item& item : items)
+        names.push_back(name(item));
     return unique_file_stems(names);
 }
 
 class Package {
 public:
-    void add(std::string path, std::string content) { files_.push_back({std::move(path), std::move(content)}); }
+    void add(std::string path, std::string content) {
+        files_.push_back({std::move(path), std::move(content)});
+    }
     std::vector<ExportFile> take() { return std::move(files_); }
 
 private:
@@ -58,7 +61,8 @@ void add_requirement_documents(Package& package, const PromptProject& document) 
     };
     const std::vector<const Requirement*>* members[] = {&functional, &non_functional, &business_rules};
     for (std::size_t g = 0; g < 3; ++g)
-        if (!members[g]->empty()) package.add(groups[g].first, render_requirements_document(groups[g].second, *members[g]));
+        if (!members[g]->empty())
+            package.add(groups[g].first, render_requirements_document(groups[g].second, *members[g]));
 
     if (std::any_of(document.requirements.begin(), document.requirements.end(),
                     [](const Requirement& r) { return !r.acceptance.empty(); }))
@@ -67,20 +71,24 @@ void add_requirement_documents(Package& package, const PromptProject& document) 
 
 void add_architecture_documents(Package& package, const PromptProject& document) {
     const Architecture& arch = document.architecture;
-    const std::vector<std::string> diagram_stems = stems_of(document.diagrams, [](const Diagram& d) { return d.title; });
+    const std::vector<std::string> diagram_stems =
+        stems_of(document.diagrams, [](const Diagram& d) { return d.title; });
     if (!arch.platform.empty() || !arch.language.empty() || !arch.style.empty())
         package.add("02-arquitectura/arquitectura.md", render_architecture_document(document, diagram_stems));
     if (!document.decisions.empty())
         package.add("02-arquitectura/decisiones-tecnologicas.md", render_decisions_document(document));
-    const std::vector<std::string> process_stems = stems_of(document.processes, [](const Process& p) { return p.name; });
+    const std::vector<std::string> process_stems =
+        stems_of(document.processes, [](const Process& p) { return p.name; });
     for (std::size_t i = 0; i < document.processes.size(); ++i)
         package.add("02-arquitectura/pseudocodigo/" + process_stems[i] + ".md",
                     render_process_document(document.processes[i]));
     for (std::size_t i = 0; i < document.diagrams.size(); ++i)
-        package.add("02-arquitectura/diagramas/" + diagram_stems[i] + ".svg", render_diagram_svg(document.diagrams[i]));
+        package.add("02-arquitectura/diagramas/" + diagram_stems[i] + ".svg",
+                    render_diagram_svg(document.diagrams[i]));
 }
 
-void add_design_documents(Package& package, const PromptProject& document, const std::vector<Mockup>& mockups) {
+void add_design_documents(Package& package, const PromptProject& document,
+                          const std::vector<Mockup>& mockups) {
     if (!document.data_model.entities.empty()) {
         package.add("03-datos/modelo-datos.md", render_data_model_document(document));
         package.add("03-datos/entidad-relacion.svg", render_er_diagram_svg(document));
@@ -99,19 +107,23 @@ void add_guide_documents(Package& package, const PromptProject& document) {
     const std::vector<std::string> context_stems =
         stems_of(document.contexts, [](const ContextDoc& c) { return c.title; });
     for (std::size_t i = 0; i < document.contexts.size(); ++i)
-        package.add("06-contextos/referencias/" + context_stems[i] + ".md", render_context_sheet(document.contexts[i]));
+        package.add("06-contextos/referencias/" + context_stems[i] + ".md",
+                    render_context_sheet(document.contexts[i]));
 
     const Testing& testing = document.testing;
     if (!testing.strategy.empty() || !testing.levels.empty())
         package.add("07-testing/estrategia.md", render_test_strategy(document));
     if (!testing.cases.empty()) package.add("07-testing/casos-prueba.md", render_test_cases(document));
-    if (!testing.definition_of_done.empty()) package.add("07-testing/aceptacion.md", render_definition_of_done(document));
+    if (!testing.definition_of_done.empty())
+        package.add("07-testing/aceptacion.md", render_definition_of_done(document));
 
     const Architecture& arch = document.architecture;
     if (!arch.environments.empty() || !arch.dependencies.empty() || !arch.deploy_strategy.empty())
         package.add("08-entornos/desarrollo.md", render_environments_document(document));
-    if (!arch.dependencies.empty()) package.add("08-entornos/dependencias.md", render_dependencies_document(document));
-    if (!arch.deploy_strategy.empty()) package.add("08-entornos/despliegue.md", render_deployment_document(document));
+    if (!arch.dependencies.empty())
+        package.add("08-entornos/dependencias.md", render_dependencies_document(document));
+    if (!arch.deploy_strategy.empty())
+        package.add("08-entornos/despliegue.md", render_deployment_document(document));
 }
 
 }  // namespace
@@ -135,7 +147,8 @@ std::string render_mockup_file(const Mockup& mockup) {
     }
 }
 
-std::vector<ExportFile> build_export_package(const PromptProject& document, const std::vector<Mockup>& mockups) {
+std::vector<ExportFile> build_export_package(const PromptProject& document,
+                                             const std::vector<Mockup>& mockups) {
     // The check off: with it on, the evaluation would build this package again.
     const EvaluationReport report = evaluate_prompt_project(document, false);
     const std::string master_prompt = render_master_prompt(document);
@@ -158,7 +171,8 @@ std::vector<std::string> export_package_paths(const PromptProject& document) {
     std::vector<ExportFile> files = build_export_package(document, {});
     std::vector<std::string> paths;
     paths.reserve(files.size());
-    for (ExportFile& file : files) paths.push_back(std::move(file.path));
+    for (ExportFile& file : files)
+        paths.push_back(std::move(file.path));
     return paths;
 }
 

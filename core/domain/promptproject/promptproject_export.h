@@ -17,7 +17,8 @@ namespace vx {
 // same files in the same order. The entry documents show the evaluation's
 // score with the read-order check off, so building a package never asks for
 // another package.
-std::vector<ExportFile> build_export_package(const PromptProject& document, const std::vector<Mockup>& mockups);
+std::vector<ExportFile> build_export_package(const PromptProject& document,
+                                             const std::vector<Mockup>& mockups);
 
 // The paths of the package of `document` without mockups: what the
 // evaluation's read-order check looks for.

@@ -29,11 +29,21 @@ void append_paragraph(std::string& out, std::string_view prefix, const std::stri
 
 std::string_view area_label(const std::string& area) {
     static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
-        {"identidad", "Identidad"},       {"requerimientos", "Requerimientos"}, {"contextos", "Contextos"},
-        {"arquitectura", "Arquitectura"}, {"datos", "Modelo de datos"},        {"procesos", "Procesos"},
-        {"diagramas", "Diagramas"},       {"diseno", "Diseño visual"},         {"mockups", "Mockups"},
-        {"skills", "Skills"},             {"testing", "Testing"},              {"entregables", "Entregables"},
-        {"instrucciones", "Instrucciones"}, {"trazabilidad", "Trazabilidad"},  {"riesgos", "Riesgos"},
+        {"identidad", "Identidad"},
+        {"requerimientos", "Requerimientos"},
+        {"contextos", "Contextos"},
+        {"arquitectura", "Arquitectura"},
+        {"datos", "Modelo de datos"},
+        {"procesos", "Procesos"},
+        {"diagramas", "Diagramas"},
+        {"diseno", "Diseño visual"},
+        {"mockups", "Mockups"},
+        {"skills", "Skills"},
+        {"testing", "Testing"},
+        {"entregables", "Entregables"},
+        {"instrucciones", "Instrucciones"},
+        {"trazabilidad", "Trazabilidad"},
+        {"riesgos", "Riesgos"},
     };
     for (const auto& [code, label] : kLabels)
         if (code == area) return label;
@@ -53,20 +63,25 @@ std::string count_text(std::size_t count, std::string_view after) {
 std::string render_entry_document(const PromptProject& document, std::size_t stored_mockups,
                                   const EvaluationReport& report, std::string_view master_prompt) {
     std::string out = titled("# PROMPTPROJECT — ", document);
-    out += "> Punto de entrada del agente de IA. Lee este archivo primero y después el orden indicado abajo.\n\n";
+    out +=
+        "> Punto de entrada del agente de IA. Lee este archivo primero y después el orden indicado "
+        "abajo.\n\n";
     out += "## Qué contiene este paquete\n\n";
     out += "| Carpeta | Contenido |\n|---|---|\n";
     const Architecture& arch = document.architecture;
     if (!document.requirements.empty())
-        append_table_row(out, {"`01-requerimientos/`", count_text(document.requirements.size(), " requerimiento(s)")});
+        append_table_row(
+            out, {"`01-requerimientos/`", count_text(document.requirements.size(), " requerimiento(s)")});
     if (!arch.platform.empty() || !document.decisions.empty() || !document.processes.empty() ||
         !document.diagrams.empty()) {
-        append_table_row(out, {"`02-arquitectura/`", "stack, " + count_text(document.decisions.size(), " decisión(es), ") +
-                                                          count_text(document.processes.size(), " proceso(s), ") +
-                                                          count_text(document.diagrams.size(), " diagrama(s)")});
+        append_table_row(
+            out, {"`02-arquitectura/`", "stack, " + count_text(document.decisions.size(), " decisión(es), ") +
+                                            count_text(document.processes.size(), " proceso(s), ") +
+                                            count_text(document.diagrams.size(), " diagrama(s)")});
     }
     if (!document.data_model.entities.empty())
-        append_table_row(out, {"`03-datos/`", count_text(document.data_model.entities.size(), " entidad(es), DDL y ER")});
+        append_table_row(
+            out, {"`03-datos/`", count_text(document.data_model.entities.size(), " entidad(es), DDL y ER")});
     if (!document.visual.palette.empty() || stored_mockups > 0)
         append_table_row(out, {"`04-diseno/`", "guía visual y " + count_text(stored_mockups, " mockup(s)")});
     if (!document.skills.empty())
@@ -74,7 +89,8 @@ std::string render_entry_document(const PromptProject& document, std::size_t sto
     if (!document.contexts.empty())
         append_table_row(out, {"`06-contextos/`", count_text(document.contexts.size(), " referencia(s)")});
     if (!document.testing.cases.empty() || !document.testing.strategy.empty())
-        append_table_row(out, {"`07-testing/`", "estrategia y " + count_text(document.testing.cases.size(), " caso(s)")});
+        append_table_row(
+            out, {"`07-testing/`", "estrategia y " + count_text(document.testing.cases.size(), " caso(s)")});
     if (!arch.environments.empty() || !arch.dependencies.empty())
         append_table_row(out, {"`08-entornos/`", "desarrollo, dependencias y despliegue"});
     append_table_row(out, {"`09-instrucciones/`", "agente, plan de implementación y checklist"});
@@ -84,14 +100,16 @@ std::string render_entry_document(const PromptProject& document, std::size_t sto
     if (!document.instructions.must_read_order.empty()) {
         append_numbered(out, document.instructions.must_read_order, "`", "`");
     } else {
-        out += "1. `PROMPTPROJECT.md` (este archivo)\n2. `01-requerimientos/`\n3. `02-arquitectura/`\n"
-               "4. `03-datos/`\n5. `04-diseno/`\n6. `07-testing/`\n7. `09-instrucciones/`\n\n";
+        out +=
+            "1. `PROMPTPROJECT.md` (este archivo)\n2. `01-requerimientos/`\n3. `02-arquitectura/`\n"
+            "4. `03-datos/`\n5. `04-diseno/`\n6. `07-testing/`\n7. `09-instrucciones/`\n\n";
     }
     out += "## Documentos contractuales (no se cambian sin aprobación)\n\n";
-    out += "- `01-requerimientos/` — el contrato funcional.\n"
-           "- `02-arquitectura/decisiones-tecnologicas.md` — el stack decidido.\n"
-           "- `03-datos/esquema.sql` — el esquema acordado.\n"
-           "- `09-instrucciones/agente.md` — las reglas de trabajo.\n\n";
+    out +=
+        "- `01-requerimientos/` — el contrato funcional.\n"
+        "- `02-arquitectura/decisiones-tecnologicas.md` — el stack decidido.\n"
+        "- `03-datos/esquema.sql` — el esquema acordado.\n"
+        "- `09-instrucciones/agente.md` — las reglas de trabajo.\n\n";
     append_list_section(out, "## Fuera de alcance\n\n", document.identity.out_of_scope);
     out += "## Estado del diseño en el momento de exportar\n\n";
     out += "**Puntuación:** ";
@@ -100,7 +118,8 @@ std::string render_entry_document(const PromptProject& document, std::size_t sto
     out += report.summary;
     out += "\n\n";
     const auto serious = [](const Finding& finding) {
-        return finding.severity == FindingSeverity::Critical || finding.severity == FindingSeverity::Inconsistency;
+        return finding.severity == FindingSeverity::Critical ||
+               finding.severity == FindingSeverity::Inconsistency;
     };
     if (std::any_of(report.findings.begin(), report.findings.end(), serious)) {
         out += "> \u26A0\uFE0F El paquete se exportó con vacíos críticos o inconsistencias conocidas:\n>\n";
@@ -122,18 +141,20 @@ std::string render_entry_document(const PromptProject& document, std::size_t sto
 std::string render_readme_document(const PromptProject& document, const EvaluationReport& report) {
     std::string out = "# " + project_display_name(document) + "\n\n";
     append_paragraph(out, "", document.identity.description);
-    out += "Este repositorio contiene un **PromptProject**: el paquete de ingeniería que describe el software antes "
-           "de implementarlo.\n\n";
+    out +=
+        "Este repositorio contiene un **PromptProject**: el paquete de ingeniería que describe el software "
+        "antes "
+        "de implementarlo.\n\n";
     out += "## Por dónde empezar\n\n";
     out += "1. `PROMPTPROJECT.md` — punto de entrada y orden de lectura.\n";
     out += "2. `09-instrucciones/agente.md` — reglas para el agente que implementará.\n";
     out += "3. `09-instrucciones/plan-implementacion.md` — secuencia de trabajo propuesta.\n\n";
     out += "## Estado\n\n";
-    const std::size_t defined = document.identity.goals.size() + document.requirements.size() +
-                                document.contexts.size() + document.decisions.size() +
-                                document.data_model.entities.size() + document.processes.size() +
-                                document.diagrams.size() + document.visual.palette.size() + document.mockups.size() +
-                                document.skills.size() + document.testing.cases.size() + document.deliverables.size();
+    const std::size_t defined =
+        document.identity.goals.size() + document.requirements.size() + document.contexts.size() +
+        document.decisions.size() + document.data_model.entities.size() + document.processes.size() +
+        document.diagrams.size() + document.visual.palette.size() + document.mockups.size() +
+        document.skills.size() + document.testing.cases.size() + document.deliverables.size();
     out += "Diseño evaluado en " + std::to_string(report.score) + " / 100 con " + std::to_string(defined) +
            " elemento(s) definido(s).\n\n";
     out += "_Generado por Vermilux Studio. El diseño manda; el código lo obedece._\n";
@@ -165,7 +186,8 @@ std::string render_scope_document(const PromptProject& document) {
     return out;
 }
 
-std::string render_requirements_document(std::string_view title, const std::vector<const Requirement*>& requirements) {
+std::string render_requirements_document(std::string_view title,
+                                         const std::vector<const Requirement*>& requirements) {
     std::string out = "# ";
     out += title;
     out += "\n\n";
@@ -188,7 +210,8 @@ std::string render_requirements_document(std::string_view title, const std::vect
         part("estado: ", requirement->status);
         if (!attributes.empty()) out += "_" + attributes + "_\n\n";
         append_list_section(out, "**Criterios de aceptación:**\n\n", requirement->acceptance);
-        if (!requirement->links.empty()) out += "**Trazabilidad:** " + join_texts(requirement->links, ", ") + "\n\n";
+        if (!requirement->links.empty())
+            out += "**Trazabilidad:** " + join_texts(requirement->links, ", ") + "\n\n";
     }
     return out;
 }
@@ -209,16 +232,22 @@ std::string render_acceptance_matrix(const PromptProject& document) {
 
 // ---- architecture ----
 
-std::string render_architecture_document(const PromptProject& document, const std::vector<std::string>& diagram_stems) {
+std::string render_architecture_document(const PromptProject& document,
+                                         const std::vector<std::string>& diagram_stems) {
     const Architecture& arch = document.architecture;
     std::string out = titled("# Arquitectura — ", document);
     out += "| Faceta | Decisión |\n|---|---|\n";
     const std::pair<std::string_view, const std::string*> facets[] = {
-        {"Plataforma", &arch.platform},       {"Lenguaje", &arch.language},
-        {"Framework", &arch.framework},       {"Estilo", &arch.style},
-        {"Base de datos", &arch.database},    {"Acceso a datos", &arch.data_access},
-        {"API", &arch.api_style},             {"Autenticación", &arch.auth},
-        {"Infraestructura", &arch.infrastructure}, {"Hosting", &arch.hosting},
+        {"Plataforma", &arch.platform},
+        {"Lenguaje", &arch.language},
+        {"Framework", &arch.framework},
+        {"Estilo", &arch.style},
+        {"Base de datos", &arch.database},
+        {"Acceso a datos", &arch.data_access},
+        {"API", &arch.api_style},
+        {"Autenticación", &arch.auth},
+        {"Infraestructura", &arch.infrastructure},
+        {"Hosting", &arch.hosting},
         {"Despliegue", &arch.deploy_strategy},
     };
     for (const auto& [label, value] : facets)
@@ -240,8 +269,10 @@ std::string render_architecture_document(const PromptProject& document, const st
 
 std::string render_decisions_document(const PromptProject& document) {
     std::string out = titled("# Decisiones tecnológicas — ", document);
-    out += "Cada decisión registra la alternativa elegida, por qué y qué se descartó. Una decisión sin razón no se "
-           "puede revisar.\n\n";
+    out +=
+        "Cada decisión registra la alternativa elegida, por qué y qué se descartó. Una decisión sin razón no "
+        "se "
+        "puede revisar.\n\n";
     for (const TechDecision& decision : document.decisions) {
         out += "## ";
         out += decision.topic.empty() ? std::string_view("Decisión") : std::string_view(decision.topic);
@@ -262,7 +293,8 @@ std::string render_process_document(const Process& process) {
     if (!process.outputs.empty()) out += "**Salidas:** " + join_texts(process.outputs, ", ") + "\n\n";
     append_list_section(out, "## Reglas\n\n", process.rules);
     append_list_section(out, "## Errores previstos\n\n", process.errors);
-    const std::string pseudocode = trim_trailing_white_space(render_pseudocode(process.pseudocode.statements, "es"));
+    const std::string pseudocode =
+        trim_trailing_white_space(render_pseudocode(process.pseudocode.statements, "es"));
     // A program without statements gives no section, not an empty fence.
     if (!is_blank_text(pseudocode)) {
         out += "## Pseudocódigo\n\n```vermilux\n";
@@ -299,8 +331,9 @@ std::string render_visual_guide(const PromptProject& document) {
 
 std::string render_skills_document(const PromptProject& document) {
     std::string out = titled("# Skills — ", document);
-    out += "Capacidades especializadas que el agente debe aplicar. Son instrucciones y criterio, no agentes "
-           "autónomos.\n\n";
+    out +=
+        "Capacidades especializadas que el agente debe aplicar. Son instrucciones y criterio, no agentes "
+        "autónomos.\n\n";
     out += "| Skill | Cuándo | Propósito |\n|---|---|---|\n";
     for (const SkillNeed& skill : document.skills)
         append_table_row(out, {skill.name, skill.when, skill.purpose});
@@ -348,7 +381,8 @@ std::string render_test_cases(const PromptProject& document) {
 }
 
 std::string render_definition_of_done(const PromptProject& document) {
-    return titled("# Definición de terminado — ", document) + markdown_bullets(document.testing.definition_of_done);
+    return titled("# Definición de terminado — ", document) +
+           markdown_bullets(document.testing.definition_of_done);
 }
 
 std::string render_environments_document(const PromptProject& document) {
@@ -383,19 +417,21 @@ std::string render_agent_document(const PromptProject& document, std::string_vie
     if (!instructions.must_read_order.empty()) {
         append_numbered(out, instructions.must_read_order, "`", "`");
     } else {
-        out += "1. `PROMPTPROJECT.md`\n2. `01-requerimientos/`\n3. `02-arquitectura/`\n4. `03-datos/`\n"
-               "5. `04-diseno/`\n6. `07-testing/`\n7. `09-instrucciones/`\n\n";
+        out +=
+            "1. `PROMPTPROJECT.md`\n2. `01-requerimientos/`\n3. `02-arquitectura/`\n4. `03-datos/`\n"
+            "5. `04-diseno/`\n6. `07-testing/`\n7. `09-instrucciones/`\n\n";
     }
     append_paragraph(out, "**Autonomía acordada:** ", instructions.autonomy, false);
     out += "## Flujo de trabajo\n\n";
     if (!instructions.workflow.empty()) {
         append_numbered(out, instructions.workflow);
     } else {
-        out += "1. Lee el paquete completo y resume el proyecto.\n"
-               "2. Señala dudas y contradicciones antes de escribir código.\n"
-               "3. Propón el plan por módulos y espera confirmación.\n"
-               "4. Implementa módulo a módulo con sus pruebas.\n"
-               "5. Documenta resultados y desviaciones.\n\n";
+        out +=
+            "1. Lee el paquete completo y resume el proyecto.\n"
+            "2. Señala dudas y contradicciones antes de escribir código.\n"
+            "3. Propón el plan por módulos y espera confirmación.\n"
+            "4. Implementa módulo a módulo con sus pruebas.\n"
+            "5. Documenta resultados y desviaciones.\n\n";
     }
     append_list_section(out, "## Prohibido\n\n", instructions.forbidden);
     append_list_section(out, "## Verificación obligatoria\n\n", instructions.verification);
@@ -407,8 +443,10 @@ std::string render_agent_document(const PromptProject& document, std::string_vie
 
 std::string render_implementation_plan(const PromptProject& document) {
     std::string out = titled("# Plan de implementación — ", document);
-    out += "Secuencia propuesta a partir del alcance y las dependencias declaradas. El agente puede ajustarla, pero "
-           "debe justificarlo.\n\n";
+    out +=
+        "Secuencia propuesta a partir del alcance y las dependencias declaradas. El agente puede ajustarla, "
+        "pero "
+        "debe justificarlo.\n\n";
     std::size_t step = 0;
     const auto line = [&](const std::string& text) {
         out += std::to_string(++step);
@@ -417,14 +455,16 @@ std::string render_implementation_plan(const PromptProject& document) {
         out += '\n';
     };
     const Architecture& arch = document.architecture;
-    const std::string stack = arch.language.empty()
-                                  ? std::string("confirmar stack")
-                                  : arch.language + " con " + (arch.framework.empty() ? "sin framework" : arch.framework);
+    const std::string stack =
+        arch.language.empty()
+            ? std::string("confirmar stack")
+            : arch.language + " con " + (arch.framework.empty() ? "sin framework" : arch.framework);
     line("**Preparar el entorno**: " + stack);
     if (!document.data_model.entities.empty())
         line("**Modelo de datos**: crear " + std::to_string(document.data_model.entities.size()) +
              " entidad(es) desde `03-datos/esquema.sql`.");
-    for (const std::string& entry : document.identity.scope) line("**Módulo**: " + entry + ".");
+    for (const std::string& entry : document.identity.scope)
+        line("**Módulo**: " + entry + ".");
     if (!document.processes.empty())
         line("**Lógica**: implementar " + std::to_string(document.processes.size()) +
              " proceso(s) según el pseudocódigo.");
@@ -454,11 +494,13 @@ std::string render_delivery_checklist(const PromptProject& document) {
     }
     if (!document.deliverables.empty()) {
         out += "\n## Entregables\n\n";
-        for (const Deliverable& deliverable : document.deliverables) out += "- [ ] " + deliverable.title + "\n";
+        for (const Deliverable& deliverable : document.deliverables)
+            out += "- [ ] " + deliverable.title + "\n";
     }
     if (!document.testing.definition_of_done.empty()) {
         out += "\n## Terminado cuando\n\n";
-        for (const std::string& entry : document.testing.definition_of_done) out += "- [ ] " + entry + "\n";
+        for (const std::string& entry : document.testing.definition_of_done)
+            out += "- [ ] " + entry + "\n";
     }
     return out;
 }

@@ -27,11 +27,13 @@ std::string render_readme_document(const PromptProject& document, const Evaluati
 // 01-requerimientos/
 std::string render_vision_document(const PromptProject& document);
 std::string render_scope_document(const PromptProject& document);
-std::string render_requirements_document(std::string_view title, const std::vector<const Requirement*>& requirements);
+std::string render_requirements_document(std::string_view title,
+                                         const std::vector<const Requirement*>& requirements);
 std::string render_acceptance_matrix(const PromptProject& document);
 
 // 02-arquitectura/; `diagram_stems` are the file stems of the document's diagrams.
-std::string render_architecture_document(const PromptProject& document, const std::vector<std::string>& diagram_stems);
+std::string render_architecture_document(const PromptProject& document,
+                                         const std::vector<std::string>& diagram_stems);
 std::string render_decisions_document(const PromptProject& document);
 // One process: shared by the package and the master prompt.
 std::string render_process_document(const Process& process);

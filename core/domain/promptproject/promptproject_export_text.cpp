@@ -30,7 +30,8 @@ void append_list_section(std::string& out, std::string_view heading, const TextL
     out += '\n';
 }
 
-void append_numbered(std::string& out, const TextList& entries, std::string_view before, std::string_view after) {
+void append_numbered(std::string& out, const TextList& entries, std::string_view before,
+                     std::string_view after) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out += std::to_string(i + 1);
         out += ". ";

@@ -68,7 +68,8 @@ std::string first_or(const std::string& preferred, const TextList& fallback) {
 }
 
 // The blueprint's graph as one architecture diagram; none without nodes.
-void add_blueprint_diagram(PromptProject& document, const Blueprint& blueprint, const std::string& project_name) {
+void add_blueprint_diagram(PromptProject& document, const Blueprint& blueprint,
+                           const std::string& project_name) {
     if (blueprint.nodes.empty()) return;
     Diagram diagram;
     diagram.id = "d-blueprint";
@@ -175,7 +176,8 @@ ProjectPromptProject prompt_project_from_project(Storage& storage, std::string_v
     }
     const Project project = load_project(storage, project_id);
     PromptProject document = first_document(storage, project);
-    ProjectPromptProject made{create_prompt_project(storage, project.id, project.name, std::move(document)), true};
+    ProjectPromptProject made{create_prompt_project(storage, project.id, project.name, std::move(document)),
+                              true};
     lock.release();
     return made;
 }

@@ -30,13 +30,14 @@ public:
     const std::string& insert(std::string id, std::string_view kind, std::string_view label) {
         auto found = graph_.nodes.find(id);
         if (found == graph_.nodes.end())
-            found = graph_.nodes.emplace(std::move(id), ArtifactNode{std::string(kind), std::string(label)}).first;
+            found = graph_.nodes.emplace(std::move(id), ArtifactNode{std::string(kind), std::string(label)})
+                        .first;
         return found->first;
     }
 
     // The target node is inserted first; a self-reference adds no edge.
-    void edge(const std::string& from, std::string_view to_kind, std::string_view to_key, std::string_view kind,
-              std::string reason) {
+    void edge(const std::string& from, std::string_view to_kind, std::string_view to_key,
+              std::string_view kind, std::string reason) {
         edge_to(from, node(to_kind, to_key, to_key), kind, std::move(reason));
     }
 
@@ -67,7 +68,8 @@ private:
 ArtifactGraph build_artifact_graph(const PromptProject& document) {
     GraphBuilder graph;
     std::unordered_set<std::string_view> entity_names;
-    for (const Entity& entity : document.data_model.entities) entity_names.insert(entity.name);
+    for (const Entity& entity : document.data_model.entities)
+        entity_names.insert(entity.name);
     const auto cites = [](std::string_view owner) {
         return [owner](std::string_view link) { return fill_template("«{}» cita «{}»", {owner, link}); };
     };
@@ -83,7 +85,8 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
         for (const auto* entries : {&process.inputs, &process.outputs}) {
             for (const std::string& entry : *entries) {
                 if (!entity_names.contains(entry)) continue;
-                graph.edge(self, "entity", entry, "io", fill_template("«{}» lee/escribe «{}»", {process.name, entry}));
+                graph.edge(self, "entity", entry, "io",
+                           fill_template("«{}» lee/escribe «{}»", {process.name, entry}));
             }
         }
         graph.links(self, process.links, cites(process.name));
@@ -102,7 +105,8 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
 
     for (const Relation& relation : document.data_model.relations) {
         const std::string& from = graph.node("entity", relation.from, relation.from);
-        graph.edge(from, "entity", relation.to, "relation", fill_template("relación {} declarada", {relation.kind}));
+        graph.edge(from, "entity", relation.to, "relation",
+                   fill_template("relación {} declarada", {relation.kind}));
     }
 
     for (const TestCase& test : document.testing.cases) {
@@ -112,13 +116,15 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
                    fill_template("la prueba «{}» verifica «{}»", {test.id, test.requirement}));
     }
 
-    for (const MockupRef& mockup : document.mockups) graph.node("mockup", mockup.mockup_id, mockup.name);
+    for (const MockupRef& mockup : document.mockups)
+        graph.node("mockup", mockup.mockup_id, mockup.name);
 
     for (const Diagram& diagram : document.diagrams) {
         const std::string& self = graph.node("diagram", diagram.id, diagram.title);
         for (const DiagramNode& node : diagram.nodes) {
             graph.links(self, node.links, [&](std::string_view link) {
-                return fill_template("el nodo «{}» del diagrama «{}» cita «{}»", {node.label, diagram.title, link});
+                return fill_template("el nodo «{}» del diagrama «{}» cita «{}»",
+                                     {node.label, diagram.title, link});
             });
         }
     }
@@ -127,9 +133,10 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
         const std::string& self = graph.node("component", component.id, component.name);
         graph.links(self, component.links, cites(component.name));
         for (const ApiSpec& api : component.apis) {
-            const std::string& api_node =
-                graph.node("api", fill_template("{}/{}", {component.id, api.id}), fill_template("{} {}", {api.method, api.path}));
-            graph.edge_to(api_node, self, "part-of", fill_template("la API pertenece a «{}»", {component.name}));
+            const std::string& api_node = graph.node("api", fill_template("{}/{}", {component.id, api.id}),
+                                                     fill_template("{} {}", {api.method, api.path}));
+            graph.edge_to(api_node, self, "part-of",
+                          fill_template("la API pertenece a «{}»", {component.name}));
             graph.links(api_node, api.links,
                         [](std::string_view link) { return fill_template("la API cita «{}»", {link}); });
         }
@@ -138,13 +145,17 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
     for (const BuildTask& task : document.tasks) {
         const std::string& self = graph.node("task", task.id, task.title);
         for (const std::string& entry : task.depends_on)
-            graph.edge(self, "task", entry, "depends-on", fill_template("«{}» depende de «{}»", {task.title, entry}));
+            graph.edge(self, "task", entry, "depends-on",
+                       fill_template("«{}» depende de «{}»", {task.title, entry}));
         for (const std::string& entry : task.requirements)
-            graph.edge(self, "requirement", entry, "covers", fill_template("«{}» cubre «{}»", {task.title, entry}));
+            graph.edge(self, "requirement", entry, "covers",
+                       fill_template("«{}» cubre «{}»", {task.title, entry}));
         for (const std::string& entry : task.tests)
-            graph.edge(self, "test", entry, "tests", fill_template("«{}» exige la prueba «{}»", {task.title, entry}));
+            graph.edge(self, "test", entry, "tests",
+                       fill_template("«{}» exige la prueba «{}»", {task.title, entry}));
         for (const std::string& entry : task.components)
-            graph.edge(self, "component", entry, "uses", fill_template("«{}» construye «{}»", {task.title, entry}));
+            graph.edge(self, "component", entry, "uses",
+                       fill_template("«{}» construye «{}»", {task.title, entry}));
         graph.links(self, task.links, cites(task.title));
     }
     return graph.take();
@@ -168,7 +179,8 @@ ImpactReport impact_of(const PromptProject& document, std::string_view target) {
     report.known = graph.nodes.contains(report.target);
 
     std::unordered_map<std::string_view, std::vector<std::size_t>> incoming;
-    for (std::size_t at = 0; at < graph.edges.size(); ++at) incoming[graph.edges[at].to].push_back(at);
+    for (std::size_t at = 0; at < graph.edges.size(); ++at)
+        incoming[graph.edges[at].to].push_back(at);
 
     std::unordered_set<std::string_view> visited{report.target};
     std::deque<std::pair<std::string_view, std::size_t>> queue{{report.target, 0}};

@@ -37,7 +37,8 @@ std::string lines_from(std::string_view text, std::size_t skip) {
 void append_identity(std::string& out, const Identity& identity) {
     out += "## Qué se va a construir\n\n";
     if (!identity.description.empty()) out += trim_white_space(identity.description) + "\n\n";
-    if (!identity.problem.empty()) out += "**Problema que resuelve:** " + trim_white_space(identity.problem) + "\n\n";
+    if (!identity.problem.empty())
+        out += "**Problema que resuelve:** " + trim_white_space(identity.problem) + "\n\n";
     if (!identity.vision.empty()) out += "**Visión:** " + trim_white_space(identity.vision) + "\n\n";
     if (!identity.users.empty()) out += "**Para quién:** " + join_texts(identity.users, ", ") + "\n\n";
     append_list_section(out, "**Objetivos:**\n", identity.goals);
@@ -75,14 +76,17 @@ void append_technologies(std::string& out, const Architecture& arch) {
 void append_requirements(std::string& out, const std::vector<Requirement>& requirements) {
     if (requirements.empty()) return;
     out += "## Lo que debe funcionar\n\n";
-    out += "Los borradores requieren confirmación; lo rechazado o fuera de alcance no debe implementarse.\n\n";
+    out +=
+        "Los borradores requieren confirmación; lo rechazado o fuera de alcance no debe implementarse.\n\n";
     for (const Requirement& requirement : requirements) {
         out += "- **";
         out += dash_if_empty(requirement.code);
         out += "** [";
         out += requirement.status.empty() ? std::string_view("draft") : std::string_view(requirement.status);
-        out += "; prioridad: " + requirement.priority + "] " + requirement.title + ": " + requirement.statement;
-        if (!requirement.acceptance.empty()) out += " _(aceptación: " + join_texts(requirement.acceptance, "; ") + ")_";
+        out +=
+            "; prioridad: " + requirement.priority + "] " + requirement.title + ": " + requirement.statement;
+        if (!requirement.acceptance.empty())
+            out += " _(aceptación: " + join_texts(requirement.acceptance, "; ") + ")_";
         out += '\n';
     }
     out += '\n';
@@ -97,7 +101,8 @@ void append_data(std::string& out, const std::vector<Entity>& entities) {
         names += entities[i].name;
     }
     out += std::to_string(entities.size()) + " entidad(es): " + names +
-           ". El esquema SQL está en `03-datos/esquema.sql` y el diagrama en `03-datos/entidad-relacion.svg`.\n\n";
+           ". El esquema SQL está en `03-datos/esquema.sql` y el diagrama en "
+           "`03-datos/entidad-relacion.svg`.\n\n";
     for (const Entity& entity : entities) {
         out += "### " + entity.name + "\n\n" + entity.description + "\n\n";
         for (const Field& field : entity.fields) {
@@ -119,7 +124,8 @@ void append_processes(std::string& out, const std::vector<Process>& processes) {
     out += "Cada proceso tiene pseudocódigo estructurado en `02-arquitectura/pseudocodigo/`:\n";
     TextList names;
     names.reserve(processes.size());
-    for (const Process& process : processes) names.push_back(process.name);
+    for (const Process& process : processes)
+        names.push_back(process.name);
     // The same stems under which the package stores the process documents.
     const std::vector<std::string> stems = unique_file_stems(names);
     for (std::size_t i = 0; i < processes.size(); ++i) {
@@ -165,7 +171,9 @@ void append_decisions(std::string& out, const std::vector<TechDecision>& decisio
         out += decision.status.empty() ? std::string_view("proposed") : std::string_view(decision.status);
         out += "]: " + decision.choice + ". Razón: " + decision.rationale + "\n";
     }
-    out += "\nRespeta las decisiones aceptadas. No adoptes propuestas ni alternativas rechazadas sin aprobación.\n\n";
+    out +=
+        "\nRespeta las decisiones aceptadas. No adoptes propuestas ni alternativas rechazadas sin "
+        "aprobación.\n\n";
 }
 
 void append_diagrams(std::string& out, const std::vector<Diagram>& diagrams) {
@@ -193,7 +201,8 @@ void append_testing(std::string& out, const Testing& testing) {
     out += "## Cómo comprobar que está bien\n\n";
     if (!testing.strategy.empty()) out += trim_white_space(testing.strategy) + "\n\n";
     if (!testing.cases.empty())
-        out += std::to_string(testing.cases.size()) + " caso(s) de prueba en `07-testing/casos-prueba.md`.\n\n";
+        out +=
+            std::to_string(testing.cases.size()) + " caso(s) de prueba en `07-testing/casos-prueba.md`.\n\n";
     append_list_section(out, "**Terminado significa:**\n", testing.definition_of_done);
 }
 
@@ -217,11 +226,12 @@ void append_procedure(std::string& out, const AgentInstructions& instructions) {
     if (!instructions.workflow.empty()) {
         append_numbered(out, instructions.workflow);
     } else {
-        out += "1. Lee este paquete completo antes de escribir código.\n"
-               "2. Resume el proyecto y señala dudas o contradicciones.\n"
-               "3. Propón un plan de implementación por módulos y espera confirmación.\n"
-               "4. Implementa módulo por módulo, verificando con las pruebas definidas.\n"
-               "5. Documenta resultados y desviaciones.\n\n";
+        out +=
+            "1. Lee este paquete completo antes de escribir código.\n"
+            "2. Resume el proyecto y señala dudas o contradicciones.\n"
+            "3. Propón un plan de implementación por módulos y espera confirmación.\n"
+            "4. Implementa módulo por módulo, verificando con las pruebas definidas.\n"
+            "5. Documenta resultados y desviaciones.\n\n";
     }
     append_list_section(out, "**Prohibido:**\n", instructions.forbidden);
     append_list_section(out, "**Verificación obligatoria:**\n", instructions.verification);
@@ -232,8 +242,10 @@ void append_procedure(std::string& out, const AgentInstructions& instructions) {
 
 std::string render_master_prompt(const PromptProject& document) {
     std::string out = "# Instrucción maestra — " + project_display_name(document) + "\n\n";
-    out += "Vas a implementar el software descrito en este paquete de ingeniería. Este documento es el contrato: lo "
-           "que no esté aquí no se inventa, y lo que esté aquí no se cambia unilateralmente.\n\n";
+    out +=
+        "Vas a implementar el software descrito en este paquete de ingeniería. Este documento es el "
+        "contrato: lo "
+        "que no esté aquí no se inventa, y lo que esté aquí no se cambia unilateralmente.\n\n";
     append_identity(out, document.identity);
     append_technologies(out, document.architecture);
     append_requirements(out, document.requirements);
@@ -244,7 +256,8 @@ std::string render_master_prompt(const PromptProject& document) {
     append_decisions(out, document.decisions);
     if (!document.contexts.empty()) {
         out += "## Contexto de operación\n\n";
-        for (const ContextDoc& context : document.contexts) out += "### " + context.title + "\n\n" + context.summary + "\n\n";
+        for (const ContextDoc& context : document.contexts)
+            out += "### " + context.title + "\n\n" + context.summary + "\n\n";
     }
     append_diagrams(out, document.diagrams);
     if (!document.skills.empty()) {
@@ -257,13 +270,16 @@ std::string render_master_prompt(const PromptProject& document) {
     if (!document.deliverables.empty()) {
         out += "## Qué debes entregar además del código\n\n";
         for (const Deliverable& deliverable : document.deliverables)
-            out += "- " + deliverable.title + " (" + (deliverable.format.empty() ? "markdown" : deliverable.format) + ")\n";
+            out += "- " + deliverable.title + " (" +
+                   (deliverable.format.empty() ? "markdown" : deliverable.format) + ")\n";
         out += '\n';
     }
     append_pending_notes(out, document.notes);
     append_procedure(out, document.instructions);
-    out += "---\n\nSi algo del paquete es ambiguo o contradictorio, **detente y pregunta**. No rellenes huecos con "
-           "invenciones: un supuesto silencioso cuesta más que una pregunta.\n";
+    out +=
+        "---\n\nSi algo del paquete es ambiguo o contradictorio, **detente y pregunta**. No rellenes huecos "
+        "con "
+        "invenciones: un supuesto silencioso cuesta más que una pregunta.\n";
     return out;
 }
 

@@ -73,7 +73,8 @@ Value text_list(const std::vector<std::string>& texts) {
 Value* find_by_text(Value& list, std::string_view key, std::string_view text) {
     for (Value& entry : list) {
         const Value* member = find_member(entry, key);
-        if (member != nullptr && member->is_string() && member->get_ref<const std::string&>() == text) return &entry;
+        if (member != nullptr && member->is_string() && member->get_ref<const std::string&>() == text)
+            return &entry;
     }
     return nullptr;
 }
@@ -94,7 +95,8 @@ std::optional<std::string> new_name(const Value& item, Value& list, std::string_
     return name;
 }
 
-void add_change(ChangeList& changes, std::string area, std::string target, std::string before, std::string after) {
+void add_change(ChangeList& changes, std::string area, std::string target, std::string before,
+                std::string after) {
     changes.push_back({std::move(area), std::move(target), std::move(before), std::move(after)});
 }
 
@@ -106,8 +108,9 @@ bool names(NameList list, std::string_view name) {
 
 // ---- object sections ----
 
-void merge_proposed_fields(Value& document, std::string_view module, const Value& fields, NameList text_fields,
-                           NameList list_fields, ChangeList& changes, FindingList& findings) {
+void merge_proposed_fields(Value& document, std::string_view module, const Value& fields,
+                           NameList text_fields, NameList list_fields, ChangeList& changes,
+                           FindingList& findings) {
     Value& section = object_section(document, module);
     if (!fields.is_object()) return;
     for (const auto& [name, value] : fields.items()) {
@@ -119,7 +122,8 @@ void merge_proposed_fields(Value& document, std::string_view module, const Value
             const std::string old_text = text_of(section, name);
             const std::string& proposed = value.get_ref<const std::string&>();
             if (trim_white_space(old_text) == trim_white_space(proposed)) continue;
-            add_change(changes, std::string(module), name, change_excerpt(old_text), change_excerpt(proposed));
+            add_change(changes, std::string(module), name, change_excerpt(old_text),
+                       change_excerpt(proposed));
             section[name] = proposed;
         } else if (names(list_fields, name)) {
             if (!value.is_array()) {
@@ -128,10 +132,12 @@ void merge_proposed_fields(Value& document, std::string_view module, const Value
             }
             std::vector<std::string> proposed;
             for (const Value& element : value) {
-                std::string text = element.is_string() ? trim_white_space(element.get_ref<const std::string&>())
-                                                       : std::string();
+                std::string text = element.is_string()
+                                       ? trim_white_space(element.get_ref<const std::string&>())
+                                       : std::string();
                 if (text.empty()) {
-                    findings.push_back(fill_template("«{}» contenía un elemento no textual que se ignoró.", {name}));
+                    findings.push_back(
+                        fill_template("«{}» contenía un elemento no textual que se ignoró.", {name}));
                     continue;
                 }
                 proposed.push_back(std::move(text));
@@ -238,7 +244,8 @@ struct ProposedNode {
 
 // A connection's end: a node of this diagram by its id (the first such), else
 // by its label in any letter case (the last such); none for an empty text.
-std::optional<std::string> resolve_edge_endpoint(std::string_view text, const std::vector<ProposedNode>& nodes,
+std::optional<std::string> resolve_edge_endpoint(std::string_view text,
+                                                 const std::vector<ProposedNode>& nodes,
                                                  const std::unordered_map<std::string, std::string>& labels) {
     const std::string trimmed = trim_white_space(text);
     if (trimmed.empty()) return std::nullopt;
@@ -261,7 +268,8 @@ void merge_proposed_diagrams(Value& document, const std::vector<Value>& items, C
         if (title.empty()) title = "Diagrama propuesto";
         std::string kind = text_or(item, "kind", "architecture");
         if (std::find(kDiagramKinds.begin(), kDiagramKinds.end(), kind) == kDiagramKinds.end()) {
-            findings.push_back(fill_template("Tipo de diagrama «{}» no reconocido; se usó architecture.", {kind}));
+            findings.push_back(
+                fill_template("Tipo de diagrama «{}» no reconocido; se usó architecture.", {kind}));
             kind = "architecture";
         }
         const Value* proposed_nodes = list_of(item, "nodes");
@@ -277,7 +285,8 @@ void merge_proposed_diagrams(Value& document, const std::vector<Value>& items, C
             if (!proposed.is_object()) continue;
             std::string label = trimmed_of(proposed, "label");
             if (label.empty()) {
-                findings.push_back(fill_template("Un nodo del diagrama «{}» no tenía etiqueta y se ignoró.", {title}));
+                findings.push_back(
+                    fill_template("Un nodo del diagrama «{}» no tenía etiqueta y se ignoró.", {title}));
                 continue;
             }
             std::string id = text_of(proposed, "id");
@@ -298,7 +307,8 @@ void merge_proposed_diagrams(Value& document, const std::vector<Value>& items, C
             accepted.push_back({std::move(id), std::move(label)});
         }
         if (accepted.empty()) {
-            findings.push_back(fill_template("El diagrama «{}» no tenía nodos con etiqueta y se ignoró.", {title}));
+            findings.push_back(
+                fill_template("El diagrama «{}» no tenía nodos con etiqueta y se ignoró.", {title}));
             continue;
         }
 
@@ -347,7 +357,8 @@ void merge_proposed_diagrams(Value& document, const std::vector<Value>& items, C
 
 namespace {
 
-Value entity_field(std::string name, std::string data_type, bool nullable, std::string key, std::string references) {
+Value entity_field(std::string name, std::string data_type, bool nullable, std::string key,
+                   std::string references) {
     Value field = Value::object();
     field["name"] = std::move(name);
     field["data_type"] = std::move(data_type);
@@ -382,9 +393,10 @@ void merge_proposed_entities(Value& document, const std::vector<Value>& items, C
                 const Value* nullable = find_member(element, "nullable");
                 std::string key = text_or(element, "key", "none");
                 keyed = keyed || key == "primary";
-                fields.push_back(entity_field(std::move(field_name), text_or(element, "data_type", "texto"),
-                                              nullable != nullptr && nullable->is_boolean() && nullable->get<bool>(),
-                                              std::move(key), text_of(element, "references")));
+                fields.push_back(
+                    entity_field(std::move(field_name), text_or(element, "data_type", "texto"),
+                                 nullable != nullptr && nullable->is_boolean() && nullable->get<bool>(),
+                                 std::move(key), text_of(element, "references")));
             }
         }
         if (!keyed) {
@@ -533,11 +545,13 @@ void merge_proposed_requirements(Value& document, const std::vector<Value>& item
             if (!statement.empty()) (*matched)["statement"] = statement;
             (*matched)["kind"] = kind;
             if (!acceptance.empty()) (*matched)["acceptance"] = text_list(acceptance);
-            add_change(changes, "requerimientos", code, change_excerpt(old_statement), change_excerpt(statement));
+            add_change(changes, "requerimientos", code, change_excerpt(old_statement),
+                       change_excerpt(statement));
             continue;
         }
 
-        std::string new_code = code.empty() ? next_requirement_code(requirements, requirement_code_prefix(kind)) : code;
+        std::string new_code =
+            code.empty() ? next_requirement_code(requirements, requirement_code_prefix(kind)) : code;
         std::string new_title = title.empty() ? statement : title;
         add_change(changes, "requerimientos", new_code + " · " + new_title, "", change_excerpt(statement));
         Value requirement = Value::object();

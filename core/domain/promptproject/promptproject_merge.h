@@ -23,25 +23,27 @@ using NameList = std::span<const std::string_view>;
 // identity, architecture, visual, instructions: the fields' text and list
 // members set when they really change, everything else noted and skipped.
 void merge_proposed_fields(json::Value& document, std::string_view module, const json::Value& fields,
-                           NameList text_fields, NameList list_fields, ChangeList& changes, FindingList& findings);
+                           NameList text_fields, NameList list_fields, ChangeList& changes,
+                           FindingList& findings);
 
 // New processes with their pseudocode read; a statement list that does not
 // read fails the whole merge.
-void merge_proposed_processes(json::Value& document, const std::vector<json::Value>& items, ChangeList& changes,
-                              FindingList& findings);
+void merge_proposed_processes(json::Value& document, const std::vector<json::Value>& items,
+                              ChangeList& changes, FindingList& findings);
 // New test cases at the end of testing.cases.
 void merge_proposed_test_cases(json::Value& document, const std::vector<json::Value>& items,
                                ChangeList& changes, FindingList& findings);
 // New diagrams with their connections resolved to the nodes of the same item.
-void merge_proposed_diagrams(json::Value& document, const std::vector<json::Value>& items, ChangeList& changes,
-                             FindingList& findings);
+void merge_proposed_diagrams(json::Value& document, const std::vector<json::Value>& items,
+                             ChangeList& changes, FindingList& findings);
 // New entities, each with a primary key; a name already listed is not added.
-void merge_proposed_entities(json::Value& document, const std::vector<json::Value>& items, ChangeList& changes,
-                             FindingList& findings);
+void merge_proposed_entities(json::Value& document, const std::vector<json::Value>& items,
+                             ChangeList& changes, FindingList& findings);
 // contexts, skills, deliverables, notes: one record per item that brings one
 // of `members` as a text.
-void append_proposed_items(json::Value& document, std::string_view section, const std::vector<json::Value>& items,
-                           NameList members, std::string_view item_word, ChangeList& changes);
+void append_proposed_items(json::Value& document, std::string_view section,
+                           const std::vector<json::Value>& items, NameList members,
+                           std::string_view item_word, ChangeList& changes);
 // Screens still to be drawn; a name already listed is not added.
 void merge_proposed_mockups(json::Value& document, const std::vector<json::Value>& items, ChangeList& changes,
                             FindingList& findings);

@@ -45,7 +45,8 @@ json::Value op_promptproject_create(Storage& storage, const json::Value& payload
     std::optional<PromptProject> document;
     // Only a present member is read; null included, it must read as a document.
     if (find_member(payload, "document") != nullptr) document = read_prompt_project_document_param(payload);
-    return prompt_project_reply_to_value(create_prompt_project(storage, project_id, name, std::move(document)));
+    return prompt_project_reply_to_value(
+        create_prompt_project(storage, project_id, name, std::move(document)));
 }
 
 json::Value op_promptproject_get(Storage& storage, const json::Value& payload) {
@@ -204,8 +205,8 @@ json::Value op_promptproject_seed_tasks(Storage&, const json::Value& payload) {
 
 json::Value op_promptproject_derive_components(Storage&, const json::Value& payload) {
     json::Value reply = json::Value::object();
-    reply["components"] =
-        component_list_to_value(derive_prompt_project_components(read_prompt_project_document_param(payload)));
+    reply["components"] = component_list_to_value(
+        derive_prompt_project_components(read_prompt_project_document_param(payload)));
     return reply;
 }
 

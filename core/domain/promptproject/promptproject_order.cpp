@@ -12,7 +12,8 @@ TaskOrder order_build_tasks(const PromptProject& document) {
     // Keyed by the id's bytes (std::string_view order), so the ready set hands
     // out the smallest id first.
     std::map<std::string_view, std::size_t> in_degree;
-    for (const BuildTask& task : document.tasks) in_degree.try_emplace(task.id, 0);
+    for (const BuildTask& task : document.tasks)
+        in_degree.try_emplace(task.id, 0);
 
     std::map<std::string_view, std::vector<std::string_view>> dependents;
     for (const BuildTask& task : document.tasks) {
@@ -49,7 +50,8 @@ TaskOrder order_build_tasks(const PromptProject& document) {
 }
 
 TaskReach::TaskReach(const PromptProject& document) {
-    for (const BuildTask& task : document.tasks) first_task_.try_emplace(task.id, &task);
+    for (const BuildTask& task : document.tasks)
+        first_task_.try_emplace(task.id, &task);
 }
 
 bool TaskReach::reaches(std::string_view start, std::string_view goal) {
@@ -63,7 +65,8 @@ bool TaskReach::reaches(std::string_view start, std::string_view goal) {
             if (!closure->second.insert(id).second) continue;
             const auto task = first_task_.find(id);
             if (task == first_task_.end()) continue;
-            for (const std::string& dependency : task->second->depends_on) stack.push_back(dependency);
+            for (const std::string& dependency : task->second->depends_on)
+                stack.push_back(dependency);
         }
     }
     return closure->second.contains(goal);

@@ -439,10 +439,8 @@ template <>
 struct Record<Relation> {
     static constexpr std::string_view name = "Relation";
     static constexpr auto fields = std::tuple{
-        defaulted("id", &Relation::id),
-        defaulted("kind", &Relation::kind),
-        defaulted("from", &Relation::from),
-        defaulted("to", &Relation::to),
+        defaulted("id", &Relation::id),       defaulted("kind", &Relation::kind),
+        defaulted("from", &Relation::from),   defaulted("to", &Relation::to),
         defaulted("label", &Relation::label),
     };
 };
@@ -496,12 +494,9 @@ template <>
 struct Record<DiagramEdge> {
     static constexpr std::string_view name = "DiagramEdge";
     static constexpr auto fields = std::tuple{
-        defaulted("id", &DiagramEdge::id),
-        defaulted("from", &DiagramEdge::from),
-        defaulted("to", &DiagramEdge::to),
-        defaulted("label", &DiagramEdge::label),
-        defaulted("kind", &DiagramEdge::kind),
-        defaulted("dashed", &DiagramEdge::dashed),
+        defaulted("id", &DiagramEdge::id),     defaulted("from", &DiagramEdge::from),
+        defaulted("to", &DiagramEdge::to),     defaulted("label", &DiagramEdge::label),
+        defaulted("kind", &DiagramEdge::kind), defaulted("dashed", &DiagramEdge::dashed),
     };
 };
 
@@ -509,12 +504,9 @@ template <>
 struct Record<Diagram> {
     static constexpr std::string_view name = "Diagram";
     static constexpr auto fields = std::tuple{
-        defaulted("id", &Diagram::id),
-        defaulted("kind", &Diagram::kind),
-        defaulted("title", &Diagram::title),
-        defaulted("description", &Diagram::description),
-        defaulted("layout", &Diagram::layout),
-        defaulted("nodes", &Diagram::nodes),
+        defaulted("id", &Diagram::id),         defaulted("kind", &Diagram::kind),
+        defaulted("title", &Diagram::title),   defaulted("description", &Diagram::description),
+        defaulted("layout", &Diagram::layout), defaulted("nodes", &Diagram::nodes),
         defaulted("edges", &Diagram::edges),
     };
 };
@@ -560,10 +552,8 @@ template <>
 struct Record<SkillNeed> {
     static constexpr std::string_view name = "SkillNeed";
     static constexpr auto fields = std::tuple{
-        defaulted("id", &SkillNeed::id),
-        defaulted("skill_id", &SkillNeed::skill_id),
-        defaulted("name", &SkillNeed::name),
-        defaulted("purpose", &SkillNeed::purpose),
+        defaulted("id", &SkillNeed::id),     defaulted("skill_id", &SkillNeed::skill_id),
+        defaulted("name", &SkillNeed::name), defaulted("purpose", &SkillNeed::purpose),
         defaulted("when", &SkillNeed::when),
     };
 };
@@ -583,14 +573,10 @@ template <>
 struct Record<TestCase> {
     static constexpr std::string_view name = "TestCase";
     static constexpr auto fields = std::tuple{
-        defaulted("id", &TestCase::id),
-        defaulted("requirement", &TestCase::requirement),
-        defaulted("title", &TestCase::title),
-        defaulted("given", &TestCase::given),
-        defaulted("when", &TestCase::when),
-        defaulted("then", &TestCase::then),
-        defaulted("level", &TestCase::level),
-        defaulted("priority", &TestCase::priority),
+        defaulted("id", &TestCase::id),       defaulted("requirement", &TestCase::requirement),
+        defaulted("title", &TestCase::title), defaulted("given", &TestCase::given),
+        defaulted("when", &TestCase::when),   defaulted("then", &TestCase::then),
+        defaulted("level", &TestCase::level), defaulted("priority", &TestCase::priority),
     };
 };
 
@@ -671,12 +657,9 @@ template <>
 struct Record<ApiSpec> {
     static constexpr std::string_view name = "ApiSpec";
     static constexpr auto fields = std::tuple{
-        defaulted("id", &ApiSpec::id),
-        defaulted("method", &ApiSpec::method),
-        defaulted("path", &ApiSpec::path),
-        defaulted("summary", &ApiSpec::summary),
-        defaulted("request", &ApiSpec::request),
-        defaulted("response", &ApiSpec::response),
+        defaulted("id", &ApiSpec::id),           defaulted("method", &ApiSpec::method),
+        defaulted("path", &ApiSpec::path),       defaulted("summary", &ApiSpec::summary),
+        defaulted("request", &ApiSpec::request), defaulted("response", &ApiSpec::response),
         defaulted("links", &ApiSpec::links),
     };
 };
@@ -685,12 +668,9 @@ template <>
 struct Record<Component> {
     static constexpr std::string_view name = "Component";
     static constexpr auto fields = std::tuple{
-        defaulted("id", &Component::id),
-        defaulted("name", &Component::name),
-        defaulted("kind", &Component::kind),
-        defaulted("layer", &Component::layer),
-        defaulted("tech", &Component::tech),
-        defaulted("apis", &Component::apis),
+        defaulted("id", &Component::id),       defaulted("name", &Component::name),
+        defaulted("kind", &Component::kind),   defaulted("layer", &Component::layer),
+        defaulted("tech", &Component::tech),   defaulted("apis", &Component::apis),
         defaulted("links", &Component::links),
     };
 };

@@ -160,10 +160,8 @@ template <>
 struct Record<EvaluationReport> {
     static constexpr std::string_view name = "EvaluationReport";
     static constexpr auto fields = std::tuple{
-        defaulted("score", &EvaluationReport::score),
-        defaulted("areas", &EvaluationReport::areas),
-        defaulted("findings", &EvaluationReport::findings),
-        defaulted("counts", &EvaluationReport::counts),
+        defaulted("score", &EvaluationReport::score),       defaulted("areas", &EvaluationReport::areas),
+        defaulted("findings", &EvaluationReport::findings), defaulted("counts", &EvaluationReport::counts),
         defaulted("summary", &EvaluationReport::summary),
     };
 };

@@ -34,17 +34,21 @@ constexpr RuleText kRules[] = {
     {"identity.name.missing", "identidad", Severity::Critical, "El proyecto no tiene nombre.",
      "Ponle un nombre que describa el producto, no la tecnología."},
     {"identity.problem.missing", "identidad", Severity::Missing,
-     "No está definido el problema que resuelve el proyecto.", "Escribe en dos frases qué duele hoy y a quién."},
+     "No está definido el problema que resuelve el proyecto.",
+     "Escribe en dos frases qué duele hoy y a quién."},
     {"identity.vision.missing", "identidad", Severity::Recommendation, "Falta la visión del producto.",
      "Una frase sobre el estado deseado a medio plazo."},
-    {"identity.users.missing", "identidad", Severity::Missing, "No se han identificado los usuarios destinatarios.",
+    {"identity.users.missing", "identidad", Severity::Missing,
+     "No se han identificado los usuarios destinatarios.",
      "Define los perfiles que usarán el sistema y su nivel técnico."},
     {"identity.scope.missing", "identidad", Severity::Critical,
      "El alcance está vacío: sin alcance cualquier entrega es correcta o incorrecta a la vez.",
      "Enumera los módulos o capacidades que entran en esta versión."},
     {"identity.outofscope.missing", "identidad", Severity::Recommendation,
-     "No has explicado qué queda fuera de alcance.", "Lo que no entra evita el crecimiento silencioso del proyecto."},
-    {"identity.metrics.missing", "identidad", Severity::Recommendation, "Faltan indicadores de éxito medibles.",
+     "No has explicado qué queda fuera de alcance.",
+     "Lo que no entra evita el crecimiento silencioso del proyecto."},
+    {"identity.metrics.missing", "identidad", Severity::Recommendation,
+     "Faltan indicadores de éxito medibles.",
      "Un criterio observable (tiempo, error, adopción) que diga si funcionó."},
     // requirements
     {"requirements.empty", "requerimientos", Severity::Critical,
@@ -54,15 +58,16 @@ constexpr RuleText kRules[] = {
      "El requerimiento «{}» no tiene código estable.", "Usa un código tipo FR-001, RN-01, HU-3."},
     {"requirement.statement.missing", "requerimientos", Severity::Missing, "«{}» no tiene enunciado.",
      "Describe la capacidad en una frase verificable."},
-    {"requirement.acceptance.missing", "requerimientos", Severity::Missing, "«{}» no tiene criterios de aceptación.",
-     "Cada requerimiento debe poder darse por cumplido o no."},
+    {"requirement.acceptance.missing", "requerimientos", Severity::Missing,
+     "«{}» no tiene criterios de aceptación.", "Cada requerimiento debe poder darse por cumplido o no."},
     {"requirement.kind.unknown", "requerimientos", Severity::Warning, "«{}» usa el tipo desconocido «{}».",
      "Tipos válidos: functional, non_functional, business_rule, user_story, use_case, validation, exception, "
      "permission, flow."},
     {"requirement.code.duplicate", "requerimientos", Severity::Inconsistency, "El código «{}» está repetido.",
      "Cada requerimiento necesita un identificador único para poder citarse."},
     {"requirements.unapproved", "requerimientos", Severity::Recommendation,
-     "{} requerimiento(s) siguen en borrador.", "Aprueba los que ya no cambien: lo no aprobado no es contrato."},
+     "{} requerimiento(s) siguen en borrador.",
+     "Aprueba los que ya no cambien: lo no aprobado no es contrato."},
     {"requirements.auth.missing", "requerimientos", Severity::Recommendation,
      "No hay requerimientos de permisos ni se definió autenticación.",
      "Casi todo sistema necesita decidir quién puede hacer qué."},
@@ -70,9 +75,10 @@ constexpr RuleText kRules[] = {
     {"link.broken", "trazabilidad", Severity::Inconsistency, "{} cita «{}», que no existe.",
      "Corrige la referencia o crea el elemento citado: una trazabilidad rota engaña al agente."},
     // architecture and decisions
-    {"architecture.platform.missing", "arquitectura", Severity::Critical, "No está definida la plataforma destino.",
-     "web, desktop, mobile, backend, cli, cloud, iot o game."},
-    {"architecture.language.missing", "arquitectura", Severity::Missing, "No está definido el lenguaje principal.",
+    {"architecture.platform.missing", "arquitectura", Severity::Critical,
+     "No está definida la plataforma destino.", "web, desktop, mobile, backend, cli, cloud, iot o game."},
+    {"architecture.language.missing", "arquitectura", Severity::Missing,
+     "No está definido el lenguaje principal.",
      "Elige uno y documenta el porqué en las decisiones técnicas."},
     {"architecture.style.missing", "arquitectura", Severity::Warning,
      "Falta el estilo de arquitectura (monolito, capas, microservicios…).",
@@ -80,8 +86,8 @@ constexpr RuleText kRules[] = {
     {"architecture.decisions.empty", "arquitectura", Severity::Recommendation,
      "No hay decisiones tecnológicas registradas.",
      "Registra al menos la elección de lenguaje y base de datos con su razón."},
-    {"decision.rationale.missing", "arquitectura", Severity::Warning, "La decisión sobre «{}» no explica el porqué.",
-     "Una decisión sin razón no se puede revisar después."},
+    {"decision.rationale.missing", "arquitectura", Severity::Warning,
+     "La decisión sobre «{}» no explica el porqué.", "Una decisión sin razón no se puede revisar después."},
     {"decision.pending", "arquitectura", Severity::Recommendation, "La decisión sobre «{}» sigue propuesta.",
      "Acéptala o recházala antes de exportar."},
     {"decision.contradiction", "arquitectura", Severity::Inconsistency,
@@ -98,7 +104,8 @@ constexpr RuleText kRules[] = {
     {"entity.pk.missing", "datos", Severity::Warning, "La entidad «{}» no tiene clave primaria.",
      "Sin clave primaria no hay identidad ni relaciones fiables."},
     {"field.foreign.unresolved", "datos", Severity::Inconsistency,
-     "El campo «{}.{}» es foráneo pero no indica a qué referencia.", "Escribe `entidad.campo` en `references`."},
+     "El campo «{}.{}» es foráneo pero no indica a qué referencia.",
+     "Escribe `entidad.campo` en `references`."},
     {"field.foreign.unknown", "datos", Severity::Inconsistency,
      "«{}.{}» apunta a «{}», que no es una entidad del modelo.", "Crea la entidad o corrige la referencia."},
     // processes
@@ -107,7 +114,8 @@ constexpr RuleText kRules[] = {
     {"process.pseudocode.empty", "procesos", Severity::Missing, "El proceso «{}» no tiene pseudocódigo.",
      "Sin pasos no hay nada que implementar ni simular."},
     {"process.errors.unclarified", "procesos", Severity::Recommendation,
-     "El proceso «{}» no declara sus errores o excepciones.", "Qué falla y cómo se responde es parte del proceso."},
+     "El proceso «{}» no declara sus errores o excepciones.",
+     "Qué falla y cómo se responde es parte del proceso."},
     // coherence
     {"consistency.ux_no_surface", "coherencia", Severity::Inconsistency,
      "La plataforma «{}» no tiene interfaz, pero hay {} mockup(s).",
@@ -138,7 +146,8 @@ constexpr RuleText kRules[] = {
     {"diagram.edge.dangling", "diagramas", Severity::Inconsistency,
      "Una conexión del diagrama «{}» apunta a un nodo inexistente.", "Corrige los extremos de la conexión."},
     {"diagram.kind.unknown", "diagramas", Severity::Warning, "El diagrama «{}» usa el tipo desconocido «{}».",
-     "Tipos válidos: architecture, components, process_flow, activity, sequence, navigation, entity_relation, "
+     "Tipos válidos: architecture, components, process_flow, activity, sequence, navigation, "
+     "entity_relation, "
      "infrastructure, auth_flow, business_process, integration."},
     // visual design
     {"visual.empty", "diseno", Severity::Recommendation, "No hay guía visual.",
@@ -146,7 +155,8 @@ constexpr RuleText kRules[] = {
     {"visual.palette.invalid", "diseno", Severity::Warning, "El color «{}» no es un hex válido (#RRGGBB).",
      "Usa #RRGGBB."},
     // mockups
-    {"mockups.empty", "mockups", Severity::Recommendation, "La plataforma tiene interfaz, pero no hay mockups.",
+    {"mockups.empty", "mockups", Severity::Recommendation,
+     "La plataforma tiene interfaz, pero no hay mockups.",
      "Aunque sea una pantalla de referencia, ahorra decisiones al agente."},
     {"mockup.not_drawn", "mockups", Severity::Missing,
      "La pantalla «{}» está propuesta pero no tiene mockup dibujado.",
@@ -173,39 +183,49 @@ constexpr RuleText kRules[] = {
     {"instructions.readorder.missing", "instrucciones", Severity::Recommendation,
      "Las instrucciones al agente no indican qué leer y en qué orden.",
      "El orden de lectura evita que el agente empiece por el detalle."},
-    {"instructions.workflow.missing", "instrucciones", Severity::Missing, "No hay flujo de trabajo para el agente.",
+    {"instructions.workflow.missing", "instrucciones", Severity::Missing,
+     "No hay flujo de trabajo para el agente.",
      "Lectura, plan, módulos, pruebas y documentación: enumerados."},
     {"instructions.forbidden.missing", "instrucciones", Severity::Recommendation,
      "No hay prohibiciones explícitas para el agente.",
      "Lo que no debe tocar es tan importante como lo que debe hacer."},
     {"instructions.readorder.missing_artifact", "instrucciones", Severity::Inconsistency,
      "El orden de lectura cita «{}», que no existe en el paquete exportado.",
-     "Corrige la ruta o crea el contenido que la justifica: el agente sólo tiene lo que el paquete contiene."},
+     "Corrige la ruta o crea el contenido que la justifica: el agente sólo tiene lo que el paquete "
+     "contiene."},
     // notes
-    {"notes.open", "riesgos", Severity::Warning, "Hay {} nota(s) abierta(s) (decisiones, preguntas o riesgos).",
+    {"notes.open", "riesgos", Severity::Warning,
+     "Hay {} nota(s) abierta(s) (decisiones, preguntas o riesgos).",
      "Resuélvelas o márcalas como aceptadas; el agente no debe adivinar."},
     // build tasks
-    {"task.dep_missing", "construccion", Severity::Inconsistency, "La tarea «{}» depende de «{}», que no existe.",
+    {"task.dep_missing", "construccion", Severity::Inconsistency,
+     "La tarea «{}» depende de «{}», que no existe.",
      "Corrige la dependencia o crea la tarea: un DAG roto no se puede ejecutar en orden."},
     {"task.req_unknown", "construccion", Severity::Inconsistency,
      "La tarea «{}» cubre «{}», que no es un requerimiento del plano.",
      "Usa un código existente (FR-xxx) o crea el requerimiento."},
-    {"task.test_unknown", "construccion", Severity::Inconsistency, "La tarea «{}» exige la prueba «{}», que no existe.",
+    {"task.test_unknown", "construccion", Severity::Inconsistency,
+     "La tarea «{}» exige la prueba «{}», que no existe.",
      "Usa un caso de prueba del módulo Testing o créalo."},
-    {"task.no_acceptance", "construccion", Severity::Missing, "La tarea «{}» no tiene criterios de aceptación.",
+    {"task.no_acceptance", "construccion", Severity::Missing,
+     "La tarea «{}» no tiene criterios de aceptación.",
      "Sin criterios no se puede dar por terminada: añade al menos uno verificable."},
-    {"task.status.unknown", "construccion", Severity::Warning, "La tarea «{}» usa el estado desconocido «{}».",
+    {"task.status.unknown", "construccion", Severity::Warning,
+     "La tarea «{}» usa el estado desconocido «{}».",
      "Estados válidos: planned, ready, in_build, delivered, verified, rejected."},
     {"task.cycle", "construccion", Severity::Inconsistency, "Hay un ciclo de dependencias entre tareas: {}.",
      "Rompe el ciclo: ninguna tarea puede depender de sí misma en cadena."},
     {"task.file_conflict", "construccion", Severity::Inconsistency,
      "«{}» y «{}» escriben {} sin dependencia entre ellas.",
-     "Ordena las tareas con depends_on o reparte los archivos: dos agentes no pueden escribir lo mismo a la vez."},
-    {"coverage.task_gap", "construccion", Severity::Missing, "El proceso «{}» no está cubierto por ninguna tarea.",
+     "Ordena las tareas con depends_on o reparte los archivos: dos agentes no pueden escribir lo mismo a la "
+     "vez."},
+    {"coverage.task_gap", "construccion", Severity::Missing,
+     "El proceso «{}» no está cubierto por ninguna tarea.",
      "Añade una tarea que lo implemente o enlázala desde una existente: si no, no se construirá."},
     {"construction.tasks.empty", "construccion", Severity::Recommendation,
      "El plano no tiene tareas de construcción explícitas.",
-     "Genera la semilla desde los procesos (módulo Construcción) y refínala: el agente construirá mejor con tareas "
+     "Genera la semilla desde los procesos (módulo Construcción) y refínala: el agente construirá mejor con "
+     "tareas "
      "trazables."},
     {"component.api.incomplete", "construccion", Severity::Warning,
      "La API «{}» de «{}» no tiene método y ruta completos.",
@@ -216,11 +236,11 @@ static_assert(std::size(kRules) == 69);
 constexpr std::string_view kRequirementKinds[] = {"functional", "non_functional", "business_rule",
                                                   "user_story", "use_case",       "validation",
                                                   "exception",  "permission",     "flow"};
-constexpr std::string_view kDiagramKinds[] = {"architecture",    "components",     "process_flow", "activity",
-                                              "sequence",        "navigation",     "entity_relation",
-                                              "infrastructure",  "auth_flow",      "business_process",
-                                              "integration"};
-constexpr std::string_view kTaskStatuses[] = {"planned", "ready", "in_build", "delivered", "verified", "rejected"};
+constexpr std::string_view kDiagramKinds[] = {
+    "architecture",    "components",     "process_flow", "activity",         "sequence",   "navigation",
+    "entity_relation", "infrastructure", "auth_flow",    "business_process", "integration"};
+constexpr std::string_view kTaskStatuses[] = {"planned",   "ready",    "in_build",
+                                              "delivered", "verified", "rejected"};
 constexpr std::string_view kBuiltinStores[] = {"api", "archivo", "almacen", "repositorio"};
 
 template <std::size_t N>
@@ -244,7 +264,8 @@ std::string join(const std::vector<std::string_view>& items) {
 class Evaluation {
 public:
     explicit Evaluation(const PromptProject& document) : doc(document) {
-        for (const Entity& entity : document.data_model.entities) entity_names.insert(entity.name);
+        for (const Entity& entity : document.data_model.entities)
+            entity_names.insert(entity.name);
         for (const Requirement& requirement : document.requirements) {
             if (!requirement.code.empty()) requirement_refs.insert(requirement.code);
             if (!requirement.id.empty()) requirement_refs.insert(requirement.id);
@@ -258,7 +279,8 @@ public:
         finding.code = text.code;
         finding.area = text.area;
         finding.severity = text.severity;
-        finding.message = values.size() == 0 ? std::string(text.message) : fill_template(text.message, values);
+        finding.message =
+            values.size() == 0 ? std::string(text.message) : fill_template(text.message, values);
         finding.suggestion = text.suggestion;
         finding.target = target;
     }
@@ -362,9 +384,12 @@ struct LinkTargets {
             if (!process.id.empty()) processes.insert(process.id);
         for (const Diagram& diagram : doc.diagrams)
             if (!diagram.id.empty()) diagrams.insert(diagram.id);
-        for (const BuildTask& task : doc.tasks) tasks.insert(task.id);
-        for (const SkillNeed& skill : doc.skills) skills.insert({skill.id, skill.name, skill.skill_id});
-        for (const MockupRef& mockup : doc.mockups) mockups.insert({mockup.mockup_id, mockup.name});
+        for (const BuildTask& task : doc.tasks)
+            tasks.insert(task.id);
+        for (const SkillNeed& skill : doc.skills)
+            skills.insert({skill.id, skill.name, skill.skill_id});
+        for (const MockupRef& mockup : doc.mockups)
+            mockups.insert({mockup.mockup_id, mockup.name});
         for (const Component& component : doc.components) {
             components.insert({component.id, component.name});
             for (const ApiSpec& api : component.apis) {
@@ -407,21 +432,25 @@ void link_rules(Evaluation& e) {
     const LinkTargets targets(e);
     for (const Requirement& requirement : e.doc.requirements) {
         broken_link_finding(e, targets, requirement.links,
-                            fill_template("El requerimiento «{}»", {requirement_label(requirement)}), requirement.id);
+                            fill_template("El requerimiento «{}»", {requirement_label(requirement)}),
+                            requirement.id);
     }
     for (const Process& process : e.doc.processes)
-        broken_link_finding(e, targets, process.links, fill_template("El proceso «{}»", {process.name}), process.id);
+        broken_link_finding(e, targets, process.links, fill_template("El proceso «{}»", {process.name}),
+                            process.id);
     for (const Diagram& diagram : e.doc.diagrams) {
         for (const DiagramNode& node : diagram.nodes) {
             broken_link_finding(e, targets, node.links,
-                                fill_template("El nodo «{}» del diagrama «{}»", {node.label, diagram.title}), node.id);
+                                fill_template("El nodo «{}» del diagrama «{}»", {node.label, diagram.title}),
+                                node.id);
         }
     }
     for (const Component& component : e.doc.components) {
-        broken_link_finding(e, targets, component.links, fill_template("El componente «{}»", {component.name}),
-                            component.id);
+        broken_link_finding(e, targets, component.links,
+                            fill_template("El componente «{}»", {component.name}), component.id);
         for (const ApiSpec& api : component.apis)
-            broken_link_finding(e, targets, api.links, fill_template("La API «{} {}»", {api.method, api.path}), api.id);
+            broken_link_finding(e, targets, api.links,
+                                fill_template("La API «{} {}»", {api.method, api.path}), api.id);
     }
     for (const BuildTask& task : e.doc.tasks)
         broken_link_finding(e, targets, task.links, fill_template("La tarea «{}»", {task.title}), task.id);
@@ -438,7 +467,8 @@ void architecture_rules(Evaluation& e) {
 
     for (const TechDecision& decision : e.doc.decisions) {
         if (is_blank_text(decision.rationale)) e.fire(21, decision.id, {decision.topic});
-        if (decision.status != "accepted" && decision.status != "rejected") e.fire(22, decision.id, {decision.topic});
+        if (decision.status != "accepted" && decision.status != "rejected")
+            e.fire(22, decision.id, {decision.topic});
     }
     // The first accepted choice of a topic stays the reference for later ones.
     std::unordered_map<std::string_view, std::string_view> accepted;
@@ -469,7 +499,8 @@ void data_rules(Evaluation& e) {
             }
             const std::string_view referenced =
                 std::string_view(field.references).substr(0, field.references.find('.'));
-            if (!e.entity_names.contains(referenced)) e.fire(29, entity.id, {entity.name, field.name, referenced});
+            if (!e.entity_names.contains(referenced))
+                e.fire(29, entity.id, {entity.name, field.name, referenced});
         }
     }
 }
@@ -514,11 +545,12 @@ void coherence_rules(Evaluation& e) {
         e.fire(37, {}, {decimal(doc.mockups.size()), decimal(doc.requirements.size())});
 
     if (!is_blank_text(doc.architecture.auth)) {
-        const bool ruled = std::any_of(doc.requirements.begin(), doc.requirements.end(), [](const Requirement& r) {
-            return r.kind == "use_case" || r.kind == "permission";
-        });
-        const bool stated = !ruled && std::any_of(doc.requirements.begin(), doc.requirements.end(),
-                                                  [](const Requirement& r) { return mentions_access_rules(r.statement); });
+        const bool ruled =
+            std::any_of(doc.requirements.begin(), doc.requirements.end(),
+                        [](const Requirement& r) { return r.kind == "use_case" || r.kind == "permission"; });
+        const bool stated =
+            !ruled && std::any_of(doc.requirements.begin(), doc.requirements.end(),
+                                  [](const Requirement& r) { return mentions_access_rules(r.statement); });
         if (!ruled && !stated) e.fire(38, {});
     }
 
@@ -538,9 +570,11 @@ void diagram_rules(Evaluation& e) {
     for (const Diagram& diagram : e.doc.diagrams) {
         if (diagram.nodes.empty()) e.fire(41, diagram.id, {diagram.title});
         node_ids.clear();
-        for (const DiagramNode& node : diagram.nodes) node_ids.insert(node.id);
+        for (const DiagramNode& node : diagram.nodes)
+            node_ids.insert(node.id);
         for (const DiagramEdge& edge : diagram.edges)
-            if (!node_ids.contains(edge.from) || !node_ids.contains(edge.to)) e.fire(42, diagram.id, {diagram.title});
+            if (!node_ids.contains(edge.from) || !node_ids.contains(edge.to))
+                e.fire(42, diagram.id, {diagram.title});
         if (!diagram.kind.empty() && !is_one_of(diagram.kind, kDiagramKinds))
             e.fire(43, diagram.id, {diagram.title, diagram.kind});
     }
@@ -597,7 +631,8 @@ void instruction_rules(Evaluation& e, bool check_read_order, PackagePathsFn pack
     if (instructions.workflow.empty()) e.fire(56, {});
     if (instructions.forbidden.empty()) e.fire(57, {});
     if (check_read_order && package_paths != nullptr && !instructions.must_read_order.empty()) {
-        for (const std::string& entry : missing_read_order_entries(instructions.must_read_order, package_paths(e.doc)))
+        for (const std::string& entry :
+             missing_read_order_entries(instructions.must_read_order, package_paths(e.doc)))
             e.fire(58, entry, {entry});
     }
 
@@ -642,7 +677,8 @@ public:
         std::vector<const Reach*> named;
         for (const std::string& entry : task.requirements) {
             const auto [first, last] = by_key_.equal_range(entry);
-            for (auto at = first; at != last; ++at) named.push_back(&reaches_[at->second]);
+            for (auto at = first; at != last; ++at)
+                named.push_back(&reaches_[at->second]);
         }
         if (named.empty()) return;
         for (std::size_t at = 0; at < doc_.processes.size(); ++at) {
@@ -661,7 +697,8 @@ private:
     struct Reach {
         TextSet processes;
         TextSet entities;
-        bool covers(std::string_view process_id, const std::vector<std::string_view>& process_entities) const {
+        bool covers(std::string_view process_id,
+                    const std::vector<std::string_view>& process_entities) const {
             if (processes.contains(process_id)) return true;
             return std::any_of(process_entities.begin(), process_entities.end(),
                                [this](std::string_view name) { return entities.contains(name); });
@@ -678,8 +715,10 @@ void task_rules(Evaluation& e) {
     const PromptProject& doc = e.doc;
     if (!doc.tasks.empty()) {
         TextSet task_ids, case_ids;
-        for (const BuildTask& task : doc.tasks) task_ids.insert(task.id);
-        for (const TestCase& test : doc.testing.cases) case_ids.insert(test.id);
+        for (const BuildTask& task : doc.tasks)
+            task_ids.insert(task.id);
+        for (const TestCase& test : doc.testing.cases)
+            case_ids.insert(test.id);
         const Coverage coverage(doc, e.entity_names);
         for (const BuildTask& task : doc.tasks) {
             const std::string& label = task_label(task);
@@ -702,7 +741,8 @@ void task_rules(Evaluation& e) {
         }
 
         std::vector<TextSet> files;
-        for (const BuildTask& task : doc.tasks) files.emplace_back(task.files.begin(), task.files.end());
+        for (const BuildTask& task : doc.tasks)
+            files.emplace_back(task.files.begin(), task.files.end());
         TaskReach reach(doc);
         for (std::size_t a = 0; a < doc.tasks.size(); ++a) {
             const BuildTask& first = doc.tasks[a];
@@ -713,7 +753,8 @@ void task_rules(Evaluation& e) {
                 std::vector<std::string_view> shared;
                 for (const std::string& file : first.files)
                     if (files[b].contains(file)) shared.push_back(file);
-                if (shared.empty() || reach.reaches(first.id, second.id) || reach.reaches(second.id, first.id))
+                if (shared.empty() || reach.reaches(first.id, second.id) ||
+                    reach.reaches(second.id, first.id))
                     continue;
                 e.fire(66, first.id, {first.title, second.title, join(shared)});
             }
@@ -727,7 +768,8 @@ void task_rules(Evaluation& e) {
 
     for (const Component& component : doc.components)
         for (const ApiSpec& api : component.apis)
-            if (is_blank_text(api.method) || is_blank_text(api.path)) e.fire(69, api.id, {api.id, component.name});
+            if (is_blank_text(api.method) || is_blank_text(api.path))
+                e.fire(69, api.id, {api.id, component.name});
 }
 
 }  // namespace
@@ -775,8 +817,10 @@ std::vector<std::string> missing_read_order_entries(const std::vector<std::strin
     for (const std::string& entry : entries) {
         const std::string trimmed = trim_white_space(entry);
         std::string_view normal = trimmed;
-        while (normal.starts_with("./")) normal.remove_prefix(2);
-        while (normal.ends_with('/')) normal.remove_suffix(1);
+        while (normal.starts_with("./"))
+            normal.remove_prefix(2);
+        while (normal.ends_with('/'))
+            normal.remove_suffix(1);
         if (normal.empty()) continue;
         const bool found = std::any_of(paths.begin(), paths.end(), [&](std::string_view path) {
             return path == normal || path == trimmed ||

@@ -9,7 +9,8 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kSelectSummaries = "SELECT id, project_id, name, schema_version, revision, updated_at ";
+constexpr std::string_view kSelectSummaries =
+    "SELECT id, project_id, name, schema_version, revision, updated_at ";
 
 PromptProjectSummary summary_from_row(const Row& row) {
     return {row.text(0), row.text(1), row.text(2), row.int64(3), row.int64(4), row.int64(5)};
@@ -22,7 +23,8 @@ CoreError prompt_project_not_found(std::string_view id) {
 void insert_version(Storage& storage, std::string_view id, std::int64_t revision, std::string_view summary,
                     const std::string& text, std::int64_t created_at) {
     storage.execute(
-        "INSERT INTO prompt_project_versions (id, prompt_project_id, revision, summary, document_json, created_at) "
+        "INSERT INTO prompt_project_versions (id, prompt_project_id, revision, summary, document_json, "
+        "created_at) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
         new_id(), id, revision, summary, SqlStatement::Borrowed{text}, created_at);
 }
@@ -41,7 +43,10 @@ StoredHead load_stored_head(Storage& storage, std::string_view id) {
     };
     auto row = storage.query_optional(
         "SELECT document_json, project_id, revision, created_at FROM prompt_projects WHERE id = ?1",
-        [](const Row& row) { return Row4{row.text(0), {row.text(1), row.int64(2), row.int64(3)}}; }, id);
+        [](const Row& row) {
+            return Row4{row.text(0), {row.text(1), row.int64(2), row.int64(3)}};
+        },
+        id);
     if (!row) throw prompt_project_not_found(id);
     try {
         PromptProject stored = parse_prompt_project_json(row->text);
@@ -73,13 +78,15 @@ void stamp_prompt_project(PromptProject& document, std::string_view id, std::int
     document.updated_at = now_millis();
     if (is_blank_text(document.name)) {
         std::string identity_name = trim_white_space(document.identity.name);
-        document.name = identity_name.empty() ? std::string("PromptProject sin nombre") : std::move(identity_name);
+        document.name =
+            identity_name.empty() ? std::string("PromptProject sin nombre") : std::move(identity_name);
     }
 }
 
 PromptProject load_prompt_project(Storage& storage, std::string_view id) {
-    const auto text = storage.query_optional("SELECT document_json FROM prompt_projects WHERE id = ?1",
-                                             [](const Row& row) { return row.text(0); }, id);
+    const auto text = storage.query_optional(
+        "SELECT document_json FROM prompt_projects WHERE id = ?1", [](const Row& row) { return row.text(0); },
+        id);
     if (!text) throw prompt_project_not_found(id);
     return parse_prompt_project_json(*text);
 }
@@ -97,7 +104,8 @@ PromptProject save_prompt_project(Storage& storage, std::string_view id, PromptP
     storage.execute(
         "UPDATE prompt_projects SET name = ?1, schema_version = ?2, revision = ?3, document_json = ?4, "
         "updated_at = ?5 WHERE id = ?6",
-        document.name, document.schema_version, document.revision, SqlStatement::Borrowed{text}, saved_at, id);
+        document.name, document.schema_version, document.revision, SqlStatement::Borrowed{text}, saved_at,
+        id);
     insert_version(storage, id, document.revision, summary, text, saved_at);
     savepoint.commit();
     lock.release();
@@ -109,7 +117,8 @@ PromptProject create_prompt_project(Storage& storage, std::string_view project_i
     WriteLock lock(storage);
     if (!project_id.empty()) load_project(storage, project_id);
     // A document that names a project of its own is held to the same check.
-    if (given && !given->project_id.empty() && given->project_id != project_id) load_project(storage, given->project_id);
+    if (given && !given->project_id.empty() && given->project_id != project_id)
+        load_project(storage, given->project_id);
 
     const std::int64_t created_at = now_millis();
     PromptProject document = given ? std::move(*given) : new_prompt_project(project_id, name);
@@ -119,7 +128,8 @@ PromptProject create_prompt_project(Storage& storage, std::string_view project_i
 
     Transaction savepoint(storage, "pp_create");
     storage.execute(
-        "INSERT INTO prompt_projects (id, project_id, name, schema_version, revision, document_json, created_at, "
+        "INSERT INTO prompt_projects (id, project_id, name, schema_version, revision, document_json, "
+        "created_at, "
         "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
         document.id, document.project_id, document.name, document.schema_version, document.revision,
         SqlStatement::Borrowed{text}, created_at, created_at);
@@ -131,8 +141,9 @@ PromptProject create_prompt_project(Storage& storage, std::string_view project_i
 
 std::vector<PromptProjectSummary> list_prompt_projects(Storage& storage, std::string_view project_id) {
     if (project_id.empty()) {
-        return storage.query_all(std::string(kSelectSummaries) + "FROM prompt_projects ORDER BY updated_at DESC",
-                                 summary_from_row);
+        return storage.query_all(
+            std::string(kSelectSummaries) + "FROM prompt_projects ORDER BY updated_at DESC",
+            summary_from_row);
     }
     return storage.query_all(
         std::string(kSelectSummaries) + "FROM prompt_projects WHERE project_id = ?1 ORDER BY updated_at DESC",
@@ -140,7 +151,8 @@ std::vector<PromptProjectSummary> list_prompt_projects(Storage& storage, std::st
 }
 
 void delete_prompt_project(Storage& storage, std::string_view id) {
-    if (storage.execute("DELETE FROM prompt_projects WHERE id = ?1", id) == 0) throw prompt_project_not_found(id);
+    if (storage.execute("DELETE FROM prompt_projects WHERE id = ?1", id) == 0)
+        throw prompt_project_not_found(id);
 }
 
 std::vector<PromptProjectVersion> list_prompt_project_versions(Storage& storage, std::string_view id) {
@@ -148,7 +160,10 @@ std::vector<PromptProjectVersion> list_prompt_project_versions(Storage& storage,
     return storage.query_all(
         "SELECT revision, summary, created_at FROM prompt_project_versions WHERE prompt_project_id = ?1 "
         "ORDER BY revision DESC",
-        [](const Row& row) { return PromptProjectVersion{row.int64(0), row.int64(2), row.text(1)}; }, id);
+        [](const Row& row) {
+            return PromptProjectVersion{row.int64(0), row.int64(2), row.text(1)};
+        },
+        id);
 }
 
 PromptProject restore_prompt_project_revision(Storage& storage, std::string_view id, std::int64_t revision) {

@@ -56,7 +56,8 @@ std::vector<std::string> unique_file_stems(const std::vector<std::string>& names
     for (const std::string& name : names) {
         const std::string base = slugify(name);
         std::string candidate = base;
-        for (int n = 2; taken.count(candidate) != 0; ++n) candidate = base + "-" + std::to_string(n);
+        for (int n = 2; taken.count(candidate) != 0; ++n)
+            candidate = base + "-" + std::to_string(n);
         taken.insert(candidate);
         stems.push_back(std::move(candidate));
     }

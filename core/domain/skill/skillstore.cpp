@@ -384,7 +384,8 @@ SkillDetail get_skill(Storage& storage, std::string_view skill_id) {
         skill_id);
     detail.evaluations = collect_leniently(
         storage,
-        "SELECT score, notes, created_at FROM skill_evaluations WHERE skill_id=?1 ORDER BY created_at DESC, rowid DESC "
+        "SELECT score, notes, created_at FROM skill_evaluations WHERE skill_id=?1 ORDER BY created_at DESC, "
+        "rowid DESC "
         "LIMIT 10",
         [](const Row& row) {
             return SkillEvaluationEntry{row.int64(0), row.text(1), row.int64(2)};

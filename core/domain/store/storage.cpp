@@ -225,12 +225,13 @@ Transaction::Transaction(Storage& storage, Begin begin)
     // Inside a transaction already (a store write called from a larger one),
     // a savepoint keeps both writes in the outer commit.
     : storage_(storage), savepoint_(sqlite3_get_autocommit(storage.handle()) == 0 ? "vx_nested" : "") {
-    storage_.exec_batch(!savepoint_.empty() ? "SAVEPOINT " + savepoint_
+    storage_.exec_batch(!savepoint_.empty()  ? "SAVEPOINT " + savepoint_
                         : begin == immediate ? std::string("BEGIN IMMEDIATE")
                                              : std::string("BEGIN DEFERRED"));
 }
 
-Transaction::Transaction(Storage& storage, std::string_view savepoint) : storage_(storage), savepoint_(savepoint) {
+Transaction::Transaction(Storage& storage, std::string_view savepoint)
+    : storage_(storage), savepoint_(savepoint) {
     storage_.exec_batch("SAVEPOINT " + savepoint_);
 }
 
@@ -238,8 +239,8 @@ Transaction::~Transaction() {
     if (!open_) return;
     // A failed rollback leaves nothing better to do; SQLite has already
     // rolled back when the error that brought us here ended the transaction.
-    const std::string rollback =
-        savepoint_.empty() ? std::string("ROLLBACK") : "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_;
+    const std::string rollback = savepoint_.empty() ? std::string("ROLLBACK")
+                                                    : "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_;
     sqlite3_exec(storage_.handle(), rollback.c_str(), nullptr, nullptr, nullptr);
 }
 
@@ -610,7 +611,8 @@ void switch_to_wal(Storage& storage) {
         const int rc = sqlite3_exec(storage.handle(), "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) return;
         const int primary = rc & 0xff;
-        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+            std::chrono::steady_clock::now() >= deadline)
             throw storage_error(storage.handle());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -656,7 +658,8 @@ Storage open_storage(std::string_view path) {
     // The connection is owned from here on, also when opening failed.
     Storage storage(db);
     if (rc != SQLITE_OK) throw storage_error(db);
-    if (sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())) != SQLITE_OK) throw storage_error(db);
+    if (sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())) != SQLITE_OK)
+        throw storage_error(db);
 
     storage.exec_batch("PRAGMA foreign_keys=ON;");
     switch_to_wal(storage);

@@ -55,17 +55,20 @@ void run_together(int count, Body body) {
     for (int i = 0; i < count; ++i) {
         threads.emplace_back([&, i] {
             waiting.fetch_sub(1);
-            while (waiting.load() > 0) std::this_thread::yield();
+            while (waiting.load() > 0)
+                std::this_thread::yield();
             body(i);
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
 }
 
 std::string create_blueprint(CoreHandle* handle) {
     const Json project = data(handle, "project.create", {{"name", "Shared"}});
-    const Json blueprint = data(handle, "blueprint.create",
-                                {{"project_id", project["id"]}, {"name", "Flow"}, {"document", tagged_document(-1, 0)}});
+    const Json blueprint =
+        data(handle, "blueprint.create",
+             {{"project_id", project["id"]}, {"name", "Flow"}, {"document", tagged_document(-1, 0)}});
     return blueprint["id"];
 }
 
@@ -86,8 +89,9 @@ TEST(Concurrency, FirstOpenOfANewFileByEightHandles) {
         }
         RawDb db(path);
         EXPECT_EQ(db.integer("PRAGMA user_version"), 6);
-        EXPECT_EQ(db.integer("SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),
-                  26);
+        EXPECT_EQ(
+            db.integer("SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),
+            26);
         if (HasFailure()) return;
     }
 }
@@ -164,7 +168,8 @@ TEST(Concurrency, MixedReadsAndWritesKeepEveryAcknowledgedRevision) {
             return;
         }
         const Json created = call(handle, "blueprint.create",
-                                  {{"project_id", project["data"]["id"]}, {"name", "Own"},
+                                  {{"project_id", project["data"]["id"]},
+                                   {"name", "Own"},
                                    {"document", tagged_document(writer, -1)}});
         if (!created["ok"].get<bool>()) {
             failures[writer] = created.dump();
@@ -173,8 +178,8 @@ TEST(Concurrency, MixedReadsAndWritesKeepEveryAcknowledgedRevision) {
         const std::string own_id = created["data"]["id"];
         for (int step = 0; step < kRounds; ++step) {
             const std::string& target = step % 2 == 0 ? own_id : common_id;
-            const Json saved =
-                call(handle, "blueprint.save", {{"blueprint_id", target}, {"document", tagged_document(writer, step)}});
+            const Json saved = call(handle, "blueprint.save",
+                                    {{"blueprint_id", target}, {"document", tagged_document(writer, step)}});
             const Json listed = call(handle, "project.list", Json::object());
             const Json read = call(handle, "blueprint.get", {{"blueprint_id", common_id}});
             for (const Json* reply : {&saved, &listed, &read}) {
@@ -189,12 +194,13 @@ TEST(Concurrency, MixedReadsAndWritesKeepEveryAcknowledgedRevision) {
                 << target << " revision " << key.second << " acknowledged twice";
         }
     });
-    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
 
     ASSERT_EQ(acknowledged.size(), static_cast<std::size_t>((kOwnHandles + kSharing) * kRounds));
     for (const auto& [key, origin] : acknowledged) {
-        const Json stored =
-            data(shared.get(), "blueprint.get_version", {{"blueprint_id", key.first}, {"revision", key.second}});
+        const Json stored = data(shared.get(), "blueprint.get_version",
+                                 {{"blueprint_id", key.first}, {"revision", key.second}});
         EXPECT_EQ(stored["metadata"], (Json{{"writer", origin.first}, {"step", origin.second}}));
     }
     // The shared blueprint took half of every thread's saves, one revision each.
@@ -213,7 +219,8 @@ TEST(Concurrency, WriterBlockedPastTheBusyTimeoutIsAStorageError) {
 
     RawDb holder(path);
     holder.exec("BEGIN IMMEDIATE");
-    const Json reply = call(handle.get(), "blueprint.save", {{"blueprint_id", id}, {"document", tagged_document(0, 0)}});
+    const Json reply =
+        call(handle.get(), "blueprint.save", {{"blueprint_id", id}, {"document", tagged_document(0, 0)}});
     holder.exec("ROLLBACK");
     EXPECT_EQ(reply["error"]["code"], "storage_error") << reply.dump();
     EXPECT_EQ(reply["error"]["message"], "Storage error: database is locked");

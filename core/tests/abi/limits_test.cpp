@@ -38,9 +38,10 @@ TEST(Limits, RequestOver64MiBIsRefusedBeforeParsing) {
     EXPECT_EQ(data_of(vx::test::execute(handle.get(), request))["abi_version"], 1);
 
     request.insert(head.size(), "\xff");
-    EXPECT_EQ(vx::test::execute(handle.get(), request),
-              R"x({"error":{"code":"invalid_argument","message":"Solicitud demasiado grande: 67108865 bytes )x"
-              R"x((máximo 67108864)"},"ok":false})x");
+    EXPECT_EQ(
+        vx::test::execute(handle.get(), request),
+        R"x({"error":{"code":"invalid_argument","message":"Solicitud demasiado grande: 67108865 bytes )x"
+        R"x((máximo 67108864)"},"ok":false})x");
 }
 
 // A blueprint whose metadata is nested as deep as a save takes saves, exports
@@ -60,11 +61,13 @@ TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
     // would be past the reader's limit.
     auto nested = [](int levels) {
         std::string text = "1";
-        for (int i = 0; i < levels; ++i) text = R"({"a":)" + text + "}";
+        for (int i = 0; i < levels; ++i)
+            text = R"({"a":)" + text + "}";
         return text;
     };
     const std::string graph = R"("nodes":[{"id":"a","kind":"screen","name":"A","position":{"x":0,"y":0},)"
-                              R"("properties":{"p":)" + nested(2) + R"(}}],"connections":[])";
+                              R"("properties":{"p":)" +
+                              nested(2) + R"(}}],"connections":[])";
     auto save = [&](int levels) {
         return call("blueprint.save", R"({"blueprint_id":")" + id + R"(","document":{)" + graph +
                                           R"(,"metadata":)" + nested(levels) + "}}");
@@ -81,8 +84,8 @@ TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
     EXPECT_EQ(imported["nodes"], saved["nodes"]);
     EXPECT_EQ(imported["connections"], saved["connections"]);
     EXPECT_EQ(imported["metadata"], saved["metadata"]);
-    EXPECT_EQ(data_of(call("blueprint.get", R"({"blueprint_id":")" + imported["id"].get<std::string>() + R"("})"))
-                  ["metadata"],
+    EXPECT_EQ(data_of(call("blueprint.get",
+                           R"({"blueprint_id":")" + imported["id"].get<std::string>() + R"("})"))["metadata"],
               saved["metadata"]);
 
     // Only the file's own bracket goes uncounted: one level more still fails.

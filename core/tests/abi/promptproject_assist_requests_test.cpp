@@ -81,7 +81,8 @@ class AssistRequests : public JsonRequests {
 protected:
     // The message of a failed reply to a request written as text.
     std::string error(const std::string& op, const std::string& payload) {
-        Json reply = Json::parse(execute(handle_.get(), R"~({"op":")~" + op + R"~(","payload":)~" + payload + "}"));
+        Json reply =
+            Json::parse(execute(handle_.get(), R"~({"op":")~" + op + R"~(","payload":)~" + payload + "}"));
         EXPECT_FALSE(reply["ok"].get<bool>()) << reply.dump();
         return reply["error"]["message"].get<std::string>();
     }
@@ -91,8 +92,9 @@ protected:
     }
 
     static Json proposal_of(const MergeCase& c) {
-        const bool object_module = std::string(c.module) == "identity" || std::string(c.module) == "architecture" ||
-                                   std::string(c.module) == "visual" || std::string(c.module) == "instructions";
+        const bool object_module =
+            std::string(c.module) == "identity" || std::string(c.module) == "architecture" ||
+            std::string(c.module) == "visual" || std::string(c.module) == "instructions";
         Json proposal = {{"module", c.module}, {"summary", "s"}};
         proposal[object_module ? "fields" : "items"] = Json::parse(c.proposed);
         return proposal;
@@ -103,7 +105,8 @@ protected:
             SCOPED_TRACE(c.name);
             const Json document = Json::parse(c.document != nullptr ? c.document : kBase);
             const Json proposal = proposal_of(c);
-            const Json applied = data("promptproject.apply_proposal", {{"document", document}, {"proposal", proposal}});
+            const Json applied =
+                data("promptproject.apply_proposal", {{"document", document}, {"proposal", proposal}});
             const Json before = normalised(document);
             const Json after = without_new_ids(applied["document"]);
             const auto section = section_of(c.module);
@@ -120,7 +123,8 @@ protected:
             EXPECT_EQ(changes, Json::parse(c.changes));
             EXPECT_EQ(applied["findings"].get<std::vector<std::string>>(), c.findings);
             // The preview tells the same.
-            const Json preview = data("promptproject.propose", {{"document", document}, {"proposal", proposal}});
+            const Json preview =
+                data("promptproject.propose", {{"document", document}, {"proposal", proposal}});
             EXPECT_EQ(preview["valid"], true);
             EXPECT_EQ(preview["changes"], applied["changes"]);
             EXPECT_EQ(preview["findings"], applied["findings"]);
@@ -151,8 +155,9 @@ TEST_F(AssistRequests, PayloadIsReadDocumentFirst) {
                   "invalid proposal: invalid length 5, expected fewer elements in array");
         // A repeated key of the proposal is refused; one of the request around
         // it, or inside its free values, is not.
-        EXPECT_EQ(error(op, R"~({"document":{},"proposal":{"module":"notes","summary":"","module":"notes"}})~"),
-                  "invalid proposal: duplicate field `module`");
+        EXPECT_EQ(
+            error(op, R"~({"document":{},"proposal":{"module":"notes","summary":"","module":"notes"}})~"),
+            "invalid proposal: duplicate field `module`");
         EXPECT_EQ(error(op, R"~({"document":{"name":"a","name":"b"},"proposal":{}})~"),
                   "invalid promptproject document: duplicate field `name`");
         EXPECT_EQ(error(op, R"~({"document":{"notes":[{"id":"a","id":"b"}]},"proposal":{}})~"),
@@ -169,16 +174,20 @@ TEST_F(AssistRequests, PayloadIsReadDocumentFirst) {
 TEST_F(AssistRequests, ProposalForms) {
     // Three elements by position read as the object with an empty `fields`;
     // unknown keys are skipped.
-    const Json positional = data("promptproject.propose",
-                                 {{"document", Json::object()},
-                                  {"proposal", Json::array({"notes", "", Json::array({{{"kind", "idea"}, {"text", "t"}}})})}});
-    const Json by_key = data("promptproject.propose",
-                             {{"document", Json::object()},
-                              {"proposal", {{"module", "notes"}, {"question_id", 4},
-                                            {"items", Json::array({{{"kind", "idea"}, {"text", "t"}}})}}}});
+    const Json positional =
+        data("promptproject.propose",
+             {{"document", Json::object()},
+              {"proposal", Json::array({"notes", "", Json::array({{{"kind", "idea"}, {"text", "t"}}})})}});
+    const Json by_key =
+        data("promptproject.propose", {{"document", Json::object()},
+                                       {"proposal",
+                                        {{"module", "notes"},
+                                         {"question_id", 4},
+                                         {"items", Json::array({{{"kind", "idea"}, {"text", "t"}}})}}}});
     EXPECT_EQ(positional, by_key);
-    EXPECT_EQ(positional.dump(), R"~({"changes":[{"after":"nuevo nota","area":"notes","before":"","target":"t"}],)~"
-                                 R"~("findings":[],"valid":true})~");
+    EXPECT_EQ(positional.dump(),
+              R"~({"changes":[{"after":"nuevo nota","area":"notes","before":"","target":"t"}],)~"
+              R"~("findings":[],"valid":true})~");
 }
 
 TEST_F(AssistRequests, PreviewOfAnUnknownModule) {
@@ -186,8 +195,9 @@ TEST_F(AssistRequests, PreviewOfAnUnknownModule) {
         R"~({"data":{"changes":[],"findings":["Módulo desconocido «». Válidos: identity, requirements, contexts, )~"
         R"~(architecture, data_model, processes, diagrams, visual, skills, testing, deliverables, instructions, )~"
         R"~(notes, mockups."],"valid":false},"ok":true})~";
-    EXPECT_EQ(execute(handle_.get(), R"~({"op":"promptproject.propose","payload":{"document":{},"proposal":{}}})~"),
-              expected);
+    EXPECT_EQ(
+        execute(handle_.get(), R"~({"op":"promptproject.propose","payload":{"document":{},"proposal":{}}})~"),
+        expected);
     for (const char* module : {"Identity", " identity", "tasks"}) {
         const Json reply = call("promptproject.apply_proposal",
                                 {{"document", Json::object()}, {"proposal", {{"module", module}}}});
@@ -199,16 +209,22 @@ TEST_F(AssistRequests, PreviewOfAnUnknownModule) {
 
 TEST_F(AssistRequests, ProcessMerge) {
     expect_merges({
-        {"no pseudocode", "processes", R"~([{"name":" X ","pseudocode":[],"id":"mine","inputs":["i"]}])~",
+        {"no pseudocode",
+         "processes",
+         R"~([{"name":" X ","pseudocode":[],"id":"mine","inputs":["i"]}])~",
          R"~([{"errors":[],"id":"<id>","inputs":[],"links":[],"name":"X","outputs":[],
               "pseudocode":{"statements":[]},"rules":[],"summary":"","trigger":""}])~",
-         R"~([["procesos","X","","0 sentencia(s)"]])~", {"El proceso «X» viene sin pseudocódigo."}},
-        {"a program object counts as missing", "processes",
+         R"~([["procesos","X","","0 sentencia(s)"]])~",
+         {"El proceso «X» viene sin pseudocódigo."}},
+        {"a program object counts as missing",
+         "processes",
          R"~([{"name":"Y","pseudocode":{"statements":[{"op":"finalizar"}]}}])~",
          R"~([{"errors":[],"id":"<id>","inputs":[],"links":[],"name":"Y","outputs":[],
               "pseudocode":{"statements":[]},"rules":[],"summary":"","trigger":""}])~",
-         R"~([["procesos","Y","","0 sentencia(s)"]])~", {"El proceso «Y» viene sin pseudocódigo."}},
-        {"top-level statements counted", "processes",
+         R"~([["procesos","Y","","0 sentencia(s)"]])~",
+         {"El proceso «Y» viene sin pseudocódigo."}},
+        {"top-level statements counted",
+         "processes",
          R"~([{"name":"Z","summary":" s ","trigger":"t","errors":["a",1,""],
               "pseudocode":[{"op":"asignar","variable":"x","expression":"1"},
                             {"op":"si","condition":"x","then_body":[{"op":"finalizar"},{"op":"finalizar"}],
@@ -218,16 +234,23 @@ TEST_F(AssistRequests, ProcessMerge) {
                 {"condition":"x","else_body":[{"op":"finalizar"}],"op":"si",
                  "then_body":[{"op":"finalizar"},{"op":"finalizar"}]}]},
               "rules":[],"summary":" s ","trigger":"t"}])~",
-         R"~([["procesos","Z","","2 sentencia(s)"]])~", {}},
-        {"unusable items", "processes", R"~(["texto",5,{"name":"  "},{"summary":"s"}])~", "[]", "[]",
+         R"~([["procesos","Z","","2 sentencia(s)"]])~",
+         {}},
+        {"unusable items",
+         "processes",
+         R"~(["texto",5,{"name":"  "},{"summary":"s"}])~",
+         "[]",
+         "[]",
          {"Un proceso propuesto sin nombre se ignoró.", "Un proceso propuesto sin nombre se ignoró."}},
-        {"the same name twice, and a stored one", "processes",
+        {"the same name twice, and a stored one",
+         "processes",
          R"~([{"name":"Previo","pseudocode":[{"op":"finalizar"}]},{"name":"Previo","pseudocode":[{"op":"finalizar"}]}])~",
          R"~([{"errors":[],"id":"<id>","inputs":[],"links":[],"name":"Previo","outputs":[],
               "pseudocode":{"statements":[{"op":"finalizar"}]},"rules":[],"summary":"","trigger":""},
              {"errors":[],"id":"<id>","inputs":[],"links":[],"name":"Previo","outputs":[],
               "pseudocode":{"statements":[{"op":"finalizar"}]},"rules":[],"summary":"","trigger":""}])~",
-         R"~([["procesos","Previo","","1 sentencia(s)"],["procesos","Previo","","1 sentencia(s)"]])~", {}},
+         R"~([["procesos","Previo","","1 sentencia(s)"],["procesos","Previo","","1 sentencia(s)"]])~",
+         {}},
         {"empty items", "processes", "[]", "[]", "[]", {}},
     });
 }
@@ -236,14 +259,14 @@ TEST_F(AssistRequests, UnreadablePseudocodeFailsTheWholeApply) {
     const Json payload = {
         {"document", Json::parse(kBase)},
         {"proposal",
-         {{"module", "processes"},
-          {"items", Json::parse(R"~([{"name":"A","pseudocode":[{"op":"finalizar"}]},
+         {{"module", "processes"}, {"items", Json::parse(R"~([{"name":"A","pseudocode":[{"op":"finalizar"}]},
                                     {"name":"B","pseudocode":[{"op":"volar"}]}])~")}}}};
     const Json reply = call("promptproject.apply_proposal", payload);
     ASSERT_FALSE(reply["ok"].get<bool>());
     EXPECT_EQ(reply["error"]["code"], "invalid_argument");
     const std::string message = reply["error"]["message"];
-    EXPECT_TRUE(message.starts_with("Pseudocódigo inválido en «B»: unknown variant `volar`, expected one of "))
+    EXPECT_TRUE(
+        message.starts_with("Pseudocódigo inválido en «B»: unknown variant `volar`, expected one of "))
         << message;
     EXPECT_FALSE(reply.contains("data"));
     // The preview reports it as its one finding.
@@ -253,18 +276,26 @@ TEST_F(AssistRequests, UnreadablePseudocodeFailsTheWholeApply) {
 
 TEST_F(AssistRequests, TestCaseMerge) {
     expect_merges({
-        {"a case", "testing", R"~([{"title":" Login ","requirement":"FR-001","given":"g","when":"w","then":"t","id":"x"}])~",
+        {"a case",
+         "testing",
+         R"~([{"title":" Login ","requirement":"FR-001","given":"g","when":"w","then":"t","id":"x"}])~",
          R"~([{"given":"g","id":"<id>","level":"functional","priority":"should","requirement":"FR-001","then":"t",
               "title":"Login","when":"w"}])~",
-         R"~([["testing","Login","","verifica FR-001"]])~", {}},
-        {"no requirement; level and priority as sent", "testing",
+         R"~([["testing","Login","","verifica FR-001"]])~",
+         {}},
+        {"no requirement; level and priority as sent",
+         "testing",
          R"~([{"title":"Sin req","level":"","priority":3},{"title":"Nivel","requirement":"  ","level":2,"priority":""}])~",
          R"~([{"given":"","id":"<id>","level":"","priority":"should","requirement":"","then":"","title":"Sin req","when":""},
              {"given":"","id":"<id>","level":"functional","priority":"","requirement":"  ","then":"","title":"Nivel",
               "when":""}])~",
          R"~([["testing","Sin req","","verifica "],["testing","Nivel","","verifica   "]])~",
          {"El caso «Sin req» no indica qué requerimiento verifica."}},
-        {"unusable items", "testing", R"~([{"title":"  "},7,{"requirement":"FR-1"}])~", "[]", "[]",
+        {"unusable items",
+         "testing",
+         R"~([{"title":"  "},7,{"requirement":"FR-1"}])~",
+         "[]",
+         "[]",
          {"Un caso de prueba sin título se ignoró.", "Un caso de prueba sin título se ignoró."}},
         {"empty items", "testing", "[]", "[]", "[]", {}},
     });
@@ -272,35 +303,71 @@ TEST_F(AssistRequests, TestCaseMerge) {
 
 TEST_F(AssistRequests, FieldMerge) {
     expect_merges({
-        {"members in byte order", "identity", R"~({"vision":"Nueva","name":"Otra","goals":["x"]})~",
+        {"members in byte order",
+         "identity",
+         R"~({"vision":"Nueva","name":"Otra","goals":["x"]})~",
          R"~({"goals":["x"],"name":"Otra","vision":"Nueva"})~",
          R"~([["identity","goals","a, b","x"],["identity","name","Tienda","Otra"],["identity","vision","Vender","Nueva"]])~",
          {}},
         {"blanks at the ends are no change", "identity", R"~({"vision":"  Vender\n"})~", "{}", "[]", {}},
-        {"trimmed in the change, stored as sent", "architecture", R"~({"platform":" nube "})~",
-         R"~({"platform":" nube "})~", R"~([["architecture","platform","web","nube"]])~", {}},
-        {"a blank text clears", "identity", R"~({"vision":"  "})~", R"~({"vision":"  "})~",
-         R"~([["identity","vision","Vender",""]])~", {}},
-        {"wrong kinds", "identity", R"~({"vision":5,"goals":"x","problem":null,"users":{}})~", "{}", "[]",
+        {"trimmed in the change, stored as sent",
+         "architecture",
+         R"~({"platform":" nube "})~",
+         R"~({"platform":" nube "})~",
+         R"~([["architecture","platform","web","nube"]])~",
+         {}},
+        {"a blank text clears",
+         "identity",
+         R"~({"vision":"  "})~",
+         R"~({"vision":"  "})~",
+         R"~([["identity","vision","Vender",""]])~",
+         {}},
+        {"wrong kinds",
+         "identity",
+         R"~({"vision":5,"goals":"x","problem":null,"users":{}})~",
+         "{}",
+         "[]",
          {"«goals» se esperaba una lista y se ignoró.", "«problem» se esperaba texto y se ignoró.",
           "«users» se esperaba una lista y se ignoró.", "«vision» se esperaba texto y se ignoró."}},
         {"the same texts in another order", "identity", R"~({"goals":["b","a"]})~", "{}", "[]", {}},
-        {"elements that are not texts", "identity", R"~({"goals":["x",3,"  ","y "]})~", R"~({"goals":["x","y"]})~",
+        {"elements that are not texts",
+         "identity",
+         R"~({"goals":["x",3,"  ","y "]})~",
+         R"~({"goals":["x","y"]})~",
          R"~([["identity","goals","a, b","x, y"]])~",
          {"«goals» contenía un elemento no textual que se ignoró.",
           "«goals» contenía un elemento no textual que se ignoró."}},
-        {"fewer stored texts replace the list", "identity", R"~({"goals":["a"]})~", R"~({"goals":["a"]})~",
-         R"~([["identity","goals","a, b","a"]])~", {}},
-        {"an empty list empties it", "identity", R"~({"goals":[]})~", R"~({"goals":[]})~",
-         R"~([["identity","goals","a, b",""]])~", {}},
-        {"a repeated text stays", "identity", R"~({"users":["u","u"]})~", R"~({"users":["u","u"]})~",
-         R"~([["identity","users","u","u, u"]])~", {}},
-        {"members the module does not take", "visual", R"~({"palette":[],"Vision":"x","style":"claro"})~",
-         R"~({"style":"claro"})~", R"~([["visual","style","","claro"]])~",
-         {"Campo «Vision» no admitido en visual; se ignoró.", "Campo «palette» no admitido en visual; se ignoró."}},
-        {"instructions", "instructions", R"~({"autonomy":"alta","workflow":["leer","probar"]})~",
+        {"fewer stored texts replace the list",
+         "identity",
+         R"~({"goals":["a"]})~",
+         R"~({"goals":["a"]})~",
+         R"~([["identity","goals","a, b","a"]])~",
+         {}},
+        {"an empty list empties it",
+         "identity",
+         R"~({"goals":[]})~",
+         R"~({"goals":[]})~",
+         R"~([["identity","goals","a, b",""]])~",
+         {}},
+        {"a repeated text stays",
+         "identity",
+         R"~({"users":["u","u"]})~",
+         R"~({"users":["u","u"]})~",
+         R"~([["identity","users","u","u, u"]])~",
+         {}},
+        {"members the module does not take",
+         "visual",
+         R"~({"palette":[],"Vision":"x","style":"claro"})~",
+         R"~({"style":"claro"})~",
+         R"~([["visual","style","","claro"]])~",
+         {"Campo «Vision» no admitido en visual; se ignoró.",
+          "Campo «palette» no admitido en visual; se ignoró."}},
+        {"instructions",
+         "instructions",
          R"~({"autonomy":"alta","workflow":["leer","probar"]})~",
-         R"~([["instructions","autonomy","","alta"],["instructions","workflow","","leer, probar"]])~", {}},
+         R"~({"autonomy":"alta","workflow":["leer","probar"]})~",
+         R"~([["instructions","autonomy","","alta"],["instructions","workflow","","leer, probar"]])~",
+         {}},
         {"an object module reads no items", "identity", "{}", "{}", "[]", {}},
     });
     // Items given to an object module change nothing.
@@ -313,7 +380,8 @@ TEST_F(AssistRequests, FieldMerge) {
 
 TEST_F(AssistRequests, DiagramMerge) {
     expect_merges({
-        {"nodes by label or id, connections dropped and counted", "diagrams",
+        {"nodes by label or id, connections dropped and counted",
+         "diagrams",
          R"~([{"title":" Flujo ","kind":"process_flow","description":" d ","id":"x","layout":"grid",
               "nodes":[{"label":"Inicio","id":"n1","x":5,"fill":"#f00"},{"label":" Fin ","shape":"box","group":"g","id":"n2"},
                        {"label":"  "},3],
@@ -329,24 +397,35 @@ TEST_F(AssistRequests, DiagramMerge) {
          R"~([["diagramas","Flujo","","2 nodo(s), 1 conexión(es)"]])~",
          {"Un nodo del diagrama «Flujo» no tenía etiqueta y se ignoró.",
           "En «Flujo» se ignoraron 3 conexión(es) que no apuntaban a nodos del diagrama."}},
-        {"no title, an empty kind", "diagrams", R"~([{"kind":"","nodes":[{"label":"A","shape":""}]}])~",
+        {"no title, an empty kind",
+         "diagrams",
+         R"~([{"kind":"","nodes":[{"label":"A","shape":""}]}])~",
          R"~([{"description":"","edges":[],"id":"<id>","kind":"architecture","layout":"layered",
               "nodes":[{"fill":"","group":"principal","h":0.0,"id":"<id>","label":"A","links":[],"shape":"","w":0.0,
                         "x":0.0,"y":0.0}],
               "title":"Diagrama propuesto"}])~",
          R"~([["diagramas","Diagrama propuesto","","1 nodo(s), 0 conexión(es)"]])~",
          {"Tipo de diagrama «» no reconocido; se usó architecture."}},
-        {"without nodes", "diagrams", R"~([{"title":"Vacío","kind":"Architecture"},{"title":"Otro","nodes":[]},"d"])~",
-         "[]", "[]",
+        {"without nodes",
+         "diagrams",
+         R"~([{"title":"Vacío","kind":"Architecture"},{"title":"Otro","nodes":[]},"d"])~",
+         "[]",
+         "[]",
          {"Tipo de diagrama «Architecture» no reconocido; se usó architecture.",
-          "El diagrama «Vacío» viene sin nodos y se ignoró.", "El diagrama «Otro» viene sin nodos y se ignoró."}},
-        {"no node with a label", "diagrams", R"~([{"title":"T","nodes":[{"id":"a"},{"label":""},"n"]}])~", "[]", "[]",
+          "El diagrama «Vacío» viene sin nodos y se ignoró.",
+          "El diagrama «Otro» viene sin nodos y se ignoró."}},
+        {"no node with a label",
+         "diagrams",
+         R"~([{"title":"T","nodes":[{"id":"a"},{"label":""},"n"]}])~",
+         "[]",
+         "[]",
          {"Un nodo del diagrama «T» no tenía etiqueta y se ignoró.",
           "Un nodo del diagrama «T» no tenía etiqueta y se ignoró.",
           "El diagrama «T» no tenía nodos con etiqueta y se ignoró."}},
         // Labels match in any letter case (final sigma included) and go to the
         // later node; an id wins over a label.
-        {"label index", "diagrams",
+        {"label index",
+         "diagrams",
          R"~([{"title":"L","nodes":[{"label":"Pedido","id":"a"},{"label":"PEDIDO","id":"b"},{"label":"ΟΔΟΣ","id":"c"},
                                    {"label":"a","id":"d"},{"label":"x","id":"a"}],
               "edges":[{"from":"pedido","to":"c"},{"from":"οδος","to":"a"},{"from":"a","to":"d"}]}])~",
@@ -360,14 +439,17 @@ TEST_F(AssistRequests, DiagramMerge) {
                        {"fill":"","group":"principal","h":0.0,"id":"d","label":"a","links":[],"shape":"rounded","w":0.0,"x":0.0,"y":0.0},
                        {"fill":"","group":"principal","h":0.0,"id":"a","label":"x","links":[],"shape":"rounded","w":0.0,"x":0.0,"y":0.0}],
               "title":"L"}])~",
-         R"~([["diagramas","L","","5 nodo(s), 3 conexión(es)"]])~", {}},
+         R"~([["diagramas","L","","5 nodo(s), 3 conexión(es)"]])~",
+         {}},
         {"empty items", "diagrams", "[]", "[]", "[]", {}},
     });
 }
 
 TEST_F(AssistRequests, EntityMerge) {
     expect_merges({
-        {"duplicates by exact name", "data_model", R"~([{"name":" Cliente "},{"name":"cliente"},"txt",{"name":""}])~",
+        {"duplicates by exact name",
+         "data_model",
+         R"~([{"name":" Cliente "},{"name":"cliente"},"txt",{"name":""}])~",
          R"~([{"description":"","fields":[{"constraints":[],"data_type":"entero","default_value":"","key":"primary",
                                           "name":"id","nullable":false,"references":""}],
               "id":"<id>","indexes":[],"name":"cliente","rules":[]}])~",
@@ -375,12 +457,16 @@ TEST_F(AssistRequests, EntityMerge) {
          {"La entidad «Cliente» ya existe; no se duplicó.",
           "A «cliente» se le añadió una clave primaria «id» porque no traía una.",
           "Una entidad propuesta sin nombre se ignoró."}},
-        {"an entity without fields gets its key", "data_model", R"~([{"name":"Pedido","id":"mine"}])~",
+        {"an entity without fields gets its key",
+         "data_model",
+         R"~([{"name":"Pedido","id":"mine"}])~",
          R"~([{"description":"","fields":[{"constraints":[],"data_type":"entero","default_value":"","key":"primary",
                                           "name":"id","nullable":false,"references":""}],
               "id":"<id>","indexes":[],"name":"Pedido","rules":[]}])~",
-         R"~([["datos","Pedido","","1 campo(s)"]])~", {"A «Pedido» se le añadió una clave primaria «id» porque no traía una."}},
-        {"fields with defaults", "data_model",
+         R"~([["datos","Pedido","","1 campo(s)"]])~",
+         {"A «Pedido» se le añadió una clave primaria «id» porque no traía una."}},
+        {"fields with defaults",
+         "data_model",
          R"~([{"name":"Usuario","description":" d ","fields":[
                {"name":"id","key":"primary","data_type":"uuid","default_value":"x","constraints":["c"],"id":"f"},
                {"name":" email ","nullable":"true","references":5},{"name":" "},5]}])~",
@@ -388,39 +474,56 @@ TEST_F(AssistRequests, EntityMerge) {
                {"constraints":[],"data_type":"uuid","default_value":"","key":"primary","name":"id","nullable":false,"references":""},
                {"constraints":[],"data_type":"texto","default_value":"","key":"none","name":"email","nullable":false,"references":""}],
               "id":"<id>","indexes":[],"name":"Usuario","rules":[]}])~",
-         R"~([["datos","Usuario","","2 campo(s)"]])~", {}},
-        {"a key in another case is no key", "data_model",
+         R"~([["datos","Usuario","","2 campo(s)"]])~",
+         {}},
+        {"a key in another case is no key",
+         "data_model",
          R"~([{"name":"Rol","fields":[{"name":"codigo","key":"Primary","data_type":"","nullable":true,"references":"Cliente"}]}])~",
          R"~([{"description":"","fields":[
                {"constraints":[],"data_type":"entero","default_value":"","key":"primary","name":"id","nullable":false,"references":""},
                {"constraints":[],"data_type":"","default_value":"","key":"Primary","name":"codigo","nullable":true,"references":"Cliente"}],
               "id":"<id>","indexes":[],"name":"Rol","rules":[]}])~",
-         R"~([["datos","Rol","","2 campo(s)"]])~", {"A «Rol» se le añadió una clave primaria «id» porque no traía una."}},
-        {"the same name twice", "data_model", R"~([{"name":"X"},{"name":"X"}])~",
+         R"~([["datos","Rol","","2 campo(s)"]])~",
+         {"A «Rol» se le añadió una clave primaria «id» porque no traía una."}},
+        {"the same name twice",
+         "data_model",
+         R"~([{"name":"X"},{"name":"X"}])~",
          R"~([{"description":"","fields":[{"constraints":[],"data_type":"entero","default_value":"","key":"primary",
                                           "name":"id","nullable":false,"references":""}],
               "id":"<id>","indexes":[],"name":"X","rules":[]}])~",
          R"~([["datos","X","","1 campo(s)"]])~",
-         {"A «X» se le añadió una clave primaria «id» porque no traía una.", "La entidad «X» ya existe; no se duplicó."}},
+         {"A «X» se le añadió una clave primaria «id» porque no traía una.",
+          "La entidad «X» ya existe; no se duplicó."}},
         {"empty items", "data_model", "[]", "[]", "[]", {}},
     });
 }
 
 TEST_F(AssistRequests, ListSectionAppend) {
     expect_merges({
-        {"notes", "notes", R"~([{"kind":"risk","text":"Riesgo","status":"done","id":"mine"},{"kind":" solo "},
+        {"notes",
+         "notes",
+         R"~([{"kind":"risk","text":"Riesgo","status":"done","id":"mine"},{"kind":" solo "},
                                {"status":"x"},{"text":5},"n"])~",
          R"~([{"created_at":0,"id":"<id>","kind":"risk","resolution":"","status":"","text":"Riesgo"},
              {"created_at":0,"id":"<id>","kind":" solo ","resolution":"","status":"","text":""}])~",
-         R"~([["notes","Riesgo","","nuevo nota"],["notes","nota","","nuevo nota"]])~", {}},
-        {"skills", "skills", R"~([{"purpose":"p","skill_id":"s"},{"name":"SQL","when":"w"}])~",
+         R"~([["notes","Riesgo","","nuevo nota"],["notes","nota","","nuevo nota"]])~",
+         {}},
+        {"skills",
+         "skills",
+         R"~([{"purpose":"p","skill_id":"s"},{"name":"SQL","when":"w"}])~",
          R"~([{"id":"<id>","name":"","purpose":"p","skill_id":"","when":""},
              {"id":"<id>","name":"SQL","purpose":"","skill_id":"","when":"w"}])~",
-         R"~([["skills","skill","","nuevo skill"],["skills","SQL","","nuevo skill"]])~", {}},
-        {"deliverables", "deliverables", R"~([{"title":5,"kind":" doc ","contents":["x"]}])~",
+         R"~([["skills","skill","","nuevo skill"],["skills","SQL","","nuevo skill"]])~",
+         {}},
+        {"deliverables",
+         "deliverables",
+         R"~([{"title":5,"kind":" doc ","contents":["x"]}])~",
          R"~([{"audience":"","contents":[],"format":"","id":"<id>","kind":" doc ","title":""}])~",
-         R"~([["deliverables","entregable","","nuevo entregable"]])~", {}},
-        {"contexts, one twice", "contexts", R"~([{"title":""},{"title":"T","source_note":"n"},{"title":"T","source_note":"n"}])~",
+         R"~([["deliverables","entregable","","nuevo entregable"]])~",
+         {}},
+        {"contexts, one twice",
+         "contexts",
+         R"~([{"title":""},{"title":"T","source_note":"n"},{"title":"T","source_note":"n"}])~",
          R"~([{"id":"<id>","kind":"","source_note":"","summary":"","title":""},
              {"id":"<id>","kind":"","source_note":"n","summary":"","title":"T"},
              {"id":"<id>","kind":"","source_note":"n","summary":"","title":"T"}])~",
@@ -437,30 +540,38 @@ TEST_F(AssistRequests, MockupReferenceMerge) {
     expect_merges({
         {"every reference drawn, nothing proposed", "mockups", "[]", "[]", "[]", {}},
         {"a pending reference, nothing proposed", "mockups", "[]", "[]", "[]", {closing}, pending},
-        {"new screens, duplicates and nameless items", "mockups",
+        {"new screens, duplicates and nameless items",
+         "mockups",
          R"~([{"name":" Inicio "},{"name":"inicio","screen":" s ","notes":" n ","mockup_id":"x"},{"name":"Carrito"},
              {"name":"Carrito"},"x",{"name":" "}])~",
          R"~([{"mockup_id":"","name":"inicio","notes":" n ","screen":" s "},
              {"mockup_id":"","name":"Carrito","notes":"","screen":""}])~",
          R"~([["mockups","inicio","","pantalla pendiente de dibujar"],["mockups","Carrito","","pantalla pendiente de dibujar"]])~",
          {"La pantalla «Inicio» ya estaba en la lista; no se duplicó.",
-          "La pantalla «Carrito» ya estaba en la lista; no se duplicó.", "Una pantalla propuesta sin nombre se ignoró.",
-          closing}},
-        {"only a duplicate of a drawn screen", "mockups", R"~([{"name":"Inicio"}])~", "[]", "[]",
+          "La pantalla «Carrito» ya estaba en la lista; no se duplicó.",
+          "Una pantalla propuesta sin nombre se ignoró.", closing}},
+        {"only a duplicate of a drawn screen",
+         "mockups",
+         R"~([{"name":"Inicio"}])~",
+         "[]",
+         "[]",
          {"La pantalla «Inicio» ya estaba en la lista; no se duplicó."}},
     });
 }
 
 TEST_F(AssistRequests, RequirementMerge) {
     expect_merges({
-        {"codes follow the greatest", "requirements", R"~([{"title":"Pago"},{"statement":" Se paga con tarjeta "}])~",
+        {"codes follow the greatest",
+         "requirements",
+         R"~([{"title":"Pago"},{"statement":" Se paga con tarjeta "}])~",
          R"~([{"acceptance":[],"code":"FR-004","id":"<id>","kind":"functional","links":[],"priority":"must",
               "statement":"","status":"draft","title":"Pago"},
              {"acceptance":[],"code":"FR-005","id":"<id>","kind":"functional","links":[],"priority":"must",
               "statement":"Se paga con tarjeta","status":"draft","title":"Se paga con tarjeta"}])~",
          R"~([["requerimientos","FR-004 · Pago","",""],["requerimientos","FR-005 · Se paga con tarjeta","","Se paga con tarjeta"]])~",
          {}},
-        {"prefixes by kind on an empty document", "requirements",
+        {"prefixes by kind on an empty document",
+         "requirements",
          R"~([{"title":"a","kind":"permission","priority":""},{"title":"b","kind":"user_story","priority":5},
              {"title":"c","kind":"Functional"}])~",
          R"~([{"acceptance":[],"code":"PERM-001","id":"<id>","kind":"permission","links":[],"priority":"",
@@ -470,29 +581,45 @@ TEST_F(AssistRequests, RequirementMerge) {
              {"acceptance":[],"code":"FR-001","id":"<id>","kind":"Functional","links":[],"priority":"must",
               "statement":"","status":"draft","title":"c"}])~",
          R"~([["requerimientos","PERM-001 · a","",""],["requerimientos","HU-001 · b","",""],["requerimientos","FR-001 · c","",""]])~",
-         {}, "{}"},
-        {"FR-999 is followed by FR-1000", "requirements", R"~([{"title":"n"}])~",
+         {},
+         "{}"},
+        {"FR-999 is followed by FR-1000",
+         "requirements",
+         R"~([{"title":"n"}])~",
          R"~([{"acceptance":[],"code":"FR-1000","id":"<id>","kind":"functional","links":[],"priority":"must",
               "statement":"","status":"draft","title":"n"}])~",
-         R"~([["requerimientos","FR-1000 · n","",""]])~", {}, R"~({"requirements":[{"code":"FR-999"}]})~"},
+         R"~([["requerimientos","FR-1000 · n","",""]])~",
+         {},
+         R"~({"requirements":[{"code":"FR-999"}]})~"},
         // The largest 64-bit number has no successor and is passed over.
-        {"the largest number is passed over", "requirements", R"~([{"title":"n"}])~",
+        {"the largest number is passed over",
+         "requirements",
+         R"~([{"title":"n"}])~",
          R"~([{"acceptance":[],"code":"FR-003","id":"<id>","kind":"functional","links":[],"priority":"must",
               "statement":"","status":"draft","title":"n"}])~",
-         R"~([["requerimientos","FR-003 · n","",""]])~", {},
+         R"~([["requerimientos","FR-003 · n","",""]])~",
+         {},
          R"~({"requirements":[{"code":"FR-9223372036854775807"},{"code":"FR-002"}]})~"},
-        {"update by code", "requirements",
+        {"update by code",
+         "requirements",
          R"~([{"code":" FR-003 ","title":"Alta nueva","acceptance":["  ","x",5," y "],"priority":"should","status":"done"}])~",
          R"~([{"acceptance":["x"," y "],"code":"FR-003","id":"r1","kind":"functional","links":[],"priority":"must",
               "statement":"El usuario se registra","status":"draft","title":"Alta nueva"}])~",
-         R"~([["requerimientos","FR-003","El usuario se registra",""]])~", {}},
-        {"one new code twice adds then updates", "requirements",
+         R"~([["requerimientos","FR-003","El usuario se registra",""]])~",
+         {}},
+        {"one new code twice adds then updates",
+         "requirements",
          R"~([{"code":"XYZ-9","title":"uno","statement":"s1","acceptance":["a"]},
              {"code":"XYZ-9","statement":"s2","kind":"validation","acceptance":[" "]}])~",
          R"~([{"acceptance":["a"],"code":"XYZ-9","id":"<id>","kind":"validation","links":[],"priority":"must",
               "statement":"s2","status":"draft","title":"uno"}])~",
-         R"~([["requerimientos","XYZ-9 · uno","","s1"],["requerimientos","XYZ-9","s1","s2"]])~", {}},
-        {"unusable items", "requirements", R"~(["x",5,{"title":" ","statement":3}])~", "[]", "[]",
+         R"~([["requerimientos","XYZ-9 · uno","","s1"],["requerimientos","XYZ-9","s1","s2"]])~",
+         {}},
+        {"unusable items",
+         "requirements",
+         R"~(["x",5,{"title":" ","statement":3}])~",
+         "[]",
+         "[]",
          {"Un requerimiento propuesto no era un objeto y se ignoró.",
           "Un requerimiento propuesto no era un objeto y se ignoró.",
           "Un requerimiento sin título ni enunciado se ignoró."}},
@@ -505,7 +632,9 @@ TEST_F(AssistRequests, TwoAppliesDifferOnlyInNewIds) {
         {"document", Json::parse(kBase)},
         {"proposal",
          {{"module", "diagrams"},
-          {"items", Json::parse(R"~([{"title":"D","nodes":[{"label":"A"},{"label":"B"}],"edges":[{"from":"a","to":"b"}]}])~")}}}};
+          {"items",
+           Json::parse(
+               R"~([{"title":"D","nodes":[{"label":"A"},{"label":"B"}],"edges":[{"from":"a","to":"b"}]}])~")}}}};
     const Json first = data("promptproject.apply_proposal", payload);
     const Json second = data("promptproject.apply_proposal", payload);
     EXPECT_NE(first, second);

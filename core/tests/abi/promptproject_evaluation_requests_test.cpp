@@ -37,9 +37,10 @@ TEST_F(PromptProjectEvaluationRequests, ReportAsTheAppReadsIt) {
         R"("severity":"recommendation","suggestion":"Una frase sobre el estado deseado a medio plazo.","target":""},)"
         R"({"area":"diseno","code":"visual.empty","message":"No hay guía visual.","severity":"recommendation",)"
         R"("suggestion":"Paleta, tipografía y estilo son parte del contrato visual.","target":""}])";
-    EXPECT_NE(reply.find(R"("counts":{"critical":0,"inconsistency":0,"missing":0,"optional":0,"recommendation":2,)"
-                         R"("warning":0})"),
-              std::string::npos)
+    EXPECT_NE(
+        reply.find(R"("counts":{"critical":0,"inconsistency":0,"missing":0,"optional":0,"recommendation":2,)"
+                   R"("warning":0})"),
+        std::string::npos)
         << reply;
     EXPECT_NE(reply.find(R"("findings":)" + findings), std::string::npos) << reply;
     EXPECT_NE(reply.find(R"("areas":[{"area":"identidad","note":"problema, visión, usuarios, alcance e )"
@@ -56,14 +57,17 @@ TEST_F(PromptProjectEvaluationRequests, ReportAsTheAppReadsIt) {
 TEST_F(PromptProjectEvaluationRequests, GraphAndImpactReplies) {
     EXPECT_EQ(call(R"({"op":"promptproject.graph","payload":{"document":{}}})"),
               R"({"data":{"edges":[],"nodes":[]},"ok":true})");
-    EXPECT_EQ(call(R"({"op":"promptproject.graph","payload":{"document":{"tasks":[{"id":"a","depends_on":["b"]}]}}})"),
-              R"({"data":{"edges":[{"from":"task:a","kind":"depends-on","reason":"«» depende de «b»","to":"task:b"}],)"
-              R"("nodes":[{"id":"task:a","kind":"task","label":""},{"id":"task:b","kind":"task","label":"b"}]},)"
-              R"("ok":true})");
-    EXPECT_EQ(call(R"({"op":"promptproject.impact","payload":{"target":" task:b ",
+    EXPECT_EQ(
+        call(
+            R"({"op":"promptproject.graph","payload":{"document":{"tasks":[{"id":"a","depends_on":["b"]}]}}})"),
+        R"({"data":{"edges":[{"from":"task:a","kind":"depends-on","reason":"«» depende de «b»","to":"task:b"}],)"
+        R"("nodes":[{"id":"task:a","kind":"task","label":""},{"id":"task:b","kind":"task","label":"b"}]},)"
+        R"("ok":true})");
+    EXPECT_EQ(
+        call(R"({"op":"promptproject.impact","payload":{"target":" task:b ",
                      "document":{"tasks":[{"id":"a","title":"A","depends_on":["b"]}]}}})"),
-              R"({"data":{"affected":[{"depth":1,"id":"task:a","kind":"task","label":"A",)"
-              R"("reason":"«A» depende de «b»","via":"task:b"}],"count":1,"known":true,"target":"task:b"},"ok":true})");
+        R"({"data":{"affected":[{"depth":1,"id":"task:a","kind":"task","label":"A",)"
+        R"("reason":"«A» depende de «b»","via":"task:b"}],"count":1,"known":true,"target":"task:b"},"ok":true})");
 }
 
 TEST_F(PromptProjectEvaluationRequests, PayloadErrors) {
@@ -84,7 +88,8 @@ TEST_F(PromptProjectEvaluationRequests, PayloadErrors) {
         {R"({"op":"promptproject.impact","payload":{"target":"task:a"}})",
          R"({"error":{"code":"invalid_argument","message":"Falta el campo 'document'"},"ok":false})"},
     };
-    for (const Case& c : cases) EXPECT_EQ(call(c.request), c.reply) << c.request;
+    for (const Case& c : cases)
+        EXPECT_EQ(call(c.request), c.reply) << c.request;
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ TEST_F(PlanRequests, ContextOfEachModule) {
             {"acceptance":["a"],"code":"FR-001","kind":"functional","statement":"st","status":"draft","title":"Alta"},
             {"acceptance":[],"code":"","kind":"","statement":"","status":"","title":"Sin código"},
             {"acceptance":[],"code":"","kind":"","statement":"","status":"","title":"Vacío"}],
-          "entities":)") + entity_names + R"(,"processes":["Registrar",""]})"},
+          "entities":)") + entity_names +
+                             R"(,"processes":["Registrar",""]})"},
         {"contexts", R"({"existing_contexts":[{"kind":"legal","title":"Ley"}]})"},
         {"architecture", R"({"decisions":[{"choice":"pg","status":"accepted","topic":"BD"}]})"},
         {"data_model", std::string(R"({"entities":[
@@ -74,10 +75,12 @@ TEST_F(PlanRequests, ContextOfEachModule) {
             {"errors":["e"],"links":["l"],"name":"Registrar","statements":1,"summary":"s","trigger":"t"},
             {"errors":[],"links":[],"name":"","statements":0,"summary":"","trigger":""}],"entities":)") +
                           entity_names + R"(,"requirement_codes":)" + codes + "}"},
-        {"diagrams", std::string(R"({"existing_diagrams":[{"edges":2,"kind":"architecture","nodes":3,"title":"Arq"}],
+        {"diagrams",
+         std::string(R"({"existing_diagrams":[{"edges":2,"kind":"architecture","nodes":3,"title":"Arq"}],
           "diagram_kinds":["architecture","components","process_flow","activity","sequence","navigation",
                            "entity_relation","infrastructure","auth_flow","business_process","integration"],
-          "entities":)") + entity_names + R"(,"processes":["Registrar",""]})"},
+          "entities":)") +
+             entity_names + R"(,"processes":["Registrar",""]})"},
         {"visual", R"({"palette":[{"hex":"#fff","name":"Primario","usage":"fondo"}],"mockups":["Inicio"]})"},
         {"skills", R"({"scope":["s"],"existing_skills":["SQL"]})"},
         {"testing", std::string(R"({"requirement_codes":)") + codes + R"(,"requirements":[
@@ -93,12 +96,13 @@ TEST_F(PlanRequests, ContextOfEachModule) {
         {"Visual", "{}"},
         {"build", "{}"},
     };
-    const Json known = Json::parse(R"(["identity","requirements","contexts","architecture","data_model","processes",
+    const Json known =
+        Json::parse(R"(["identity","requirements","contexts","architecture","data_model","processes",
         "diagrams","visual","skills","testing","deliverables","instructions","notes","mockups"])");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
-        const Json reply =
-            data("promptproject.context", {{"document", Json::parse(kContextDocument)}, {"module", c.module}});
+        const Json reply = data("promptproject.context",
+                                {{"document", Json::parse(kContextDocument)}, {"module", c.module}});
         Json expected = digest;
         expected.update(Json::parse(c.members));
         EXPECT_EQ(reply, (Json{{"module", c.module}, {"known_modules", known}, {"data", expected}}));
@@ -112,11 +116,13 @@ TEST_F(PlanRequests, ContextOfEachModule) {
 TEST_F(PlanRequests, ContextTarget) {
     const Json document = Json::parse(kContextDocument);
     const auto target = [&](const Json& id) {
-        return data("promptproject.context", {{"document", document}, {"module", "notes"}, {"target_id", id}})["data"];
+        return data("promptproject.context",
+                    {{"document", document}, {"module", "notes"}, {"target_id", id}})["data"];
     };
     // A requirement code wins over an entity name.
     const Json requirement = target("FR-001")["target"];
-    EXPECT_EQ(requirement, Json::parse(R"({"kind":"requirement","value":{"acceptance":["a"],"code":"FR-001","id":"r1",
+    EXPECT_EQ(requirement,
+              Json::parse(R"({"kind":"requirement","value":{"acceptance":["a"],"code":"FR-001","id":"r1",
         "kind":"functional","links":["x"],"priority":"must","statement":"st","status":"draft","title":"Alta"}})"));
     EXPECT_EQ(target("Cliente")["target"], Json::parse(R"({"kind":"entity","value":{"description":"",
         "fields":[{"constraints":[],"data_type":"uuid","default_value":"","key":"primary","name":"id","nullable":true,
@@ -207,7 +213,8 @@ TEST_F(PlanRequests, DeriveComponents) {
            {"id":"b","label":"  ","shape":"box"}],
          "edges":[{"from":"m","to":"k","kind":"dependency"},{"from":"k","to":"n2","kind":"dependency"}]}],
       "components":[{"id":"old"}]})");
-    EXPECT_EQ(data("promptproject.derive_components", {{"document", document}}), Json::parse(R"({"components":[
+    EXPECT_EQ(data("promptproject.derive_components", {{"document", document}}),
+              Json::parse(R"({"components":[
         {"apis":[],"id":"c-gestion-de-pedidos","kind":"module","layer":"dominio",
          "links":["requirement:FR-001","component:c-base-de-datos","component:c-sin-nombre"],
          "name":"Gestión de Pedidos","tech":""},
@@ -219,8 +226,10 @@ TEST_F(PlanRequests, DeriveComponents) {
 
 TEST_F(PlanRequests, PromptProjectFromAProject) {
     const std::string project =
-        data("project.create", {{"name", "Tienda"}, {"description", "Venta online"}})["id"].get<std::string>();
-    const Json metadata = Json::parse(R"({"platform":" web ","languages":["C++",5,"Go"],"database":"","palette":"  ",
+        data("project.create", {{"name", "Tienda"}, {"description", "Venta online"}})["id"]
+            .get<std::string>();
+    const Json metadata =
+        Json::parse(R"({"platform":" web ","languages":["C++",5,"Go"],"database":"","palette":"  ",
       "visual_style":"plano","brief":{"intent":" Vender más ","mockup":"Figma","platforms":["móvil"],
       "languages":["Rust"],"engines":["Qt"],"databases":["SQLite","PG"],"asset_sources":["iconos"],
       "skills":["SQL"," ","Qt"],"pending_decisions":["¿Nube?","",7,"¿Pagos?"]}})");
@@ -231,11 +240,15 @@ TEST_F(PlanRequests, PromptProjectFromAProject) {
                      {"id":"k2","source":"b","target":"a","kind":"dependency"}]})");
     Json document = graph;
     document["metadata"] = metadata;
-    data("blueprint.create", {{"project_id", project}, {"name", "BP"}, {"description", "  "}, {"document", document}});
-    const std::string screen = R"({"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":960,"h":600}})";
-    data("mockup.create", {{"project_id", project}, {"document", {{"name", "Uno"}, {"root", Json::parse(screen)}}}});
+    data("blueprint.create",
+         {{"project_id", project}, {"name", "BP"}, {"description", "  "}, {"document", document}});
+    const std::string screen =
+        R"({"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":960,"h":600}})";
+    data("mockup.create",
+         {{"project_id", project}, {"document", {{"name", "Uno"}, {"root", Json::parse(screen)}}}});
     const std::string second =
-        data("mockup.create", {{"project_id", project}, {"document", {{"name", "Dos"}, {"root", Json::parse(screen)}}}})["id"];
+        data("mockup.create",
+             {{"project_id", project}, {"document", {{"name", "Dos"}, {"root", Json::parse(screen)}}}})["id"];
     sql_newest_mockup(second);
 
     const Json first = data("promptproject.from_project", {{"project_id", project}});
@@ -269,7 +282,8 @@ TEST_F(PlanRequests, PromptProjectFromAProject) {
     EXPECT_EQ(made["mockups"][0]["mockup_id"], second);
     EXPECT_EQ(made["mockups"][1]["name"], "Uno");
     ASSERT_EQ(made["notes"].size(), 3u);
-    const std::vector<std::pair<std::string, std::string>> notes = {{"n-1", "¿Nube?"}, {"n-2", ""}, {"n-3", "¿Pagos?"}};
+    const std::vector<std::pair<std::string, std::string>> notes = {
+        {"n-1", "¿Nube?"}, {"n-2", ""}, {"n-3", "¿Pagos?"}};
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const Json& note = made["notes"][i];
         EXPECT_EQ(note["id"], notes[i].first);
@@ -305,7 +319,8 @@ TEST_F(PlanRequests, FromProjectPrecedenceAndPlainProjects) {
     const Json document = Json::parse(R"({"nodes":[],"connections":[],"metadata":{"platform":"escritorio",
         "languages":["C"],"engines":["SDL"],"database":"PG","palette":"azul","brief":{"intent":"Jugar",
         "platforms":["web"],"languages":["Go"],"engines":["Qt"],"databases":["SQLite"]}}})");
-    data("blueprint.create", {{"project_id", project}, {"name", "BP"}, {"description", "Un juego"}, {"document", document}});
+    data("blueprint.create",
+         {{"project_id", project}, {"name", "BP"}, {"description", "Un juego"}, {"document", document}});
     const Json made = data("promptproject.from_project", {{"project_id", project}})["prompt_project"];
     EXPECT_EQ(made["identity"]["problem"], "Un juego");
     EXPECT_EQ(made["identity"]["goals"], Json::parse(R"(["Jugar"])"));
@@ -322,8 +337,10 @@ TEST_F(PlanRequests, FromProjectPrecedenceAndPlainProjects) {
     const Json bare = data("promptproject.from_project", {{"project_id", plain}});
     EXPECT_EQ(bare["created"], true);
     Json expected = data("promptproject.import_document",
-                         {{"document", {{"project_id", plain}, {"name", "Sola"},
-                                        {"identity", {{"name", "Sola"}, {"description", "d"}}}}}})["document"];
+                         {{"document",
+                           {{"project_id", plain},
+                            {"name", "Sola"},
+                            {"identity", {{"name", "Sola"}, {"description", "d"}}}}}})["document"];
     Json stamped = bare["prompt_project"];
     for (const char* key : {"id", "revision", "schema_version", "created_at", "updated_at"}) {
         EXPECT_FALSE(stamped[key].is_null()) << key;

@@ -21,23 +21,22 @@ protected:
     }
 
     Json save(const std::string& id, Json document, const std::string& summary = "") {
-        return data("promptproject.save", {{"prompt_project_id", id}, {"document", std::move(document)},
-                                           {"summary", summary}});
+        return data("promptproject.save",
+                    {{"prompt_project_id", id}, {"document", std::move(document)}, {"summary", summary}});
     }
 
-    std::string project() {
-        return data("project.create", {{"name", "Tienda"}})["id"].get<std::string>();
-    }
+    std::string project() { return data("project.create", {{"name", "Tienda"}})["id"].get<std::string>(); }
 
     // Rows of both tables, as text, to compare before and after a failed write.
     std::string tables() {
         RawDb db(path_);
-        return db.column_list("SELECT id || '|' || revision || '|' || document_json FROM prompt_projects ORDER BY id") +
+        return db.column_list(
+                   "SELECT id || '|' || revision || '|' || document_json FROM prompt_projects ORDER BY id") +
                "#" +
-               db.column_list("SELECT prompt_project_id || '|' || revision || '|' || summary FROM "
-                              "prompt_project_versions ORDER BY prompt_project_id, revision");
+               db.column_list(
+                   "SELECT prompt_project_id || '|' || revision || '|' || summary FROM "
+                   "prompt_project_versions ORDER BY prompt_project_id, revision");
     }
-
 };
 
 TEST_F(PromptProjectStoreRequests, VersionsNewestFirstFromCreation) {
@@ -52,17 +51,19 @@ TEST_F(PromptProjectStoreRequests, VersionsNewestFirstFromCreation) {
         EXPECT_TRUE(entry["created_at"].is_number_integer());
         seen.emplace_back(entry["revision"].get<std::int64_t>(), entry["summary"].get<std::string>());
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<std::int64_t, std::string>>{{3, "segunda"}, {2, "primera"}, {1, "Creación"}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::int64_t, std::string>>{
+                        {3, "segunda"}, {2, "primera"}, {1, "Creación"}}));
 }
 
 TEST_F(PromptProjectStoreRequests, SaveTakesStoredRevisionPlusOne) {
     const std::string owner = project();
     const std::string id = create({{"project_id", owner}});
-    for (int revision = 2; revision <= 7; ++revision) save(id, Json::object());
+    for (int revision = 2; revision <= 7; ++revision)
+        save(id, Json::object());
 
     const Json stored = data("promptproject.get", {{"prompt_project_id", id}});
-    const Json saved = save(id, {{"id", "otro"}, {"project_id", "otro"}, {"revision", 1}, {"created_at", 0},
-                                 {"name", "Nombre"}});
+    const Json saved = save(
+        id, {{"id", "otro"}, {"project_id", "otro"}, {"revision", 1}, {"created_at", 0}, {"name", "Nombre"}});
     EXPECT_EQ(saved["revision"], 8);
     EXPECT_EQ(saved["id"], id);
     EXPECT_EQ(saved["project_id"], owner);
@@ -118,30 +119,41 @@ TEST_F(PromptProjectStoreRequests, ListsNewestFirstAndByProject) {
     const std::string first = create({{"project_id", owner}});
     const std::string second = create();
     const std::string third = create({{"project_id", owner}});
-    sql("UPDATE prompt_projects SET updated_at = 100 WHERE id = '" + first + "';"
-        "UPDATE prompt_projects SET updated_at = 300 WHERE id = '" + second + "';"
-        "UPDATE prompt_projects SET updated_at = 200 WHERE id = '" + third + "';");
+    sql("UPDATE prompt_projects SET updated_at = 100 WHERE id = '" + first +
+        "';"
+        "UPDATE prompt_projects SET updated_at = 300 WHERE id = '" +
+        second +
+        "';"
+        "UPDATE prompt_projects SET updated_at = 200 WHERE id = '" +
+        third + "';");
     const auto ids = [](const Json& list) {
         std::vector<std::string> out;
-        for (const Json& row : list) out.push_back(row["id"].get<std::string>());
+        for (const Json& row : list)
+            out.push_back(row["id"].get<std::string>());
         return out;
     };
-    EXPECT_EQ(ids(data("promptproject.list", {{"project_id", ""}})), (std::vector<std::string>{second, third, first}));
+    EXPECT_EQ(ids(data("promptproject.list", {{"project_id", ""}})),
+              (std::vector<std::string>{second, third, first}));
     EXPECT_EQ(ids(data("promptproject.list")), (std::vector<std::string>{second, third, first}));
     const Json mine = data("promptproject.list", {{"project_id", owner}});
     EXPECT_EQ(ids(mine), (std::vector<std::string>{third, first}));
-    EXPECT_EQ(mine[0], (Json{{"id", third}, {"project_id", owner}, {"name", "PromptProject sin nombre"},
-                             {"schema_version", 1}, {"revision", 1}, {"updated_at", 200}}));
+    EXPECT_EQ(mine[0], (Json{{"id", third},
+                             {"project_id", owner},
+                             {"name", "PromptProject sin nombre"},
+                             {"schema_version", 1},
+                             {"revision", 1},
+                             {"updated_at", 200}}));
 }
 
 TEST_F(PromptProjectStoreRequests, DeleteTakesTheVersions) {
     const std::string id = create();
     save(id, Json::object());
     const std::string other = create();
-    EXPECT_EQ(call("promptproject.delete", {{"prompt_project_id", id}}), (Json{{"ok", true}, {"data", nullptr}}));
+    EXPECT_EQ(call("promptproject.delete", {{"prompt_project_id", id}}),
+              (Json{{"ok", true}, {"data", nullptr}}));
     EXPECT_EQ(RawDb(path_).integer("SELECT count(*) FROM prompt_project_versions"), 1);
-    EXPECT_EQ(RawDb(path_).integer("SELECT count(*) FROM prompt_project_versions WHERE prompt_project_id = '" +
-                                   other + "'"),
+    EXPECT_EQ(RawDb(path_).integer(
+                  "SELECT count(*) FROM prompt_project_versions WHERE prompt_project_id = '" + other + "'"),
               1);
     EXPECT_EQ(failure("promptproject.delete", {{"prompt_project_id", id}}),
               (Json{{"code", "not_found"}, {"message", "PromptProject no encontrado: " + id}}));
@@ -158,43 +170,81 @@ TEST_F(PromptProjectStoreRequests, FailureTable) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"promptproject.get", Json::object(), "invalid_argument", "Missing required field 'prompt_project_id'"},
-        {"promptproject.get", {{"prompt_project_id", 7}}, "invalid_argument",
+        {"promptproject.get", Json::object(), "invalid_argument",
          "Missing required field 'prompt_project_id'"},
-        {"promptproject.delete", Json::object(), "invalid_argument", "Missing required field 'prompt_project_id'"},
-        {"promptproject.versions", Json::object(), "invalid_argument", "Missing required field 'prompt_project_id'"},
-        {"promptproject.save", {{"document", Json::object()}}, "invalid_argument",
+        {"promptproject.get",
+         {{"prompt_project_id", 7}},
+         "invalid_argument",
+         "Missing required field 'prompt_project_id'"},
+        {"promptproject.delete", Json::object(), "invalid_argument",
+         "Missing required field 'prompt_project_id'"},
+        {"promptproject.versions", Json::object(), "invalid_argument",
+         "Missing required field 'prompt_project_id'"},
+        {"promptproject.save",
+         {{"document", Json::object()}},
+         "invalid_argument",
          "Missing required field 'prompt_project_id'"},
         {"promptproject.save", {{"prompt_project_id", id}}, "invalid_argument", "Falta el campo 'document'"},
-        {"promptproject.save", {{"prompt_project_id", id}, {"document", nullptr}}, "invalid_argument",
+        {"promptproject.save",
+         {{"prompt_project_id", id}, {"document", nullptr}},
+         "invalid_argument",
          "invalid promptproject document: invalid type: null, expected struct PromptProject"},
-        {"promptproject.save", {{"prompt_project_id", id}, {"document", {{"revision", "2"}}}}, "invalid_argument",
+        {"promptproject.save",
+         {{"prompt_project_id", id}, {"document", {{"revision", "2"}}}},
+         "invalid_argument",
          "invalid promptproject document: invalid type: string \"2\", expected i64"},
-        {"promptproject.create", {{"document", nullptr}}, "invalid_argument",
+        {"promptproject.create",
+         {{"document", nullptr}},
+         "invalid_argument",
          "invalid promptproject document: invalid type: null, expected struct PromptProject"},
         {"promptproject.create", {{"project_id", "no-such-project"}}, "not_found", "Project not found"},
-        {"promptproject.create", {{"document", {{"project_id", "no-such-project"}}}}, "not_found",
+        {"promptproject.create",
+         {{"document", {{"project_id", "no-such-project"}}}},
+         "not_found",
          "Project not found"},
-        {"promptproject.restore", {{"prompt_project_id", id}}, "invalid_argument", "Missing integer field 'revision'"},
-        {"promptproject.restore", {{"prompt_project_id", id}, {"revision", 2.0}}, "invalid_argument",
+        {"promptproject.restore",
+         {{"prompt_project_id", id}},
+         "invalid_argument",
          "Missing integer field 'revision'"},
-        {"promptproject.restore", {{"prompt_project_id", id}, {"revision", "2"}}, "invalid_argument",
+        {"promptproject.restore",
+         {{"prompt_project_id", id}, {"revision", 2.0}},
+         "invalid_argument",
          "Missing integer field 'revision'"},
-        {"promptproject.restore", {{"revision", 1}}, "invalid_argument", "Missing required field 'prompt_project_id'"},
-        {"promptproject.restore", {{"prompt_project_id", id}, {"revision", 9}}, "not_found", "Revisión no encontrada: 9"},
-        {"promptproject.restore", {{"prompt_project_id", id}, {"revision", -1}}, "not_found",
+        {"promptproject.restore",
+         {{"prompt_project_id", id}, {"revision", "2"}},
+         "invalid_argument",
+         "Missing integer field 'revision'"},
+        {"promptproject.restore",
+         {{"revision", 1}},
+         "invalid_argument",
+         "Missing required field 'prompt_project_id'"},
+        {"promptproject.restore",
+         {{"prompt_project_id", id}, {"revision", 9}},
+         "not_found",
+         "Revisión no encontrada: 9"},
+        {"promptproject.restore",
+         {{"prompt_project_id", id}, {"revision", -1}},
+         "not_found",
          "Revisión no encontrada: -1"},
-        {"promptproject.restore", {{"prompt_project_id", "x"}, {"revision", 1}}, "not_found",
+        {"promptproject.restore",
+         {{"prompt_project_id", "x"}, {"revision", 1}},
+         "not_found",
          "Revisión no encontrada: 1"},
         {"promptproject.get", {{"prompt_project_id", "x"}}, "not_found", "PromptProject no encontrado: x"},
-        {"promptproject.save", {{"prompt_project_id", ""}, {"document", Json::object()}}, "not_found",
+        {"promptproject.save",
+         {{"prompt_project_id", ""}, {"document", Json::object()}},
+         "not_found",
          "PromptProject no encontrado: "},
-        {"promptproject.versions", {{"prompt_project_id", "x"}}, "not_found", "PromptProject no encontrado: x"},
+        {"promptproject.versions",
+         {{"prompt_project_id", "x"}},
+         "not_found",
+         "PromptProject no encontrado: x"},
         {"promptproject.delete", {{"prompt_project_id", "x"}}, "not_found", "PromptProject no encontrado: x"},
     };
     const std::string before = tables();
     for (const Case& c : cases) {
-        EXPECT_EQ(failure(c.op, c.payload), (Json{{"code", c.code}, {"message", c.message}})) << c.payload.dump();
+        EXPECT_EQ(failure(c.op, c.payload), (Json{{"code", c.code}, {"message", c.message}}))
+            << c.payload.dump();
     }
     EXPECT_EQ(tables(), before);
 }
@@ -205,8 +255,9 @@ TEST_F(PromptProjectStoreRequests, UnreadableStoredDocument) {
     save(id, {{"name", "Dos"}});
     sql("UPDATE prompt_projects SET document_json = '{\"name\":5}'");
     const Json unreadable = {{"code", "invalid_argument"},
-                             {"message", "invalid promptproject document: invalid type: integer `5`, expected a "
-                                         "string at line 1 column 9"}};
+                             {"message",
+                              "invalid promptproject document: invalid type: integer `5`, expected a "
+                              "string at line 1 column 9"}};
     EXPECT_EQ(failure("promptproject.get", {{"prompt_project_id", id}}), unreadable);
     EXPECT_EQ(failure("promptproject.versions", {{"prompt_project_id", id}}), unreadable);
 
@@ -226,11 +277,13 @@ TEST_F(PromptProjectStoreRequests, UnreadableStoredDocument) {
 
 TEST_F(PromptProjectStoreRequests, AbortedVersionInsertWritesNothing) {
     const std::string id = create();
-    sql("CREATE TRIGGER stop BEFORE INSERT ON prompt_project_versions BEGIN SELECT RAISE(ABORT, 'stop'); END;");
+    sql("CREATE TRIGGER stop BEFORE INSERT ON prompt_project_versions BEGIN SELECT RAISE(ABORT, 'stop'); "
+        "END;");
     const std::string before = tables();
     const Json stopped = {{"code", "storage_error"}, {"message", "Storage error: stop"}};
     EXPECT_EQ(failure("promptproject.create", {{"name", "Nuevo"}}), stopped);
-    EXPECT_EQ(failure("promptproject.save", {{"prompt_project_id", id}, {"document", {{"name", "Otro"}}}}), stopped);
+    EXPECT_EQ(failure("promptproject.save", {{"prompt_project_id", id}, {"document", {{"name", "Otro"}}}}),
+              stopped);
     EXPECT_EQ(failure("promptproject.restore", {{"prompt_project_id", id}, {"revision", 1}}), stopped);
     EXPECT_EQ(tables(), before);
     // Nothing stayed open: the next write goes through.
@@ -241,11 +294,13 @@ TEST_F(PromptProjectStoreRequests, AbortedVersionInsertWritesNothing) {
 TEST_F(PromptProjectStoreRequests, DocumentOfItsOwnProject) {
     const std::string owner = project();
     const std::string other = project();
-    const Json created = data("promptproject.create", {{"project_id", owner}, {"document", {{"project_id", other}}}});
+    const Json created =
+        data("promptproject.create", {{"project_id", owner}, {"document", {{"project_id", other}}}});
     EXPECT_EQ(created["project_id"], other);
     const Json taken = data("promptproject.create", {{"project_id", owner}, {"document", Json::object()}});
     EXPECT_EQ(taken["project_id"], owner);
-    EXPECT_EQ(RawDb(path_).integer("SELECT count(*) FROM prompt_projects WHERE project_id = '" + other + "'"), 1);
+    EXPECT_EQ(RawDb(path_).integer("SELECT count(*) FROM prompt_projects WHERE project_id = '" + other + "'"),
+              1);
 }
 
 TEST_F(PromptProjectStoreRequests, StoredTextOfTheEmptyDocument) {
@@ -274,7 +329,9 @@ TEST_F(PromptProjectStoreRequests, StoredTextOfTheEmptyDocument) {
 
 TEST_F(PromptProjectStoreRequests, StoredRealsKeepTheirExponentSign) {
     const std::string id = create();
-    save(id, Json::parse(R"({"diagrams":[{"id":"g","nodes":[{"id":"n","x":1e16,"y":120,"w":0.00001,"h":1.5e-7}]}]})"));
+    save(id,
+         Json::parse(
+             R"({"diagrams":[{"id":"g","nodes":[{"id":"n","x":1e16,"y":120,"w":0.00001,"h":1.5e-7}]}]})"));
     const std::string text = RawDb(path_).column_list("SELECT document_json FROM prompt_projects");
     EXPECT_NE(text.find(R"("x":1e+16,"y":120.0,"w":0.00001,"h":1.5e-7)"), std::string::npos) << text;
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "json/json.h"
 

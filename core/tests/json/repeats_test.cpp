@@ -22,8 +22,8 @@ struct Pair {
 template <>
 struct Record<Pair> {
     static constexpr std::string_view name = "Pair";
-    static constexpr auto fields =
-        std::tuple{defaulted("a", &Pair::a), defaulted("inner", &Pair::inner), defaulted("free", &Pair::free)};
+    static constexpr auto fields = std::tuple{defaulted("a", &Pair::a), defaulted("inner", &Pair::inner),
+                                              defaulted("free", &Pair::free)};
 };
 
 namespace {
@@ -80,7 +80,8 @@ TEST(RepeatedKeys, KeptWithoutAScopeOrARecord) {
 
 TEST(RepeatedKeys, ForgetsWhatAReplacedValueHeld) {
     RepeatedKeys repeats;
-    const Value value = parse_text(R"({"x":{"a":1,"a":2},"x":[{"b":1,"b":2}],"x":3})", {.repeated_keys = &repeats});
+    const Value value =
+        parse_text(R"({"x":{"a":1,"a":2},"x":[{"b":1,"b":2}],"x":3})", {.repeated_keys = &repeats});
     EXPECT_EQ(value, Value::parse(R"({"x":3})"));
     // Only the outer object's own repeat is left.
     EXPECT_NE(repeats.find(value.get_ref<const Value::object_t&>()), nullptr);

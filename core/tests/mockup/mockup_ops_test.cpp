@@ -20,8 +20,8 @@ protected:
         return reply["data"];
     }
     static std::string failure(const std::string& message) {
-        return R"({"error":{"code":"invalid_argument","message":)" + json::write_compact_sorted(json::Value(message)) +
-               R"(},"ok":false})";
+        return R"({"error":{"code":"invalid_argument","message":)" +
+               json::write_compact_sorted(json::Value(message)) + R"(},"ok":false})";
     }
 
     test::TempDir dir_;
@@ -29,21 +29,26 @@ protected:
     test::Handle handle_{path_};
 };
 
-const std::string kDoc = R"({"name":"Uno","root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":960,"h":600}}})";
+const std::string kDoc =
+    R"({"name":"Uno","root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":960,"h":600}}})";
 
 TEST_F(MockupOps, PayloadErrors) {
     EXPECT_EQ(call("mockup.create", "{}"), failure("Missing 'document'"));
     EXPECT_EQ(call("mockup.save", R"({"document":null})"),
               failure("invalid mockup document: invalid type: null, expected struct MockupDoc"));
     // The document is read before the ids.
-    EXPECT_EQ(call("mockup.save", R"({"document":{"root":[]}})"),
-              failure("invalid mockup document: invalid length 0, expected struct VisualNode with 11 elements"));
-    EXPECT_EQ(call("mockup.save", R"({"document":)" + kDoc + "}"), failure("Missing required field 'mockup_id'"));
+    EXPECT_EQ(
+        call("mockup.save", R"({"document":{"root":[]}})"),
+        failure("invalid mockup document: invalid length 0, expected struct VisualNode with 11 elements"));
+    EXPECT_EQ(call("mockup.save", R"({"document":)" + kDoc + "}"),
+              failure("Missing required field 'mockup_id'"));
     EXPECT_EQ(call("mockup.get", R"({"mockup_id":5})"), failure("Missing required field 'mockup_id'"));
     EXPECT_EQ(call("mockup.validate", R"({"known_ids":[]})"), failure("Missing 'document'"));
     EXPECT_EQ(call("mockup.resolve", "{}"), failure("Missing 'document'"));
-    EXPECT_EQ(call("mockup.resolve", R"({"document":{"root":{"id":"s","kind":"screen","name":"S","layout":{"y":0,"w":1,"h":1}}}})"),
-              failure("invalid mockup document: missing field `x`"));
+    EXPECT_EQ(
+        call("mockup.resolve",
+             R"({"document":{"root":{"id":"s","kind":"screen","name":"S","layout":{"y":0,"w":1,"h":1}}}})"),
+        failure("invalid mockup document: missing field `x`"));
     EXPECT_EQ(call("mockup.create", R"({"document":{"root":["s","screen"," "]}})"),
               failure("The mockup is not valid: El mockup necesita un nombre"));
     EXPECT_EQ(call("mockup.get", R"({"mockup_id":"nope"})"),
@@ -60,7 +65,8 @@ TEST_F(MockupOps, CreateSaveGetListVersionsDelete) {
     EXPECT_NE(saved.find(R"("revision":3,)"), std::string::npos);
 
     const std::string got = call("mockup.get", R"({"mockup_id":")" + id + R"("})");
-    EXPECT_TRUE(got.starts_with(R"({"data":{"approved_revision":null,"blueprint_id":"","created_at":)")) << got;
+    EXPECT_TRUE(got.starts_with(R"({"data":{"approved_revision":null,"blueprint_id":"","created_at":)"))
+        << got;
     EXPECT_NE(got.find(R"("root":{"children":[],"detail":"precise",)"), std::string::npos);
     EXPECT_NE(got.find(R"("text":null,"visible":true},"schema_version":2,)"), std::string::npos);
     EXPECT_EQ(got.substr(got.find(R"(,"status")")).substr(0, 21), R"(,"status":"modified",)");
@@ -83,7 +89,8 @@ TEST_F(MockupOps, CorruptRowsCanBeDeletedAndSavedOver) {
     EXPECT_EQ(call("mockup.get", R"({"mockup_id":")" + a + R"("})"),
               failure("corrupt mockup document: expected ident at line 1 column 2"));
     EXPECT_EQ(call("mockup.delete", R"({"mockup_id":")" + a + R"("})"), R"({"data":null,"ok":true})");
-    const json::Value repaired = data("mockup.save", R"({"mockup_id":")" + b + R"(","document":)" + kDoc + "}");
+    const json::Value repaired =
+        data("mockup.save", R"({"mockup_id":")" + b + R"(","document":)" + kDoc + "}");
     EXPECT_EQ(repaired["revision"], 2);
     EXPECT_EQ(data("mockup.get", R"({"mockup_id":")" + b + R"("})")["name"], "Uno");
     EXPECT_EQ(data("mockup.list", "{}").size(), 1u);
@@ -94,10 +101,11 @@ TEST_F(MockupOps, ResolveAndValidate) {
         "mockup.resolve",
         R"({"document":{"viewport":{"width":390,"height":844},"root":{"id":"s","kind":"panel","name":"",)"
         R"("layout":{"x":40,"y":40,"w":10,"h":10,"mode":"column"},"children":[["c","text","C"]]}}})");
-    EXPECT_EQ(json::write_compact_sorted(resolved["root"]["layout"]),
-              R"({"align":"start","anchors":{"bottom":false,"left":false,"right":false,"top":false},"columns":0,)"
-              R"("gap":0.0,"h":844.0,"justify":"start","mode":"column","padding":0.0,"w":390.0,"wrap":false,)"
-              R"("x":0.0,"y":0.0})");
+    EXPECT_EQ(
+        json::write_compact_sorted(resolved["root"]["layout"]),
+        R"({"align":"start","anchors":{"bottom":false,"left":false,"right":false,"top":false},"columns":0,)"
+        R"("gap":0.0,"h":844.0,"justify":"start","mode":"column","padding":0.0,"w":390.0,"wrap":false,)"
+        R"("x":0.0,"y":0.0})");
     EXPECT_EQ(resolved["root"]["children"][0]["layout"]["h"], 844.0);
     EXPECT_TRUE(resolved["name"].is_null());
     EXPECT_EQ(resolved["tokens"].size(), 16u);
@@ -114,12 +122,13 @@ TEST_F(MockupOps, ResolveAndValidate) {
         EXPECT_TRUE(report["valid"].get<bool>());
         EXPECT_EQ(report["warnings"].size(), dangling ? 1u : 0u) << known;
     }
-    EXPECT_EQ(call("mockup.validate", R"({"document":{"viewport":[0,600],"root":["s","screen","S"]}})"),
-              R"j({"data":{"errors":[{"code":"invalid_viewport","component_id":null,"message":"El viewport debe )j"
-              R"j(tener ancho y alto positivos","severity":"error"},{"code":"invalid_visual_size","component_id":"s",)j"
-              R"j("message":"«S» tiene tamaño no positivo (0 x 0)","severity":"error"},{"code":"invalid_visual_size",)j"
-              R"j("component_id":"s","message":"«S» tiene tamaño no positivo (0 x 600)","severity":"error"}],)j"
-              R"j("valid":false,"warnings":[]},"ok":true})j");
+    EXPECT_EQ(
+        call("mockup.validate", R"({"document":{"viewport":[0,600],"root":["s","screen","S"]}})"),
+        R"j({"data":{"errors":[{"code":"invalid_viewport","component_id":null,"message":"El viewport debe )j"
+        R"j(tener ancho y alto positivos","severity":"error"},{"code":"invalid_visual_size","component_id":"s",)j"
+        R"j("message":"«S» tiene tamaño no positivo (0 x 0)","severity":"error"},{"code":"invalid_visual_size",)j"
+        R"j("component_id":"s","message":"«S» tiene tamaño no positivo (0 x 600)","severity":"error"}],)j"
+        R"j("valid":false,"warnings":[]},"ok":true})j");
 }
 
 TEST_F(MockupOps, SeedTwiceAndUpgradeAtOpen) {
@@ -135,15 +144,19 @@ TEST_F(MockupOps, SeedTwiceAndUpgradeAtOpen) {
     // not stop the open.
     {
         test::RawDb raw(path_);
-        raw.exec("UPDATE mockups SET schema_version=1, document_json=replace(document_json,'\"mode\":\"absolute\"',"
-                 "'\"mode\":\"row\"')");
-        raw.exec("INSERT INTO mockups(id,name,document_json,created_at,updated_at) VALUES('bad','x','[',1,1)");
+        raw.exec(
+            "UPDATE mockups SET schema_version=1, "
+            "document_json=replace(document_json,'\"mode\":\"absolute\"',"
+            "'\"mode\":\"row\"')");
+        raw.exec(
+            "INSERT INTO mockups(id,name,document_json,created_at,updated_at) VALUES('bad','x','[',1,1)");
     }
     test::Handle reopened(path_);
     ASSERT_TRUE(reopened) << vermilux_last_error();
     EXPECT_EQ(test::RawDb(path_).column_list("SELECT schema_version FROM mockups ORDER BY id='bad'"), "2,1");
-    const json::Value upgraded = json::parse_text(test::execute(
-        reopened.get(), R"({"op":"mockup.get","payload":{"mockup_id":)" + second["mockup"]["id"].dump() + "}}"));
+    const json::Value upgraded =
+        json::parse_text(test::execute(reopened.get(), R"({"op":"mockup.get","payload":{"mockup_id":)" +
+                                                           second["mockup"]["id"].dump() + "}}"));
     EXPECT_EQ(upgraded["data"]["root"]["layout"]["mode"], "absolute");
     EXPECT_EQ(upgraded["data"]["root"]["children"][0]["layout"]["mode"], "row");
 }

@@ -55,12 +55,17 @@ std::string with_root(const std::string& members) {
 std::string with_layout(const std::string& layout_members) {
     return with_root(R"("layout":{"x":0,"y":0,"w":10,"h":10,)" + layout_members + "}");
 }
-std::string with_text(const std::string& text) { return with_root(R"("text":)" + text); }
-std::string with_tokens(const std::string& tokens) { return R"({"tokens":)" + tokens + R"(,"root":["r","screen","R"]})"; }
+std::string with_text(const std::string& text) {
+    return with_root(R"("text":)" + text);
+}
+std::string with_tokens(const std::string& tokens) {
+    return R"({"tokens":)" + tokens + R"(,"root":["r","screen","R"]})";
+}
 
 const std::string kKinds =
     "`screen`, `frame`, `panel`, `text`, `button`, `input`, `image`, `icon`, `divider`, `checkbox`, `link`, "
-    "`navbar`, `sidebar`, `table`, `form_field`, `card`, `list`, `tabs`, `chart_placeholder`, `avatar`, `badge`, "
+    "`navbar`, `sidebar`, `table`, `form_field`, `card`, `list`, `tabs`, `chart_placeholder`, `avatar`, "
+    "`badge`, "
     "`progress`, `modal`, `toolbar`, `pagination`, `breadcrumb`, `stat`, `health_bar`, `score`, `minimap`, "
     "`inventory_slot`, `joystick`";
 
@@ -79,7 +84,8 @@ struct Case {
 };
 
 TEST(MockupReading, MessagesOnBothPaths) {
-    const std::string twelve = R"(["r","screen","R",true,{"x":0,"y":0,"w":1,"h":1},{},null,{},null,"precise",[],1])";
+    const std::string twelve =
+        R"(["r","screen","R",true,{"x":0,"y":0,"w":1,"h":1},{},null,{},null,"precise",[],1])";
     const std::vector<Case> cases = {
         // Document shapes.
         {"{}", "missing field `root`"},
@@ -92,11 +98,13 @@ TEST(MockupReading, MessagesOnBothPaths) {
         // Node shapes and required members.
         {R"({"root":["r","screen"]})", "invalid length 2, expected struct VisualNode with 11 elements"},
         {R"({"root":[]})", "invalid length 0, expected struct VisualNode with 11 elements"},
-        {R"({"root":)" + twelve + "}", "invalid length 12, expected fewer elements in array", "trailing characters"},
+        {R"({"root":)" + twelve + "}", "invalid length 12, expected fewer elements in array",
+         "trailing characters"},
         {R"({"root":{"id":"r","kind":"screen","Name":"R"}})", "missing field `name`"},
         {R"({"root":{"kind":"Screen","name":"R"}})", "unknown variant `Screen`, expected one of " + kKinds},
         // Value sets.
-        {R"({"root":{"id":"r","kind":"Button","name":"R"}})", "unknown variant `Button`, expected one of " + kKinds},
+        {R"({"root":{"id":"r","kind":"Button","name":"R"}})",
+         "unknown variant `Button`, expected one of " + kKinds},
         {R"({"root":{"id":"r","kind":{"button":null},"name":"R"}})", "ok"},
         {R"({"root":{"id":"r","kind":{},"name":"R"}})", "invalid value: map, expected map with a single key",
          "expected value"},
@@ -107,8 +115,10 @@ TEST(MockupReading, MessagesOnBothPaths) {
         {R"({"root":{"id":"r","kind":null,"name":"R"}})", "invalid type: null, expected string or map",
          "expected value"},
         {R"({"root":{"id":"r","kind":{"button":1},"name":"R"}})", "invalid type: integer `1`, expected unit"},
-        {R"({"root":{"id":"r","kind":{"nope":null},"name":"R"}})", "unknown variant `nope`, expected one of " + kKinds},
-        {with_root(R"("detail":"full")"), "unknown variant `full`, expected one of `style`, `component`, `precise`"},
+        {R"({"root":{"id":"r","kind":{"nope":null},"name":"R"}})",
+         "unknown variant `nope`, expected one of " + kKinds},
+        {with_root(R"("detail":"full")"),
+         "unknown variant `full`, expected one of `style`, `component`, `precise`"},
         // Node members by type.
         {with_root(R"("visible":null)"), "invalid type: null, expected a boolean"},
         {with_root(R"("props":[])"), "invalid type: sequence, expected a map"},
@@ -123,14 +133,16 @@ TEST(MockupReading, MessagesOnBothPaths) {
         {with_root(R"("visible":null,"children":{})"), "invalid type: map, expected a sequence",
          "invalid type: null, expected a boolean"},
         // A fault deep in the tree reads as it would in the root.
-        {with_root(R"("children":[{"id":"c","kind":"panel","name":"C","children":[{"id":"g","kind":"text","name":"G","visible":0}]}])"),
+        {with_root(
+             R"("children":[{"id":"c","kind":"panel","name":"C","children":[{"id":"g","kind":"text","name":"G","visible":0}]}])"),
          "invalid type: integer `0`, expected a boolean"},
         // Layout.
         {with_root(R"("layout":{})"), "missing field `x`"},
         {with_root(R"("layout":null)"), "invalid type: null, expected struct MockupLayout"},
         {with_root(R"("layout":{"x":0,"y":0})"), "missing field `w`"},
         {with_root(R"("layout":{"x":"10","y":0,"w":1,"h":1})"), R"(invalid type: string "10", expected f64)"},
-        {with_root(R"("layout":[10,20,300])"), "invalid length 3, expected struct MockupLayout with 12 elements"},
+        {with_root(R"("layout":[10,20,300])"),
+         "invalid length 3, expected struct MockupLayout with 12 elements"},
         {with_root(R"("layout":[10,20,300,40])"), "ok"},
         {with_layout(R"("gap":null)"), "invalid type: null, expected f64"},
         {with_layout(R"("wrap":"true")"), R"(invalid type: string "true", expected a boolean)"},
@@ -139,24 +151,27 @@ TEST(MockupReading, MessagesOnBothPaths) {
         {with_layout(R"("columns":-1)"), "invalid value: integer `-1`, expected u32"},
         {with_layout(R"("columns":2.5)"), "invalid type: floating point `2.5`, expected u32"},
         {with_layout(R"("columns":1e2)"), "invalid type: floating point `100.0`, expected u32"},
-        {with_layout(R"("mode":"Row")"), "unknown variant `Row`, expected one of `absolute`, `row`, `column`, `grid`"},
+        {with_layout(R"("mode":"Row")"),
+         "unknown variant `Row`, expected one of `absolute`, `row`, `column`, `grid`"},
         {with_layout(R"("mode":{"grid":null})"), "ok"},
         {with_layout(R"("align":"middle")"),
          "unknown variant `middle`, expected one of `start`, `center`, `end`, `stretch`"},
         {with_layout(R"("justify":"space-between")"),
-         "unknown variant `space-between`, expected one of `start`, `center`, `end`, `space_between`, `space_around`"},
+         "unknown variant `space-between`, expected one of `start`, `center`, `end`, `space_between`, "
+         "`space_around`"},
         {with_layout(R"("anchors":{"left":true,"middle":3})"), "ok"},
         {with_layout(R"("anchors":[])"), "ok"},
         {with_layout(R"("anchors":{"left":1})"), "invalid type: integer `1`, expected a boolean"},
         {with_layout(R"("anchors":null)"), "invalid type: null, expected struct Anchors"},
-        {with_layout(R"("anchors":[true,true,true,true,true])"), "invalid length 5, expected fewer elements in array",
-         "trailing characters"},
+        {with_layout(R"("anchors":[true,true,true,true,true])"),
+         "invalid length 5, expected fewer elements in array", "trailing characters"},
         // Viewport.
         {R"({"viewport":{"width":390},"root":["r","screen","R"]})", "missing field `height`"},
         {R"({"viewport":{},"root":["r","screen","R"]})", "missing field `width`"},
         {R"({"viewport":[1280],"root":["r","screen","R"]})",
          "invalid length 1, expected struct MockupViewport with 2 elements"},
-        {R"({"viewport":null,"root":["r","screen","R"]})", "invalid type: null, expected struct MockupViewport"},
+        {R"({"viewport":null,"root":["r","screen","R"]})",
+         "invalid type: null, expected struct MockupViewport"},
         // Style, text and functional link.
         {with_root(R"("style":{"opacity":null})"), "invalid type: null, expected f64"},
         {with_root(R"("style":{"fill":null,"border":null,"glow":{}})"), "ok"},
@@ -170,15 +185,17 @@ TEST(MockupReading, MessagesOnBothPaths) {
         {with_text(R"({"max_lines":-1})"), "ok"},
         {with_text(R"({"max_lines":9223372036854775808})"),
          "invalid value: integer `9223372036854775808`, expected i64"},
-        {with_text(R"({"align":"Center"})"), "unknown variant `Center`, expected one of `left`, `center`, `right`"},
+        {with_text(R"({"align":"Center"})"),
+         "unknown variant `Center`, expected one of `left`, `center`, `right`"},
         {with_text(R"({"align":{"right":null}})"), "ok"},
         {with_text(R"({"color":null,"size":null})"), "invalid type: null, expected f64"},
         {with_text(R"(["a",1,400,null,"left",0,0])"), "invalid length 7, expected fewer elements in array",
          "trailing characters"},
         {with_root(R"("functional":{"event":"click"})"), "missing field `node_id`"},
-        {with_root(R"("functional":[])"), "invalid length 0, expected struct VisualFunctional with 3 elements"},
-        {with_root(R"("functional":["n",null,null,null])"), "invalid length 4, expected fewer elements in array",
-         "trailing characters"},
+        {with_root(R"("functional":[])"),
+         "invalid length 0, expected struct VisualFunctional with 3 elements"},
+        {with_root(R"("functional":["n",null,null,null])"),
+         "invalid length 4, expected fewer elements in array", "trailing characters"},
         {with_root(R"("functional":"n")"), R"(invalid type: string "n", expected struct VisualFunctional)"},
         // Tokens.
         {with_tokens("null"), "invalid type: null, expected struct MockupTokens"},
@@ -193,8 +210,8 @@ TEST(MockupReading, MessagesOnBothPaths) {
         {with_tokens(R"({"breakpoints":[1024,null]})"), "invalid type: null, expected f64"},
         {with_tokens(R"({"type_scale":[12,"14"]})"), R"(invalid type: string "14", expected f64)"},
         {with_tokens(R"(["a","b","c",null,null,null,"8"])"), R"(invalid type: string "8", expected f64)"},
-        {with_tokens(seventeen_nulls()),
-         "invalid length 17, expected fewer elements in array", "trailing characters"},
+        {with_tokens(seventeen_nulls()), "invalid length 17, expected fewer elements in array",
+         "trailing characters"},
         {with_tokens(R"({"radius":"8","background":0})"), "invalid type: integer `0`, expected a string",
          R"(invalid type: string "8", expected f64)"},
         // Repeated keys: the last wins in a payload, stored text refuses a
@@ -214,8 +231,10 @@ TEST(MockupReading, StoredTextSyntaxAndPositions) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "corrupt mockup document: EOF while parsing a value at line 1 column 0"},
         {"   \n", "corrupt mockup document: EOF while parsing a value at line 2 column 0"},
-        {R"({"root":["r","screen","R"]} {})", "corrupt mockup document: trailing characters at line 1 column 29"},
-        {R"({"root":["r","screen","R"])", "corrupt mockup document: EOF while parsing an object at line 1 column 26"},
+        {R"({"root":["r","screen","R"]} {})",
+         "corrupt mockup document: trailing characters at line 1 column 29"},
+        {R"({"root":["r","screen","R"])",
+         "corrupt mockup document: EOF while parsing an object at line 1 column 26"},
         {"{\n\"root\":{\"id\":\"r\",\n\"id\":\"s\",\"kind\":\"screen\",\"name\":\"R\"}}",
          "corrupt mockup document: duplicate field `id` at line 3 column 4"},
         {R"({"root":["r","screen","R",true,[0,0,1,1],{},null,{},null,"style",[],]})",
@@ -252,7 +271,8 @@ TEST(MockupReading, NestingLimitOfStoredText) {
     // The payload reader has no limit of its own (the request parse has it).
     json::Value node = json::parse_text(anchored);
     for (int i = 0; i < 70; ++i)
-        node = json::Value{{"id", "n"}, {"kind", "panel"}, {"name", "N"}, {"children", json::Value::array({node})}};
+        node = json::Value{
+            {"id", "n"}, {"kind", "panel"}, {"name", "N"}, {"children", json::Value::array({node})}};
     EXPECT_NO_THROW(mockup_doc_from_value(json::Value{{"root", node}}));
 }
 
@@ -262,7 +282,8 @@ TEST(MockupReading, DefaultsAndShortForms) {
     expected.root.kind = VisualKind::Screen;
     expected.root.name = "R";
     for (const std::string& input :
-         {std::string(R"({"root":{"id":"r","kind":"screen","name":"R"}})"), std::string(R"({"root":["r","screen","R"]})"),
+         {std::string(R"({"root":{"id":"r","kind":"screen","name":"R"}})"),
+          std::string(R"({"root":["r","screen","R"]})"),
           std::string(R"([null,null,{"width":960,"height":600},{},["r",{"screen":null},"R"]])")}) {
         SCOPED_TRACE(input);
         const MockupDoc from_payload = mockup_doc_from_value(json::parse_text(input));

@@ -72,22 +72,29 @@ TEST_F(MockupStore, CreateAndSavesKeepEveryRevision) {
 
     EXPECT_EQ(json::write_compact_sorted(mockup_versions_to_value(list_mockup_versions(db(), created.id))),
               R"([{"created_at":)" + std::to_string(third.updated_at) + R"(,"revision":3,"summary":""},)" +
-                  R"({"created_at":)" + std::to_string(second.updated_at) + R"(,"revision":2,"summary":"first edit"},)" +
-                  R"({"created_at":)" + std::to_string(created.created_at) + R"(,"revision":1,"summary":"Created"}])");
+                  R"({"created_at":)" + std::to_string(second.updated_at) +
+                  R"(,"revision":2,"summary":"first edit"},)" + R"({"created_at":)" +
+                  std::to_string(created.created_at) + R"(,"revision":1,"summary":"Created"}])");
     // Each version keeps its own document.
-    EXPECT_EQ(text_of("SELECT document_json FROM mockup_versions WHERE revision=1"), mockup_doc_to_json(doc_named("Login")));
+    EXPECT_EQ(text_of("SELECT document_json FROM mockup_versions WHERE revision=1"),
+              mockup_doc_to_json(doc_named("Login")));
     EXPECT_EQ(text_of("SELECT document_json FROM mockups"), mockup_doc_to_json(changed));
 }
 
 TEST_F(MockupStore, StoredNameAndReply) {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
-        {std::nullopt, "Pantalla"}, {"   ", "Pantalla"}, {"", "Pantalla"}, {"  Con espacios ", "  Con espacios "}};
+        {std::nullopt, "Pantalla"},
+        {"   ", "Pantalla"},
+        {"", "Pantalla"},
+        {"  Con espacios ", "  Con espacios "}};
     for (const auto& [name, stored] : cases) {
         const Mockup mockup = create_mockup(db(), "", "", doc_named(name));
         EXPECT_EQ(mockup.name, stored);
         // The document keeps its own name; the reply carries the row's.
-        EXPECT_EQ(mockup_doc_from_json(text_of("SELECT document_json FROM mockups WHERE id='" + mockup.id + "'")).name,
-                  name);
+        EXPECT_EQ(
+            mockup_doc_from_json(text_of("SELECT document_json FROM mockups WHERE id='" + mockup.id + "'"))
+                .name,
+            name);
     }
     const Mockup mockup = create_mockup(db(), "", "", doc_named("N"));
     std::string reply;
@@ -130,7 +137,8 @@ TEST_F(MockupStore, RefusalsStoreNothing) {
     invalid.root.children.push_back(doc_named("B").root);
     expect_error([&] { save_mockup(db(), stored.id, invalid, "x"); }, ErrorKind::InvalidArgument,
                  "The mockup is not valid: Id de componente duplicado: s");
-    expect_error([&] { save_mockup(db(), "missing", warned, "x"); }, ErrorKind::NotFound, "Mockup not found: missing");
+    expect_error([&] { save_mockup(db(), "missing", warned, "x"); }, ErrorKind::NotFound,
+                 "Mockup not found: missing");
     expect_error([&] { get_mockup(db(), "missing"); }, ErrorKind::NotFound, "Mockup not found: missing");
     expect_error([&] { delete_mockup(db(), "missing"); }, ErrorKind::NotFound, "Mockup not found: missing");
     EXPECT_EQ(get_mockup(db(), stored.id).revision, 1);
@@ -167,8 +175,9 @@ TEST_F(MockupStore, ListsAndStatuses) {
 
     db().execute("BEGIN");
     for (int i = 0; i < 205; ++i) {
-        db().execute("INSERT INTO mockups(id,name,document_json,created_at,updated_at) VALUES(?1,'n','{}',0,?2)",
-                     "bulk-" + std::to_string(i), i);
+        db().execute(
+            "INSERT INTO mockups(id,name,document_json,created_at,updated_at) VALUES(?1,'n','{}',0,?2)",
+            "bulk-" + std::to_string(i), i);
     }
     db().execute("COMMIT");
     EXPECT_EQ(list_mockups(db(), "").size(), 200u);
@@ -220,7 +229,8 @@ TEST_F(MockupStore, LoginSample) {
         EXPECT_TRUE(child.children.empty() && child.props.empty() && !child.functional && child.visible);
         EXPECT_EQ(child.detail, VisualDetail::Precise);
     }
-    EXPECT_EQ(ids, "v-title v-subtitle v-label-email v-input-email v-label-pass v-input-pass v-button v-link ");
+    EXPECT_EQ(ids,
+              "v-title v-subtitle v-label-email v-input-email v-label-pass v-input-pass v-button v-link ");
     EXPECT_EQ(*panel.children[0].text, test::text_record("Bienvenido a Vermilux", 22, 700, "#E6E8EC"));
     EXPECT_FALSE(panel.children[3].text);
     EXPECT_EQ(panel.children[3].style, (MockupStyle{"#16181D", "#3D434F", 1, 8, 1}));
@@ -257,9 +267,10 @@ TEST_F(MockupStore, DocumentUpgrade) {
         "VALUES('old','Old',1,4,'approved',?1,10,20),('bad','Bad',1,1,'draft','{\"root\":5}',10,20),"
         "('new','New',2,1,'draft','{\"root\":5}',10,20)",
         old_text);
-    db().execute("INSERT INTO mockup_versions(id,mockup_id,revision,document_json,created_at) "
-                 "VALUES('v','old',4,?1,10)",
-                 old_text);
+    db().execute(
+        "INSERT INTO mockup_versions(id,mockup_id,revision,document_json,created_at) "
+        "VALUES('v','old',4,?1,10)",
+        old_text);
 
     EXPECT_EQ(migrate_mockup_documents(db()), 1);
     const Mockup upgraded = get_mockup(db(), "old");
@@ -319,7 +330,8 @@ TEST_F(MockupStore, PromptProjectLinkFollowsTheDocument) {
 
 TEST_F(MockupStore, PromptProjectLinkRefusalsStoreNothing) {
     const std::string project_id = project();
-    const PromptProject other = create_prompt_project(db(), create_project(db(), "Q", "", "").id, "Q", std::nullopt);
+    const PromptProject other =
+        create_prompt_project(db(), create_project(db(), "Q", "", "").id, "Q", std::nullopt);
     MockupDoc doc = doc_named("A");
     doc.root.props["prompt_project_id"] = other.id;
     expect_error([&] { create_mockup(db(), project_id, "", doc); }, ErrorKind::InvalidArgument,

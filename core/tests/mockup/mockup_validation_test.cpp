@@ -20,8 +20,8 @@ std::vector<std::string> findings(const std::string& doc_json, const std::set<st
     std::vector<std::string> out;
     for (const auto* list : {&report.errors, &report.warnings}) {
         for (const MockupIssue& issue : *list) {
-            out.push_back(std::string(issue.severity == IssueSeverity::Error ? "E " : "W ") + issue.code + " @" +
-                          (issue.component_id ? *issue.component_id : "-") + ": " + issue.message);
+            out.push_back(std::string(issue.severity == IssueSeverity::Error ? "E " : "W ") + issue.code +
+                          " @" + (issue.component_id ? *issue.component_id : "-") + ": " + issue.message);
         }
     }
     EXPECT_EQ(report.valid(), report.errors.empty());
@@ -31,8 +31,9 @@ std::vector<std::string> findings(const std::string& doc_json, const std::set<st
 std::string node(const std::string& id, const std::string& kind, const std::string& name, double x, double y,
                  double w, double h, const std::string& extra = "") {
     return R"({"id":")" + id + R"(","kind":")" + kind + R"(","name":")" + name + R"(","layout":{"x":)" +
-           json::plain_decimal(x) + R"(,"y":)" + json::plain_decimal(y) + R"(,"w":)" + json::plain_decimal(w) +
-           R"(,"h":)" + json::plain_decimal(h) + "}" + (extra.empty() ? "" : "," + extra) + "}";
+           json::plain_decimal(x) + R"(,"y":)" + json::plain_decimal(y) + R"(,"w":)" +
+           json::plain_decimal(w) + R"(,"h":)" + json::plain_decimal(h) + "}" +
+           (extra.empty() ? "" : "," + extra) + "}";
 }
 
 // A 960 x 600 screen holding the given children.
@@ -44,7 +45,8 @@ std::string screen(const std::vector<std::string>& children, const std::string& 
            node("s", "screen", "S", 0, 0, 960, 600, R"("children":[)" + list + "]") + "}";
 }
 
-std::string box(const std::string& id, double x, double y, double w, double h, const std::string& extra = "") {
+std::string box(const std::string& id, double x, double y, double w, double h,
+                const std::string& extra = "") {
     return node(id, "panel", id, x, y, w, h, extra);
 }
 
@@ -71,7 +73,8 @@ TEST(MockupValidation, Findings) {
         {"frame root", R"({"root":)" + node("s", "frame", "S", 0, 0, 960, 600) + "}", {}},
         {"blank root name",
          R"({"root":)" + node("s", "screen", "   ", 0, 0, 960, 600) + "}",
-         {"E empty_mockup_name @-: El mockup necesita un nombre", "W empty_visual_name @s: Componente sin nombre"}},
+         {"E empty_mockup_name @-: El mockup necesita un nombre",
+          "W empty_visual_name @s: Componente sin nombre"}},
         {"three nodes with one id",
          screen({box("d", 0, 0, 10, 10), box("d", 20, 0, 10, 10), box("d", 40, 0, 10, 10)}),
          {"E duplicate_visual_id @d: Id de componente duplicado: d",
@@ -91,17 +94,20 @@ TEST(MockupValidation, Findings) {
          {"E invalid_opacity @c: «c» tiene opacidad fuera de 0..1",
           "E invalid_opacity @d: «d» tiene opacidad fuera de 0..1"}},
         {"colours",
-         screen({box("ok", 0, 0, 10, 10,
-                     R"("style":{"fill":"#1a2B3c","border":"1a2b3c"},"text":{"value":"x","color":"#1a2b3c80"})"),
-                 box("bad", 20, 0, 10, 10, R"("style":{"fill":"#fff","border":"red"},"text":{"color":"#12345g"})"),
-                 box("empty", 40, 0, 10, 10, R"("style":{"fill":""})")}),
+         screen(
+             {box("ok", 0, 0, 10, 10,
+                  R"("style":{"fill":"#1a2B3c","border":"1a2b3c"},"text":{"value":"x","color":"#1a2b3c80"})"),
+              box("bad", 20, 0, 10, 10,
+                  R"("style":{"fill":"#fff","border":"red"},"text":{"color":"#12345g"})"),
+              box("empty", 40, 0, 10, 10, R"("style":{"fill":""})")}),
          {"W invalid_color @bad: Color no reconocido en «bad»: #fff",
           "W invalid_color @bad: Color no reconocido en «bad»: red",
           "W invalid_color @bad: Color no reconocido en «bad»: #12345g",
           "W invalid_color @empty: Color no reconocido en «empty»: "}},
         {"text kinds",
          screen({node("b", "button", "B", 0, 0, 10, 10, R"("text":{"value":" "})"),
-                 node("t", "text", "T", 20, 0, 10, 10), node("l", "link", "L", 40, 0, 10, 10, R"("text":{"value":"x"})"),
+                 node("t", "text", "T", 20, 0, 10, 10),
+                 node("l", "link", "L", 40, 0, 10, 10, R"("text":{"value":"x"})"),
                  node("i", "input", "I", 60, 0, 10, 10)}),
          {"W empty_text_value @b: «B» no tiene texto", "W empty_text_value @t: «T» no tiene texto"}},
         {"half a unit of tolerance",
@@ -115,36 +121,46 @@ TEST(MockupValidation, Findings) {
           "W out_of_viewport @out: «out» sobresale del área de la pantalla",
           "W out_of_viewport @over: «over» sobresale del área de la pantalla"}},
         {"a node that is not precise reports nothing of its place",
-         screen({box("loose", -100, 0, 2000, 10, R"("detail":"style","children":[)" + box("c", -50, 0, 10, 10) +
-                                                     "]")}),
+         screen({box("loose", -100, 0, 2000, 10,
+                     R"("detail":"style","children":[)" + box("c", -50, 0, 10, 10) + "]")}),
          {"W child_outside_parent @loose: «loose» sobresale de su contenedor «S»",
           "W negative_position @c: «c» está en posición negativa",
           "W out_of_viewport @c: «c» sobresale del área de la pantalla"}},
         {"positions stay relative to the parent",
-         screen({box("p", 900, 0, 60, 60, R"("children":[)" + box("c", 10, 10, 40, 40) + "]")}), {}},
+         screen({box("p", 900, 0, 60, 60, R"("children":[)" + box("c", 10, 10, 40, 40) + "]")}),
+         {}},
         {"overlap of exactly one is none", screen({box("a", 0, 0, 50, 20), box("b", 49, 0, 50, 20)}), {}},
         {"overlap of one and a half",
          screen({box("a", 0, 0, 50, 20), box("b", 48.5, 0, 50, 20)}),
          {"W sibling_overlap @b: «a» y «b» se solapan en «S»"}},
         {"overlaps on the laid-out copy",
-         screen({box("g", 0, 0, 100, 100, R"("layout":{"x":0,"y":0,"w":100,"h":100,"mode":"grid","columns":2},)"
-                                          R"("children":[)" + box("a", 0, 0, 1, 1) + "," + box("b", 0, 0, 1, 1) + "]")}),
+         screen({box("g", 0, 0, 100, 100,
+                     R"("layout":{"x":0,"y":0,"w":100,"h":100,"mode":"grid","columns":2},)"
+                     R"("children":[)" +
+                         box("a", 0, 0, 1, 1) + "," + box("b", 0, 0, 1, 1) + "]")}),
          {}},
         {"kind rules",
-         screen({node("t", "table", "T", 0, 0, 10, 10), node("t2", "table", "T2", 20, 0, 10, 10, R"("props":{"columns":null})"),
-                 node("f", "form_field", "F", 40, 0, 10, 10), node("f2", "form_field", "F2", 60, 0, 10, 10, R"("text":{})"),
+         screen({node("t", "table", "T", 0, 0, 10, 10),
+                 node("t2", "table", "T2", 20, 0, 10, 10, R"("props":{"columns":null})"),
+                 node("f", "form_field", "F", 40, 0, 10, 10),
+                 node("f2", "form_field", "F2", 60, 0, 10, 10, R"("text":{})"),
                  node("f3", "form_field", "F3", 80, 0, 10, 10, R"("props":{"label":"x"})"),
-                 node("p", "progress", "P", 100, 0, 10, 10), node("p2", "progress", "P2", 120, 0, 10, 10, R"("props":{"value":null})")}),
-         {"W table_without_columns @t: «T» no define columnas", "W formfield_without_label @f: «F» no tiene etiqueta",
+                 node("p", "progress", "P", 100, 0, 10, 10),
+                 node("p2", "progress", "P2", 120, 0, 10, 10, R"("props":{"value":null})")}),
+         {"W table_without_columns @t: «T» no define columnas",
+          "W formfield_without_label @f: «F» no tiene etiqueta",
           "W progress_without_value @p: «P» no tiene valor"}},
-        {"functional links without known ids", screen({box("a", 0, 0, 10, 10, R"("functional":{"node_id":"zz"})")}), {}},
+        {"functional links without known ids",
+         screen({box("a", 0, 0, 10, 10, R"("functional":{"node_id":"zz"})")}),
+         {}},
         {"functional links against known ids",
          screen({box("a", 0, 0, 10, 10, R"("functional":{"node_id":" n-1"})"),
                  box("b", 20, 0, 10, 10, R"("functional":{"node_id":"   "})"),
                  box("c", 40, 0, 10, 10, R"("functional":{"node_id":"n-1"})")}),
          {"W dangling_functional_ref @a: «a» enlaza a un elemento funcional inexistente:  n-1"},
          {"n-1"}},
-        {"hidden nodes are checked too", screen({box("h", 0, 0, 0, 10, R"("visible":false)")}),
+        {"hidden nodes are checked too",
+         screen({box("h", 0, 0, 0, 10, R"("visible":false)")}),
          {"E invalid_visual_size @h: «h» tiene tamaño no positivo (0 x 10)"}},
     };
     for (const Case& c : cases) {
@@ -167,14 +183,16 @@ TEST(MockupValidation, OverlapTestOnlyUpToSixtyFourChildren) {
 
 TEST(MockupValidation, ReportValue) {
     const MockupDoc doc = mockup_doc_from_value(json::parse_text(
-        R"({"root":)" + node("s", "panel", "S", 0, 0, 960, 600, R"("children":[)" + node(" ", "text", "", 0, 0, 1, 1) + "]") +
+        R"({"root":)" +
+        node("s", "panel", "S", 0, 0, 960, 600, R"("children":[)" + node(" ", "text", "", 0, 0, 1, 1) + "]") +
         "}"));
-    EXPECT_EQ(json::write_compact_sorted(mockup_validation_to_value(validate_mockup(doc, {}))),
-              R"({"errors":[{"code":"root_not_frame","component_id":"s","message":"El nodo raíz debe ser una )"
-              R"(pantalla o un marco","severity":"error"},{"code":"empty_visual_id","component_id":null,)"
-              R"("message":"Componente sin id","severity":"error"}],"valid":false,"warnings":[{"code":)"
-              R"("empty_visual_name","component_id":" ","message":"Componente sin nombre","severity":"warning"},)"
-              R"({"code":"empty_text_value","component_id":" ","message":"«» no tiene texto","severity":"warning"}]})");
+    EXPECT_EQ(
+        json::write_compact_sorted(mockup_validation_to_value(validate_mockup(doc, {}))),
+        R"({"errors":[{"code":"root_not_frame","component_id":"s","message":"El nodo raíz debe ser una )"
+        R"(pantalla o un marco","severity":"error"},{"code":"empty_visual_id","component_id":null,)"
+        R"("message":"Componente sin id","severity":"error"}],"valid":false,"warnings":[{"code":)"
+        R"("empty_visual_name","component_id":" ","message":"Componente sin nombre","severity":"warning"},)"
+        R"({"code":"empty_text_value","component_id":" ","message":"«» no tiene texto","severity":"warning"}]})");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "domain/common/error.h"
 #include "domain/mockup/mockup.h"
 #include "json/json.h"
-#include "mockup/mockup_builders.h"
 #include "json/record.h"
+#include "mockup/mockup_builders.h"
 
 namespace vx {
 namespace {
@@ -28,8 +28,8 @@ public:
         d.screen_node_id = maybe_text();
         d.viewport = {real(), real()};
         MockupThemeTokens& t = d.tokens;
-        for (auto* text : {&t.background, &t.surface, &t.primary, &t.text, &t.muted, &t.border, &t.font_family,
-                           &t.success, &t.warning, &t.danger, &t.info})
+        for (auto* text : {&t.background, &t.surface, &t.primary, &t.text, &t.muted, &t.border,
+                           &t.font_family, &t.success, &t.warning, &t.danger, &t.info})
             *text = maybe_text();
         for (auto* number : {&t.radius, &t.spacing, &t.elevation})
             if (coin()) *number = real();
@@ -48,13 +48,14 @@ private:
     bool coin() { return pick(2) == 0; }
 
     double real() {
-        static constexpr double kForms[] = {0.0, -0.0, 960.0, 600.0, 0.5, 1e-7, -12.5, 1e16, 2.5e-300,
-                                            1.7976931348623157e308, 1.0 / 3.0, 4294967296.0};
+        static constexpr double kForms[] = {0.0,       -0.0,        960.0, 600.0,    0.5,
+                                            1e-7,      -12.5,       1e16,  2.5e-300, 1.7976931348623157e308,
+                                            1.0 / 3.0, 4294967296.0};
         return kForms[pick(static_cast<int>(std::size(kForms)))];
     }
     std::string text() {
-        static const char* kTexts[] = {"", "a", "Inicio de sesión", "q\"uote\\", "tab\tline\nend", "\x01\x1f",
-                                       "€ ñ 😀", "  "};
+        static const char* kTexts[] = {
+            "", "a", "Inicio de sesión", "q\"uote\\", "tab\tline\nend", "\x01\x1f", "€ ñ 😀", "  "};
         return kTexts[pick(static_cast<int>(std::size(kTexts)))];
     }
     std::optional<std::string> maybe_text() {
@@ -95,13 +96,26 @@ private:
         n.name = text();
         n.visible = coin();
         MockupLayout& l = n.layout;
-        l = {real(), real(), real(), real(), {coin(), coin(), coin(), coin()},
-             static_cast<LayoutMode>(pick(4)), real(), real(), static_cast<LayoutAlign>(pick(4)),
-             static_cast<LayoutJustify>(pick(5)), coin(), coin() ? 0u : 4294967295u};
+        l = {real(),
+             real(),
+             real(),
+             real(),
+             {coin(), coin(), coin(), coin()},
+             static_cast<LayoutMode>(pick(4)),
+             real(),
+             real(),
+             static_cast<LayoutAlign>(pick(4)),
+             static_cast<LayoutJustify>(pick(5)),
+             coin(),
+             coin() ? 0u : 4294967295u};
         n.style = {maybe_text(), maybe_text(), real(), real(), real()};
         if (coin()) {
-            n.text = MockupText{text(), real(), static_cast<std::uint16_t>(coin() ? 400 : 65535), maybe_text(),
-                                static_cast<TextAlign>(pick(3)), coin() ? -1 : std::numeric_limits<std::int64_t>::max()};
+            n.text = MockupText{text(),
+                                real(),
+                                static_cast<std::uint16_t>(coin() ? 400 : 65535),
+                                maybe_text(),
+                                static_cast<TextAlign>(pick(3)),
+                                coin() ? -1 : std::numeric_limits<std::int64_t>::max()};
         }
         for (int i = pick(3); i > 0; --i)
             n.props[text()] = free_value(2);
@@ -176,20 +190,22 @@ TEST(MockupWriting, CompactStoredText) {
 TEST(MockupWriting, ReplyValueListsKeysSorted) {
     const json::Value value = resolved_mockup_to_value(small_doc());
     const std::string text = json::write_compact_sorted(value);
-    EXPECT_TRUE(text.starts_with(R"({"name":null,"root":{"children":[{"children":[],"detail":"precise",)"
-                                 R"("functional":null,"id":"c","kind":"chart_placeholder","layout":{"align":"start",)"
-                                 R"("anchors":{"bottom":false,"left":false,"right":false,"top":false},"columns":0,)"
-                                 R"("gap":0.0,"h":0.0,"justify":"space_between","mode":"absolute","padding":0.0,)"
-                                 R"("w":0.0,"wrap":false,"x":0.0,"y":0.0},"name":"C","props":{"a":{"c":[],"z":2.0},)"
-                                 R"("b":1},"style":{"border":null,"border_width":0.0,"fill":null,"opacity":1.0,)"
-                                 R"("radius":0.0},"text":{"align":"left","color":null,"max_lines":-1,"size":14.0,)"
-                                 R"("value":"t","weight":400},"visible":true}],)"))
+    EXPECT_TRUE(
+        text.starts_with(R"({"name":null,"root":{"children":[{"children":[],"detail":"precise",)"
+                         R"("functional":null,"id":"c","kind":"chart_placeholder","layout":{"align":"start",)"
+                         R"("anchors":{"bottom":false,"left":false,"right":false,"top":false},"columns":0,)"
+                         R"("gap":0.0,"h":0.0,"justify":"space_between","mode":"absolute","padding":0.0,)"
+                         R"("w":0.0,"wrap":false,"x":0.0,"y":0.0},"name":"C","props":{"a":{"c":[],"z":2.0},)"
+                         R"("b":1},"style":{"border":null,"border_width":0.0,"fill":null,"opacity":1.0,)"
+                         R"("radius":0.0},"text":{"align":"left","color":null,"max_lines":-1,"size":14.0,)"
+                         R"("value":"t","weight":400},"visible":true}],)"))
         << text;
-    EXPECT_TRUE(text.ends_with(R"("visible":true},"screen_node_id":null,"tokens":{"background":null,)"
-                               R"("border":null,"breakpoints":null,"danger":null,"elevation":null,)"
-                               R"("font_family":null,"info":null,"muted":null,"primary":null,"radius":null,)"
-                               R"("spacing":null,"success":null,"surface":null,"text":null,"type_scale":null,)"
-                               R"("warning":null},"viewport":{"height":600.0,"width":960.0}})"))
+    EXPECT_TRUE(
+        text.ends_with(R"("visible":true},"screen_node_id":null,"tokens":{"background":null,)"
+                       R"("border":null,"breakpoints":null,"danger":null,"elevation":null,)"
+                       R"("font_family":null,"info":null,"muted":null,"primary":null,"radius":null,)"
+                       R"("spacing":null,"success":null,"surface":null,"text":null,"type_scale":null,)"
+                       R"("warning":null},"viewport":{"height":600.0,"width":960.0}})"))
         << text;
 }
 
@@ -244,7 +260,8 @@ TEST(MockupWriting, PrettyNodeAtTheHoldersDepth) {
 }
 
 TEST(MockupWriting, NonFiniteNumbersAreNeverStored) {
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         MockupDoc doc = small_doc();
         doc.root.children[0].layout.x = bad;
         try {

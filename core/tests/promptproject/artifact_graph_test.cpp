@@ -134,8 +134,11 @@ TEST(ImpactTest, TargetsThatReachNothing) {
         const char* trimmed;
         bool known;
     };
-    const Case cases[] = {{"", "", false}, {"   ", "", false}, {"task:t-9", "task:t-9", false},
-                          {"mockup:m-1", "mockup:m-1", true}, {"Task:t-1", "Task:t-1", false}};
+    const Case cases[] = {{"", "", false},
+                          {"   ", "", false},
+                          {"task:t-9", "task:t-9", false},
+                          {"mockup:m-1", "mockup:m-1", true},
+                          {"Task:t-1", "Task:t-1", false}};
     for (const Case& c : cases) {
         const ImpactReport report = impact_of(document, c.target);
         EXPECT_EQ(report.target, c.trimmed);

@@ -95,9 +95,18 @@ TEST(RequirementCodes, PrefixByKind) {
         const char* kind;
         const char* prefix;
     } cases[] = {
-        {"functional", "FR"}, {"non_functional", "RNF"}, {"business_rule", "RN"}, {"user_story", "HU"},
-        {"use_case", "CU"},   {"validation", "VAL"},     {"exception", "EX"},     {"permission", "PERM"},
-        {"Functional", "FR"}, {" use_case", "FR"},       {"", "FR"},              {"flow", "FR"},
+        {"functional", "FR"},
+        {"non_functional", "RNF"},
+        {"business_rule", "RN"},
+        {"user_story", "HU"},
+        {"use_case", "CU"},
+        {"validation", "VAL"},
+        {"exception", "EX"},
+        {"permission", "PERM"},
+        {"Functional", "FR"},
+        {" use_case", "FR"},
+        {"", "FR"},
+        {"flow", "FR"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(requirement_code_prefix(c.kind), c.prefix) << c.kind;

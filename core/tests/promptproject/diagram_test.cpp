@@ -25,7 +25,8 @@ Diagram diagram_from(const std::string& text) {
 
 std::vector<std::pair<double, double>> positions(const Diagram& diagram) {
     std::vector<std::pair<double, double>> out;
-    for (const NodeBox& box : assign_diagram_positions(diagram)) out.emplace_back(box.x, box.y);
+    for (const NodeBox& box : assign_diagram_positions(diagram))
+        out.emplace_back(box.x, box.y);
     return out;
 }
 
@@ -104,8 +105,9 @@ protected:
 
 TEST_F(LayoutOp, SelectsByIdAndLaysOutAllWithout) {
     const std::string two = R"("nodes":[{"id":"A","x":7},{"id":"B"}],"edges":[{"from":"A","to":"B"}])";
-    const json::Value document = json::parse_text(R"({"name":"D","unknown":1,"diagrams":[{"id":"g-1",)" + two +
-                                                  R"(},{"id":"g-2",)" + two + R"(},{"id":"g-1",)" + two + "}]}");
+    const json::Value document =
+        json::parse_text(R"({"name":"D","unknown":1,"diagrams":[{"id":"g-1",)" + two + R"(},{"id":"g-2",)" +
+                         two + R"(},{"id":"g-1",)" + two + "}]}");
 
     const json::Value selected = layout({{"document", document}, {"diagram_id", "g-1"}});
     ASSERT_EQ(selected["ok"], true) << selected.dump();
@@ -132,7 +134,8 @@ TEST_F(LayoutOp, Refusals) {
                                 R"({"document":{"diagrams":[{"id":"a"}]},"diagram_id":"b"})"})
         EXPECT_EQ(layout(json::parse_text(payload))["error"], none) << payload;
     EXPECT_EQ(layout(json::Value::object())["error"]["message"], "Falta el campo 'document'");
-    EXPECT_EQ(layout(json::parse_text(R"({"document":{"diagrams":5}})"))["error"]["code"], "invalid_argument");
+    EXPECT_EQ(layout(json::parse_text(R"({"document":{"diagrams":5}})"))["error"]["code"],
+              "invalid_argument");
 }
 
 // ---- drawings ----
@@ -146,10 +149,12 @@ constexpr const char* kFlujoSvg =
     "<line x1=\"125.0\" y1=\"72.0\" x2=\"335.0\" y2=\"72.0\" stroke=\"#6B7280\" stroke-width=\"1.4\" "
     "marker-end=\"url(#arrow)\"/>\n"
     "<text x=\"230.0\" y=\"68.0\" font-size=\"10\" fill=\"#374151\" text-anchor=\"middle\">usa</text>\n"
-    "<rect x=\"40.0\" y=\"40.0\" width=\"170.0\" height=\"64.0\" rx=\"4.0\" fill=\"#FFFFFF\" stroke=\"#374151\" "
+    "<rect x=\"40.0\" y=\"40.0\" width=\"170.0\" height=\"64.0\" rx=\"4.0\" fill=\"#FFFFFF\" "
+    "stroke=\"#374151\" "
     "stroke-width=\"1.2\"/>\n"
     "<text x=\"125.0\" y=\"76.0\" font-size=\"12\" fill=\"#111827\" text-anchor=\"middle\">A</text>\n"
-    "<rect x=\"250.0\" y=\"40.0\" width=\"170.0\" height=\"64.0\" rx=\"4.0\" fill=\"#FFFFFF\" stroke=\"#374151\" "
+    "<rect x=\"250.0\" y=\"40.0\" width=\"170.0\" height=\"64.0\" rx=\"4.0\" fill=\"#FFFFFF\" "
+    "stroke=\"#374151\" "
     "stroke-width=\"1.2\"/>\n"
     "<text x=\"335.0\" y=\"76.0\" font-size=\"12\" fill=\"#111827\" text-anchor=\"middle\">B</text>\n"
     "</svg>\n";
@@ -163,9 +168,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(DiagramSvg, FlujoExample) {
-    const std::string svg = render_diagram_svg(diagram_from(
-        R"({"title":"Flujo","nodes":[{"id":"A","label":"A"},{"id":"B","label":"B"}],)"
-        R"("edges":[{"from":"A","to":"B","label":"usa"}]})"));
+    const std::string svg = render_diagram_svg(
+        diagram_from(R"({"title":"Flujo","nodes":[{"id":"A","label":"A"},{"id":"B","label":"B"}],)"
+                     R"("edges":[{"from":"A","to":"B","label":"usa"}]})"));
     EXPECT_EQ(svg, kFlujoSvg);
     EXPECT_EQ(lines_of(svg)[1].size(), 151u);
 }
@@ -199,27 +204,32 @@ TEST(DiagramSvg, PositionsShapesAndCanvas) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << svg;
     }
     // The edge to no node draws nothing: no label "x".
-    EXPECT_EQ(render_diagram_svg(diagram_from(R"({"nodes":[{"id":"a"}],"edges":[{"from":"a","to":"b","label":"x"}]})"))
+    EXPECT_EQ(render_diagram_svg(
+                  diagram_from(R"({"nodes":[{"id":"a"}],"edges":[{"from":"a","to":"b","label":"x"}]})"))
                   .find(">x<"),
               std::string::npos);
 }
 
 TEST(DiagramSvg, EscapingDropsWhatXmlForbids) {
     EXPECT_EQ(escape_xml(R"(a<b>&c"d'e &amp;)"), "a&lt;b&gt;&amp;c&quot;d'e &amp;amp;");
-    EXPECT_EQ(escape_xml(std::string("t\x01\x08\x0B\x0C\x1F\t\n\r\x7F") + "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBDñ"),
-              "t\t\n\r\x7F\xEF\xBF\xBDñ");
+    EXPECT_EQ(
+        escape_xml(std::string("t\x01\x08\x0B\x0C\x1F\t\n\r\x7F") + "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBDñ"),
+        "t\t\n\r\x7F\xEF\xBF\xBDñ");
     EXPECT_EQ(escape_xml(std::string("a\0b", 3)), "ab");
 }
 
 constexpr const char* kErSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"608\" height=\"256\" viewBox=\"0 0 608 256\" "
     "font-family=\"Segoe UI, sans-serif\">\n"
-    "<defs><marker id=\"er-arrow\" markerWidth=\"8\" markerHeight=\"6\" refX=\"7\" refY=\"3\" orient=\"auto\">"
+    "<defs><marker id=\"er-arrow\" markerWidth=\"8\" markerHeight=\"6\" refX=\"7\" refY=\"3\" "
+    "orient=\"auto\">"
     "<path d=\"M0,0 L8,3 L0,6 z\" fill=\"#6B7280\"/></marker></defs>\n"
     "<path d=\"M 154.0 106.0 C 154.0 63.0, 454.0 63.0, 454.0 20.0\" fill=\"none\" stroke=\"#6B7280\" "
     "stroke-width=\"1.3\" marker-end=\"url(#er-arrow)\"/>\n"
-    "<text x=\"304.0\" y=\"59.0\" font-size=\"10\" fill=\"#374151\" text-anchor=\"middle\">cliente_id</text>\n"
-    "<rect x=\"24.0\" y=\"20.0\" width=\"260.0\" height=\"86.0\" rx=\"6\" fill=\"#FFFFFF\" stroke=\"#374151\" "
+    "<text x=\"304.0\" y=\"59.0\" font-size=\"10\" fill=\"#374151\" "
+    "text-anchor=\"middle\">cliente_id</text>\n"
+    "<rect x=\"24.0\" y=\"20.0\" width=\"260.0\" height=\"86.0\" rx=\"6\" fill=\"#FFFFFF\" "
+    "stroke=\"#374151\" "
     "stroke-width=\"1.2\"/>\n"
     "<rect x=\"24.0\" y=\"20.0\" width=\"260.0\" height=\"26\" rx=\"6\" fill=\"#E5E7EB\" stroke=\"#374151\" "
     "stroke-width=\"1.2\"/>\n"
@@ -228,14 +238,17 @@ constexpr const char* kErSvg =
     "<text x=\"274.0\" y=\"62.0\" font-size=\"10\" fill=\"#6B7280\" text-anchor=\"end\">uuid</text>\n"
     "<text x=\"34.0\" y=\"82.0\" font-size=\"11\" fill=\"#111827\">FK cliente_id</text>\n"
     "<text x=\"274.0\" y=\"82.0\" font-size=\"10\" fill=\"#6B7280\" text-anchor=\"end\"></text>\n"
-    "<rect x=\"324.0\" y=\"20.0\" width=\"260.0\" height=\"66.0\" rx=\"6\" fill=\"#FFFFFF\" stroke=\"#374151\" "
+    "<rect x=\"324.0\" y=\"20.0\" width=\"260.0\" height=\"66.0\" rx=\"6\" fill=\"#FFFFFF\" "
+    "stroke=\"#374151\" "
     "stroke-width=\"1.2\"/>\n"
     "<rect x=\"324.0\" y=\"20.0\" width=\"260.0\" height=\"26\" rx=\"6\" fill=\"#E5E7EB\" stroke=\"#374151\" "
     "stroke-width=\"1.2\"/>\n"
     "<text x=\"334.0\" y=\"38.0\" font-size=\"12\" font-weight=\"700\" fill=\"#111827\">Cliente</text>\n"
-    "<rect x=\"324.0\" y=\"126.0\" width=\"260.0\" height=\"66.0\" rx=\"6\" fill=\"#FFFFFF\" stroke=\"#374151\" "
+    "<rect x=\"324.0\" y=\"126.0\" width=\"260.0\" height=\"66.0\" rx=\"6\" fill=\"#FFFFFF\" "
+    "stroke=\"#374151\" "
     "stroke-width=\"1.2\"/>\n"
-    "<rect x=\"324.0\" y=\"126.0\" width=\"260.0\" height=\"26\" rx=\"6\" fill=\"#E5E7EB\" stroke=\"#374151\" "
+    "<rect x=\"324.0\" y=\"126.0\" width=\"260.0\" height=\"26\" rx=\"6\" fill=\"#E5E7EB\" "
+    "stroke=\"#374151\" "
     "stroke-width=\"1.2\"/>\n"
     "<text x=\"334.0\" y=\"144.0\" font-size=\"12\" font-weight=\"700\" fill=\"#111827\">Linea</text>\n"
     "<text x=\"334.0\" y=\"168.0\" font-size=\"11\" fill=\"#111827\">UQ n</text>\n"
@@ -256,24 +269,26 @@ TEST(ErDiagram, WorkedExample) {
 
 TEST(ErDiagram, LinksByNameOnly) {
     const auto arrows = [](const std::string& data_model) {
-        const std::string svg =
-            render_er_diagram_svg(read_prompt_project_value(json::parse_text(R"({"data_model":)" + data_model + "}")));
+        const std::string svg = render_er_diagram_svg(
+            read_prompt_project_value(json::parse_text(R"({"data_model":)" + data_model + "}")));
         std::vector<std::string> found;
         for (const std::string& line : lines_of(svg))
             if (line.starts_with("<path d=\"M ")) found.push_back(line.substr(9, line.find('"', 9) - 9));
         return found;
     };
     // Cliente alone names Cliente; cliente.id does not (case); FK without reference draws nothing.
-    EXPECT_EQ(arrows(R"({"entities":[{"name":"A","fields":[{"name":"x","key":"foreign","references":"Cliente"},)"
-                     R"({"name":"y","key":"foreign","references":"cliente.id"},{"name":"z","key":"foreign"}]},)"
-                     R"({"name":"Cliente","fields":[{"name":"id"}]}]})"),
-              std::vector<std::string>{"M 154.0 126.0 C 154.0 73.0, 454.0 73.0, 454.0 20.0"});
+    EXPECT_EQ(
+        arrows(R"({"entities":[{"name":"A","fields":[{"name":"x","key":"foreign","references":"Cliente"},)"
+               R"({"name":"y","key":"foreign","references":"cliente.id"},{"name":"z","key":"foreign"}]},)"
+               R"({"name":"Cliente","fields":[{"name":"id"}]}]})"),
+        std::vector<std::string>{"M 154.0 126.0 C 154.0 73.0, 454.0 73.0, 454.0 20.0"});
     // A reference to itself runs from the bottom to the top of its own box; a
     // repeated name takes the first entity; relations need both ends.
-    EXPECT_EQ(arrows(R"({"entities":[{"name":"A","fields":[{"name":"p","key":"foreign","references":"A.id"}]},)"
-                     R"({"name":"A"}],"relations":[{"from":"A","to":"A"},{"from":"A","to":"B"}]})"),
-              (std::vector<std::string>{"M 154.0 86.0 C 154.0 53.0, 154.0 53.0, 154.0 20.0",
-                                        "M 154.0 86.0 C 154.0 53.0, 154.0 53.0, 154.0 20.0"}));
+    EXPECT_EQ(
+        arrows(R"({"entities":[{"name":"A","fields":[{"name":"p","key":"foreign","references":"A.id"}]},)"
+               R"({"name":"A"}],"relations":[{"from":"A","to":"A"},{"from":"A","to":"B"}]})"),
+        (std::vector<std::string>{"M 154.0 86.0 C 154.0 53.0, 154.0 53.0, 154.0 20.0",
+                                  "M 154.0 86.0 C 154.0 53.0, 154.0 53.0, 154.0 20.0"}));
 }
 
 // ---- well-formed XML whatever the texts hold ----
@@ -295,27 +310,30 @@ TEST(DiagramSvg, HostileTextsGiveWellFormedXml) {
     const std::string hostile = std::string("<&>\"' \x01\x1F tab\t") + "\xEF\xBF\xBE" + "]]> <!--";
     // Through the document reader, as texts reach the writers.
     json::Value node = {{"id", "a"}, {"label", hostile}, {"shape", "note"}, {"fill", hostile}};
-    const Diagram diagram = read_diagram_value(
-        {{"title", hostile},
-         {"nodes", {node, {{"id", "b"}, {"label", hostile}}}},
-         {"edges", {{{"from", "a"}, {"to", "b"}, {"label", hostile}}}}});
+    const Diagram diagram =
+        read_diagram_value({{"title", hostile},
+                            {"nodes", {node, {{"id", "b"}, {"label", hostile}}}},
+                            {"edges", {{{"from", "a"}, {"to", "b"}, {"label", hostile}}}}});
     EXPECT_TRUE(xmllint_reads(render_diagram_svg(diagram), dir.path()));
 
-    json::Value field = {{"name", hostile}, {"data_type", hostile}, {"key", "foreign"}, {"references", hostile}};
+    json::Value field = {
+        {"name", hostile}, {"data_type", hostile}, {"key", "foreign"}, {"references", hostile}};
     json::Value relation = {{"from", hostile}, {"to", hostile}, {"label", hostile}};
     json::Value entity = {{"name", hostile}, {"fields", json::Value::array({field})}};
     const PromptProject document = read_prompt_project_value(
-        {{"data_model", {{"entities", json::Value::array({entity})}, {"relations", json::Value::array({relation})}}}});
+        {{"data_model",
+          {{"entities", json::Value::array({entity})}, {"relations", json::Value::array({relation})}}}});
     EXPECT_TRUE(xmllint_reads(render_er_diagram_svg(document), dir.path()));
     // The texts survive but for the dropped characters.
-    EXPECT_NE(render_diagram_svg(diagram).find(">&lt;&amp;&gt;&quot;' ") , std::string::npos);
+    EXPECT_NE(render_diagram_svg(diagram).find(">&lt;&amp;&gt;&quot;' "), std::string::npos);
     EXPECT_NE(render_diagram_svg(diagram).find(" tab\t]]&gt; &lt;!--</text>"), std::string::npos);
 }
 
 TEST(DiagramSvg, GoldenDrawingsAreWellFormed) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
     int drawings = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::export_fixture_path("full"))) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(test::export_fixture_path("full"))) {
         if (entry.path().extension() != ".svg") continue;
         ++drawings;
         EXPECT_TRUE(xmllint_reads_file(entry.path())) << entry.path();

@@ -19,7 +19,8 @@ PromptProject document_from(const std::string& text) {
 
 constexpr const char* kEmptyMasterPrompt =
     "# Instrucción maestra — Proyecto sin nombre\n\n"
-    "Vas a implementar el software descrito en este paquete de ingeniería. Este documento es el contrato: lo que no "
+    "Vas a implementar el software descrito en este paquete de ingeniería. Este documento es el contrato: lo "
+    "que no "
     "esté aquí no se inventa, y lo que esté aquí no se cambia unilateralmente.\n\n"
     "## Qué se va a construir\n\n"
     "## Tecnologías obligatorias\n\n"
@@ -31,7 +32,8 @@ constexpr const char* kEmptyMasterPrompt =
     "4. Implementa módulo por módulo, verificando con las pruebas definidas.\n"
     "5. Documenta resultados y desviaciones.\n\n"
     "---\n\n"
-    "Si algo del paquete es ambiguo o contradictorio, **detente y pregunta**. No rellenes huecos con invenciones: un "
+    "Si algo del paquete es ambiguo o contradictorio, **detente y pregunta**. No rellenes huecos con "
+    "invenciones: un "
     "supuesto silencioso cuesta más que una pregunta.\n";
 
 TEST(MasterPrompt, EmptyDocument) {
@@ -45,7 +47,8 @@ TEST(MasterPrompt, Blocks) {
         const char* piece;
     } cases[] = {
         {R"({"identity":{"goals":[" "]}})", "**Objetivos:**\n\n## Tecnologías"},
-        {R"({"identity":{"users":["a","b"],"problem":" p "}})", "**Problema que resuelve:** p\n\n**Para quién:** a, b\n\n"},
+        {R"({"identity":{"users":["a","b"],"problem":" p "}})",
+         "**Problema que resuelve:** p\n\n**Para quién:** a, b\n\n"},
         {R"({"architecture":{"platform":" ","auth":"JWT"}})", "- Plataforma:\n- Autenticación: JWT\n\n"},
         {R"({"requirements":[{},{"code":"R1","status":"ok","priority":"p","title":"t","statement":"s",)"
          R"("acceptance":["a","b"]}]})",
@@ -62,7 +65,8 @@ TEST(MasterPrompt, Blocks) {
         {R"({"visual":{"palette":[{"name":"P","hex":"#1"},{"name":"F","hex":""}]}})",
          "## Cómo debe verse\n\nPaleta: P `#1`, F ``. Guía completa en `04-diseno/guia-visual.md`.\n\n"},
         {R"({"mockups":[{"mockup_id":"m","name":"I","screen":"s","notes":"n"},{"name":"C"}]})",
-         "- **I** — vinculado; comprobar el archivo del paquete antes de implementar. Pantalla/proceso: s. n\n"
+         "- **I** — vinculado; comprobar el archivo del paquete antes de implementar. Pantalla/proceso: s. "
+         "n\n"
          "- **C** — PENDIENTE DE DIBUJAR; no existe aún un archivo visual. Pantalla/proceso: . \n\n"},
         {R"({"decisions":[{"topic":"BD","choice":"pg","rationale":"r"}]})",
          "- **BD** [proposed]: pg. Razón: r\n\nRespeta las decisiones aceptadas."},
@@ -86,7 +90,8 @@ TEST(MasterPrompt, Blocks) {
         EXPECT_NE(text.find(c.piece), std::string::npos) << text;
     }
     // A definition of done alone is not written.
-    EXPECT_EQ(render_master_prompt(document_from(R"({"testing":{"definition_of_done":["d"]}})")), kEmptyMasterPrompt);
+    EXPECT_EQ(render_master_prompt(document_from(R"({"testing":{"definition_of_done":["d"]}})")),
+              kEmptyMasterPrompt);
 }
 
 TEST(RequirementDocuments, Blocks) {
@@ -96,7 +101,8 @@ TEST(RequirementDocuments, Blocks) {
         {"title":"A","status":"draft","acceptance":[" "]},
         {"code":"FR-002","title":"C"}]})");
     std::vector<const Requirement*> all;
-    for (const Requirement& r : document.requirements) all.push_back(&r);
+    for (const Requirement& r : document.requirements)
+        all.push_back(&r);
     EXPECT_EQ(render_requirements_document("Requerimientos funcionales", all),
               "# Requerimientos funcionales\n\n"
               "## FR-010 · B\n\ns\n\n_tipo: functional · prioridad: must · estado: ok_\n\n"
@@ -123,11 +129,13 @@ TEST(ArchitectureDocuments, ProcessAndDecisions) {
     EXPECT_EQ(render_process_document(document.processes[1]), "# Proceso: P\n\ns\n\n");
     EXPECT_EQ(render_decisions_document(document),
               "# Decisiones tecnológicas — Proyecto sin nombre\n\n"
-              "Cada decisión registra la alternativa elegida, por qué y qué se descartó. Una decisión sin razón no se "
+              "Cada decisión registra la alternativa elegida, por qué y qué se descartó. Una decisión sin "
+              "razón no se "
               "puede revisar.\n\n"
               "## Decisión\n\n**Por qué:** \n\n## T\n\n");
-    EXPECT_EQ(render_architecture_document(document_from(R"({"architecture":{"style":"capas"}})"), {}),
-              "# Arquitectura — Proyecto sin nombre\n\n| Faceta | Decisión |\n|---|---|\n| Estilo | capas |\n\n");
+    EXPECT_EQ(
+        render_architecture_document(document_from(R"({"architecture":{"style":"capas"}})"), {}),
+        "# Arquitectura — Proyecto sin nombre\n\n| Faceta | Decisión |\n|---|---|\n| Estilo | capas |\n\n");
 }
 
 TEST(EntryDocuments, ScoreFindingsAndFolderRows) {
@@ -148,14 +156,16 @@ TEST(EntryDocuments, ScoreFindingsAndFolderRows) {
     EXPECT_NE(entry.find("## Orden de lectura obligatorio\n\n1. `02-arquitectura/`\n2. ` `\n\n## Documentos"),
               std::string::npos);
     EXPECT_NE(entry.find("## Fuera de alcance\n\n\n## Estado"), std::string::npos);
-    EXPECT_NE(entry.find("**Puntuación:** 42 / 100. Resumen.\n\n"
-                         "> \u26A0\uFE0F El paquete se exportó con vacíos críticos o inconsistencias conocidas:\n>\n"
-                         "> - **construccion**: sin plan\n> - **Modelo de datos**: roto\n\n"
-                         "## Instrucción maestra\n\nMAESTRO"),
+    EXPECT_NE(entry.find(
+                  "**Puntuación:** 42 / 100. Resumen.\n\n"
+                  "> \u26A0\uFE0F El paquete se exportó con vacíos críticos o inconsistencias conocidas:\n>\n"
+                  "> - **construccion**: sin plan\n> - **Modelo de datos**: roto\n\n"
+                  "## Instrucción maestra\n\nMAESTRO"),
               std::string::npos);
     EXPECT_TRUE(entry.ends_with("MAESTRO"));
     const std::string readme = render_readme_document(document, report);
-    EXPECT_NE(readme.find("Diseño evaluado en 42 / 100 con 1 elemento(s) definido(s).\n\n"), std::string::npos);
+    EXPECT_NE(readme.find("Diseño evaluado en 42 / 100 con 1 elemento(s) definido(s).\n\n"),
+              std::string::npos);
 }
 
 TEST(AgentDocuments, PlanStepsAndChecklist) {
@@ -165,7 +175,8 @@ TEST(AgentDocuments, PlanStepsAndChecklist) {
         R"("requirements":[{"title":"R"}],"deliverables":[{"title":"D"}],"tasks":[{"id":"k"}]})");
     EXPECT_EQ(render_implementation_plan(document),
               "# Plan de implementación — Proyecto sin nombre\n\n"
-              "Secuencia propuesta a partir del alcance y las dependencias declaradas. El agente puede ajustarla, pero "
+              "Secuencia propuesta a partir del alcance y las dependencias declaradas. El agente puede "
+              "ajustarla, pero "
               "debe justificarlo.\n\n"
               "1. **Preparar el entorno**: X con sin framework\n"
               "2. **Modelo de datos**: crear 2 entidad(es) desde `03-datos/esquema.sql`.\n"
@@ -191,11 +202,13 @@ TEST(GuideDocuments, ContextsTestingAndEnvironments) {
       "architecture":{"deploy_strategy":" azul ","infrastructure":"k8s"}})");
     EXPECT_EQ(render_context_sheet(document.contexts[0]), "# T\n\n_Contexto k_\n\n\n\n**Procedencia:** n\n");
     EXPECT_EQ(render_context_sheet(document.contexts[1]), "# Solo\n\n");
-    EXPECT_EQ(render_test_strategy(document),
-              "# Estrategia de pruebas — Proyecto sin nombre\n\n## Niveles\n\n"
-              "| Nivel | Alcance | Herramientas |\n|---|---|---|\n| unidad | s | unidad, e2e |\n| e2e |  |  |\n\n"
-              "**Cobertura esperada:**  80 \n\n");
-    EXPECT_EQ(render_test_cases(document), "# Casos de prueba — Proyecto sin nombre\n\n## c1\n\n- **Verifica:** —\n\n");
+    EXPECT_EQ(
+        render_test_strategy(document),
+        "# Estrategia de pruebas — Proyecto sin nombre\n\n## Niveles\n\n"
+        "| Nivel | Alcance | Herramientas |\n|---|---|---|\n| unidad | s | unidad, e2e |\n| e2e |  |  |\n\n"
+        "**Cobertura esperada:**  80 \n\n");
+    EXPECT_EQ(render_test_cases(document),
+              "# Casos de prueba — Proyecto sin nombre\n\n## c1\n\n- **Verifica:** —\n\n");
     EXPECT_EQ(render_environments_document(document),
               "# Entornos — Proyecto sin nombre\n\n**Infraestructura:** k8s\n\n");
     EXPECT_EQ(render_deployment_document(document), "# Despliegue — Proyecto sin nombre\n\nazul\n\n");

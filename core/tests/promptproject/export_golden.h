@@ -21,7 +21,8 @@ namespace vx::test {
 // Under VX_SOURCE_DIR, which CTest sets; a run by hand sets it too.
 inline std::filesystem::path export_fixture_path(const std::string& name) {
     const char* source = std::getenv("VX_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "core" / "tests" / "fixtures" / "export" / name;
+    return std::filesystem::path(source != nullptr ? source : ".") / "core" / "tests" / "fixtures" /
+           "export" / name;
 }
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -55,7 +56,8 @@ inline void expect_golden_package(const std::vector<ExportFile>& files, const st
 
 inline std::vector<std::string> paths_of(const std::vector<ExportFile>& files) {
     std::vector<std::string> paths;
-    for (const ExportFile& file : files) paths.push_back(file.path);
+    for (const ExportFile& file : files)
+        paths.push_back(file.path);
     return paths;
 }
 

@@ -22,9 +22,12 @@ PromptProject document_from(const std::string& text) {
 }
 
 const std::vector<std::string> kSmallestPackage = {
-    "PROMPTPROJECT.md",          "README.md",
-    "plan.vermilux.json",        "09-instrucciones/agente.md",
-    "09-instrucciones/plan-implementacion.md", "09-instrucciones/checklist.md",
+    "PROMPTPROJECT.md",
+    "README.md",
+    "plan.vermilux.json",
+    "09-instrucciones/agente.md",
+    "09-instrucciones/plan-implementacion.md",
+    "09-instrucciones/checklist.md",
 };
 
 TEST(ExportPackage, EmptyDocumentGivesTheSixFiles) {
@@ -43,14 +46,16 @@ TEST(ExportPackage, PresenceUsesRawLengths) {
         {R"({"identity":{"specific_goals":["a"],"use_cases":["b"],"success_metrics":["c"]}})", {}},
         {R"({"identity":{"users":["a"],"constraints":[""]}})",
          {"01-requerimientos/vision.md", "01-requerimientos/alcance.md"}},
-        {R"({"requirements":[{"kind":"Non_Functional"}]})", {"01-requerimientos/requerimientos-funcionales.md"}},
+        {R"({"requirements":[{"kind":"Non_Functional"}]})",
+         {"01-requerimientos/requerimientos-funcionales.md"}},
         {R"({"requirements":[{"kind":"business_rule","acceptance":[""]},{"kind":"non_functional"}]})",
          {"01-requerimientos/requerimientos-no-funcionales.md", "01-requerimientos/reglas-negocio.md",
           "01-requerimientos/criterios-aceptacion.md"}},
         {R"({"architecture":{"framework":"axum","database":"pg"}})", {}},
         {R"({"architecture":{"style":"capas"},"decisions":[{}]})",
          {"02-arquitectura/arquitectura.md", "02-arquitectura/decisiones-tecnologicas.md"}},
-        {R"({"architecture":{"deploy_strategy":"x"}})", {"08-entornos/desarrollo.md", "08-entornos/despliegue.md"}},
+        {R"({"architecture":{"deploy_strategy":"x"}})",
+         {"08-entornos/desarrollo.md", "08-entornos/despliegue.md"}},
         {R"({"architecture":{"dependencies":[""],"infrastructure":"k8s","hosting":"aws"}})",
          {"08-entornos/desarrollo.md", "08-entornos/dependencias.md"}},
         {R"({"architecture":{"infrastructure":"k8s","hosting":"aws","external_services":["a"]}})", {}},
@@ -75,10 +80,10 @@ TEST(ExportPackage, PresenceUsesRawLengths) {
 }
 
 TEST(ExportPackage, StemsAreUniquePerFolder) {
-    const PromptProject document = document_from(
-        R"({"processes":[{"name":"Login"},{"name":"login"},{"name":""}],)"
-        R"("diagrams":[{"title":"Login"},{"title":"Flujo"},{"title":"Flujo"}],)"
-        R"("contexts":[{"title":"Login"}],"architecture":{"platform":"web"}})");
+    const PromptProject document =
+        document_from(R"({"processes":[{"name":"Login"},{"name":"login"},{"name":""}],)"
+                      R"("diagrams":[{"title":"Login"},{"title":"Flujo"},{"title":"Flujo"}],)"
+                      R"("contexts":[{"title":"Login"}],"architecture":{"platform":"web"}})");
     const std::vector<ExportFile> files = build_export_package(document, {});
     const std::vector<std::string> expected = {
         "PROMPTPROJECT.md",
@@ -98,12 +103,15 @@ TEST(ExportPackage, StemsAreUniquePerFolder) {
     };
     EXPECT_EQ(test::paths_of(files), expected);
     // The architecture document names each drawing by the file it is stored under.
-    EXPECT_NE(files[3].content.find("- **Flujo** (``): `02-arquitectura/diagramas/flujo-2.svg`\n\n"), std::string::npos);
+    EXPECT_NE(files[3].content.find("- **Flujo** (``): `02-arquitectura/diagramas/flujo-2.svg`\n\n"),
+              std::string::npos);
 }
 
 TEST(ExportText, DisplayNameAndBullets) {
-    EXPECT_EQ(project_display_name(document_from(R"({"identity":{"name":" \u2003"},"name":" Tienda "})")), "Tienda");
-    EXPECT_EQ(project_display_name(document_from(R"({"identity":{"name":" Ñandú "},"name":"Tienda"})")), "Ñandú");
+    EXPECT_EQ(project_display_name(document_from(R"({"identity":{"name":" \u2003"},"name":" Tienda "})")),
+              "Tienda");
+    EXPECT_EQ(project_display_name(document_from(R"({"identity":{"name":" Ñandú "},"name":"Tienda"})")),
+              "Ñandú");
     EXPECT_EQ(project_display_name(PromptProject{}), "Proyecto sin nombre");
     EXPECT_EQ(markdown_bullets({}), "");
     EXPECT_EQ(markdown_bullets({" ", "\t"}), "");
@@ -142,38 +150,47 @@ TEST(ExportPackage, ReadOrderCheckUsesThePackagePaths) {
     for (const Finding& finding : report.findings)
         if (finding.code == "instructions.readorder.missing_artifact") missing.push_back(finding.target);
     EXPECT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing_read_order_entries(document.instructions.must_read_order, export_package_paths(document)),
-              std::vector<std::string>{"falta.md"});
+    EXPECT_EQ(
+        missing_read_order_entries(document.instructions.must_read_order, export_package_paths(document)),
+        std::vector<std::string>{"falta.md"});
 }
 
 // ---- the op ----
 
 class ExportOp : public test::OpsTest {
 protected:
-    void store_prompt_project(const std::string& id, const std::string& project_id, const std::string& document_json) {
-        db().execute("INSERT INTO prompt_projects (id, project_id, name, document_json, created_at, updated_at) "
-                     "VALUES (?1, ?2, 'pp', ?3, 1, 1)",
-                     id, project_id, document_json);
+    void store_prompt_project(const std::string& id, const std::string& project_id,
+                              const std::string& document_json) {
+        db().execute(
+            "INSERT INTO prompt_projects (id, project_id, name, document_json, created_at, updated_at) "
+            "VALUES (?1, ?2, 'pp', ?3, 1, 1)",
+            id, project_id, document_json);
     }
     void store_mockup(const std::string& id, const std::string& project_id, const std::string& name,
                       std::int64_t updated_at, const std::string& document_json) {
-        db().execute("INSERT INTO mockups (id, project_id, blueprint_id, screen_node_id, name, schema_version, status, "
-                     "revision, document_json, created_at, updated_at) "
-                     "VALUES (?1, ?2, '', NULL, ?3, 2, 'approved', 4, ?4, 1718000000000, ?5)",
-                     id, project_id, name, document_json, updated_at);
+        db().execute(
+            "INSERT INTO mockups (id, project_id, blueprint_id, screen_node_id, name, schema_version, "
+            "status, "
+            "revision, document_json, created_at, updated_at) "
+            "VALUES (?1, ?2, '', NULL, ?3, 2, 'approved', 4, ?4, 1718000000000, ?5)",
+            id, project_id, name, document_json, updated_at);
     }
     static std::string mockup_document(const std::string& name) {
-        return R"({"name":")" + name + R"(","viewport":{"width":1280,"height":800},"tokens":{"primary":"#1E88E5",)"
-               R"("radius":8,"type_scale":[12,14.5]},"root":{"id":"root","kind":"screen","name":")" + name +
+        return R"({"name":")" + name +
+               R"(","viewport":{"width":1280,"height":800},"tokens":{"primary":"#1E88E5",)"
+               R"("radius":8,"type_scale":[12,14.5]},"root":{"id":"root","kind":"screen","name":")" +
+               name +
                R"(","layout":{"x":0,"y":0,"w":1280,"h":800},"props":{"z":1,"a":"b"},)"
                R"("children":[{"id":"t","kind":"text","name":"Titulo","text":{"value":"Hola"}}]}})";
     }
-    json::Value export_reply(const std::string& id) { return call("promptproject.export", {{"prompt_project_id", id}}); }
+    json::Value export_reply(const std::string& id) {
+        return call("promptproject.export", {{"prompt_project_id", id}});
+    }
 };
 
 TEST_F(ExportOp, FullFixtureMatchesItsGoldenTree) {
-    const PromptProject fixture =
-        read_prompt_project_value(json::parse_text(test::read_file(test::export_fixture_path("full_document.json"))));
+    const PromptProject fixture = read_prompt_project_value(
+        json::parse_text(test::read_file(test::export_fixture_path("full_document.json"))));
     store_prompt_project("pp-full", "proj-full", write_prompt_project_compact(fixture));
     store_mockup("m-old", "proj-full", "Inicio", 100, mockup_document("Inicio"));
     store_mockup("m-new", "proj-full", "Inicio", 300, mockup_document("Inicio"));
@@ -258,12 +275,14 @@ TEST_F(ExportOp, Refusals) {
 }
 
 TEST_F(ExportOp, EvaluateOpChecksTheReadOrder) {
-    const json::Value report = data(
-        "promptproject.evaluate",
-        {{"document", {{"instructions", {{"must_read_order", {"README.md", "02-arquitectura/", "04-diseno"}}}}}}});
+    const json::Value report =
+        data("promptproject.evaluate",
+             {{"document",
+               {{"instructions", {{"must_read_order", {"README.md", "02-arquitectura/", "04-diseno"}}}}}}});
     std::vector<std::string> missing;
     for (const json::Value& finding : report["findings"])
-        if (finding["code"] == "instructions.readorder.missing_artifact") missing.push_back(finding["target"]);
+        if (finding["code"] == "instructions.readorder.missing_artifact")
+            missing.push_back(finding["target"]);
     EXPECT_EQ(missing.size(), 2u) << report.dump();
 }
 

@@ -16,7 +16,8 @@ namespace json = vx::json;
 class ImportDocument : public ::testing::Test {
 protected:
     std::string import(const std::string& payload) {
-        return vx::test::execute(handle_.get(), R"({"op":"promptproject.import_document","payload":)" + payload + "}");
+        return vx::test::execute(handle_.get(),
+                                 R"({"op":"promptproject.import_document","payload":)" + payload + "}");
     }
 
     vx::test::TempDir dir_;
@@ -35,7 +36,8 @@ TEST_F(ImportDocument, EmptyDocumentComesBackWhole) {
 }
 
 TEST_F(ImportDocument, ReadingRulesAndRefusals) {
-    const json::Value kept = json::parse_text(import(R"({"document":{"unknown":[1],"name":"Plan","revision":-5}})"));
+    const json::Value kept =
+        json::parse_text(import(R"({"document":{"unknown":[1],"name":"Plan","revision":-5}})"));
     EXPECT_FALSE(kept["data"]["document"].contains("unknown"));
     EXPECT_EQ(kept["data"]["document"]["name"], "Plan");
     EXPECT_EQ(kept["data"]["document"]["revision"], -5);
@@ -61,10 +63,12 @@ TEST_F(ImportDocument, ReadingRulesAndRefusals) {
 }
 
 TEST(PromptProjectReplies, RowsAndReportInReplyOrder) {
-    EXPECT_EQ(json::write_compact_sorted(vx::prompt_project_summaries_to_value({{"pp", "p", "Plan", 1, 2, 3}})),
-              R"([{"id":"pp","name":"Plan","project_id":"p","revision":2,"schema_version":1,"updated_at":3}])");
-    EXPECT_EQ(json::write_compact_sorted(vx::prompt_project_versions_to_value({{2, 20, "b"}, {1, 10, "a"}})),
-              R"([{"created_at":20,"revision":2,"summary":"b"},{"created_at":10,"revision":1,"summary":"a"}])");
+    EXPECT_EQ(
+        json::write_compact_sorted(vx::prompt_project_summaries_to_value({{"pp", "p", "Plan", 1, 2, 3}})),
+        R"([{"id":"pp","name":"Plan","project_id":"p","revision":2,"schema_version":1,"updated_at":3}])");
+    EXPECT_EQ(
+        json::write_compact_sorted(vx::prompt_project_versions_to_value({{2, 20, "b"}, {1, 10, "a"}})),
+        R"([{"created_at":20,"revision":2,"summary":"b"},{"created_at":10,"revision":1,"summary":"a"}])");
     EXPECT_EQ(json::write_compact_sorted(vx::export_files_to_value({{"01/a.md", "# A"}})),
               R"([{"content":"# A","path":"01/a.md"}])");
     EXPECT_EQ(json::write_compact_sorted(vx::prompt_project_summaries_to_value({})), "[]");
@@ -72,14 +76,16 @@ TEST(PromptProjectReplies, RowsAndReportInReplyOrder) {
     vx::EvaluationReport report;
     report.score = -1;
     report.areas.push_back({"identidad", 40, "nota"});
-    report.findings.push_back({"req.code", "requisitos", vx::FindingSeverity::Recommendation, "m", "s", "r-1"});
+    report.findings.push_back(
+        {"req.code", "requisitos", vx::FindingSeverity::Recommendation, "m", "s", "r-1"});
     report.counts.recommendation = 1;
     report.summary = "ok";
-    EXPECT_EQ(json::write_compact_sorted(vx::evaluation_report_to_value(report)),
-              R"({"areas":[{"area":"identidad","note":"nota","score":40}],)"
-              R"("counts":{"critical":0,"inconsistency":0,"missing":0,"optional":0,"recommendation":1,"warning":0},)"
-              R"("findings":[{"area":"requisitos","code":"req.code","message":"m","severity":"recommendation",)"
-              R"("suggestion":"s","target":"r-1"}],"score":-1,"summary":"ok"})");
+    EXPECT_EQ(
+        json::write_compact_sorted(vx::evaluation_report_to_value(report)),
+        R"({"areas":[{"area":"identidad","note":"nota","score":40}],)"
+        R"("counts":{"critical":0,"inconsistency":0,"missing":0,"optional":0,"recommendation":1,"warning":0},)"
+        R"("findings":[{"area":"requisitos","code":"req.code","message":"m","severity":"recommendation",)"
+        R"("suggestion":"s","target":"r-1"}],"score":-1,"summary":"ok"})");
 
     std::string severities;
     for (const auto severity :

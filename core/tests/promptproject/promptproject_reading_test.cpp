@@ -57,7 +57,8 @@ TEST(PromptProjectRecords, ListsOfTextRecords) {
 TEST(PromptProjectRecords, IntegersBooleansAndReals) {
     expect_cases<std::vector<vx::Note>>({
         {V, R"([{"created_at":-0}])", "invalid type: floating point `-0.0`, expected i64"},
-        {T, R"([{"created_at":-0}])", "invalid type: floating point `-0.0`, expected i64 at line 1 column 17"},
+        {T, R"([{"created_at":-0}])",
+         "invalid type: floating point `-0.0`, expected i64 at line 1 column 17"},
         {V, R"([{"created_at":9223372036854775807},{"created_at":-9223372036854775808}])",
          R"([{"created_at":9223372036854775807,"id":"","kind":"","resolution":"","status":"","text":""},)"
          R"({"created_at":-9223372036854775808,"id":"","kind":"","resolution":"","status":"","text":""}])"},
@@ -66,12 +67,14 @@ TEST(PromptProjectRecords, IntegersBooleansAndReals) {
         {V, R"([{"created_at":18446744073709551616}])",
          "invalid type: floating point `1.8446744073709552e19`, expected i64"},
         {V, R"([{"created_at":1.0}])", "invalid type: floating point `1.0`, expected i64"},
-        {T, R"([{"created_at":1e3}])", "invalid type: floating point `1000.0`, expected i64 at line 1 column 18"},
+        {T, R"([{"created_at":1e3}])",
+         "invalid type: floating point `1000.0`, expected i64 at line 1 column 18"},
         {V, R"([{"created_at":null}])", "invalid type: null, expected i64"},
         {V, R"([["n-1","","","","","5"]])", R"(invalid type: string "5", expected i64)"},
         {T, R"([{"created_at":01}])", "invalid number at line 1 column 17"},
         {V, R"([{"text":1,"created_at":"x"}])", R"(invalid type: string "x", expected i64)"},
-        {T, R"([{"text":1,"created_at":"x"}])", "invalid type: integer `1`, expected a string at line 1 column 10"},
+        {T, R"([{"text":1,"created_at":"x"}])",
+         "invalid type: integer `1`, expected a string at line 1 column 10"},
     });
     expect_cases<std::vector<vx::DiagramNode>>({
         // fill sorts first in a payload; y stands first in the text.
@@ -83,7 +86,8 @@ TEST(PromptProjectRecords, IntegersBooleansAndReals) {
         {V, R"([{"w":true}])", "invalid type: boolean `true`, expected f64"},
         {T, R"([{"x":1,"x":2}])", "duplicate field `x` at line 1 column 11"},
         {T, R"([{"x":1e400}])", "number out of range at line 1 column 11"},
-        {V, R"([["a","b","c","d",1,2,3,4,"f",[],"extra"]])", "invalid length 11, expected fewer elements in array"},
+        {V, R"([["a","b","c","d",1,2,3,4,"f",[],"extra"]])",
+         "invalid length 11, expected fewer elements in array"},
         {T, R"([["a","b","c","d",1,2,3,4,"f",[],"extra"]])", "trailing characters at line 1 column 34"},
     });
     expect_cases<std::vector<vx::DiagramEdge>>({
@@ -101,7 +105,8 @@ TEST(PromptProjectRecords, IntegersBooleansAndReals) {
 TEST(PromptProjectRecords, NestedListsAndPrograms) {
     expect_cases<vx::Diagram>({
         {V, R"({"nodes":[5],"edges":[5]})", "invalid type: integer `5`, expected struct DiagramEdge"},
-        {T, R"({"nodes":[5],"edges":[5]})", "invalid type: integer `5`, expected struct DiagramNode at line 1 column 11"},
+        {T, R"({"nodes":[5],"edges":[5]})",
+         "invalid type: integer `5`, expected struct DiagramNode at line 1 column 11"},
         {V, R"({"nodes":null})", "invalid type: null, expected a sequence"},
         {V, R"("d1")", R"(invalid type: string "d1", expected struct Diagram)"},
         {V, R"(["a","b","c","d","e",[],[],"x"])", "invalid length 8, expected fewer elements in array"},
@@ -109,21 +114,24 @@ TEST(PromptProjectRecords, NestedListsAndPrograms) {
     });
     expect_cases<std::vector<vx::Component>>({
         {V, R"([{"tech":1,"apis":[null]}])", "invalid type: null, expected struct ApiSpec"},
-        {T, R"([{"tech":1,"apis":[null]}])", "invalid type: integer `1`, expected a string at line 1 column 10"},
+        {T, R"([{"tech":1,"apis":[null]}])",
+         "invalid type: integer `1`, expected a string at line 1 column 10"},
         {V, R"([{"apis":[{"path":"/x"}]}])",
          R"([{"apis":[{"id":"","links":[],"method":"","path":"/x","request":"","response":"","summary":""}],)"
          R"("id":"","kind":"","layer":"","links":[],"name":"","tech":""}])"},
     });
     expect_cases<std::vector<vx::Process>>({
         {V, R"([{"pseudocode":null}])", "invalid type: null, expected struct Program"},
-        {V, R"([{"pseudocode":"PROCESO alta"}])", R"(invalid type: string "PROCESO alta", expected struct Program)"},
+        {V, R"([{"pseudocode":"PROCESO alta"}])",
+         R"(invalid type: string "PROCESO alta", expected struct Program)"},
         {V, R"([{"pseudocode":[[],[]]}])", "invalid length 2, expected fewer elements in array"},
         {T, R"([{"pseudocode":[[],[]]}])", "trailing characters at line 1 column 20"},
         {T, R"([{"pseudocode":{"statements":[],"statements":[]}}])",
          "duplicate field `statements` at line 1 column 44"},
         {V, R"([["p-1","","","",[],[],"x"]])", R"(invalid type: string "x", expected struct Program)"},
         {V, R"([{"trigger":1,"errors":2}])", "invalid type: integer `2`, expected a sequence"},
-        {T, R"([{"trigger":1,"errors":2}])", "invalid type: integer `1`, expected a string at line 1 column 13"},
+        {T, R"([{"trigger":1,"errors":2}])",
+         "invalid type: integer `1`, expected a string at line 1 column 13"},
     });
     expect_cases<vx::Testing>(
         {
@@ -141,7 +149,8 @@ TEST(PromptProjectRecords, NestedListsAndPrograms) {
             {V, R"({"vision":1,"goals":null})", "invalid type: null, expected a sequence"},
             {V, R"({"scope":"x"})", R"(invalid type: string "x", expected a sequence)"},
             {V, R"({"Name":"x","NAME":1})", R"({})"},
-            {V, R"(["a","b","c","d",[],[],[],[],[],[],[],[],[]])", "invalid length 13, expected fewer elements in array"},
+            {V, R"(["a","b","c","d",[],[],[],[],[],[],[],[],[]])",
+             "invalid length 13, expected fewer elements in array"},
             {T, R"(["a","b","c","d",[],[],[],[],[],[],[],[],[]])", "trailing characters at line 1 column 42"},
         },
         true);
@@ -238,12 +247,15 @@ TEST(PromptProjectStored, NestingBudget) {
 
     const std::string sixty_one = nested_program(61);
     const std::size_t innermost = sixty_one.find(R"({"op":"finalizar"})");
-    EXPECT_EQ(stored_error(sixty_one), "invalid promptproject document: recursion limit exceeded at line 1 column " +
-                                           std::to_string(innermost + 1));
+    EXPECT_EQ(stored_error(sixty_one),
+              "invalid promptproject document: recursion limit exceeded at line 1 column " +
+                  std::to_string(innermost + 1));
 }
 
 TEST(PromptProjectValue, DocumentReadingRules) {
-    const auto read = [](const char* text) { return vx::read_prompt_project_value(vx::json::parse_text(text)); };
+    const auto read = [](const char* text) {
+        return vx::read_prompt_project_value(vx::json::parse_text(text));
+    };
     EXPECT_EQ(read("{}"), vx::PromptProject{});
     EXPECT_EQ(read("[]"), vx::PromptProject{});
     EXPECT_EQ(read(R"({"revision":-5,"schema_version":999,"Name":"x"})").revision, -5);
@@ -257,7 +269,8 @@ TEST(PromptProjectValue, DocumentReadingRules) {
             return std::string(error.what());
         }
     };
-    EXPECT_EQ(message(R"({"name":1,"architecture":2})"), "invalid type: integer `2`, expected struct Architecture");
+    EXPECT_EQ(message(R"({"name":1,"architecture":2})"),
+              "invalid type: integer `2`, expected struct Architecture");
     EXPECT_EQ(message(R"({"revision":5.0})"), "invalid type: floating point `5.0`, expected i64");
     EXPECT_EQ(message(R"({"revision":9223372036854775808})"),
               "invalid value: integer `9223372036854775808`, expected i64");

@@ -19,10 +19,12 @@ protected:
     void break_next_release() {
         db().exec_batch(
             "CREATE TRIGGER orphan AFTER INSERT ON prompt_projects BEGIN "
-            "INSERT INTO prompt_project_versions (id, prompt_project_id, revision, document_json, created_at) "
+            "INSERT INTO prompt_project_versions (id, prompt_project_id, revision, document_json, "
+            "created_at) "
             "VALUES ('orphan', 'nobody', 1, '{}', 0); END;"
             "CREATE TRIGGER orphan_save AFTER UPDATE ON prompt_projects BEGIN "
-            "INSERT INTO prompt_project_versions (id, prompt_project_id, revision, document_json, created_at) "
+            "INSERT INTO prompt_project_versions (id, prompt_project_id, revision, document_json, "
+            "created_at) "
             "VALUES ('orphan', 'nobody', 1, '{}', 0); END;"
             "PRAGMA defer_foreign_keys = ON;");
     }
@@ -31,7 +33,8 @@ protected:
 
     // Main rows times 100 plus version rows.
     std::int64_t rows() {
-        return count("SELECT count(*) FROM prompt_projects") * 100 + count("SELECT count(*) FROM prompt_project_versions");
+        return count("SELECT count(*) FROM prompt_projects") * 100 +
+               count("SELECT count(*) FROM prompt_project_versions");
     }
 };
 

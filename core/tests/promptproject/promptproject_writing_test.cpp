@@ -27,9 +27,10 @@ std::string full_plan_file() {
     // CTest names the source folder; __FILE__ is relative when the compiler
     // cache rewrites paths.
     const char* source = std::getenv("VX_SOURCE_DIR");
-    const auto path = source != nullptr
-                          ? std::filesystem::path(source) / "core" / "tests" / "fixtures" / "promptproject_full.json"
-                          : std::filesystem::path(__FILE__).parent_path() / ".." / "fixtures" / "promptproject_full.json";
+    const auto path =
+        source != nullptr
+            ? std::filesystem::path(source) / "core" / "tests" / "fixtures" / "promptproject_full.json"
+            : std::filesystem::path(__FILE__).parent_path() / ".." / "fixtures" / "promptproject_full.json";
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -103,22 +104,24 @@ TEST(PromptProjectForms, FullDocumentRoundTrips) {
 
 TEST(PromptProjectForms, EmptyDocumentWritesEveryMember) {
     const PromptProject empty;
-    EXPECT_EQ(vx::write_prompt_project_compact(empty),
-              R"({"id":"","project_id":"","name":"","schema_version":0,"revision":0,"created_at":0,"updated_at":0,)"
-              R"("identity":{"name":"","description":"","problem":"","vision":"","goals":[],"specific_goals":[],)"
-              R"("users":[],"use_cases":[],"scope":[],"out_of_scope":[],"constraints":[],"success_metrics":[]},)"
-              R"("requirements":[],"contexts":[],"architecture":{"platform":"","language":"","framework":"",)"
-              R"("style":"","database":"","data_access":"","api_style":"","auth":"","infrastructure":"","hosting":"",)"
-              R"("external_services":[],"dependencies":[],"environments":[],"deploy_strategy":""},"decisions":[],)"
-              R"("data_model":{"entities":[],"relations":[],"seed_data":[],"migrations":[]},"processes":[],)"
-              R"("diagrams":[],"visual":{"identity":"","style":"","palette":[],"typography":[],"components":[],)"
-              R"("navigation":"","responsive_notes":"","asset_sources":[],"references":[]},"mockups":[],"skills":[],)"
-              R"("testing":{"strategy":"","levels":[],"cases":[],"coverage_expected":"","definition_of_done":[]},)"
-              R"("deliverables":[],"instructions":{"autonomy":"","must_read_order":[],"forbidden":[],"workflow":[],)"
-              R"("verification":[],"notes":""},"notes":[],"tasks":[],"components":[]})");
+    EXPECT_EQ(
+        vx::write_prompt_project_compact(empty),
+        R"({"id":"","project_id":"","name":"","schema_version":0,"revision":0,"created_at":0,"updated_at":0,)"
+        R"("identity":{"name":"","description":"","problem":"","vision":"","goals":[],"specific_goals":[],)"
+        R"("users":[],"use_cases":[],"scope":[],"out_of_scope":[],"constraints":[],"success_metrics":[]},)"
+        R"("requirements":[],"contexts":[],"architecture":{"platform":"","language":"","framework":"",)"
+        R"("style":"","database":"","data_access":"","api_style":"","auth":"","infrastructure":"","hosting":"",)"
+        R"("external_services":[],"dependencies":[],"environments":[],"deploy_strategy":""},"decisions":[],)"
+        R"("data_model":{"entities":[],"relations":[],"seed_data":[],"migrations":[]},"processes":[],)"
+        R"("diagrams":[],"visual":{"identity":"","style":"","palette":[],"typography":[],"components":[],)"
+        R"("navigation":"","responsive_notes":"","asset_sources":[],"references":[]},"mockups":[],"skills":[],)"
+        R"("testing":{"strategy":"","levels":[],"cases":[],"coverage_expected":"","definition_of_done":[]},)"
+        R"("deliverables":[],"instructions":{"autonomy":"","must_read_order":[],"forbidden":[],"workflow":[],)"
+        R"("verification":[],"notes":""},"notes":[],"tasks":[],"components":[]})");
     const std::string text = pretty(empty);
     EXPECT_TRUE(text.starts_with("{\n  \"id\": \"\",\n  \"project_id\": \"\",\n")) << text;
-    EXPECT_NE(text.find("\n  \"testing\": {\n    \"strategy\": \"\",\n    \"levels\": [],\n"), std::string::npos);
+    EXPECT_NE(text.find("\n  \"testing\": {\n    \"strategy\": \"\",\n    \"levels\": [],\n"),
+              std::string::npos);
     EXPECT_TRUE(text.ends_with(",\n  \"components\": []\n}")) << text;
 }
 
@@ -188,8 +191,7 @@ Written written_x(double x) {
         const std::size_t at = text.find(key);
         return text.substr(at + key.size(), text.find_first_of(",}\n", at) - at - key.size());
     };
-    return {member(vx::write_prompt_project_compact(document), "\"x\":"),
-            member(pretty(document), "\"x\": "),
+    return {member(vx::write_prompt_project_compact(document), "\"x\":"), member(pretty(document), "\"x\": "),
             member(json::write_compact_sorted(vx::prompt_project_to_value(document)), "\"x\":")};
 }
 
@@ -234,12 +236,13 @@ TEST(PromptProjectForms, TextEscapesInEveryForm) {
                                         R"(\u001b\b\f\r")";
     EXPECT_NE(vx::write_prompt_project_compact(document).find(expected), std::string::npos);
     EXPECT_NE(pretty(document).find(pretty_expected), std::string::npos);
-    EXPECT_NE(json::write_compact_sorted(vx::prompt_project_to_value(document)).find(expected), std::string::npos);
+    EXPECT_NE(json::write_compact_sorted(vx::prompt_project_to_value(document)).find(expected),
+              std::string::npos);
 }
 
 TEST(PromptProjectForms, NonFiniteCoordinateIsRefusedByBothTexts) {
-    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity()}) {
+    for (const double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         PromptProject document;
         document.name = "kept";
         vx::DiagramNode& node = document.diagrams.emplace_back().nodes.emplace_back();
@@ -251,7 +254,8 @@ TEST(PromptProjectForms, NonFiniteCoordinateIsRefusedByBothTexts) {
             ADD_FAILURE() << "compact text written";
         } catch (const vx::CoreError& error) {
             EXPECT_EQ(error.kind(), vx::ErrorKind::InvalidArgument);
-            EXPECT_STREQ(error.what(), "invalid promptproject document: diagram coordinate is not a finite number");
+            EXPECT_STREQ(error.what(),
+                         "invalid promptproject document: diagram coordinate is not a finite number");
         }
 
         std::string out = "before";
@@ -278,7 +282,8 @@ TEST(PromptProjectForms, UnknownKeysAreGoneAfterARoundTrip) {
     const std::string compact = vx::write_prompt_project_compact(document);
     EXPECT_EQ(compact.find("extra"), std::string::npos);
     EXPECT_NE(compact.find(R"("fields":[{"name":"n","data_type":"",)"), std::string::npos);
-    EXPECT_NE(compact.find(R"("mockups":[{"mockup_id":"","name":"a","screen":"","notes":""}])"), std::string::npos);
+    EXPECT_NE(compact.find(R"("mockups":[{"mockup_id":"","name":"a","screen":"","notes":""}])"),
+              std::string::npos);
 }
 
 TEST(PromptProjectForms, ReplyValueSortsEveryObject) {
@@ -289,18 +294,21 @@ TEST(PromptProjectForms, ReplyValueSortsEveryObject) {
     EXPECT_EQ(reply.substr(0, 31), R"({"architecture":{"api_style":"")");
     EXPECT_NE(reply.find(R"("edges":[{"dashed":true,"from":"","id":"","kind":"","label":"","to":""}])"),
               std::string::npos);
-    EXPECT_NE(reply.find(R"("mockups":[{"mockup_id":"","name":"","notes":"","screen":""}])"), std::string::npos);
-    EXPECT_NE(reply.find(R"("testing":{"cases":[],"coverage_expected":"","definition_of_done":[],"levels":[],)"
-                         R"("strategy":""})"),
+    EXPECT_NE(reply.find(R"("mockups":[{"mockup_id":"","name":"","notes":"","screen":""}])"),
               std::string::npos);
+    EXPECT_NE(
+        reply.find(R"("testing":{"cases":[],"coverage_expected":"","definition_of_done":[],"levels":[],)"
+                   R"("strategy":""})"),
+        std::string::npos);
     std::string keys;
     const json::Value value = vx::prompt_project_to_value(document);
     for (const auto& [key, member] : value.items())
         keys += key + " ";
-    EXPECT_EQ(keys,
-              "architecture components contexts created_at data_model decisions deliverables diagrams id identity "
-              "instructions mockups name notes processes project_id requirements revision schema_version skills "
-              "tasks testing updated_at visual ");
+    EXPECT_EQ(
+        keys,
+        "architecture components contexts created_at data_model decisions deliverables diagrams id identity "
+        "instructions mockups name notes processes project_id requirements revision schema_version skills "
+        "tasks testing updated_at visual ");
     // The reply text written straight from the records is the value's text.
     std::string direct;
     json::write_sorted(direct, document);

@@ -24,7 +24,8 @@ TEST(Slug, Cases) {
         {std::string(100, 'a'), std::string(60, 'a')},
         {std::string(59, 'b') + " cde", std::string(59, 'b') + "-"},
     };
-    for (const auto& c : cases) EXPECT_EQ(slugify(c.text), c.slug) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(slugify(c.text), c.slug) << c.text;
 }
 
 TEST(Slug, StemsInOneFolder) {

@@ -29,8 +29,8 @@ std::string run_schema(const std::string& sql) {
         sqlite3_free(error);
     } else {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &statement,
-                           nullptr);
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1,
+                           &statement, nullptr);
         while (sqlite3_step(statement) == SQLITE_ROW) {
             if (!result.empty()) result += ",";
             result += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
@@ -46,29 +46,49 @@ TEST(SqlSchema, Types) {
         const char* data_type;
         const char* sql;
     } cases[] = {
-        {"VARCHAR(100)", "VARCHAR(100)"},  {"varchar", "VARCHAR(255)"},
-        {"nvarchar(max)", "VARCHAR(255)"}, {"decimal(10, 2)", "DECIMAL(10,2)"},
-        {"char", "CHAR(1)"},               {"characters", "CHAR(1)"},
-        {"character varying(30)", "VARCHAR(30)"}, {"cadena (80)", "VARCHAR(80)"},
-        {"int(11)", "INTEGER"},            {"integers", "TEXT"},
-        {"enteros", "INTEGER"},            {"Entero Largo", "BIGINT"},
-        {"entero corto", "SMALLINT"},      {"int2", "SMALLINT"},
-        {"datetime2", "TIMESTAMP"},        {"timestamptz", "TIMESTAMP"},
-        {"fecha y hora", "TIMESTAMP"},     {"fecha", "DATE"},
-        {"hora", "TIME"},                  {"float4", "REAL"},
-        {"float8", "DOUBLE PRECISION"},    {"número(5)", "NUMERIC(5)"},
-        {"numérico", "TEXT"},              {"jsonb", "JSON"},
-        {"string", "TEXT"},                {"", "TEXT"},
-        {"bigserial", "BIGINT"},           {"serial", "INTEGER"},
-        {"long", "BIGINT"},                {"uuid", "UUID"},
-        {"Lógico", "BOOLEAN"},             {"bytea", "BLOB"},
-        {"  DEC ( 8 ) ", "DECIMAL(8)"},    {"numeric(a)", "NUMERIC"},
+        {"VARCHAR(100)", "VARCHAR(100)"},
+        {"varchar", "VARCHAR(255)"},
+        {"nvarchar(max)", "VARCHAR(255)"},
+        {"decimal(10, 2)", "DECIMAL(10,2)"},
+        {"char", "CHAR(1)"},
+        {"characters", "CHAR(1)"},
+        {"character varying(30)", "VARCHAR(30)"},
+        {"cadena (80)", "VARCHAR(80)"},
+        {"int(11)", "INTEGER"},
+        {"integers", "TEXT"},
+        {"enteros", "INTEGER"},
+        {"Entero Largo", "BIGINT"},
+        {"entero corto", "SMALLINT"},
+        {"int2", "SMALLINT"},
+        {"datetime2", "TIMESTAMP"},
+        {"timestamptz", "TIMESTAMP"},
+        {"fecha y hora", "TIMESTAMP"},
+        {"fecha", "DATE"},
+        {"hora", "TIME"},
+        {"float4", "REAL"},
+        {"float8", "DOUBLE PRECISION"},
+        {"número(5)", "NUMERIC(5)"},
+        {"numérico", "TEXT"},
+        {"jsonb", "JSON"},
+        {"string", "TEXT"},
+        {"", "TEXT"},
+        {"bigserial", "BIGINT"},
+        {"serial", "INTEGER"},
+        {"long", "BIGINT"},
+        {"uuid", "UUID"},
+        {"Lógico", "BOOLEAN"},
+        {"bytea", "BLOB"},
+        {"  DEC ( 8 ) ", "DECIMAL(8)"},
+        {"numeric(a)", "NUMERIC"},
         {"Enum('Activo', 'Baja')", "TEXT /* enum('activo', 'baja') */"},
-        {"enum", "TEXT"},                  {"enum()", "TEXT"},
-        {"enum(a*/b)", "TEXT /* enum(ab) */"}, {"enum(**//)", "TEXT"},
+        {"enum", "TEXT"},
+        {"enum()", "TEXT"},
+        {"enum(a*/b)", "TEXT /* enum(ab) */"},
+        {"enum(**//)", "TEXT"},
         {"enum(x */*/ y)", "TEXT /* enum(x  y) */"},
     };
-    for (const auto& c : cases) EXPECT_EQ(sql_column_type(c.data_type), c.sql) << c.data_type;
+    for (const auto& c : cases)
+        EXPECT_EQ(sql_column_type(c.data_type), c.sql) << c.data_type;
 }
 
 TEST(SqlSchema, Defaults) {
@@ -96,7 +116,8 @@ TEST(SqlSchema, Defaults) {
         {"'a' || 'b'", "'''a'' || ''b'''"},
         {"'a'b'", "'''a''b'''"},
     };
-    for (const auto& c : cases) EXPECT_EQ(sql_default_literal(c.value), c.literal) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(sql_default_literal(c.value), c.literal) << c.value;
 }
 
 TEST(SqlSchema, Identifiers) {
@@ -167,7 +188,8 @@ TEST(SqlSchema, HostileValuesStayInert) {
       "seed_data":["s\nDROP TABLE b; --"]}})json");
     const std::string sql = render_sql_schema(document);
     EXPECT_EQ(run_schema(sql), "a_DROP_TABLE_a____,b") << sql;
-    EXPECT_NE(sql.find("-- índice sugerido en a DROP TABLE a; --: email DROP TABLE b; --\n"), std::string::npos);
+    EXPECT_NE(sql.find("-- índice sugerido en a DROP TABLE a; --: email DROP TABLE b; --\n"),
+              std::string::npos);
     EXPECT_NE(sql.find("-- regla de integridad en a DROP TABLE a; --: r  DROP TABLE b; DROP TABLE c; x\n"),
               std::string::npos);
     EXPECT_NE(sql.find("  x TEXT NOT NULL DEFAULT '''x''); DROP TABLE t; --'"), std::string::npos) << sql;
@@ -175,8 +197,8 @@ TEST(SqlSchema, HostileValuesStayInert) {
 }
 
 TEST(SqlSchema, FullFixtureRuns) {
-    const PromptProject document =
-        read_prompt_project_value(json::parse_text(test::read_file(test::export_fixture_path("full_document.json"))));
+    const PromptProject document = read_prompt_project_value(
+        json::parse_text(test::read_file(test::export_fixture_path("full_document.json"))));
     EXPECT_EQ(run_schema(render_sql_schema(document)), "Cliente,Línea_de_pedido,Pedido");
 }
 

@@ -39,7 +39,8 @@ protected:
         });
     }
     AiOutcome<QList<AiModelInfo>> listModels() {
-        return awaitOutcome<QList<AiModelInfo>>([&](AiModelsDone done) { client.listModels(std::move(done)); });
+        return awaitOutcome<QList<AiModelInfo>>(
+            [&](AiModelsDone done) { client.listModels(std::move(done)); });
     }
 
     FakeProvider provider;
@@ -60,9 +61,10 @@ TEST_F(AiClientTest, OpenAiRequestCarriesTheExactBodyAndHeaders) {
     EXPECT_EQ(request.target, "/v1/chat/completions");
     EXPECT_EQ(request.headers.value("authorization"), "Bearer KEY");
     EXPECT_EQ(request.headers.value("content-type"), "application/json; charset=utf-8");
-    EXPECT_EQ(request.body,
-              R"({"model":"o3-mini","messages":[{"role":"system","content":"S"},{"role":"user","content":"U"}],)"
-              R"("temperature":0.3,"max_tokens":800,"reasoning_effort":"low","response_format":{"type":"json_object"}})");
+    EXPECT_EQ(
+        request.body,
+        R"({"model":"o3-mini","messages":[{"role":"system","content":"S"},{"role":"user","content":"U"}],)"
+        R"("temperature":0.3,"max_tokens":800,"reasoning_effort":"low","response_format":{"type":"json_object"}})");
 
     ASSERT_EQ(usages.size(), 1);
     EXPECT_EQ(usages[0].model, QStringLiteral("o3-mini"));
@@ -89,9 +91,10 @@ TEST_F(AiClientTest, AnthropicRequestRaisesTheLimitForThinking) {
     EXPECT_EQ(request.headers.value("x-api-key"), "KEY");
     EXPECT_EQ(request.headers.value("anthropic-version"), "2023-06-01");
     EXPECT_FALSE(request.headers.contains("authorization"));
-    EXPECT_EQ(request.body,
-              R"({"model":"claude-sonnet-4-5","system":"S","max_tokens":18432,)"
-              R"("messages":[{"role":"user","content":"U"}],"thinking":{"type":"enabled","budget_tokens":16384}})");
+    EXPECT_EQ(
+        request.body,
+        R"({"model":"claude-sonnet-4-5","system":"S","max_tokens":18432,)"
+        R"("messages":[{"role":"user","content":"U"}],"thinking":{"type":"enabled","budget_tokens":16384}})");
 
     ASSERT_EQ(usages.size(), 1);
     EXPECT_EQ(usages[0].prompt, 16);
@@ -115,7 +118,8 @@ TEST_F(AiClientTest, ParameterRejectionIsRetriedOnceWithoutExtras) {
     // A second rejection is final.
     provider.script({FakeReply::json(rejection, 400), FakeReply::json(rejection, 400)});
     outcome = complete();
-    EXPECT_EQ(failureOf(outcome), QStringLiteral("The provider responded 400: Unsupported parameter: reasoning_effort"));
+    EXPECT_EQ(failureOf(outcome),
+              QStringLiteral("The provider responded 400: Unsupported parameter: reasoning_effort"));
     EXPECT_EQ(provider.requests().size(), 4);
 
     // Without extras there is nothing to drop.
@@ -143,7 +147,8 @@ TEST_F(AiClientTest, FailuresGiveTheUsersMessage) {
         {"null content", FakeReply::json(R"({"choices":[{"message":{"content":null}}]})"),
          "The provider returned an unexpected response"},
         {"not JSON", FakeReply::json("<html>"), "The provider returned a non-JSON response"},
-        {"malformed UTF-8", FakeReply::json("{\"a\":\"\xC3\x28\"}"), "The provider returned a non-JSON response"},
+        {"malformed UTF-8", FakeReply::json("{\"a\":\"\xC3\x28\"}"),
+         "The provider returned a non-JSON response"},
         {"redirect", FakeReply{FakeReply::Mode::answer, 302, {}, {{"Location", "http://127.0.0.1:1/"}}},
          "The provider responded 302"},
         {"echoed key", FakeReply::json(R"({"error":{"message":"key KEY is not valid"}})", 401),
@@ -197,7 +202,8 @@ TEST_F(AiClientTest, NothingIsSentWhenTheRequestCannotBeMade) {
         const char* listing;
     };
     const Case cases[] = {
-        {"wrong-case provider", "OpenAI", "k", "m", "", "No AI provider is connected", "Select a provider first"},
+        {"wrong-case provider", "OpenAI", "k", "m", "", "No AI provider is connected",
+         "Select a provider first"},
         {"blank key", "openai", "  ", "m", "", "No AI provider is connected", "Enter the API key"},
         {"custom without base", "custom", "k", "m", " ", "No AI provider is connected", "Enter the base URL"},
         {"plain http elsewhere", "custom", "k", "m", "http://example.com/v1", "The base URL must use https",
@@ -244,7 +250,8 @@ TEST_F(AiClientTest, OpenAiStyleListing) {
     const auto outcome = listModels();
     ASSERT_TRUE(outcome.ok()) << failureOf(outcome).toStdString();
     QStringList ids;
-    for (const AiModelInfo& model : outcome.value()) ids << model.id + QLatin1Char('=') + model.name;
+    for (const AiModelInfo& model : outcome.value())
+        ids << model.id + QLatin1Char('=') + model.name;
     EXPECT_EQ(ids, (QStringList{"alpha=Alpha", "o1-mini=O1", "zeta=zeta"}));
     const auto& request = provider.requests().at(0);
     EXPECT_EQ(request.method, "GET");
@@ -316,7 +323,10 @@ TEST_F(AiClientTest, DashScopeFallbackAndRefusals) {
         int requests;
     };
     const Case cases[] = {
-        {"401 is final", {FakeReply::json(R"({"message":"denied"})", 401)}, "Invalid API key (401): denied", 1},
+        {"401 is final",
+         {FakeReply::json(R"({"message":"denied"})", 401)},
+         "Invalid API key (401): denied",
+         1},
         {"403 is final", {FakeReply::json("{}", 403)}, "Access denied (403)", 1},
         {"404 then the compatible list",
          {FakeReply::json("{}", 404), FakeReply::json(R"({"data":[{"id":"qwen-plus"}]})")},

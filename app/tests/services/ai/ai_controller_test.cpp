@@ -42,7 +42,8 @@ protected:
     std::unique_ptr<AiController> load() { return AiController::load(path, &store); }
     // Lets queued store replies arrive.
     static void settle() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
     }
 
     QTemporaryDir folder;
@@ -65,12 +66,15 @@ TEST_F(AiControllerTest, LoadCases) {
         {"not JSON", "{broken", "", "", ReasoningLevel::max, 0},
         {"a list", "[1]", "", "", ReasoningLevel::max, 0},
         {"ai not an object", R"({"ai":"x","ai_usage":{"prompt":5}})", "", "", ReasoningLevel::max, 5},
-        {"full", R"({"ai":{"provider":"openai","model":"gpt-4o-mini","reasoning":"low"},"ai_usage":{"prompt":7}})",
+        {"full",
+         R"({"ai":{"provider":"openai","model":"gpt-4o-mini","reasoning":"low"},"ai_usage":{"prompt":7}})",
          "openai", "gpt-4o-mini", ReasoningLevel::low, 7},
         // A bad member keeps what came before it, and the usage is still read.
-        {"bad member", R"({"ai":{"provider":"deepseek","model":3,"reasoning":"off"},"ai_usage":{"prompt":2}})",
-         "deepseek", "", ReasoningLevel::max, 2},
-        {"usage not an object", R"({"ai":{"provider":"qwen"},"ai_usage":[1]})", "qwen", "", ReasoningLevel::max, 0},
+        {"bad member",
+         R"({"ai":{"provider":"deepseek","model":3,"reasoning":"off"},"ai_usage":{"prompt":2}})", "deepseek",
+         "", ReasoningLevel::max, 2},
+        {"usage not an object", R"({"ai":{"provider":"qwen"},"ai_usage":[1]})", "qwen", "",
+         ReasoningLevel::max, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,11 +184,12 @@ TEST_F(AiControllerTest, PricingAndTheLedger) {
     auto ai = load();
     FakeProvider provider;
     ai->selectProvider(QStringLiteral("qwen"));
-    ai->update({.apiKey = QStringLiteral("k"), .baseUrl = provider.url(QStringLiteral("/compatible-mode/v1"))});
-    provider.script({FakeReply::json(
-        R"({"output":{"total":2,"models":[{"model":"priced","prices":[{"prices":[)"
-        R"({"type":"input_token","price":2},{"type":"output_token","price":6}]}]},)"
-        R"({"model":"half","prices":[{"prices":[{"type":"input_token","price":2}]}]}]}})")});
+    ai->update(
+        {.apiKey = QStringLiteral("k"), .baseUrl = provider.url(QStringLiteral("/compatible-mode/v1"))});
+    provider.script(
+        {FakeReply::json(R"({"output":{"total":2,"models":[{"model":"priced","prices":[{"prices":[)"
+                         R"({"type":"input_token","price":2},{"type":"output_token","price":6}]}]},)"
+                         R"({"model":"half","prices":[{"prices":[{"type":"input_token","price":2}]}]}]}})")});
     QSignalSpy changed(ai.get(), &AiController::changed);
     const auto fetched = awaitOutcome<QList<AiModelInfo>>([&](AiModelsDone done) { ai->fetchModels(done); });
     ASSERT_TRUE(fetched.ok()) << testing::failureOf(fetched).toStdString();

@@ -24,14 +24,20 @@ TEST(AiReasoningPayload, ByKindAndLevel) {
     };
     const Case cases[] = {
         {"dashscope", "any", ReasoningLevel::off, 100, R"({"enable_thinking":false})", std::nullopt},
-        {"dashscope", "any", ReasoningLevel::low, 100, R"({"enable_thinking":true,"thinking_budget":1024})", std::nullopt},
-        {"dashscope", "any", ReasoningLevel::medium, 100, R"({"enable_thinking":true,"thinking_budget":8192})", std::nullopt},
-        {"dashscope", "any", ReasoningLevel::high, 100, R"({"enable_thinking":true,"thinking_budget":32768})", std::nullopt},
+        {"dashscope", "any", ReasoningLevel::low, 100, R"({"enable_thinking":true,"thinking_budget":1024})",
+         std::nullopt},
+        {"dashscope", "any", ReasoningLevel::medium, 100,
+         R"({"enable_thinking":true,"thinking_budget":8192})", std::nullopt},
+        {"dashscope", "any", ReasoningLevel::high, 100, R"({"enable_thinking":true,"thinking_budget":32768})",
+         std::nullopt},
         {"dashscope", "any", ReasoningLevel::max, 100, R"({})", std::nullopt},
         {"anthropic", "any", ReasoningLevel::off, 1600, R"({})", std::nullopt},
-        {"anthropic", "any", ReasoningLevel::low, 4000, R"({"thinking":{"type":"enabled","budget_tokens":1024}})", 4000},
-        {"anthropic", "any", ReasoningLevel::medium, 100, R"({"thinking":{"type":"enabled","budget_tokens":4096}})", 6144},
-        {"anthropic", "any", ReasoningLevel::high, 1600, R"({"thinking":{"type":"enabled","budget_tokens":16384}})", 18432},
+        {"anthropic", "any", ReasoningLevel::low, 4000,
+         R"({"thinking":{"type":"enabled","budget_tokens":1024}})", 4000},
+        {"anthropic", "any", ReasoningLevel::medium, 100,
+         R"({"thinking":{"type":"enabled","budget_tokens":4096}})", 6144},
+        {"anthropic", "any", ReasoningLevel::high, 1600,
+         R"({"thinking":{"type":"enabled","budget_tokens":16384}})", 18432},
         {"anthropic", "any", ReasoningLevel::max, 1600, R"({})", std::nullopt},
         {"openai", " O3-mini ", ReasoningLevel::low, 100, R"({"reasoning_effort":"low"})", std::nullopt},
         {"openai", "gpt-5", ReasoningLevel::max, 100, R"({"reasoning_effort":"high"})", std::nullopt},
@@ -40,8 +46,8 @@ TEST(AiReasoningPayload, ByKindAndLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.model + " " + wireValue(c.level).toStdString());
-        const ReasoningPayload payload = reasoningPayload(c.level, c.maxTokens, QString::fromUtf8(c.model),
-                                                          QString::fromUtf8(c.kind));
+        const ReasoningPayload payload =
+            reasoningPayload(c.level, c.maxTokens, QString::fromUtf8(c.model), QString::fromUtf8(c.kind));
         EXPECT_EQ(payload.members.dump(), c.members);
         EXPECT_EQ(payload.raisedTokenLimit, c.limit);
     }
@@ -115,15 +121,20 @@ TEST(AiReplies, Usage) {
         {R"({"usage":{"prompt_tokens":3,"completion_tokens":4}})", false, {{3, 4, 0, 0, 7}}},
         {R"({"usage":{"prompt_tokens":3,"completion_tokens":4,"total_tokens":9,)"
          R"("prompt_tokens_details":{"cached_tokens":"2"},"completion_tokens_details":{"reasoning_tokens":1.9}}})",
-         false, {{3, 4, 2, 1, 9}}},
+         false,
+         {{3, 4, 2, 1, 9}}},
         {R"({"usage":{"prompt_tokens":0,"completion_tokens":0,"total_tokens":5}})", false, std::nullopt},
         {R"({"usage":[1]})", false, std::nullopt},
         {R"({})", false, std::nullopt},
-        {R"({"usage":{"prompt_tokens":9223372036854775807,"completion_tokens":1}})", false,
+        {R"({"usage":{"prompt_tokens":9223372036854775807,"completion_tokens":1}})",
+         false,
          {{std::numeric_limits<qint64>::max(), 1, 0, 0, std::numeric_limits<qint64>::max()}}},
-        {R"({"usage":{"prompt_tokens":18446744073709551615,"completion_tokens":1}})", false, {{0, 1, 0, 0, 1}}},
+        {R"({"usage":{"prompt_tokens":18446744073709551615,"completion_tokens":1}})",
+         false,
+         {{0, 1, 0, 0, 1}}},
         {R"({"usage":{"input_tokens":10,"output_tokens":3,"cache_read_input_tokens":5,"cache_creation_input_tokens":1}})",
-         true, {{16, 3, 5, 0, 19}}},
+         true,
+         {{16, 3, 5, 0, 19}}},
         {R"({"usage":{"output_tokens":0}})", true, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -132,13 +143,15 @@ TEST(AiReplies, Usage) {
         const auto usage = c.anthropic ? parseAnthropicUsage(reply) : parseOpenAiUsage(reply);
         ASSERT_EQ(usage.has_value(), c.counts.has_value());
         if (!usage) continue;
-        EXPECT_EQ((std::array<qint64, 5>{usage->prompt, usage->completion, usage->cached, usage->reasoning, usage->total}),
+        EXPECT_EQ((std::array<qint64, 5>{usage->prompt, usage->completion, usage->cached, usage->reasoning,
+                                         usage->total}),
                   *c.counts);
     }
 }
 
 TEST(AiReplies, TextAndErrors) {
-    EXPECT_EQ(openAiReplyText(Json::parse(R"({"choices":[{"message":{"content":"x"}},2]})")), QStringLiteral("x"));
+    EXPECT_EQ(openAiReplyText(Json::parse(R"({"choices":[{"message":{"content":"x"}},2]})")),
+              QStringLiteral("x"));
     EXPECT_FALSE(openAiReplyText(Json::parse(R"({"choices":[{"message":{"content":null}}]})")));
     EXPECT_FALSE(openAiReplyText(Json::parse(R"({"choices":[1]})")));
     EXPECT_FALSE(anthropicReplyText(Json::parse(R"({"content":[{"type":"thinking","thinking":"x"}]})")));
@@ -161,20 +174,24 @@ TEST(AiReplies, TextAndErrors) {
         {500, R"({"error":{"message":"m"}})", "The provider responded 500: m"},
         {503, R"([{"message":"m"}])", "The provider responded 503"},
     };
-    for (const Case& c : cases) EXPECT_EQ(statusMessage(c.status, c.body), QString::fromUtf8(c.message));
+    for (const Case& c : cases)
+        EXPECT_EQ(statusMessage(c.status, c.body), QString::fromUtf8(c.message));
     // Only the provider's own words are searched for the key.
-    EXPECT_EQ(statusMessage(401, R"({"message":"bad k"})", QStringLiteral("k")), QStringLiteral("Invalid API key (401): bad •••"));
-    EXPECT_EQ(redactSecret(QStringLiteral("a KEY b KEY"), QStringLiteral("KEY")), QStringLiteral("a ••• b •••"));
+    EXPECT_EQ(statusMessage(401, R"({"message":"bad k"})", QStringLiteral("k")),
+              QStringLiteral("Invalid API key (401): bad •••"));
+    EXPECT_EQ(redactSecret(QStringLiteral("a KEY b KEY"), QStringLiteral("KEY")),
+              QStringLiteral("a ••• b •••"));
     EXPECT_EQ(redactSecret(QStringLiteral("a"), QString()), QStringLiteral("a"));
 }
 
 TEST(AiModels, ChatModelTest) {
-    for (const char* id : {"text-embedding-3", "embed-v4", "whisper-1", "tts-1", "qwen-asr", "gpt-audio",
-                           "gpt-image-1", "video-x", "DALL-E-3", "sora", "omni-moderation", "rerank-2",
-                           "gpt-realtime"}) {
+    for (const char* id :
+         {"text-embedding-3", "embed-v4", "whisper-1", "tts-1", "qwen-asr", "gpt-audio", "gpt-image-1",
+          "video-x", "DALL-E-3", "sora", "omni-moderation", "rerank-2", "gpt-realtime"}) {
         EXPECT_FALSE(isChatModel(QString::fromUtf8(id))) << id;
     }
-    for (const char* id : {"o1-preview", "gpt-4o-mini", "claude-sonnet-4-5"}) EXPECT_TRUE(isChatModel(QString::fromUtf8(id))) << id;
+    for (const char* id : {"o1-preview", "gpt-4o-mini", "claude-sonnet-4-5"})
+        EXPECT_TRUE(isChatModel(QString::fromUtf8(id))) << id;
 }
 
 TEST(AiModels, DashScopePage) {
@@ -214,7 +231,8 @@ TEST(AiModels, DashScopeModelsUrl) {
         {"https://h/apps/anthropic", "https://h/api/v1/models"},
         {"https://h", "https://h/api/v1/models"},
     };
-    for (const Case& c : cases) EXPECT_EQ(dashScopeModelsUrl(QString::fromUtf8(c.base)), QString::fromUtf8(c.url)) << c.base;
+    for (const Case& c : cases)
+        EXPECT_EQ(dashScopeModelsUrl(QString::fromUtf8(c.base)), QString::fromUtf8(c.url)) << c.base;
     EXPECT_EQ(dashScopeModelsUrl(QStringLiteral(" / ")), remoteHosts().dashScopeModelsUrl);
 }
 

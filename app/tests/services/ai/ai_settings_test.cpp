@@ -10,15 +10,18 @@ namespace {
 
 TEST(AiProviders, TableAndLookup) {
     QStringList ids;
-    for (const AiProvider& provider : aiProviders()) ids << provider.id;
-    EXPECT_EQ(ids, (QStringList{"openai", "anthropic", "deepseek", "qwen", "qwen-plan", "openrouter", "custom"}));
+    for (const AiProvider& provider : aiProviders())
+        ids << provider.id;
+    EXPECT_EQ(ids,
+              (QStringList{"openai", "anthropic", "deepseek", "qwen", "qwen-plan", "openrouter", "custom"}));
     EXPECT_EQ(providerById(QStringLiteral("qwen-plan"))->defaultModel, QStringLiteral("qwen3.7-plus"));
     EXPECT_EQ(providerById(QStringLiteral("qwen"))->apiKind, QStringLiteral("dashscope"));
     EXPECT_EQ(providerById(QStringLiteral("custom"))->displayName, QStringLiteral("Otro compatible OpenAI"));
     EXPECT_TRUE(providerById(QStringLiteral("custom"))->defaultBaseUrl().isEmpty());
     for (const AiProvider& provider : aiProviders()) {
         if (provider.id == QLatin1String("custom")) continue;
-        EXPECT_TRUE(provider.defaultBaseUrl().startsWith(QLatin1String("https://"))) << provider.id.toStdString();
+        EXPECT_TRUE(provider.defaultBaseUrl().startsWith(QLatin1String("https://")))
+            << provider.id.toStdString();
     }
     EXPECT_EQ(providerById(QStringLiteral("OpenAI")), nullptr);
     EXPECT_EQ(providerById(QString()), nullptr);
@@ -33,9 +36,12 @@ TEST(AiSettings, IsConfigured) {
         bool configured;
     };
     const Case cases[] = {
-        {"openai", "k", "m", "", true},        {"custom", "k", "m", "", false},
-        {"custom", "k", "m", " https://h ", true}, {"openai", "   ", "m", "", false},
-        {"openai", "k", "  ", "", false},      {"OpenAI", "k", "m", "", false},
+        {"openai", "k", "m", "", true},
+        {"custom", "k", "m", "", false},
+        {"custom", "k", "m", " https://h ", true},
+        {"openai", "   ", "m", "", false},
+        {"openai", "k", "  ", "", false},
+        {"OpenAI", "k", "m", "", false},
         {"", "k", "m", "https://h", false},
     };
     for (const Case& c : cases) {
@@ -44,7 +50,8 @@ TEST(AiSettings, IsConfigured) {
         settings.apiKey = QString::fromUtf8(c.key);
         settings.model = QString::fromUtf8(c.model);
         settings.baseUrl = QString::fromUtf8(c.baseUrl);
-        EXPECT_EQ(settings.isConfigured(), c.configured) << c.provider << " '" << c.key << "' '" << c.model << "'";
+        EXPECT_EQ(settings.isConfigured(), c.configured)
+            << c.provider << " '" << c.key << "' '" << c.model << "'";
     }
 }
 
@@ -92,8 +99,9 @@ TEST(AiSettings, StoredFormRoundTripsWithoutTheKey) {
     settings.baseUrl = QStringLiteral("https://h/v1");
     settings.reasoning = ReasoningLevel::high;
     const Json stored = settings.toJson({QStringLiteral("ai/api_key"), std::nullopt});
-    EXPECT_EQ(stored.dump(),
-              R"({"provider":"custom","api_key_ref":"ai/api_key","model":"m","base_url":"https://h/v1","reasoning":"high"})");
+    EXPECT_EQ(
+        stored.dump(),
+        R"({"provider":"custom","api_key_ref":"ai/api_key","model":"m","base_url":"https://h/v1","reasoning":"high"})");
 
     AiSettings read;
     AiKeyReference key;
@@ -112,8 +120,9 @@ TEST(AiSettings, StoredFormRoundTripsWithoutTheKey) {
     old.loadFrom(Json::parse(R"({"provider":"openai","api_key":"sk-1"})"), oldKey);
     EXPECT_EQ(old.apiKey, QStringLiteral("sk-1"));
     EXPECT_EQ(oldKey.clearKey, QStringLiteral("sk-1"));
-    EXPECT_EQ(old.toJson(oldKey).dump(),
-              R"({"provider":"openai","api_key_ref":"","api_key":"sk-1","model":"","base_url":"","reasoning":"max"})");
+    EXPECT_EQ(
+        old.toJson(oldKey).dump(),
+        R"({"provider":"openai","api_key_ref":"","api_key":"sk-1","model":"","base_url":"","reasoning":"max"})");
 }
 
 }  // namespace

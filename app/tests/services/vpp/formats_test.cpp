@@ -28,7 +28,9 @@ TEST(VppFormatsTest, YamlScalars) {
         {Json("C:\\dir\nx\ty"), "\"C:\\\\dir\\nx\\ty\""},
         {Json("di \"hola\""), "\"di \\\"hola\\\"\""},
         // Line breaks a reader would fold, and other controls, are escaped.
-        {Json("a\rb\x01" "c\x7f"), "\"a\\rb\\x01c\\x7f\""},
+        {Json("a\rb\x01"
+              "c\x7f"),
+         "\"a\\rb\\x01c\\x7f\""},
         {Json("\xc2\x85|\xe2\x80\xa8|\xe2\x80\xa9"), "\"\\N|\\L|\\P\""},
     };
     for (const Case& c : cases)
@@ -51,7 +53,8 @@ TEST(VppFormatsTest, YamlLayout) {
     EXPECT_EQ(yaml(R"([{}, [], [1, [2]]])"), QStringLiteral("- \"{}\"\n- \"[]\"\n-\n  - 1\n  -\n    - 2\n"));
     EXPECT_EQ(yaml(R"([{"a": [], "b": {}, "c": {"d": 1}}])"),
               QStringLiteral("- a: []\n  b:\n    {}\n  c:\n    d: 1\n"));
-    EXPECT_EQ(yaml(R"({"m": {}, "l": [], "k": {"x": null}})"), QStringLiteral("m: {}\nl: []\nk:\n  x: null\n"));
+    EXPECT_EQ(yaml(R"({"m": {}, "l": [], "k": {"x": null}})"),
+              QStringLiteral("m: {}\nl: []\nk:\n  x: null\n"));
     // Keys a reader would take for something else are quoted.
     EXPECT_EQ(yaml(R"({"null": 1, "a b": 2, "x:y": 3, "ok_key-1": 4, "": 5})"),
               QStringLiteral("\"null\": 1\n\"a b\": 2\n\"x:y\": 3\nok_key-1: 4\n\"\": 5\n"));
@@ -96,8 +99,8 @@ TEST(VppFormatsTest, YamlToPlainIsBounded) {
 
 TEST(VppFormatsTest, YamlDocumentReaderTakesPackageYaml) {
     // Every YAML file the build writes for the design fixture.
-    const VppBuild build = Vpp::build(testing::vppDesign(), QStringLiteral("tienda"), QStringLiteral("Tienda"),
-                                      QStringLiteral("web-app"));
+    const VppBuild build = Vpp::build(testing::vppDesign(), QStringLiteral("tienda"),
+                                      QStringLiteral("Tienda"), QStringLiteral("web-app"));
     int yamlFiles = 0;
     for (const auto& [path, text] : build.files.entries()) {
         if (!path.endsWith(QLatin1String(".yaml"))) continue;
@@ -165,10 +168,12 @@ TEST(VppFormatsTest, YamlDocumentReaderRefusesWhatCouldExhaustMemory) {
 }
 
 TEST(VppFormatsTest, MermaidBulletsAndAgents) {
-    const Json diagram = Json::parse(R"({"nodes": [{"id": "inicio", "label": "el \"alta\""}, {"id": "fin"}, 3],
+    const Json diagram =
+        Json::parse(R"({"nodes": [{"id": "inicio", "label": "el \"alta\""}, {"id": "fin"}, 3],
         "edges": [{"from": "inicio", "to": "fin", "label": "a|b"}, {"from": "fin", "to": "inicio"}]})");
-    EXPECT_EQ(Vpp::_mermaid(diagram), QStringLiteral("flowchart LR\n  inicio[\"el 'alta'\"]\n  fin[\"null\"]\n"
-                                                     "  inicio -->|a/b| fin\n  fin -->|| inicio\n"));
+    EXPECT_EQ(Vpp::_mermaid(diagram),
+              QStringLiteral("flowchart LR\n  inicio[\"el 'alta'\"]\n  fin[\"null\"]\n"
+                             "  inicio -->|a/b| fin\n  fin -->|| inicio\n"));
     const Json two = Json::array({"a", "b"});
     const Json none = Json::array();
     EXPECT_EQ(Vpp::_bullets(&two), QStringLiteral("- a\n- b"));

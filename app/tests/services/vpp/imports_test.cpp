@@ -54,15 +54,16 @@ with open(os.path.join(out, "garbage.zip"), "wb") as f:
 print("ok")
 )");
     ASSERT_EQ(runPython(script, {dir.path()}), QStringLiteral("ok\n"));
-    for (const char* name : {"dotdot.zip", "absolute.zip", "drive.zip", "backslash.zip", "control.zip", "link.zip",
-                             "many.zip", "zeros.zip", "latin1.zip", "garbage.zip"}) {
+    for (const char* name : {"dotdot.zip", "absolute.zip", "drive.zip", "backslash.zip", "control.zip",
+                             "link.zip", "many.zip", "zeros.zip", "latin1.zip", "garbage.zip"}) {
         const QByteArray bytes = readFile(dir.filePath(QString::fromLatin1(name)));
         ASSERT_FALSE(bytes.isEmpty()) << name;
         EXPECT_THROW(Vpp::readZip(bytes), std::runtime_error) << name;
         const VppProjectImportResult project = Vpp::importProjectBytes(bytes, {}, shippedSchemas());
         EXPECT_EQ(codesOf(project.report), QStringList{QStringLiteral("zip.unreadable")}) << name;
         EXPECT_FALSE(project.project.has_value());
-        const VppImportResult templ = Vpp::importBytes(bytes, QString::fromLatin1(name), {}, shippedSchemas());
+        const VppImportResult templ =
+            Vpp::importBytes(bytes, QString::fromLatin1(name), {}, shippedSchemas());
         EXPECT_EQ(codesOf(templ.report), QStringList{QStringLiteral("zip.unreadable")}) << name;
         EXPECT_TRUE(templ.report.findings[0].message.startsWith(QStringLiteral("ZIP ilegible: ")));
     }
@@ -80,7 +81,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     z.writestr("a/b.json", "3")
 print("ok")
 )"),
-                       {dir.filePath(QStringLiteral("d.zip"))}),
+                        {dir.filePath(QStringLiteral("d.zip"))}),
               QStringLiteral("ok\n"));
     const VppPackage files = Vpp::readZip(readFile(dir.filePath(QStringLiteral("d.zip"))));
     EXPECT_EQ(files.paths(), (QStringList{"a/b.json", "c.json"}));
@@ -96,30 +97,37 @@ TEST(VppImportTemplateTest, PackagesAndLegacyFiles) {
     const VppBuild build = Vpp::build(entry["document"], QStringLiteral("tpl"), QStringLiteral("Plantilla"),
                                       QStringLiteral("cli"), options);
     const QByteArray zip = Vpp::exportZip(build.files);
-    const VppImportResult fromPackage = Vpp::importBytes(zip, QStringLiteral("Plantilla.ZIP"), {}, shippedSchemas());
-    ASSERT_TRUE(fromPackage.templateEntry.has_value()) << codesOf(fromPackage.report).join(QLatin1Char(' ')).toStdString();
+    const VppImportResult fromPackage =
+        Vpp::importBytes(zip, QStringLiteral("Plantilla.ZIP"), {}, shippedSchemas());
+    ASSERT_TRUE(fromPackage.templateEntry.has_value())
+        << codesOf(fromPackage.report).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(*fromPackage.templateEntry, entry);
 
     // A package without a template entry, and one whose entry is a list.
-    const VppBuild bare = Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("cli"));
-    EXPECT_EQ(codesOf(Vpp::importBytes(Vpp::exportZip(bare.files), QStringLiteral("x.vpp"), {}, shippedSchemas()).report)
-                  .last(),
-              QStringLiteral("import.no_template"));
+    const VppBuild bare =
+        Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("cli"));
+    EXPECT_EQ(
+        codesOf(Vpp::importBytes(Vpp::exportZip(bare.files), QStringLiteral("x.vpp"), {}, shippedSchemas())
+                    .report)
+            .last(),
+        QStringLiteral("import.no_template"));
     VppPackage listEntry = bare.files;
     listEntry.set(QStringLiteral("vermilux/template.json"), QStringLiteral("[]"));
-    const QStringList codes =
-        codesOf(Vpp::importBytes(Vpp::exportZip(listEntry), QStringLiteral("x.vpp"), {}, shippedSchemas()).report);
+    const QStringList codes = codesOf(
+        Vpp::importBytes(Vpp::exportZip(listEntry), QStringLiteral("x.vpp"), {}, shippedSchemas()).report);
     EXPECT_EQ(codes.mid(codes.size() - 2), (QStringList{"template.unreadable", "import.no_template"}));
 
     // The older format: one JSON entry, wrapped in a package and checked.
     const QByteArray legacy = QByteArray::fromStdString(Json{{"document", Json::object()}}.dump());
-    const VppImportResult wrapped = Vpp::importBytes(legacy, QStringLiteral("plantilla.json"), {}, shippedSchemas());
+    const VppImportResult wrapped =
+        Vpp::importBytes(legacy, QStringLiteral("plantilla.json"), {}, shippedSchemas());
     EXPECT_EQ(wrapped.report.findings.first().code, QStringLiteral("import.migrated"));
     // web-app by default, and an empty document lacks the screens it requires.
     EXPECT_TRUE(codesOf(wrapped.report).contains(QStringLiteral("profile.missing_required")));
     EXPECT_FALSE(wrapped.templateEntry.has_value());
     const QByteArray apiLegacy = QByteArray::fromStdString(entry.dump());
-    const VppImportResult api = Vpp::importBytes(apiLegacy, QStringLiteral("sin-extension"), {}, shippedSchemas());
+    const VppImportResult api =
+        Vpp::importBytes(apiLegacy, QStringLiteral("sin-extension"), {}, shippedSchemas());
     ASSERT_TRUE(api.templateEntry.has_value()) << codesOf(api.report).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(*api.templateEntry, entry);
 

@@ -33,22 +33,23 @@ const Json* artifactAt(const VppBuild& build, const char* path) {
 TEST(VppBuildTest, EmptyDocument) {
     VppBuildOptions options;
     options.now = kAt;
-    const VppBuild build =
-        Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("web-app"), options);
+    const VppBuild build = Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"),
+                                      QStringLiteral("web-app"), options);
     EXPECT_EQ(build.incomplete, (QStringList{QStringLiteral("03-blueprint-components-json"),
                                              QStringLiteral("04-design-design-system-json"),
                                              QStringLiteral("05-agents-agent-roles-yaml"),
                                              QStringLiteral("06-implementation-folder-structure-json")}));
     EXPECT_EQ(build.manifest["incomplete"].size(), 4u);
-    EXPECT_EQ(pathsOf(build),
-              (QStringList{"01-intent/vision.md", "01-intent/objectives.md", "01-intent/scope.md",
-                           "01-intent/stakeholders.md", "02-requirements/functional.yaml",
-                           "02-requirements/acceptance-criteria.yaml", "03-blueprint/architecture.json",
-                           "03-blueprint/workflows.json", "03-blueprint/data-model.json", "05-agents/AGENTS.md",
-                           "05-agents/build-plan.md", "05-agents/tasks/t-00-cimientos.md",
-                           "05-agents/tasks/t-99-entrega.md", "06-implementation/tech-stack.yaml",
-                           "06-implementation/implementation-rules.md", "07-validation/test-plan.yaml",
-                           "07-validation/quality-gates.yaml", "manifest.json"}));
+    EXPECT_EQ(
+        pathsOf(build),
+        (QStringList{"01-intent/vision.md", "01-intent/objectives.md", "01-intent/scope.md",
+                     "01-intent/stakeholders.md", "02-requirements/functional.yaml",
+                     "02-requirements/acceptance-criteria.yaml", "03-blueprint/architecture.json",
+                     "03-blueprint/workflows.json", "03-blueprint/data-model.json", "05-agents/AGENTS.md",
+                     "05-agents/build-plan.md", "05-agents/tasks/t-00-cimientos.md",
+                     "05-agents/tasks/t-99-entrega.md", "06-implementation/tech-stack.yaml",
+                     "06-implementation/implementation-rules.md", "07-validation/test-plan.yaml",
+                     "07-validation/quality-gates.yaml", "manifest.json"}));
     EXPECT_EQ(*build.files.find(QStringLiteral("02-requirements/functional.yaml")),
               QStringLiteral("kind: \"functional\"\nitems: []\n"));
     EXPECT_TRUE(build.files.find(QStringLiteral("01-intent/objectives.md"))
@@ -67,19 +68,32 @@ TEST(VppBuildTest, FixtureFilesRelationsAndIndex) {
     VppBuildOptions options;
     options.includeProjectDocument = true;
     options.templateEntry = Json{{"id", "tpl"}};
-    options.mockupDocuments = Json{{"m1", {{"document", {{"name", "Inicio"}}}, {"resolved", Json::object()}}}};
+    options.mockupDocuments =
+        Json{{"m1", {{"document", {{"name", "Inicio"}}}, {"resolved", Json::object()}}}};
     options.now = kAt;
-    const VppBuild build = Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"), QStringLiteral("web-app"),
-                                      options);
+    const VppBuild build = Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"),
+                                      QStringLiteral("web-app"), options);
     const QStringList paths = pathsOf(build);
-    for (const char* path : {"02-requirements/non-functional.yaml", "02-requirements/business-rules.yaml",
-                             "03-blueprint/components.json", "03-blueprint/decisions.md", "03-blueprint/diagrams/d1.json",
-                             "03-blueprint/diagrams/d1.mmd", "04-design/design-system.json", "04-design/mockups/m1.json",
-                             "04-design/mockups/m2.json", "05-agents/skills/s1/SKILL.md", "05-agents/skills/s2/SKILL.md",
-                             "05-agents/tasks/t1.md", "05-agents/tasks/t2.md", "06-implementation/folder-structure.json",
-                             "06-implementation/pseudocode/p1.md", "07-validation/acceptance-tests/tc1.yaml",
-                             "08-resources/references/ctx1.md", "08-resources/documentation/notas.md",
-                             "vermilux/template.json", "vermilux/project.json"})
+    for (const char* path : {"02-requirements/non-functional.yaml",
+                             "02-requirements/business-rules.yaml",
+                             "03-blueprint/components.json",
+                             "03-blueprint/decisions.md",
+                             "03-blueprint/diagrams/d1.json",
+                             "03-blueprint/diagrams/d1.mmd",
+                             "04-design/design-system.json",
+                             "04-design/mockups/m1.json",
+                             "04-design/mockups/m2.json",
+                             "05-agents/skills/s1/SKILL.md",
+                             "05-agents/skills/s2/SKILL.md",
+                             "05-agents/tasks/t1.md",
+                             "05-agents/tasks/t2.md",
+                             "06-implementation/folder-structure.json",
+                             "06-implementation/pseudocode/p1.md",
+                             "07-validation/acceptance-tests/tc1.yaml",
+                             "08-resources/references/ctx1.md",
+                             "08-resources/documentation/notas.md",
+                             "vermilux/template.json",
+                             "vermilux/project.json"})
         EXPECT_TRUE(paths.contains(QString::fromUtf8(path))) << path;
     // An empty statement list writes no pseudocode file.
     EXPECT_FALSE(paths.contains(QStringLiteral("06-implementation/pseudocode/p2.md")));
@@ -88,23 +102,29 @@ TEST(VppBuildTest, FixtureFilesRelationsAndIndex) {
     EXPECT_TRUE(functional.contains(QStringLiteral("\"US-1\"")));
     EXPECT_FALSE(functional.contains(QStringLiteral("\"r2\"")));
     EXPECT_TRUE(build.files.find(QStringLiteral("02-requirements/acceptance-criteria.yaml"))
-                    ->contains(QStringLiteral("  - id: \"ac-fr-001\"\n    title: \"Aceptación de FR-001\"\n"
-                                              "    statement: \"a; b\"\n    links:\n      - \"requirement:FR-001\"\n")));
+                    ->contains(QStringLiteral(
+                        "  - id: \"ac-fr-001\"\n    title: \"Aceptación de FR-001\"\n"
+                        "    statement: \"a; b\"\n    links:\n      - \"requirement:FR-001\"\n")));
 
     EXPECT_EQ((*artifactAt(build, "04-design/mockups/m1.json"))["type"], "mockup-document");
     EXPECT_EQ((*artifactAt(build, "04-design/mockups/m1.json"))["validation"]["status"], "pending");
     EXPECT_EQ((*artifactAt(build, "04-design/mockups/m2.json"))["type"], "mockup");
-    EXPECT_EQ((*artifactAt(build, "04-design/mockups/m2.json"))["depends_on"], Json::array({"04-design-design-system-json"}));
+    EXPECT_EQ((*artifactAt(build, "04-design/mockups/m2.json"))["depends_on"],
+              Json::array({"04-design-design-system-json"}));
     EXPECT_TRUE(build.incomplete.contains(QStringLiteral("04-design-mockups-m2-json")));
     EXPECT_EQ((*artifactAt(build, "05-agents/skills/s1/SKILL.md"))["id"], "05-agents-skills-s1-skill-md");
     EXPECT_TRUE(build.files.find(QStringLiteral("05-agents/skills/s1/SKILL.md"))
-                    ->startsWith(QStringLiteral("---\nname: \"Mi Skill\"\ndescription: \"Escribir pruebas\"\n---\n\n# Mi Skill\n")));
+                    ->startsWith(QStringLiteral(
+                        "---\nname: \"Mi Skill\"\ndescription: \"Escribir pruebas\"\n---\n\n# Mi Skill\n")));
 
     const Json relations = build.manifest["relations"];
     ASSERT_GE(relations.size(), 6u);
-    EXPECT_EQ(relations[0], Json::parse(R"({"from": "test:tc1", "to": "requirement:FR-001", "kind": "covered-by"})"));
-    EXPECT_EQ(relations[1], Json::parse(R"({"from": "requirement:FR-001", "to": "entity:Cliente", "kind": "links"})"));
-    EXPECT_EQ(relations.back(), Json::parse(R"({"from": "process:p1", "to": "entity:Pedido", "kind": "links"})"));
+    EXPECT_EQ(relations[0],
+              Json::parse(R"({"from": "test:tc1", "to": "requirement:FR-001", "kind": "covered-by"})"));
+    EXPECT_EQ(relations[1],
+              Json::parse(R"({"from": "requirement:FR-001", "to": "entity:Cliente", "kind": "links"})"));
+    EXPECT_EQ(relations.back(),
+              Json::parse(R"({"from": "process:p1", "to": "entity:Pedido", "kind": "links"})"));
     const Json& index = build.manifest["element_index"];
     EXPECT_EQ(index["requirements"], Json::parse(R"(["FR-001", "r2", "BR-1", "US-1"])"));
     EXPECT_EQ(index["skills"], Json::parse(R"(["s1", "s2"])"));
@@ -120,11 +140,13 @@ TEST(VppBuildTest, HostileKeysStayInsideThePackage) {
         "diagrams": [{"id": "/etc/passwd", "title": "t"}],
         "mockups": [{"mockup_id": "C:\\win", "name": "m"}],
         "contexts": [{"id": "a/../../b"}]})");
-    const VppBuild build = Vpp::build(design, QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("web-app"));
+    const VppBuild build =
+        Vpp::build(design, QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("web-app"));
     for (const QString& path : build.files.paths()) {
         EXPECT_FALSE(path.startsWith(QLatin1Char('/'))) << path.toStdString();
         EXPECT_FALSE(path.split(QLatin1Char('/')).contains(QStringLiteral(".."))) << path.toStdString();
-        EXPECT_FALSE(path.contains(QLatin1Char('\\')) || path.contains(QLatin1Char(':'))) << path.toStdString();
+        EXPECT_FALSE(path.contains(QLatin1Char('\\')) || path.contains(QLatin1Char(':')))
+            << path.toStdString();
     }
     EXPECT_TRUE(build.files.contains(QStringLiteral("05-agents/skills/x/SKILL.md")));
     EXPECT_TRUE(build.files.contains(QStringLiteral("05-agents/skills/sin-nombre/SKILL.md")));
@@ -135,12 +157,14 @@ TEST(VppBuildTest, HostileKeysStayInsideThePackage) {
 }
 
 TEST(VppBuildTest, ContentHashCoversFilesAndSchemaCopiesNotTheManifest) {
-    VppBuild build = Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("cli"));
+    VppBuild build =
+        Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("cli"));
     const QString hash = Vpp::contentHash(build.files);
     VppPackage edited = build.files;
     edited.set(QStringLiteral("manifest.json"), QStringLiteral("{}"));
     EXPECT_EQ(Vpp::contentHash(edited), hash);
-    edited.set(QStringLiteral("01-intent/vision.md"), *build.files.find(QStringLiteral("01-intent/vision.md")) + QLatin1Char(' '));
+    edited.set(QStringLiteral("01-intent/vision.md"),
+               *build.files.find(QStringLiteral("01-intent/vision.md")) + QLatin1Char(' '));
     EXPECT_NE(Vpp::contentHash(edited), hash);
     VppPackage withSchema = build.files;
     withSchema.set(QStringLiteral("schemas/manifest.schema.json"), QStringLiteral("{}"));
@@ -148,8 +172,9 @@ TEST(VppBuildTest, ContentHashCoversFilesAndSchemaCopiesNotTheManifest) {
 }
 
 TEST(VppBuildTest, ProfileForTypes) {
-    EXPECT_EQ(Vpp::profileForTypes({QStringLiteral("otro"), QStringLiteral("finanzas"), QStringLiteral("web")}),
-              QStringLiteral("dashboard"));
+    EXPECT_EQ(
+        Vpp::profileForTypes({QStringLiteral("otro"), QStringLiteral("finanzas"), QStringLiteral("web")}),
+        QStringLiteral("dashboard"));
     EXPECT_EQ(Vpp::profileForTypes({}), QStringLiteral("web-app"));
     EXPECT_EQ(Vpp::profileForTypes({QStringLiteral("Web")}), QStringLiteral("web-app"));
     EXPECT_EQ(Vpp::profileForTypes({QStringLiteral("móvil")}), QStringLiteral("mobile"));
@@ -161,10 +186,11 @@ TEST(VppBuildTest, ProfileForTypes) {
 TEST(VppBuildTest, ArchiveRoundTripAndIndependentDigests) {
     VppBuildOptions options;
     options.schemaFiles = testing::schemaCopies();
-    options.mockupDocuments = Json{{"m1", {{"document", {{"name", "Inicio"}}}, {"resolved", Json::object()}}},
-                                   {"m2", {{"document", {{"name", "Carrito"}}}, {"resolved", Json::object()}}}};
-    const VppBuild build =
-        Vpp::build(vppDesign(), QStringLiteral("tienda"), QStringLiteral("Tienda"), QStringLiteral("web-app"), options);
+    options.mockupDocuments =
+        Json{{"m1", {{"document", {{"name", "Inicio"}}}, {"resolved", Json::object()}}},
+             {"m2", {{"document", {{"name", "Carrito"}}}, {"resolved", Json::object()}}}};
+    const VppBuild build = Vpp::build(vppDesign(), QStringLiteral("tienda"), QStringLiteral("Tienda"),
+                                      QStringLiteral("web-app"), options);
     const QByteArray zip = Vpp::exportZip(build.files, kAt);
     const VppPackage back = Vpp::readZip(zip);
     EXPECT_EQ(back.entries().size(), build.files.entries().size());

@@ -47,8 +47,8 @@ protected:
         options.includeProjectDocument = true;
         options.mockupDocuments = documents;
         options.description = QStringLiteral("Importada");
-        const VppBuild build =
-            Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"), QStringLiteral("web-app"), options);
+        const VppBuild build = Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"),
+                                          QStringLiteral("web-app"), options);
         return Vpp::exportZip(build.files);
     }
 
@@ -58,13 +58,12 @@ protected:
 
 TEST_F(ProjectImport, MockupsComeBackUnderNewIdsWithTheirLinks) {
     const VppProjectImport result = VppProjectIo::importBytes(*core, package(), shippedSchemas());
-    ASSERT_FALSE(result.report.has_value())
-        << [&] {
-               QStringList lines;
-               for (const VppFinding& f : result.report->errors())
-                   lines << f.toString();
-               return lines.join(QLatin1Char('\n')).toStdString();
-           }();
+    ASSERT_FALSE(result.report.has_value()) << [&] {
+        QStringList lines;
+        for (const VppFinding& f : result.report->errors())
+            lines << f.toString();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }();
     ASSERT_TRUE(result.projectId.has_value());
     EXPECT_EQ(result.mockups, 2);
 
@@ -115,14 +114,17 @@ TEST_F(ProjectImport, AFailedStepLeavesNothing) {
     EXPECT_FALSE(result.projectId.has_value());
     EXPECT_EQ(result.mockups, 0);
     EXPECT_EQ(result.report->findings.last().code, QStringLiteral("import.failed"));
-    EXPECT_TRUE(result.report->findings.last().message.startsWith(QStringLiteral("No se pudo recrear el proyecto: ")));
+    EXPECT_TRUE(result.report->findings.last().message.startsWith(
+        QStringLiteral("No se pudo recrear el proyecto: ")));
     EXPECT_EQ(core->listProjects().size(), before);
     EXPECT_TRUE(core->listMockups(QString()).isEmpty());
 }
 
 TEST_F(ProjectImport, RefusedPackagesWriteNothing) {
-    const VppBuild bare = Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("cli"));
-    const VppProjectImport noProject = VppProjectIo::importBytes(*core, Vpp::exportZip(bare.files), shippedSchemas());
+    const VppBuild bare =
+        Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("cli"));
+    const VppProjectImport noProject =
+        VppProjectIo::importBytes(*core, Vpp::exportZip(bare.files), shippedSchemas());
     ASSERT_TRUE(noProject.report.has_value());
     EXPECT_TRUE(codesOf(*noProject.report).contains(QStringLiteral("project.missing")));
     const int count = core->listProjects().size();
@@ -130,11 +132,13 @@ TEST_F(ProjectImport, RefusedPackagesWriteNothing) {
     // One changed byte of the project file: refused before anything is written.
     VppBuildOptions options;
     options.includeProjectDocument = true;
-    VppBuild build = Vpp::build(testing::vppDesign(), QStringLiteral("t"), QStringLiteral("T"), QStringLiteral("cli"), options);
+    VppBuild build = Vpp::build(testing::vppDesign(), QStringLiteral("t"), QStringLiteral("T"),
+                                QStringLiteral("cli"), options);
     QString project = *build.files.find(QStringLiteral("vermilux/project.json"));
     project.replace(QStringLiteral("Tienda"), QStringLiteral("Tiendo"));
     build.files.set(QStringLiteral("vermilux/project.json"), project);
-    const VppProjectImport tampered = VppProjectIo::importBytes(*core, Vpp::exportZip(build.files), shippedSchemas());
+    const VppProjectImport tampered =
+        VppProjectIo::importBytes(*core, Vpp::exportZip(build.files), shippedSchemas());
     ASSERT_TRUE(tampered.report.has_value());
     EXPECT_TRUE(codesOf(*tampered.report).contains(QStringLiteral("artifact.hash_mismatch")));
     EXPECT_EQ(core->listProjects().size(), count);

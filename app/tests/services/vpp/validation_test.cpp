@@ -31,17 +31,20 @@ struct Fixture {
                                              {"sha256", vpp::sha256Hex(text).toStdString()},
                                              {"validation", {{"status", "pending"}}}});
         };
-        manifest = Json::parse(R"({"vpp_version": "1.1", "package": {"id": "p", "name": "P"}, "profile": "cli",
+        manifest =
+            Json::parse(R"({"vpp_version": "1.1", "package": {"id": "p", "name": "P"}, "profile": "cli",
             "artifacts": [], "relations": [], "element_index": {"requirements": ["FR-1"], "processes": ["p1"]},
             "extensions": [], "incomplete": [], "security": {"origin": "vermilux", "executable_content": false}})");
         add("01-intent/vision.md", "project-vision", "markdown", QStringLiteral("# Visión\n"));
         add("02-requirements/functional.yaml", "requirements", "yaml",
             QStringLiteral("kind: \"functional\"\nitems:\n  - code: \"FR-1\"\n"));
-        add("03-blueprint/architecture.json", "architecture", "json", QStringLiteral("{\"platform\": \"cli\"}"));
+        add("03-blueprint/architecture.json", "architecture", "json",
+            QStringLiteral("{\"platform\": \"cli\"}"));
         add("03-blueprint/data-model.json", "data-model", "json", QStringLiteral("{}"));
         add("03-blueprint/workflows.json", "workflow", "json", QStringLiteral("[]"));
         add("07-validation/test-plan.yaml", "test-plan", "yaml", QStringLiteral("strategy: null\n"));
-        add("02-requirements/acceptance-criteria.yaml", "acceptance-criteria", "yaml", QStringLiteral("items: []\n"));
+        add("02-requirements/acceptance-criteria.yaml", "acceptance-criteria", "yaml",
+            QStringLiteral("items: []\n"));
         add("05-agents/AGENTS.md", "agent-instructions", "markdown", QStringLiteral("# AGENTS.md\n"));
         add("06-implementation/tech-stack.yaml", "tech-stack", "yaml", QStringLiteral("platform: \"cli\"\n"));
     }
@@ -76,10 +79,12 @@ TEST(VppValidateTest, ManifestStepsStopEarly) {
     EXPECT_EQ(codesOf(Vpp::validate({}, shippedSchemas())), QStringList{QStringLiteral("manifest.missing")});
     VppPackage list;
     list.set(QStringLiteral("manifest.json"), QStringLiteral("[1]"));
-    EXPECT_EQ(codesOf(Vpp::validate(list, shippedSchemas())), QStringList{QStringLiteral("manifest.unreadable")});
+    EXPECT_EQ(codesOf(Vpp::validate(list, shippedSchemas())),
+              QStringList{QStringLiteral("manifest.unreadable")});
     VppPackage deep;
     deep.set(QStringLiteral("manifest.json"), QString(500, QLatin1Char('[')));
-    EXPECT_EQ(codesOf(Vpp::validate(deep, shippedSchemas())), QStringList{QStringLiteral("manifest.unreadable")});
+    EXPECT_EQ(codesOf(Vpp::validate(deep, shippedSchemas())),
+              QStringList{QStringLiteral("manifest.unreadable")});
 
     Fixture f;
     f.manifest["artifacts"] = Json::parse(R"([{"id": 3, "path": "x"}])");
@@ -99,7 +104,8 @@ TEST(VppValidateTest, ManifestStepsStopEarly) {
     const VppValidationReport missing =
         Vpp::validate(package, [](const QString&) -> QString { throw std::runtime_error("sin asset"); });
     EXPECT_EQ(codesOf(missing), QStringList{QStringLiteral("manifest.schema_unavailable")});
-    EXPECT_EQ(missing.findings[0].message, QStringLiteral("No se pudo cargar el esquema del manifiesto: sin asset"));
+    EXPECT_EQ(missing.findings[0].message,
+              QStringLiteral("No se pudo cargar el esquema del manifiesto: sin asset"));
 }
 
 TEST(VppValidateTest, FindingsOneFaultAtATime) {
@@ -115,8 +121,8 @@ TEST(VppValidateTest, FindingsOneFaultAtATime) {
          "Versión del estándar no soportada: 1"},
         {"profile", [](Fixture& f) { f.manifest["profile"] = "nave"; }, "profile.unknown",
          "Perfil fuera del registro: nave (se aplican sólo obligatorios comunes)"},
-        {"duplicate id", [](Fixture& f) { f.artifact(1)["id"] = "01-intent-vision-md"; }, "artifact.duplicate_id",
-         "Id de artefacto duplicado: 01-intent-vision-md"},
+        {"duplicate id", [](Fixture& f) { f.artifact(1)["id"] = "01-intent-vision-md"; },
+         "artifact.duplicate_id", "Id de artefacto duplicado: 01-intent-vision-md"},
         {"duplicate path", [](Fixture& f) { f.artifact(8)["path"] = "01-intent/vision.md"; },
          "artifact.duplicate_path", "Path de artefacto duplicado: 01-intent/vision.md"},
         {"missing file", [](Fixture& f) { f.artifact(8)["path"] = "nada.md"; }, "artifact.missing_file",
@@ -137,14 +143,15 @@ TEST(VppValidateTest, FindingsOneFaultAtATime) {
          "artifact.bad_yaml", ""},
         {"two yaml documents",
          [](Fixture& f) {
-             f.files.set(QStringLiteral("06-implementation/tech-stack.yaml"), QStringLiteral("a: 1\n---\nb: 2\n"));
+             f.files.set(QStringLiteral("06-implementation/tech-stack.yaml"),
+                         QStringLiteral("a: 1\n---\nb: 2\n"));
              f.artifact(8).erase("sha256");
          },
          "artifact.bad_yaml", ""},
         {"hash", [](Fixture& f) { f.artifact(0)["sha256"] = std::string(64, '0'); }, "artifact.hash_mismatch",
          "El sha256 del artefacto no coincide con su contenido: 01-intent/vision.md"},
-        {"incomplete", [](Fixture& f) { f.artifact(8)["validation"]["status"] = "incomplete"; }, "artifact.incomplete",
-         "Artefacto incompleto sujeto a revisión: 06-implementation-tech-stack-yaml"},
+        {"incomplete", [](Fixture& f) { f.artifact(8)["validation"]["status"] = "incomplete"; },
+         "artifact.incomplete", "Artefacto incompleto sujeto a revisión: 06-implementation-tech-stack-yaml"},
         {"unknown dependency", [](Fixture& f) { f.artifact(0)["depends_on"] = {"fantasma"}; },
          "artifact.unknown_dependency", "01-intent-vision-md depende de un artefacto inexistente: fantasma"},
         {"cycle",
@@ -152,9 +159,10 @@ TEST(VppValidateTest, FindingsOneFaultAtATime) {
              f.artifact(0)["depends_on"] = {"02-requirements-functional-yaml"};
              f.artifact(1)["depends_on"] = {"01-intent-vision-md"};
          },
-         "artifact.cycle", "Dependencia circular: 01-intent-vision-md → 02-requirements-functional-yaml → 01-intent-vision-md"},
-        {"missing required", [](Fixture& f) { f.artifact(5)["type"] = "quality-gate"; }, "profile.missing_required",
-         "El perfil cli exige un artefacto de tipo test-plan"},
+         "artifact.cycle",
+         "Dependencia circular: 01-intent-vision-md → 02-requirements-functional-yaml → 01-intent-vision-md"},
+        {"missing required", [](Fixture& f) { f.artifact(5)["type"] = "quality-gate"; },
+         "profile.missing_required", "El perfil cli exige un artefacto de tipo test-plan"},
         {"forbidden",
          [](Fixture& f) {
              f.manifest["profile"] = "api";
@@ -163,31 +171,45 @@ TEST(VppValidateTest, FindingsOneFaultAtATime) {
          "profile.forbidden", "El perfil api no admite artefactos de tipo mockup"},
         {"recommended", [](Fixture& f) { f.artifact(8)["type"] = "prompt"; }, "profile.recommended",
          "Artefacto recomendado ausente para cli: tech-stack"},
-        {"three parts", [](Fixture& f) { f.manifest["relations"] = {{{"from", "requirement:FR:1"}, {"to", "process:p1"}, {"kind", "links"}}}; },
+        {"three parts",
+         [](Fixture& f) {
+             f.manifest["relations"] = {
+                 {{"from", "requirement:FR:1"}, {"to", "process:p1"}, {"kind", "links"}}};
+         },
          "relations.bad_endpoint", "Extremo de relación sin prefijo: requirement:FR:1"},
-        {"unknown prefix", [](Fixture& f) { f.manifest["relations"] = {{{"from", "entidad:Cliente"}, {"to", "process:p1"}, {"kind", "links"}}}; },
+        {"unknown prefix",
+         [](Fixture& f) {
+             f.manifest["relations"] = {
+                 {{"from", "entidad:Cliente"}, {"to", "process:p1"}, {"kind", "links"}}};
+         },
          "relations.unknown_endpoint", "La relación referencia un elemento inexistente: entidad:Cliente"},
-        {"unknown id", [](Fixture& f) { f.manifest["relations"] = {{{"from", "requirement:FR-1"}, {"to", "process:p9"}, {"kind", "links"}}}; },
+        {"unknown id",
+         [](Fixture& f) {
+             f.manifest["relations"] = {
+                 {{"from", "requirement:FR-1"}, {"to", "process:p9"}, {"kind", "links"}}};
+         },
          "relations.unknown_endpoint", "La relación referencia un elemento inexistente: process:p9"},
-        {"security hash", [](Fixture& f) { f.manifest["security"]["sha256"] = "0"; }, "security.hash_mismatch",
-         "El hash de integridad no coincide con el contenido"},
+        {"security hash", [](Fixture& f) { f.manifest["security"]["sha256"] = "0"; },
+         "security.hash_mismatch", "El hash de integridad no coincide con el contenido"},
         {"no hash", [](Fixture& f) { f.manifest["security"]["origin"] = "otra"; }, "security.hash",
          "Declarar sha256 de integridad del contenido"},
         {"no block", [](Fixture& f) { f.manifest.erase("security"); }, "security.hash",
          "Declarar bloque security con sha256 y procedencia"},
-        {"executable", [](Fixture& f) { f.manifest["security"]["executable_content"] = true; }, "security.executable",
-         "El paquete declara contenido ejecutable: no se ejecuta al importar"},
+        {"executable", [](Fixture& f) { f.manifest["security"]["executable_content"] = true; },
+         "security.executable", "El paquete declara contenido ejecutable: no se ejecuta al importar"},
         {"pending", [](Fixture& f) { f.manifest["incomplete"] = {"roles"}; }, "package.incomplete",
          "Elemento pendiente de completar: roles"},
         {"requirements schema",
          [](Fixture& f) {
-             f.files.set(QStringLiteral("02-requirements/functional.yaml"), QStringLiteral("kind: 3\nitems: {}\n"));
+             f.files.set(QStringLiteral("02-requirements/functional.yaml"),
+                         QStringLiteral("kind: 3\nitems: {}\n"));
              f.artifact(1).erase("sha256");
          },
          "artifact.schema", ""},
         {"architecture schema",
          [](Fixture& f) {
-             f.files.set(QStringLiteral("03-blueprint/architecture.json"), QStringLiteral("{\"platform\": 4}"));
+             f.files.set(QStringLiteral("03-blueprint/architecture.json"),
+                         QStringLiteral("{\"platform\": 4}"));
              f.artifact(2).erase("sha256");
          },
          "artifact.schema", "03-blueprint/architecture.json /platform: "},
@@ -217,7 +239,8 @@ TEST(VppValidateTest, YamlTheReaderCannotTakeIsUnreadable) {
         {"06-implementation/tech-stack.yaml", 8, ",", "símbolo «,» inesperado en la línea 1, columna 1"},
         {"06-implementation/tech-stack.yaml", 8, "platform: \"cli\"\n...\n,\n",
          "símbolo «,» inesperado en la línea 3, columna 1"},
-        {"02-requirements/functional.yaml", 1, "!t |\n? \n", "símbolo «?» inesperado en la línea 2, columna 1"},
+        {"02-requirements/functional.yaml", 1, "!t |\n? \n",
+         "símbolo «?» inesperado en la línea 2, columna 1"},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -226,12 +249,15 @@ TEST(VppValidateTest, YamlTheReaderCannotTakeIsUnreadable) {
         f.artifact(c.artifact).erase("sha256");
         const VppValidationReport report = f.validate();
         const VppFinding* unreadable = find(report, "artifact.bad_yaml");
-        ASSERT_NE(unreadable, nullptr) << c.text << ": " << codesOf(report).join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(unreadable->message, path + QStringLiteral(" no es YAML legible: ") + QString::fromUtf8(c.problem));
+        ASSERT_NE(unreadable, nullptr)
+            << c.text << ": " << codesOf(report).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(unreadable->message,
+                  path + QStringLiteral(" no es YAML legible: ") + QString::fromUtf8(c.problem));
         const VppFinding* unchecked = find(report, "artifact.schema_unavailable");
         if (c.artifact == 1) {
             ASSERT_NE(unchecked, nullptr) << c.text;
-            EXPECT_TRUE(unchecked->message.endsWith(QString::fromUtf8(c.problem))) << unchecked->message.toStdString();
+            EXPECT_TRUE(unchecked->message.endsWith(QString::fromUtf8(c.problem)))
+                << unchecked->message.toStdString();
         }
     }
 }
@@ -259,9 +285,10 @@ TEST(VppValidateTest, DocumentCheck) {
     EXPECT_TRUE(neither.validate(check).findings.isEmpty());
 
     Fixture project;
-    project.files.set(QStringLiteral("vermilux/project.json"), QStringLiteral("{\"document\": {\"name\": \"doc\"}}"));
-    EXPECT_EQ(project.validate(check).findings.last(), (VppFinding{QStringLiteral("warning"), QStringLiteral("core.x"),
-                                                                   QStringLiteral("doc")}));
+    project.files.set(QStringLiteral("vermilux/project.json"),
+                      QStringLiteral("{\"document\": {\"name\": \"doc\"}}"));
+    EXPECT_EQ(project.validate(check).findings.last(),
+              (VppFinding{QStringLiteral("warning"), QStringLiteral("core.x"), QStringLiteral("doc")}));
     project.files.set(QStringLiteral("vermilux/project.json"), QStringLiteral("{\"document\": 1}"));
     EXPECT_EQ(project.validate(check).findings.last().message,
               QStringLiteral("vermilux/project.json no trae document de proyecto"));
@@ -277,16 +304,16 @@ TEST(VppValidateTest, DocumentCheck) {
 TEST(VppValidateTest, EmptyBuildUnderWebAppWithTheCoreStandIn) {
     VppBuildOptions options;
     options.includeProjectDocument = true;
-    const VppBuild build = Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("web-app"),
-                                      options);
+    const VppBuild build = Vpp::build(Json::object(), QStringLiteral("p"), QStringLiteral("P"),
+                                      QStringLiteral("web-app"), options);
     const VppDocumentCheck check = [](const Json&) {
-        return QList<VppFinding>{{QStringLiteral("error"), QStringLiteral("identity.name.missing"), QStringLiteral("x")}};
+        return QList<VppFinding>{
+            {QStringLiteral("error"), QStringLiteral("identity.name.missing"), QStringLiteral("x")}};
     };
     const QStringList codes = codesOf(Vpp::validate(build.files, shippedSchemas(), check));
-    EXPECT_EQ(codes, (QStringList{"profile.missing_required",
-                                  "profile.missing_required", "profile.recommended", "package.incomplete",
-                                  "package.incomplete", "package.incomplete", "package.incomplete",
-                                  "identity.name.missing"}))
+    EXPECT_EQ(codes, (QStringList{"profile.missing_required", "profile.missing_required",
+                                  "profile.recommended", "package.incomplete", "package.incomplete",
+                                  "package.incomplete", "package.incomplete", "identity.name.missing"}))
         << codes.join(QLatin1Char(' ')).toStdString();
 }
 

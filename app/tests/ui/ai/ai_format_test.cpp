@@ -12,15 +12,18 @@ namespace {
 
 TEST(AiFormat, Numbers) {
     const std::pair<qint64, const char*> tokens[] = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
-        {std::numeric_limits<qint64>::min(), "-9,223,372,036,854,775,808"},
+        {0, "0"},          {999, "999"},
+        {1000, "1,000"},   {1234567, "1,234,567"},
+        {-1234, "-1,234"}, {std::numeric_limits<qint64>::min(), "-9,223,372,036,854,775,808"},
     };
-    for (const auto& [value, text] : tokens) EXPECT_EQ(formatTokens(value), QString::fromUtf8(text));
+    for (const auto& [value, text] : tokens)
+        EXPECT_EQ(formatTokens(value), QString::fromUtf8(text));
 
     const std::pair<qint64, const char*> compact[] = {
         {999, "999"}, {1000, "1k"}, {131072, "131k"}, {999999, "1000k"}, {1048576, "1.0M"}, {2000000, "2.0M"},
     };
-    for (const auto& [value, text] : compact) EXPECT_EQ(compactNumber(value), QString::fromUtf8(text));
+    for (const auto& [value, text] : compact)
+        EXPECT_EQ(compactNumber(value), QString::fromUtf8(text));
 
     EXPECT_EQ(formatCost(0), QStringLiteral("—"));
     EXPECT_EQ(formatCost(-1), QStringLiteral("—"));
@@ -32,14 +35,16 @@ TEST(AiFormat, Numbers) {
 
 TEST(AiModelPicker, FilterAndSubtitle) {
     QList<AiModelInfo> models{
-        {QStringLiteral("qwen-plus"), QStringLiteral("Qwen Plus"), QStringLiteral("Balanced"), 131072, 0.4, 1.2},
+        {QStringLiteral("qwen-plus"), QStringLiteral("Qwen Plus"), QStringLiteral("Balanced"), 131072, 0.4,
+         1.2},
         {QStringLiteral("qwen-max"), QStringLiteral("Qwen Max"), QString(), 0, 2.0, std::nullopt},
-        {QStringLiteral("deepseek-chat"), QStringLiteral("DeepSeek"), QStringLiteral("Chat model"), std::nullopt,
-         std::nullopt, std::nullopt},
+        {QStringLiteral("deepseek-chat"), QStringLiteral("DeepSeek"), QStringLiteral("Chat model"),
+         std::nullopt, std::nullopt, std::nullopt},
     };
     const auto ids = [](const QList<AiModelInfo>& list) {
         QStringList result;
-        for (const AiModelInfo& model : list) result << model.id;
+        for (const AiModelInfo& model : list)
+            result << model.id;
         return result;
     };
     EXPECT_EQ(ids(filterModels(models, QStringLiteral("  "))).size(), 3);
@@ -51,7 +56,8 @@ TEST(AiModelPicker, FilterAndSubtitle) {
 
     const AppLocalizationsEn en;
     const AppLocalizationsEs es;
-    EXPECT_EQ(modelSubtitle(models[0], en), QStringLiteral("131k context · $0.40 / $1.20 in / out per 1M · Balanced"));
+    EXPECT_EQ(modelSubtitle(models[0], en),
+              QStringLiteral("131k context · $0.40 / $1.20 in / out per 1M · Balanced"));
     EXPECT_EQ(modelSubtitle(models[0], es),
               QStringLiteral("131k contexto · $0.40 / $1.20 entrada / salida por 1M · Balanced"));
     EXPECT_EQ(modelSubtitle(models[1], en), QString());

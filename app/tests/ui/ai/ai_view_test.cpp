@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -80,7 +80,8 @@ struct Screen {
         type("aiBaseUrlField", provider.url(QStringLiteral("/v1")));
     }
     bool waitIdle() const {
-        return QTest::qWaitFor([&] { return !view->viewState()->testing() && !view->viewState()->fetching(); }, 10000);
+        return QTest::qWaitFor(
+            [&] { return !view->viewState()->testing() && !view->viewState()->fetching(); }, 10000);
     }
 };
 
@@ -110,7 +111,8 @@ private slots:
         QVERIFY(screen.find<QPushButton>("aiTestButton")->isEnabled());
         QVERIFY(screen.find<QWidget>("aiStatus")->property("configured").toBool());
         QCOMPARE(screen.text("aiStatusText"), QStringLiteral("Active: OpenAI · gpt-4o-mini"));
-        QCOMPARE(screen.provider.requests().at(0).headers.value("authorization"), QByteArray("Bearer sk-test"));
+        QCOMPARE(screen.provider.requests().at(0).headers.value("authorization"),
+                 QByteArray("Bearer sk-test"));
 
         // Another card refills the fields, hides the test line and the picker button.
         QTest::mouseClick(screen.card("anthropic"), Qt::LeftButton);
@@ -145,7 +147,8 @@ private slots:
         screen.provider.script({FakeReply::json(R"({"error":{"message":"bad key"}})", 401)});
         QTest::mouseClick(screen.find<QPushButton>("aiTestButton"), Qt::LeftButton);
         QVERIFY(screen.waitIdle());
-        QCOMPARE(screen.text("aiFetchMessage"), QStringLiteral("Could not fetch models: Invalid API key (401): bad key"));
+        QCOMPARE(screen.text("aiFetchMessage"),
+                 QStringLiteral("Could not fetch models: Invalid API key (401): bad key"));
         QVERIFY(!screen.green("aiFetchMessage"));
         QVERIFY(!screen.shown("aiTestMessage"));
         QVERIFY(!screen.shown("aiPickButton"));
@@ -154,8 +157,8 @@ private slots:
     void pickerFiltersAndPicks() {
         Screen screen;
         screen.connectTo(QStringLiteral("sk-test"));
-        screen.provider.script({FakeReply::json(
-            R"({"data":[{"id":"alpha"},{"id":"beta","name":"Second"},{"id":"gamma"}]})")});
+        screen.provider.script(
+            {FakeReply::json(R"({"data":[{"id":"alpha"},{"id":"beta","name":"Second"},{"id":"gamma"}]})")});
         QTest::mouseClick(screen.find<QPushButton>("aiFetchButton"), Qt::LeftButton);
         QVERIFY(screen.waitIdle());
         QCOMPARE(screen.text("aiFetchMessage"), QStringLiteral("3 models available"));
@@ -194,7 +197,8 @@ private slots:
         // Cancel leaves everything as it was.
         QTimer::singleShot(0, [] {
             auto* picker = QApplication::activeModalWidget();
-            QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("aiModelCancel")), Qt::LeftButton);
+            QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("aiModelCancel")),
+                              Qt::LeftButton);
         });
         screen.view->_pickModel();
         QCOMPARE(screen.ai->settings().model, QStringLiteral("beta"));

@@ -36,7 +36,8 @@ namespace {
 class FolderHost : public Host {
 public:
     Messenger& messenger() override { return messenger_; }
-    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup&, const QString&, const QString&) override {
+    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup&, const QString&,
+                                            const QString&) override {
         return std::nullopt;
     }
     std::optional<QString> openFile(QWidget*, const FileTypeGroup&) override { return std::nullopt; }
@@ -47,7 +48,6 @@ public:
 private:
     LocalMessenger messenger_;
 };
-
 
 QStringList rowTexts(QWidget* explorer) {
     QStringList texts;
@@ -66,8 +66,8 @@ QStringList chipTexts(QWidget* screen) {
 Blueprint blueprintWith(int containers, int leaves, NodeKind leafKind) {
     Blueprint b;
     for (int i = 0; i < containers; ++i)
-        b.nodes.append(BlueprintNode(QStringLiteral("c%1").arg(i), NodeKind::module, QStringLiteral("Box %1").arg(i),
-                                     std::nullopt, Position{}));
+        b.nodes.append(BlueprintNode(QStringLiteral("c%1").arg(i), NodeKind::module,
+                                     QStringLiteral("Box %1").arg(i), std::nullopt, Position{}));
     for (int i = 0; i < leaves; ++i)
         b.nodes.append(BlueprintNode(QStringLiteral("l%1").arg(i), leafKind, QStringLiteral("Leaf %1").arg(i),
                                      std::nullopt, Position{double(i) * 250, 0}));
@@ -121,8 +121,11 @@ void ExplorersTest::cleanup() {
 }
 
 QString ExplorersTest::addBlueprint(const QString& name, const Blueprint& nodes) {
-    Json document{{"name", name.toStdString()}, {"description", ""}, {"nodes", Json::array()},
-                  {"connections", Json::array()}, {"metadata", Json::object()}};
+    Json document{{"name", name.toStdString()},
+                  {"description", ""},
+                  {"nodes", Json::array()},
+                  {"connections", Json::array()},
+                  {"metadata", Json::object()}};
     for (const BlueprintNode& node : nodes.nodes)
         document["nodes"].push_back(node.toJson());
     const Blueprint created = core_->createBlueprint(state_->project()->id, name, QString(), document);
@@ -150,7 +153,8 @@ void ExplorersTest::sizesAndFileIcons() {
     QCOMPARE(_fileIcon(QStringLiteral("main.HPP")), _fileIcon(QStringLiteral("main.cc")));
     // Each row of the table has its own picture.
     QSet<QString> icons;
-    for (const char* name : {"a.py", "a.dart", "a.cs", "a.rs", "a.cpp", "a.gd", "a.json", "a.md", "a.png", "a.exe", "a"})
+    for (const char* name :
+         {"a.py", "a.dart", "a.cs", "a.rs", "a.cpp", "a.gd", "a.json", "a.md", "a.png", "a.exe", "a"})
         icons.insert(_fileIcon(QString::fromLatin1(name)));
     QCOMPARE(icons.size(), 11);
 }
@@ -208,7 +212,8 @@ void ExplorersTest::modelTabListsLeafNodes() {
     AppLocalizations::setCurrent(QStringLiteral("es"));
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(&explorer, &change);
-    QVERIFY(part<ElidedLabel>(&explorer, "solutionHeading")->text().startsWith(QStringLiteral("Solución · ")));
+    QVERIFY(
+        part<ElidedLabel>(&explorer, "solutionHeading")->text().startsWith(QStringLiteral("Solución · ")));
 }
 
 void ExplorersTest::filesTabListsTheFolder() {
@@ -295,9 +300,12 @@ void ExplorersTest::choosingAFolderStoresItAfterTheGuard() {
 
 void ExplorersTest::overviewCountsAndChips() {
     Blueprint b = blueprintWith(0, 60, NodeKind::data);
-    b.nodes.append(BlueprintNode(QStringLiteral("s"), NodeKind::screen, QStringLiteral("S"), std::nullopt, {}));
-    b.nodes.append(BlueprintNode(QStringLiteral("o"), NodeKind::operation, QStringLiteral("O"), std::nullopt, {}));
-    b.nodes.append(BlueprintNode(QStringLiteral("d"), NodeKind::decision, QStringLiteral("D"), std::nullopt, {}));
+    b.nodes.append(
+        BlueprintNode(QStringLiteral("s"), NodeKind::screen, QStringLiteral("S"), std::nullopt, {}));
+    b.nodes.append(
+        BlueprintNode(QStringLiteral("o"), NodeKind::operation, QStringLiteral("O"), std::nullopt, {}));
+    b.nodes.append(
+        BlueprintNode(QStringLiteral("d"), NodeKind::decision, QStringLiteral("D"), std::nullopt, {}));
     b.nodes.last().properties["mockup_id"] = "m1";
     b.nodes.first().properties["mockup_id"] = "";
     b.connections.append(BlueprintConnection(QStringLiteral("k1"), QStringLiteral("s"), QStringLiteral("o"),
@@ -347,7 +355,8 @@ void ExplorersTest::aChipOfAnotherBlueprintOpensIt() {
     screen.show();
     QPushButton* chip = nullptr;
     for (QPushButton* candidate : screen.findChildren<QPushButton*>(QStringLiteral("nodeChip")))
-        if (candidate->isVisibleTo(&screen) && candidate->property("nodeId").toString() == QStringLiteral("l1"))
+        if (candidate->isVisibleTo(&screen) &&
+            candidate->property("nodeId").toString() == QStringLiteral("l1"))
             chip = candidate;
     QVERIFY(chip);
     QTest::mouseClick(chip, Qt::LeftButton);

@@ -125,7 +125,8 @@ private slots:
         QVERIFY(!find<QPushButton>(page, "wizard-generate-ai")->isEnabled());
         next(page);  // Delivery
         QCOMPARE(page->state()->_phase, 6);
-        const QString planFolder = folder_->filePath(QStringLiteral("home/Documents/Vermilux/arbol-de-decision"));
+        const QString planFolder =
+            folder_->filePath(QStringLiteral("home/Documents/Vermilux/arbol-de-decision"));
         QCOMPARE(page->state()->_folderCtrl.text(), planFolder);
         QVERIFY(find<QPushButton>(page, "wizard-finish")->isVisible());
 

@@ -70,8 +70,10 @@ TEST(MockupColours, HexAndPreviewReading) {
         {std::nullopt, fallback, fallback},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(mockupHex(c.text, fallback), c.hex) << c.text.value_or(QStringLiteral("null")).toStdString();
-        EXPECT_EQ(previewColour(c.text, fallback), c.preview) << c.text.value_or(QStringLiteral("null")).toStdString();
+        EXPECT_EQ(mockupHex(c.text, fallback), c.hex)
+            << c.text.value_or(QStringLiteral("null")).toStdString();
+        EXPECT_EQ(previewColour(c.text, fallback), c.preview)
+            << c.text.value_or(QStringLiteral("null")).toStdString();
     }
     EXPECT_EQ(tone(QStringLiteral("danger"), fallback), QColor(0xEF, 0x53, 0x50));
     EXPECT_EQ(tone(QStringLiteral("primary"), fallback), fallback);
@@ -121,7 +123,8 @@ TEST(MockupComponents, WhichKindsDrawTheirOwnText) {
     bar.children.push_back(node(VisualKind::text, 10, 10));
     EXPECT_EQ(mockupComponentLayer(bar).size(), 1u);  // its line only
     EXPECT_EQ(mockupComponentLayer(node(VisualKind::navbar, 400, 50)).size(), 1u);
-    EXPECT_EQ(texts(mockupComponentLayer(node(VisualKind::navbar, 400, 50, R"({"items": "a|b"})"))).size(), 2u);
+    EXPECT_EQ(texts(mockupComponentLayer(node(VisualKind::navbar, 400, 50, R"({"items": "a|b"})"))).size(),
+              2u);
 }
 
 TEST(MockupComponents, IndexedAndCountedProps) {
@@ -139,7 +142,9 @@ TEST(MockupComponents, IndexedAndCountedProps) {
         const char* props;
         int cells;
         QString current;
-    } pages[] = {{R"({"pages": 40})", 14, "1"}, {R"({"pages": 0})", 3, "1"}, {R"({"current": 0})", 7, "1"},
+    } pages[] = {{R"({"pages": 40})", 14, "1"},
+                 {R"({"pages": 0})", 3, "1"},
+                 {R"({"current": 0})", 7, "1"},
                  {R"({"pages": 1e300, "current": 3})", 14, "3"}};
     for (const Pages& c : pages) {
         const DisplayList list = mockupComponentLayer(node(VisualKind::pagination, 600, 30, c.props));
@@ -162,9 +167,11 @@ TEST(MockupComponents, IndexedAndCountedProps) {
 TEST(MockupComponents, BadgesAndAvatars) {
     VisualNode badge = node(VisualKind::badge, 90, 24);
     badge.style.fill = QStringLiteral("#60A5FA");
-    EXPECT_EQ(withText(mockupComponentLayer(badge), QStringLiteral("Nodo"))->spans[0].colour, QColor(0x60, 0xA5, 0xFA));
+    EXPECT_EQ(withText(mockupComponentLayer(badge), QStringLiteral("Nodo"))->spans[0].colour,
+              QColor(0x60, 0xA5, 0xFA));
     badge.props = Json::parse(R"({"tone": "danger", "label": "Baja"})");
-    EXPECT_EQ(withText(mockupComponentLayer(badge), QStringLiteral("Baja"))->spans[0].colour, QColor(0xEF, 0x53, 0x50));
+    EXPECT_EQ(withText(mockupComponentLayer(badge), QStringLiteral("Baja"))->spans[0].colour,
+              QColor(0xEF, 0x53, 0x50));
     badge.style.fill.reset();
     badge.props = Json::object();
     EXPECT_EQ(texts(mockupComponentLayer(badge))[0]->spans[0].colour, kAccent);
@@ -173,7 +180,8 @@ TEST(MockupComponents, BadgesAndAvatars) {
         const char* name;
         const char* initials;
         QString shown;
-    } avatars[] = {{"Nodo", nullptr, "N"}, {"x", "equipo de ventas", "ED"}, {"x", "   ", "?"}, {"x", "ána", "Á"}};
+    } avatars[] = {
+        {"Nodo", nullptr, "N"}, {"x", "equipo de ventas", "ED"}, {"x", "   ", "?"}, {"x", "ána", "Á"}};
     for (const Case& c : avatars) {
         VisualNode a = node(VisualKind::avatar, 44, 44);
         a.name = QString::fromUtf8(c.name);
@@ -189,20 +197,27 @@ TEST(MockupComponents, TablesFieldsAndLists) {
         dashes += textOf(t) == QStringLiteral("—");
     EXPECT_EQ(dashes, 12);
     EXPECT_TRUE(withText(table, QStringLiteral("Columna 3")));
-    const DisplayList short_ =
-        mockupComponentLayer(node(VisualKind::table, 520, 220, R"({"columns": ["A", "B"], "rows": [["1"], ["2", "3", "4"]]})"));
+    const DisplayList short_ = mockupComponentLayer(
+        node(VisualKind::table, 520, 220, R"({"columns": ["A", "B"], "rows": [["1"], ["2", "3", "4"]]})"));
     EXPECT_TRUE(withText(short_, QStringLiteral("3")));
     EXPECT_FALSE(withText(short_, QStringLiteral("4")));
 
     EXPECT_EQ(withText(mockupComponentLayer(node(VisualKind::formField, 260, 62, R"({"value": "ana"})")),
-                       QStringLiteral("ana"))->spans[0].colour, kText);
-    EXPECT_EQ(withText(mockupComponentLayer(node(VisualKind::formField, 260, 62)), QStringLiteral("Escribe aquí…"))
-                  ->spans[0].colour, kFaint);
+                       QStringLiteral("ana"))
+                  ->spans[0]
+                  .colour,
+              kText);
+    EXPECT_EQ(
+        withText(mockupComponentLayer(node(VisualKind::formField, 260, 62)), QStringLiteral("Escribe aquí…"))
+            ->spans[0]
+            .colour,
+        kFaint);
     EXPECT_EQ(texts(mockupComponentLayer(node(VisualKind::list, 280, 160))).size(), 3u);
 }
 
 TEST(MockupComponents, Charts) {
-    const DisplayList bars = mockupComponentLayer(node(VisualKind::chartPlaceholder, 320, 200, R"({"series": 5})"));
+    const DisplayList bars =
+        mockupComponentLayer(node(VisualKind::chartPlaceholder, 320, 200, R"({"series": 5})"));
     EXPECT_EQ(count(bars, DisplayItem::Kind::box), 6);
     const DisplayList labelled = mockupComponentLayer(
         node(VisualKind::chartPlaceholder, 320, 200, R"({"series": [1, -2, 3], "labels": "a|b|c|d|e"})"));
@@ -214,16 +229,16 @@ TEST(MockupComponents, Charts) {
     ASSERT_EQ(heights.size(), 3u);
     EXPECT_NEAR(heights[1] / heights[2], 2.0 / 3.0, 1e-9);
 
-    const DisplayList pie =
-        mockupComponentLayer(node(VisualKind::chartPlaceholder, 320, 200, R"({"chart": "pie", "series": [1, 1]})"));
+    const DisplayList pie = mockupComponentLayer(
+        node(VisualKind::chartPlaceholder, 320, 200, R"({"chart": "pie", "series": [1, 1]})"));
     ASSERT_EQ(count(pie, DisplayItem::Kind::path), 3);  // axes and two wedges
     const QRectF first = pie[1].path.boundingRect();
     const QRectF disc = pie[1].path.boundingRect().united(pie[2].path.boundingRect());
     EXPECT_NEAR(first.left(), disc.center().x(), 0.5);  // 12 o'clock clockwise to 6: the right half
     EXPECT_TRUE(texts(pie).empty());
 
-    const DisplayList line =
-        mockupComponentLayer(node(VisualKind::chartPlaceholder, 300, 200, R"({"chart": "line", "series": [0.5], "labels": ["a"]})"));
+    const DisplayList line = mockupComponentLayer(node(
+        VisualKind::chartPlaceholder, 300, 200, R"({"chart": "line", "series": [0.5], "labels": ["a"]})"));
     const double p = std::min(0.06 * 300, 24.0);
     const QPointF dot = line.back().path.boundingRect().center();
     EXPECT_NEAR(dot.x(), p + (300 - 1.6 * p) / 2, 1e-6);
@@ -243,7 +258,8 @@ TEST(MockupComponents, Bars) {
                   {R"({"value": 25, "max": 100})", QColor(0xEF, 0x53, 0x50)},
                   {R"({"value": 26, "max": 100})", QColor(0xF5, 0xB8, 0x4C)}};
     for (const Case& c : health)
-        EXPECT_EQ(barColour(mockupComponentLayer(node(VisualKind::healthBar, 220, 18, c.props))), c.colour) << c.props;
+        EXPECT_EQ(barColour(mockupComponentLayer(node(VisualKind::healthBar, 220, 18, c.props))), c.colour)
+            << c.props;
     auto separators = [](const char* props, double w) {
         int n = 0;
         for (const DisplayItem& item : mockupComponentLayer(node(VisualKind::healthBar, w, 18, props)))
@@ -260,7 +276,8 @@ TEST(MockupComponents, Bars) {
     EXPECT_TRUE(texts(progress).empty());
     VisualNode labelled = node(VisualKind::progress, 240, 16, R"({"show_label": true})");
     EXPECT_TRUE(withText(mockupComponentLayer(labelled), QStringLiteral("60%")));
-    EXPECT_EQ(count(mockupComponentLayer(node(VisualKind::progress, 240, 16, R"({"max": 0})")), DisplayItem::Kind::box),
+    EXPECT_EQ(count(mockupComponentLayer(node(VisualKind::progress, 240, 16, R"({"max": 0})")),
+                    DisplayItem::Kind::box),
               1);
     VisualNode filled = node(VisualKind::progress, 240, 16);
     filled.style.fill = QStringLiteral("#123456");
@@ -272,17 +289,22 @@ TEST(MockupComponents, StatsSlotsMapsAndSticks) {
     const DisplayList falling = mockupComponentLayer(node(VisualKind::stat, 180, 84, R"({"delta": "-3%"})"));
     EXPECT_EQ(withText(falling, QStringLiteral("▼ -3%"))->spans[0].colour, QColor(0xEF, 0x53, 0x50));
     EXPECT_EQ(withText(mockupComponentLayer(node(VisualKind::stat, 180, 84, R"({"delta": "+3%"})")),
-                       QStringLiteral("▲ +3%"))->spans[0].colour, QColor(0x4A, 0xDE, 0x80));
+                       QStringLiteral("▲ +3%"))
+                  ->spans[0]
+                  .colour,
+              QColor(0x4A, 0xDE, 0x80));
     const DisplayList score = mockupComponentLayer(node(VisualKind::score, 160, 64));
     EXPECT_TRUE(withText(score, QStringLiteral("2 450")));
     EXPECT_TRUE(withText(score, QStringLiteral("Puntuación")));
 
-    const DisplayList slot = mockupComponentLayer(node(VisualKind::inventorySlot, 56, 56, R"({"rarity": "epic"})"));
+    const DisplayList slot =
+        mockupComponentLayer(node(VisualKind::inventorySlot, 56, 56, R"({"rarity": "epic"})"));
     EXPECT_EQ(slot[0].stroke, kStrongLine);
     EXPECT_TRUE(texts(slot).empty());
     EXPECT_EQ(mockupComponentLayer(node(VisualKind::inventorySlot, 56, 56))[0].stroke, kMuted);
 
-    const DisplayList map = mockupComponentLayer(node(VisualKind::minimap, 100, 100, R"({"entities": [{"x": 1.7, "y": "no"}]})"));
+    const DisplayList map =
+        mockupComponentLayer(node(VisualKind::minimap, 100, 100, R"({"entities": [{"x": 1.7, "y": "no"}]})"));
     const QPointF dot = map[map.size() - 2].path.boundingRect().center();
     EXPECT_NEAR(dot.x(), 99, 1e-9);
     EXPECT_NEAR(dot.y(), 50, 1e-9);
@@ -373,7 +395,8 @@ TEST(MockupCanvasGeometry, FitHitAndDrag) {
     EXPECT_EQ(hitTest(root, QPointF(2000, 10)), nullptr);
     root.children[1].visible = false;
     EXPECT_EQ(hitTest(root, QPointF(160, 10))->id, QStringLiteral("back"));
-    EXPECT_EQ(hitTest(root, QPointF(400, 10))->id, QStringLiteral("root"));  // not the inner text outside back
+    EXPECT_EQ(hitTest(root, QPointF(400, 10))->id,
+              QStringLiteral("root"));  // not the inner text outside back
     EXPECT_FALSE(sceneBox(root, QStringLiteral("front")));
     EXPECT_EQ(*sceneBox(root, QStringLiteral("inner")), QRectF(280, 0, 50, 50));
     EXPECT_EQ(placeNodes(root).size(), 3u);
@@ -399,9 +422,16 @@ TEST(MockupInspectorNumbers, ReadAndShown) {
         const char* text;
         double min, max;
         std::optional<double> value;
-    } cases[] = {{"12,5", -inf, inf, 12.5}, {" 7 ", -inf, inf, 7},   {"0.5", 1, inf, std::nullopt},
-                 {"a", -inf, inf, std::nullopt}, {"", -inf, inf, std::nullopt}, {"1.5", 0, 1, std::nullopt},
-                 {"1", 0, 1, 1}, {"0", 0, 1, 0}, {"1e999", -inf, inf, std::nullopt}, {"-3e2", -inf, inf, -300}};
+    } cases[] = {{"12,5", -inf, inf, 12.5},
+                 {" 7 ", -inf, inf, 7},
+                 {"0.5", 1, inf, std::nullopt},
+                 {"a", -inf, inf, std::nullopt},
+                 {"", -inf, inf, std::nullopt},
+                 {"1.5", 0, 1, std::nullopt},
+                 {"1", 0, 1, 1},
+                 {"0", 0, 1, 0},
+                 {"1e999", -inf, inf, std::nullopt},
+                 {"-3e2", -inf, inf, -300}};
     for (const Case& c : cases)
         EXPECT_EQ(readInspectorNumber(QString::fromUtf8(c.text), c.min, c.max), c.value) << c.text;
     EXPECT_EQ(inspectorNumberText(24), QStringLiteral("24"));

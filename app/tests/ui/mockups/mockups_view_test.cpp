@@ -64,7 +64,8 @@ private slots:
         QVERIFY(folder_.isValid());
         core_ = VermiluxCore::loadFrom(testing::realCorePath());
         app_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
-        app_->init(folder_.filePath(QStringLiteral("vermilux-%1.db").arg(QDateTime::currentMSecsSinceEpoch())));
+        app_->init(
+            folder_.filePath(QStringLiteral("vermilux-%1.db").arg(QDateTime::currentMSecsSinceEpoch())));
         const QString project = core_->createProject(QStringLiteral("Tienda"), QString()).id;
         app_->openProject(project);
         core_->seedLoginMockup(project);
@@ -88,7 +89,8 @@ private slots:
         QCOMPARE(state()->current()->name, QStringLiteral("Inicio de sesión"));
         QCOMPARE(view_->findChild<QWidget*>(QStringLiteral("mockupGallery"))->width(), 232);
         QCOMPARE(view_->inspector()->width(), MockupInspector::kWidth);
-        QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("sizeLabel"))->text(), QStringLiteral("Fit · 960 × 600"));
+        QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("sizeLabel"))->text(),
+                 QStringLiteral("Fit · 960 × 600"));
         QVERIFY(!view_->findChild<QWidget*>(QStringLiteral("saveMockup"))->isEnabled());
     }
 
@@ -156,7 +158,8 @@ private slots:
         state()->_select(QStringLiteral("v-screen"));
         type(view_->inspector()->field(QStringLiteral("w"))->input(), QStringLiteral("800"));
         QCOMPARE(state()->current()->document.width, 800.0);
-        QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("sizeLabel"))->text(), QStringLiteral("Fit · 800 × 600"));
+        QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("sizeLabel"))->text(),
+                 QStringLiteral("Fit · 800 × 600"));
         // Clearing the fill removes it.
         type(view_->inspector()->field(QStringLiteral("fill"))->input(), QString());
         QVERIFY(!state()->current()->document.root.style.fill);

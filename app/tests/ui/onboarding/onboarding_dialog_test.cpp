@@ -131,7 +131,9 @@ TEST_F(Tour, FiveStepsIn580) {
     // Where the window has room, all of it shows at once.
     EXPECT_EQ(part<QScrollArea>("onboardingScroll")->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(part<QLabel>("onboardingTitle")->text(), QStringLiteral("Welcome to Vermilux Studio"));
-    EXPECT_TRUE(part<QLabel>("onboardingIntro")->text().startsWith(QStringLiteral("From an idea to a coherent megaprompt.")));
+    EXPECT_TRUE(part<QLabel>("onboardingIntro")
+                    ->text()
+                    .startsWith(QStringLiteral("From an idea to a coherent megaprompt.")));
     const char* english[] = {"Start", "Studio", "Design", "Megaprompt", "Connect AI"};
     for (int i = 0; i < 5; ++i) {
         const QByteArray name = "onboardingStep" + QByteArray::number(i + 1) + "Button";
@@ -140,7 +142,8 @@ TEST_F(Tour, FiveStepsIn580) {
     EXPECT_TRUE(part<QPushButton>("onboardingStep1Button")->isEnabled());
     EXPECT_EQ(part<QPushButton>("onboardingDismiss")->text(), QStringLiteral("Do not show again"));
     EXPECT_EQ(part<QPushButton>("onboardingStartDesigning")->text(), QStringLiteral("Start designing"));
-    EXPECT_TRUE(part<QLabel>("onboardingStep5Text")->text().startsWith(QStringLiteral("Connect your AI provider")));
+    EXPECT_TRUE(
+        part<QLabel>("onboardingStep5Text")->text().startsWith(QStringLiteral("Connect your AI provider")));
 
     AppLocalizations::setCurrent(QStringLiteral("es"));
     QEvent change(QEvent::LanguageChange);

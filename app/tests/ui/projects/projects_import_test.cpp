@@ -93,7 +93,8 @@ private slots:
         QCOMPARE(host_.asked, 1);
         QTRY_VERIFY(!view_->importing());
         QCOMPARE(host_.extensions, (QStringList{QStringLiteral("vpp"), QStringLiteral("zip")}));
-        QCOMPARE(snackText(view_.get()), QStringLiteral("Project imported: 2 mockups recreated with their relations"));
+        QCOMPARE(snackText(view_.get()),
+                 QStringLiteral("Project imported: 2 mockups recreated with their relations"));
         QVERIFY(state_->project().has_value());
         QCOMPARE(state_->project()->name, QStringLiteral("Tienda"));
         QCOMPARE(core_->listMockups(state_->project()->id).size(), 2);
@@ -105,8 +106,9 @@ private slots:
         view_->_importVpp();
         QTRY_VERIFY(!view_->importing());
         QCOMPARE(snackText(view_.get()),
-                 QStringLiteral("Package not imported: project.missing — El paquete no incluye vermilux/project.json: "
-                                "es inspeccionable pero no importable como proyecto"));
+                 QStringLiteral(
+                     "Package not imported: project.missing — El paquete no incluye vermilux/project.json: "
+                     "es inspeccionable pero no importable como proyecto"));
         QVERIFY(state_->projects().isEmpty());
 
         AppLocalizations::setCurrent(QStringLiteral("es"));
@@ -117,7 +119,8 @@ private slots:
         host_.chosen = broken.fileName();
         view_->_importVpp();
         QTRY_VERIFY(!view_->importing());
-        QVERIFY(snackText(view_.get()).startsWith(QStringLiteral("El paquete no se importó: zip.unreadable — ZIP ilegible: ")));
+        QVERIFY(snackText(view_.get())
+                    .startsWith(QStringLiteral("El paquete no se importó: zip.unreadable — ZIP ilegible: ")));
 
         // Cancelling the dialog starts nothing.
         host_.chosen.reset();
@@ -132,12 +135,13 @@ private:
         const Json design = Json::parse(source.readAll().toStdString());
         Json documents = Json::object();
         for (const char* id : {"m-1", "m-2"})
-            documents[id] = {{"document", MockupDoc(QString::fromLatin1(id)).toJson()}, {"resolved", Json::object()}};
+            documents[id] = {{"document", MockupDoc(QString::fromLatin1(id)).toJson()},
+                             {"resolved", Json::object()}};
         VppBuildOptions options;
         options.includeProjectDocument = withProject;
         options.mockupDocuments = documents;
-        const VppBuild build =
-            Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"), QStringLiteral("web-app"), options);
+        const VppBuild build = Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"),
+                                          QStringLiteral("web-app"), options);
         const QString path = folder_->filePath(name);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly)) return {};

@@ -28,7 +28,8 @@ private slots:
 
     void textReportsEveryKeystrokeAndKeepsTheCaret() {
         QStringList reported;
-        EditText piece(QStringLiteral("Name"), QString(), [&](const QString& text) { reported.append(text); });
+        EditText piece(QStringLiteral("Name"), QString(),
+                       [&](const QString& text) { reported.append(text); });
         auto* line = qobject_cast<QLineEdit*>(piece.input());
         QTest::keyClicks(line, QStringLiteral(" a"));
         QCOMPARE(reported, (QStringList{QStringLiteral(" "), QStringLiteral(" a")}));
@@ -46,7 +47,8 @@ private slots:
 
     void listAddsTrimmedEntriesAndRemovesByPosition() {
         QList<QStringList> reported;
-        EditList piece(QStringLiteral("Goals"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+        EditList piece(QStringLiteral("Goals"),
+                       {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
                        [&](const QStringList& values) { reported.append(values); });
         QLineEdit* add = piece.addField();
         QTest::keyClicks(add, QStringLiteral("   "));
@@ -59,7 +61,8 @@ private slots:
         QVERIFY(add->text().isEmpty());
         // The piece shows what it was given until the owner syncs it.
         QCOMPARE(piece.values(), (QStringList{"a", "b", "c"}));
-        const QList<QToolButton*> removes = piece.findChildren<QToolButton*>(QStringLiteral("list-chip-remove"));
+        const QList<QToolButton*> removes =
+            piece.findChildren<QToolButton*>(QStringLiteral("list-chip-remove"));
         QCOMPARE(removes.size(), 3);
         removes[1]->click();
         QCOMPARE(reported.takeLast(), (QStringList{"a", "c"}));
@@ -90,9 +93,11 @@ private slots:
         QCOMPARE(canvas.scale(), 1.0);
         const QRectF box = canvas.boxOf(one["nodes"][0]);
         QCOMPARE(box.center(), QPointF(300, (360 - 36) / 2.0 + 36));
-        for (int i = 0; i < 20; ++i) canvas._zoom(1.25);
+        for (int i = 0; i < 20; ++i)
+            canvas._zoom(1.25);
         QCOMPARE(canvas.scale(), 3.0);
-        for (int i = 0; i < 40; ++i) canvas._zoom(0.8);
+        for (int i = 0; i < 40; ++i)
+            canvas._zoom(0.8);
         QCOMPARE(canvas.scale(), 0.05);
 
         const Json overlap = {{"nodes", Json::array({{{"id", "first"}, {"x", 0}, {"y", 0}, {"w", 0}},
@@ -100,22 +105,26 @@ private slots:
         DiagramCanvas two(overlap, nullptr);
         two.resize(600, 360);
         two._fit();
-        QCOMPARE(two._hit(two.boxOf(overlap["nodes"][0]).topLeft() + QPointF(60 * two.scale(), 20 * two.scale())),
-                 std::optional<QString>(QStringLiteral("later")));
+        QCOMPARE(
+            two._hit(two.boxOf(overlap["nodes"][0]).topLeft() + QPointF(60 * two.scale(), 20 * two.scale())),
+            std::optional<QString>(QStringLiteral("later")));
         QCOMPARE(two._hit(QPointF(1, 1)), std::optional<QString>());
     }
 
     void dragMovesByScreenPixelsOverScale() {
-        const Json diagram = {{"nodes", Json::array({{{"id", "a"}, {"x", 0}, {"y", 0}}, {{"id", "b"}, {"x", 4000}, {"y", 0}}})}};
+        const Json diagram = {{"nodes", Json::array({{{"id", "a"}, {"x", 0}, {"y", 0}},
+                                                     {{"id", "b"}, {"x", 4000}, {"y", 0}}})}};
         QList<std::tuple<QString, double, double>> moves;
-        DiagramCanvas canvas(diagram, [&](const QString& id, double dx, double dy) { moves.append({id, dx, dy}); });
+        DiagramCanvas canvas(diagram, [&](const QString& id, double dx, double dy) {
+            moves.append({id, dx, dy});
+        });
         canvas.resize(600, 360);
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
         const QPoint at = canvas.boxOf(diagram["nodes"][0]).center().toPoint();
         QTest::mousePress(&canvas, Qt::LeftButton, {}, at);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(10, 0)), canvas.mapToGlobal(QPointF(at + QPoint(10, 0))),
-                         Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(10, 0)),
+                         canvas.mapToGlobal(QPointF(at + QPoint(10, 0))), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(&canvas, &move);
         QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at + QPoint(10, 0));
         QCOMPARE(moves.size(), 1);

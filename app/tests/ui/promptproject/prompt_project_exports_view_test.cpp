@@ -14,13 +14,13 @@
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
+#include "services/vpp/vpp_fixture.h"
 #include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
-#include "services/vpp/vpp_fixture.h"
 #include "support/demo_editor.h"
-#include "support/stored_design.h"
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
+#include "support/stored_design.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/promptproject/module_page.h"
 #include "ui/promptproject/prompt_project_view.h"
@@ -89,11 +89,17 @@ private slots:
         QTest::addColumn<QString>("packageNotice");
         QTest::addColumn<QString>("taskButton");
         QTest::addColumn<QString>("taskNotice");
-        QTest::newRow("en") << "en" << "Export .vpp package (VPP 1.1)" << "Export"
-                            << "VPP package exported: %1 files, " << "Export task .vpp"
+        QTest::newRow("en") << "en"
+                            << "Export .vpp package (VPP 1.1)"
+                            << "Export"
+                            << "VPP package exported: %1 files, "
+                            << "Export task .vpp"
                             << "Task package exported: %1 files · %2";
-        QTest::newRow("es") << "es" << "Exportar paquete .vpp (VPP 1.1)" << "Exportar"
-                            << "Paquete VPP exportado: %1 archivos, " << "Exportar .vpp de la tarea"
+        QTest::newRow("es") << "es"
+                            << "Exportar paquete .vpp (VPP 1.1)"
+                            << "Exportar"
+                            << "Paquete VPP exportado: %1 archivos, "
+                            << "Exportar .vpp de la tarea"
                             << "Paquete de la tarea exportado: %1 archivos · %2";
     }
 
@@ -120,7 +126,8 @@ private slots:
         QVERIFY(exportVpp);
         QVERIFY(exportVpp->isEnabled());
         exportVpp->trigger();
-        QVERIFY2(!view_->state().errorText(), qPrintable(view_->state().errorText().value_or(LocalizedText()).en));
+        QVERIFY2(!view_->state().errorText(),
+                 qPrintable(view_->state().errorText().value_or(LocalizedText()).en));
         QCOMPARE(host_.label, QStringLiteral("Vermilux Project Package"));
         QCOMPARE(host_.confirmText, confirm);
         QCOMPARE(host_.suggestedName, QStringLiteral("tienda.vpp"));

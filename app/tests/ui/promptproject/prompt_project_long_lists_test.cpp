@@ -40,15 +40,16 @@ Json longDocument(VermiluxCore& core) {
     Json requirements = Json::array();
     for (int i = 1; i <= kRequirements; ++i) {
         const std::string n = std::to_string(i);
-        requirements.push_back({{"id", "r-" + n},
-                                {"code", "FR-" + std::string(3 - std::min<size_t>(3, n.size()), '0') + n},
-                                {"kind", "functional"},
-                                {"title", "Requerimiento " + n},
-                                {"statement", "El sistema registra la operación " + n + "."},
-                                {"priority", "must"},
-                                {"status", "approved"},
-                                {"acceptance", i == kRequirements ? Json::array() : Json::array({"Se guarda"})},
-                                {"links", Json::array()}});
+        requirements.push_back(
+            {{"id", "r-" + n},
+             {"code", "FR-" + std::string(3 - std::min<size_t>(3, n.size()), '0') + n},
+             {"kind", "functional"},
+             {"title", "Requerimiento " + n},
+             {"statement", "El sistema registra la operación " + n + "."},
+             {"priority", "must"},
+             {"status", "approved"},
+             {"acceptance", i == kRequirements ? Json::array() : Json::array({"Se guarda"})},
+             {"links", Json::array()}});
     }
     auto program = [&core](int saves) {
         QString text = QStringLiteral("RECIBIR solicitud DESDE usuario\n");
@@ -69,8 +70,8 @@ Json longDocument(VermiluxCore& core) {
                              {"inputs", Json::array()},
                              {"outputs", Json::array()},
                              {"pseudocode", i == kProcesses ? Json{{"statements", Json::array()}}
-                                            : i % 2 ? shortProgram
-                                                    : longProgram},
+                                            : i % 2         ? shortProgram
+                                                            : longProgram},
                              {"errors", Json::array({"Total vacío"})},
                              {"rules", Json::array()},
                              {"links", Json::array()}});
@@ -168,8 +169,8 @@ void PromptProjectLongListsTest::cleanup() {
 
 RecordCard* PromptProjectLongListsTest::card(const QString& id) const {
     if (!view_->modulePage()) return nullptr;
-    return view_->modulePage()->findChild<RecordCard*>(QStringLiteral("architecture-record-") + promptProjectId_ +
-                                                       QLatin1Char('-') + id);
+    return view_->modulePage()->findChild<RecordCard*>(QStringLiteral("architecture-record-") +
+                                                       promptProjectId_ + QLatin1Char('-') + id);
 }
 
 void PromptProjectLongListsTest::scrollTo(int value) {
@@ -227,7 +228,8 @@ void PromptProjectLongListsTest::scrollingBuildsWhatComesIntoViewAndKeepsTheLeng
     state()._selectModule(QStringLiteral("processes"));
     QApplication::processEvents();
     scrollTo(bar()->maximum());
-    auto* block = view_->modulePage()->findChild<PseudoEditor*>(QStringLiteral("pseudo-p-%1").arg(kProcesses - 1));
+    auto* block =
+        view_->modulePage()->findChild<PseudoEditor*>(QStringLiteral("pseudo-p-%1").arg(kProcesses - 1));
     QVERIFY(block);
     QVERIFY(block->input()->toPlainText().contains(QStringLiteral("RECIBIR")));
 }
@@ -240,9 +242,11 @@ void PromptProjectLongListsTest::followingAFindingIntoAFarRowFocusesItsField_dat
 
     QTest::newRow("requirement acceptance")
         << "requirement.acceptance.missing" << QStringLiteral("r-%1").arg(kRequirements)
-        << QStringLiteral("requirement-r-%1-acceptance").arg(kRequirements) << QStringLiteral("r-%1").arg(kRequirements);
-    QTest::newRow("process pseudocode") << "process.pseudocode.empty" << QStringLiteral("p-%1").arg(kProcesses)
-                                        << QStringLiteral("pseudo-p-%1").arg(kProcesses) << QString();
+        << QStringLiteral("requirement-r-%1-acceptance").arg(kRequirements)
+        << QStringLiteral("r-%1").arg(kRequirements);
+    QTest::newRow("process pseudocode")
+        << "process.pseudocode.empty" << QStringLiteral("p-%1").arg(kProcesses)
+        << QStringLiteral("pseudo-p-%1").arg(kProcesses) << QString();
     QTest::newRow("diagram node links") << "link.broken" << QStringLiteral("n-%1-2").arg(kDiagrams)
                                         << QStringLiteral("node-links-n-%1-2").arg(kDiagrams) << QString();
 }
@@ -297,7 +301,8 @@ void PromptProjectLongListsTest::anEditSurvivesScrollingAwayAndBack() {
     QCOMPARE(card(QStringLiteral("r-1")), first);
     QVERIFY(first->expanded());
     QCOMPARE(input->text(), QStringLiteral("Alta de clientes"));
-    QCOMPARE(QString::fromStdString(state().editor()->workingDocument()["requirements"][0]["title"].get<std::string>()),
+    QCOMPARE(QString::fromStdString(
+                 state().editor()->workingDocument()["requirements"][0]["title"].get<std::string>()),
              QStringLiteral("Alta de clientes"));
     QVERIFY(state()._dirty());
 }

@@ -32,17 +32,18 @@ namespace {
 
 // One requirement without acceptance criteria, one planned screen.
 Json smallDocument() {
-    return Json{{"identity", {{"name", "Tienda"}}},
-                {"requirements", Json::array({{{"id", "r-1"},
-                                               {"code", "FR-001"},
-                                               {"kind", "functional"},
-                                               {"title", "Alta"},
-                                               {"statement", "El cliente se registra."},
-                                               {"priority", "must"},
-                                               {"status", "draft"},
-                                               {"acceptance", Json::array()},
-                                               {"links", Json::array()}}})},
-                {"mockups", Json::array({{{"mockup_id", ""}, {"name", "Plan"}, {"screen", ""}, {"notes", ""}}})}};
+    return Json{
+        {"identity", {{"name", "Tienda"}}},
+        {"requirements", Json::array({{{"id", "r-1"},
+                                       {"code", "FR-001"},
+                                       {"kind", "functional"},
+                                       {"title", "Alta"},
+                                       {"statement", "El cliente se registra."},
+                                       {"priority", "must"},
+                                       {"status", "draft"},
+                                       {"acceptance", Json::array()},
+                                       {"links", Json::array()}}})},
+        {"mockups", Json::array({{{"mockup_id", ""}, {"name", "Plan"}, {"screen", ""}, {"notes", ""}}})}};
 }
 
 bool isInside(const QWidget* widget, const QWidget* root) {
@@ -111,22 +112,66 @@ void PromptProjectViewTest::editingWritesTheKey_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("pointer");
 
-    QTest::newRow("identity") << "identity" << "" << "Name" << "/identity/name";
-    QTest::newRow("requirements") << "requirements" << "" << "Title" << "/requirements/0/title";
-    QTest::newRow("contexts") << "contexts" << "add-context" << "Summary" << "/contexts/0/summary";
-    QTest::newRow("architecture") << "architecture" << "" << "Platform" << "/architecture/platform";
-    QTest::newRow("data_model") << "data_model" << "add-entity" << "Description"
+    QTest::newRow("identity") << "identity"
+                              << ""
+                              << "Name"
+                              << "/identity/name";
+    QTest::newRow("requirements") << "requirements"
+                                  << ""
+                                  << "Title"
+                                  << "/requirements/0/title";
+    QTest::newRow("contexts") << "contexts"
+                              << "add-context"
+                              << "Summary"
+                              << "/contexts/0/summary";
+    QTest::newRow("architecture") << "architecture"
+                                  << ""
+                                  << "Platform"
+                                  << "/architecture/platform";
+    QTest::newRow("data_model") << "data_model"
+                                << "add-entity"
+                                << "Description"
                                 << "/data_model/entities/0/description";
-    QTest::newRow("processes") << "processes" << "add-process" << "Trigger" << "/processes/0/trigger";
-    QTest::newRow("diagrams") << "diagrams" << "add-diagram" << "Title" << "/diagrams/0/title";
-    QTest::newRow("visual") << "visual" << "" << "Identity" << "/visual/identity";
-    QTest::newRow("mockups") << "mockups" << "" << "Screen or process" << "/mockups/0/screen";
-    QTest::newRow("skills") << "skills" << "define-skill-need" << "Purpose" << "/skills/0/purpose";
-    QTest::newRow("testing") << "testing" << "" << "Strategy" << "/testing/strategy";
-    QTest::newRow("deliverables") << "deliverables" << "add-deliverable" << "Format" << "/deliverables/0/format";
-    QTest::newRow("instructions") << "instructions" << "" << "Notes" << "/instructions/notes";
-    QTest::newRow("notes") << "notes" << "add-note" << "Text" << "/notes/0/text";
-    QTest::newRow("build") << "build" << "build-add-task" << "Objective" << "/tasks/0/objective";
+    QTest::newRow("processes") << "processes"
+                               << "add-process"
+                               << "Trigger"
+                               << "/processes/0/trigger";
+    QTest::newRow("diagrams") << "diagrams"
+                              << "add-diagram"
+                              << "Title"
+                              << "/diagrams/0/title";
+    QTest::newRow("visual") << "visual"
+                            << ""
+                            << "Identity"
+                            << "/visual/identity";
+    QTest::newRow("mockups") << "mockups"
+                             << ""
+                             << "Screen or process"
+                             << "/mockups/0/screen";
+    QTest::newRow("skills") << "skills"
+                            << "define-skill-need"
+                            << "Purpose"
+                            << "/skills/0/purpose";
+    QTest::newRow("testing") << "testing"
+                             << ""
+                             << "Strategy"
+                             << "/testing/strategy";
+    QTest::newRow("deliverables") << "deliverables"
+                                  << "add-deliverable"
+                                  << "Format"
+                                  << "/deliverables/0/format";
+    QTest::newRow("instructions") << "instructions"
+                                  << ""
+                                  << "Notes"
+                                  << "/instructions/notes";
+    QTest::newRow("notes") << "notes"
+                           << "add-note"
+                           << "Text"
+                           << "/notes/0/text";
+    QTest::newRow("build") << "build"
+                           << "build-add-task"
+                           << "Objective"
+                           << "/tasks/0/objective";
 }
 
 void PromptProjectViewTest::editingWritesTheKey() {
@@ -167,19 +212,21 @@ void PromptProjectViewTest::editingWritesTheKey() {
 void PromptProjectViewTest::followingAFindingFocusesItsField() {
     std::optional<Finding> missing;
     for (const Finding& finding : state().report().findings) {
-        if (finding.code == QLatin1String("requirement.acceptance.missing") && finding.target == QLatin1String("r-1"))
+        if (finding.code == QLatin1String("requirement.acceptance.missing") &&
+            finding.target == QLatin1String("r-1"))
             missing = finding;
     }
     QVERIFY(missing);
     state()._followFinding(*missing);
     QCOMPARE(state().selectedModule(), QStringLiteral("requirements"));
     QVERIFY(view_->modulePage());
-    auto* card = view_->modulePage()->findChild<RecordCard*>(QStringLiteral("architecture-record-") + promptProjectId_ +
-                                                            QStringLiteral("-r-1"));
+    auto* card = view_->modulePage()->findChild<RecordCard*>(QStringLiteral("architecture-record-") +
+                                                             promptProjectId_ + QStringLiteral("-r-1"));
     QVERIFY(card);
     QTRY_VERIFY(card->expanded());
     AnchorFrame* anchor = nullptr;
-    QTRY_VERIFY((anchor = view_->modulePage()->anchors().find(QStringLiteral("requirement-r-1-acceptance"))) != nullptr);
+    QTRY_VERIFY((anchor = view_->modulePage()->anchors().find(
+                     QStringLiteral("requirement-r-1-acceptance"))) != nullptr);
     QTRY_VERIFY(isInside(QApplication::focusWidget(), anchor));
     QVERIFY(anchor->outlined());
 

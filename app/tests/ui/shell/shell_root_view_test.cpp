@@ -62,7 +62,8 @@ struct Harness {
     int splashMillis = 0;
     std::function<void()> splashFire;
 
-    explicit Harness(bool withCore = true, const QByteArray& settings = QByteArray(), const Start& start = {}) {
+    explicit Harness(bool withCore = true, const QByteArray& settings = QByteArray(),
+                     const Start& start = {}) {
         qputenv("APPDATA", folder.path().toLocal8Bit());
         if (!settings.isEmpty()) {
             QDir().mkpath(_appDir());
@@ -80,15 +81,16 @@ struct Harness {
         setRemoteHosts(hosts);
         state = std::make_unique<AppState>(core.get(), ai.get(), environments.get(), onboarding.get());
         const bool byHand = start.splashByHand;
-        root = std::make_unique<VermiluxApp>(state.get(), locale.get(), nullptr,
-                                             [this, byHand](int millis, QObject*, std::function<void()> fire) {
-                                                 splashMillis = millis;
-                                                 if (byHand) {
-                                                     splashFire = std::move(fire);
-                                                 } else {
-                                                     fire();
-                                                 }
-                                             });
+        root =
+            std::make_unique<VermiluxApp>(state.get(), locale.get(), nullptr,
+                                          [this, byHand](int millis, QObject*, std::function<void()> fire) {
+                                              splashMillis = millis;
+                                              if (byHand) {
+                                                  splashFire = std::move(fire);
+                                              } else {
+                                                  fire();
+                                              }
+                                          });
         root->resize(1440, 900);
         // Start-up begins when the root is first shown.
         root->show();
@@ -108,7 +110,8 @@ struct Harness {
     }
     // The splash covers the window and the shell is not shown.
     bool splashShown() const {
-        return root->splash() && root->splash()->isVisibleTo(root.get()) && !root->shell()->isVisibleTo(root.get());
+        return root->splash() && root->splash()->isVisibleTo(root.get()) &&
+               !root->shell()->isVisibleTo(root.get());
     }
     bool shellShown() const { return !root->splash() && root->shell()->isVisibleTo(root.get()); }
     _WorkspaceBody* body() const { return root->findChild<_WorkspaceBody*>(); }
@@ -483,13 +486,14 @@ private slots:
         bool dirty = true;
         int saves = 0;
         bool saveWorks = false;
-        const int handle = registerUnsavedSource({{"The design has unsaved changes.", "El diseño tiene cambios sin guardar."},
-                                                  [&] { return dirty; },
-                                                  [&] {
-                                                      ++saves;
-                                                      if (saveWorks) dirty = false;
-                                                      return saveWorks;
-                                                  }});
+        const int handle = registerUnsavedSource(
+            {{"The design has unsaved changes.", "El diseño tiene cambios sin guardar."},
+             [&] { return dirty; },
+             [&] {
+                 ++saves;
+                 if (saveWorks) dirty = false;
+                 return saveWorks;
+             }});
         h.root->show();
         answers = {UnsavedChoice::cancel};
         QVERIFY(!h.root->close());
@@ -629,7 +633,9 @@ private slots:
             h.root->show();
             h.state->init(_dbPath());
             QTRY_VERIFY(openDialog(h, "onboardingDialog"));
-            openDialog(h, "onboardingDialog")->findChild<QPushButton*>(QStringLiteral("onboardingStep2Button"))->click();
+            openDialog(h, "onboardingDialog")
+                ->findChild<QPushButton*>(QStringLiteral("onboardingStep2Button"))
+                ->click();
             QCOMPARE(appViewKey(h.state->view()), QStringLiteral("studio"));
             QFile file(_settingsPath());
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -669,13 +675,14 @@ private slots:
         const QByteArray spanish = R"({"locale":"es"})";
         const QString upToDate = QStringLiteral("Vermilux Studio 0.9.8 is up to date.");
         const QString failed = QStringLiteral("Could not check for updates.");
-        QTest::newRow("newer") << 200 << QByteArray(R"({"version":"1.0.2"})") << false << QByteArray() << QString();
+        QTest::newRow("newer") << 200 << QByteArray(R"({"version":"1.0.2"})") << false << QByteArray()
+                               << QString();
         QTest::newRow("equal") << 200 << equal << false << QByteArray() << upToDate;
-        QTest::newRow("equal, Spanish") << 200 << equal << false << spanish
-                                        << QStringLiteral("Vermilux Studio 0.9.8 está al día.");
+        QTest::newRow("equal, Spanish")
+            << 200 << equal << false << spanish << QStringLiteral("Vermilux Studio 0.9.8 está al día.");
         QTest::newRow("404") << 404 << equal << false << QByteArray() << failed;
-        QTest::newRow("404, Spanish") << 404 << equal << false << spanish
-                                      << QStringLiteral("No se pudo buscar actualizaciones.");
+        QTest::newRow("404, Spanish")
+            << 404 << equal << false << spanish << QStringLiteral("No se pudo buscar actualizaciones.");
         QTest::newRow("bad JSON") << 200 << QByteArray("{\"version\":") << false << QByteArray() << failed;
         QTest::newRow("stalls") << 200 << equal << true << QByteArray() << failed;
     }

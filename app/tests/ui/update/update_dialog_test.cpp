@@ -56,7 +56,8 @@ protected:
     }
 
     UpdateInfo info(const QString& setup, const QString& fecha = QStringLiteral("2025-03-01")) const {
-        return {QStringLiteral("1.0.2"), QStringLiteral("Correcciones"), QStringLiteral("Fixes"), setup, fecha};
+        return {QStringLiteral("1.0.2"), QStringLiteral("Correcciones"), QStringLiteral("Fixes"), setup,
+                fecha};
     }
     void open(const UpdateInfo& published, AppState* state = nullptr) {
         dialog = showUpdateDialog(&window, state, published);
@@ -136,7 +137,8 @@ TEST_F(UpdateDialog_, NothingClosesItWhileDownloading) {
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(dialog->isVisible()) << "a click beside it never closes it";
     part<QPushButton>("updateNow")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !leftInTemp().isEmpty() && !fake.requests().isEmpty(); }, kWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !leftInTemp().isEmpty() && !fake.requests().isEmpty(); }, kWait));
     EXPECT_TRUE(part<QProgressBar>("updateProgress")->isVisibleTo(dialog));
     EXPECT_EQ(shown("updateDownloading"), QStringLiteral("Downloading installer…"));
     for (const char* action : {"updateLater", "updateOpenPage", "updateNow"})

@@ -28,10 +28,11 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kEmpty{"Select a node with pseudocode to simulate it. The console runs the approved design as-is, "
-                      "with your scenario data.",
-                      "Seleccione un nodo con pseudocódigo para simularlo. La consola ejecuta el diseño aprobado "
-                      "tal cual, con sus datos de escenario."};
+constexpr Text kEmpty{
+    "Select a node with pseudocode to simulate it. The console runs the approved design as-is, "
+    "with your scenario data.",
+    "Seleccione un nodo con pseudocódigo para simularlo. La consola ejecuta el diseño aprobado "
+    "tal cual, con sus datos de escenario."};
 constexpr Text kInputs{"Scenario inputs", "Entradas del escenario"};
 constexpr Text kNoInputs{"This process declares no RECIBIR: it runs without inputs.",
                          "Este proceso no declara RECIBIR: corre sin entradas."};
@@ -39,14 +40,16 @@ constexpr Text kStores{"Data stores (JSON)", "Almacenes (JSON)"};
 constexpr Text kRun{"Run", "Ejecutar"};
 constexpr Text kTrace{"Execution trace", "Traza de ejecución"};
 constexpr PluralText kSteps{{"# step", "# paso"}, {"# steps", "# pasos"}};
-constexpr Text kNotRun{"Not run yet. Define inputs and press Run: the trace will show every pseudocode step.",
-                       "Sin ejecutar todavía. Defina entradas y pulse Ejecutar: la traza mostrará cada paso del "
-                       "pseudocódigo."};
+constexpr Text kNotRun{
+    "Not run yet. Define inputs and press Run: the trace will show every pseudocode step.",
+    "Sin ejecutar todavía. Defina entradas y pulse Ejecutar: la traza mostrará cada paso del "
+    "pseudocódigo."};
 constexpr Text kVariablesEnd{"Variables at the end", "Variables al terminar"};
 constexpr Text kVariablesAt{"Variables at step ", "Variables en el paso "};
 constexpr PluralText kNeverRan{{"# statement never ran", "# sentencia sin ejecutar"},
                                {"# statements never ran", "# sentencias sin ejecutar"}};
-constexpr Text kNotCovered{" (branches this scenario did not cover)", " (ramas no cubiertas por este escenario)"};
+constexpr Text kNotCovered{" (branches this scenario did not cover)",
+                           " (ramas no cubiertas por este escenario)"};
 
 constexpr int kConsoleHeight = 240;
 constexpr int kEmptyHeight = 120;
@@ -56,7 +59,8 @@ constexpr int kStoresHeight = 54;
 
 QFont monospace(qreal pixelSize) {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies(
+        {QStringLiteral("Consolas"), QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")});
     font.setStyleHint(QFont::Monospace);
     font.setPointSizeF(pixelSize * 0.75);
     return font;
@@ -103,10 +107,9 @@ QStringList _inputVars(const std::vector<Statement>& statements) {
 SimulationConsole::SimulationConsole(EditorController* controller, QWidget* parent)
     : QFrame(parent), controller_(controller) {
     setObjectName(QStringLiteral("simulationConsole"));
-    setStyleSheet(inspectorStyle() +
-                  QStringLiteral("QListView { background: transparent; border: none; }"
-                                 "QFrame#consoleDivider { background: %1; }")
-                      .arg(theme::css(theme::kDivider)));
+    setStyleSheet(inspectorStyle() + QStringLiteral("QListView { background: transparent; border: none; }"
+                                                    "QFrame#consoleDivider { background: %1; }")
+                                         .arg(theme::css(theme::kDivider)));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -198,9 +201,8 @@ SimulationConsole::SimulationConsole(EditorController* controller, QWidget* pare
     trace_->setMouseTracking(true);
     trace_->setSelectionMode(QAbstractItemView::NoSelection);
     trace_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(trace_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        _run(index.data(TraceModel::stepRole).toLongLong());
-    });
+    connect(trace_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { _run(index.data(TraceModel::stepRole).toLongLong()); });
     traceLayout->addWidget(trace_, 1);
     row->addWidget(traceColumn, 1);
     divider();
@@ -293,8 +295,8 @@ void SimulationConsole::refresh() {
         const bool success = ok && ok->is_boolean() && ok->get<bool>();
         const Json* steps = member(*reply, "steps");
         const qint64 count = steps && steps->is_number() ? steps->get<qint64>() : 0;
-        setTextIfChanged(status_, (success ? QStringLiteral("✓") : QStringLiteral("✗")) + QStringLiteral(" · ") +
-                                      l10n.plural(count, kSteps));
+        setTextIfChanged(status_, (success ? QStringLiteral("✓") : QStringLiteral("✗")) +
+                                      QStringLiteral(" · ") + l10n.plural(count, kSteps));
         setSheet(status_, QStringLiteral("color: %1;").arg(theme::css(success ? kSuccess : theme::kError)));
         if (const Json* value = member(*reply, "returned")) {
             returned_->setText(QStringLiteral("→ ") + toQString(value->dump()));
@@ -308,7 +310,8 @@ void SimulationConsole::refresh() {
             const Json* message = member(error, "message");
             const Json* code = member(error, "code");
             errorLines.append(QStringLiteral("✗ ") + (message ? entryText(*message) : QString()) +
-                              QStringLiteral(" (") + (code ? entryText(*code) : QString()) + QLatin1Char(')'));
+                              QStringLiteral(" (") + (code ? entryText(*code) : QString()) +
+                              QLatin1Char(')'));
         }
     }
     errors_->setVisible(!errorLines.isEmpty());
@@ -332,7 +335,8 @@ void SimulationConsole::refresh() {
     unvisited_->setVisible(hasUnvisited);
     unvisitedEntries_->setVisible(hasUnvisited);
     if (hasUnvisited) {
-        setTextIfChanged(unvisited_, l10n.plural(qint64(unvisited->size()), kNeverRan) + l10n.text(kNotCovered));
+        setTextIfChanged(unvisited_,
+                         l10n.plural(qint64(unvisited->size()), kNeverRan) + l10n.text(kNotCovered));
         QStringList entries;
         for (const Json& entry : *unvisited)
             entries.append(QLatin1Char('#') + entryText(entry));

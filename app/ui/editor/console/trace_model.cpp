@@ -29,8 +29,8 @@ void TraceModel::setTrace(const Json& trace) {
         for (const Json& entry : trace) {
             if (!entry.is_object()) continue;
             const auto step = entry.find("i");
-            rows_.append({step != entry.end() && step->is_number() ? step->get<qint64>() : 0, textOf(entry, "op"),
-                          textOf(entry, "detail")});
+            rows_.append({step != entry.end() && step->is_number() ? step->get<qint64>() : 0,
+                          textOf(entry, "op"), textOf(entry, "detail")});
         }
     }
     endResetModel();
@@ -88,10 +88,12 @@ void TraceDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
     p->setPen(theme::kText);
     p->setFont(bold);
     const QRect opRect(r.left() + kStepWidth + 6, r.top(), kOpWidth, r.height());
-    p->drawText(opRect, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(bold).elidedText(index.data(TraceModel::opRole).toString(), Qt::ElideRight, kOpWidth));
+    p->drawText(
+        opRect, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(bold).elidedText(index.data(TraceModel::opRole).toString(), Qt::ElideRight, kOpWidth));
     const int marker = focused ? 20 : 0;
-    const QRect detailRect(opRect.right() + 8, r.top(), std::max(0, r.right() - opRect.right() - 14 - marker), r.height());
+    const QRect detailRect(opRect.right() + 8, r.top(), std::max(0, r.right() - opRect.right() - 14 - marker),
+                           r.height());
     p->setPen(theme::kSecondaryText);
     p->setFont(plain);
     p->drawText(detailRect, Qt::AlignVCenter | Qt::AlignLeft,
@@ -99,7 +101,8 @@ void TraceDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
                                                detailRect.width()));
     if (focused) {
         p->setPen(theme::kAccent);
-        p->drawText(QRect(r.right() - marker - 4, r.top(), marker, r.height()), Qt::AlignCenter, QStringLiteral("◀"));
+        p->drawText(QRect(r.right() - marker - 4, r.top(), marker, r.height()), Qt::AlignCenter,
+                    QStringLiteral("◀"));
     }
 }
 

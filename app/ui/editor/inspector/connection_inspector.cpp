@@ -43,7 +43,8 @@ ConnectionInspector::ConnectionInspector(EditorController* controller, QWidget* 
     title_ = textLabel("connectionInspectorTitle", content);
     title_->setFont(uiFont(16, QFont::DemiBold));
     header->addWidget(title_, 1);
-    delete_ = panelIconButton("deleteConnectionButton", QStringLiteral("delete_outline"), theme::kError, content);
+    delete_ =
+        panelIconButton("deleteConnectionButton", QStringLiteral("delete_outline"), theme::kError, content);
     connect(delete_, &QToolButton::clicked, this, [this] { controller_->removeConnection(connectionId_); });
     header->addWidget(delete_);
     column->addLayout(header);

@@ -85,14 +85,14 @@ public:
         controller_ = controller;
         otherId_ = otherId;
         const BlueprintNode* other = controller->blueprint.nodeById(otherId);
-        const QString iconKey = other ? kindIconName(other->kind) + theme::css(kindColor(other->kind))
-                                      : QStringLiteral("?");
+        const QString iconKey =
+            other ? kindIconName(other->kind) + theme::css(kindColor(other->kind)) : QStringLiteral("?");
         if (iconKey != iconKey_) {
             iconKey_ = iconKey;
-            icon_->setPixmap(other ? iconPixmap(kindIconName(other->kind), kindColor(other->kind), 16,
-                                                devicePixelRatioF())
-                                   : iconPixmap(QStringLiteral("help_outline"), theme::kFaintText, 16,
-                                                devicePixelRatioF()));
+            icon_->setPixmap(
+                other
+                    ? iconPixmap(kindIconName(other->kind), kindColor(other->kind), 16, devicePixelRatioF())
+                    : iconPixmap(QStringLiteral("help_outline"), theme::kFaintText, 16, devicePixelRatioF()));
         }
         name_->setText(other ? other->name : otherId);
         setTextIfChanged(kind_, connectionKindLabel(l10n, kind));
@@ -175,7 +175,8 @@ void DependenciesTab::refresh(const BlueprintNode& node) {
             sourceKinds.append(int(c->kind));
         }
     }
-    setSectionTitle(dependsOn_.title, l10n.text(kDependsOn) + QString::number(targets.size()) + QLatin1Char(')'));
+    setSectionTitle(dependsOn_.title,
+                    l10n.text(kDependsOn) + QString::number(targets.size()) + QLatin1Char(')'));
     setTextIfChanged(dependsOn_.empty, l10n.text(kNoOutgoing));
     fill(dependsOn_, targets, targetKinds);
 
@@ -189,8 +190,8 @@ void DependenciesTab::refresh(const BlueprintNode& node) {
             line->setContentsMargins(4, 0, 0, 0);
             line->setSpacing(6);
             QLabel* arrow = iconLabel(row);
-            arrow->setPixmap(
-                iconPixmap(QStringLiteral("subdirectory_arrow_right"), theme::kFaintText, 14, devicePixelRatioF()));
+            arrow->setPixmap(iconPixmap(QStringLiteral("subdirectory_arrow_right"), theme::kFaintText, 14,
+                                        devicePixelRatioF()));
             QLabel* text = textLabel("callLine", row);
             text->setFont(uiFont(12));
             text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));

@@ -81,7 +81,8 @@ IdentityTab::IdentityTab(EditorController* controller, AppState* state, QWidget*
     reference_ = new QFrame(content);
     reference_->setObjectName(QStringLiteral("referenceDesignBox"));
     reference_->setStyleSheet(
-        QStringLiteral("QFrame#referenceDesignBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
+        QStringLiteral(
+            "QFrame#referenceDesignBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
             .arg(rgba(theme::kSecondary, 0.10), rgba(theme::kSecondary, 0.35)));
     auto* referenceRow = new QHBoxLayout(reference_);
     referenceRow->setContentsMargins(10, 8, 8, 8);
@@ -148,9 +149,9 @@ void IdentityTab::refresh(const BlueprintNode& node, bool force) {
     setSectionTitle(propertiesTitle_, l10n.text(kProperties));
     properties_->refresh(node, force);
     setSectionTitle(positionTitle_, l10n.text(kPosition));
-    setTextIfChanged(position_, QStringLiteral("x: %1   y: %2")
-                                    .arg(qRound64(node.position.x))
-                                    .arg(qRound64(node.position.y)));
+    setTextIfChanged(
+        position_,
+        QStringLiteral("x: %1   y: %2").arg(qRound64(node.position.x)).arg(qRound64(node.position.y)));
     parent_->setVisible(node.parentId.has_value());
     if (node.parentId) {
         const BlueprintNode* container = controller_->blueprint.nodeById(*node.parentId);

@@ -3,10 +3,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -143,8 +143,8 @@ void TextArea::fitHeight() {
     const int lines = std::clamp(document()->lineCount(), 1, maxLines_);
     const int lineHeight = fontMetrics().lineSpacing();
     const QMargins margins = contentsMargins();
-    const int height = lines * lineHeight + int(2 * document()->documentMargin()) + margins.top() +
-                       margins.bottom() + 2;
+    const int height =
+        lines * lineHeight + int(2 * document()->documentMargin()) + margins.top() + margins.bottom() + 2;
     if (this->height() != height) setFixedHeight(height);
 }
 

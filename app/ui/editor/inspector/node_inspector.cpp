@@ -95,7 +95,8 @@ NodeInspector::NodeInspector(EditorController* controller, AppState* state, QWid
     pages_ = new QStackedWidget(this);
     identity_ = new IdentityTab(controller_, state, pages_);
     spec_ = new SpecTab([this] { commit(); }, pages_);
-    pseudocode_ = new PseudocodeTab(controller_->core(), [this] { commit(); }, pages_);
+    pseudocode_ = new PseudocodeTab(
+        controller_->core(), [this] { commit(); }, pages_);
     dependencies_ = new DependenciesTab(controller_, pages_);
     pages_->addWidget(identity_);
     pages_->addWidget(spec_);
@@ -123,7 +124,8 @@ void NodeInspector::refresh(const BlueprintNode& node, bool force) {
     if (iconKey != kindIconKey_) {
         kindIconKey_ = iconKey;
         kindIcon_->setPixmap(iconPixmap(kindIconName(node.kind), colour, 20, devicePixelRatioF()));
-        kindIcon_->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(rgba(colour, 0.16)));
+        kindIcon_->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(rgba(colour, 0.16)));
     }
     name_->setText(node.name);
     subtitle_->setText(kindLabel(l10n, node.kind) + QStringLiteral(" · ") + node.id);

@@ -57,12 +57,14 @@ PropertiesEditor::Row PropertiesEditor::makeRow(int index) {
     row.key->setColour(theme::kSecondaryText);
     row.key->setFixedWidth(kKeyWidth);
     row.value = lineField("propertyValue", row.widget);
-    row.remove = panelIconButton("removePropertyButton", QStringLiteral("close"), theme::kFaintText, row.widget);
+    row.remove =
+        panelIconButton("removePropertyButton", QStringLiteral("close"), theme::kFaintText, row.widget);
     line->addWidget(row.key);
     line->addWidget(row.value, 1);
     line->addWidget(row.remove);
     connect(row.value, &QLineEdit::textEdited, this, [this, index](const QString& text) {
-        if (index < rows_.size()) controller_->setNodeProperty(nodeId_, rows_[index].keyShown, _parseProp(text));
+        if (index < rows_.size())
+            controller_->setNodeProperty(nodeId_, rows_[index].keyShown, _parseProp(text));
     });
     connect(row.remove, &QToolButton::clicked, this, [this, index] {
         if (index < rows_.size()) controller_->removeNodeProperty(nodeId_, rows_[index].keyShown);

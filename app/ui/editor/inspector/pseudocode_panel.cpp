@@ -65,22 +65,37 @@ QString fieldLabel(const AppLocalizations& l10n, StatementOp op, StatementField 
 
 std::optional<QString>* textMember(Statement& s, StatementField field) {
     switch (field) {
-    case StatementField::name: return &s.name;
-    case StatementField::variable: return &s.variable;
-    case StatementField::source: return &s.source;
-    case StatementField::dataType: return &s.dataType;
-    case StatementField::value: return &s.value;
-    case StatementField::expression: return &s.expression;
-    case StatementField::target: return &s.target;
-    case StatementField::query: return &s.query;
-    case StatementField::into: return &s.into;
-    case StatementField::condition: return &s.condition;
-    case StatementField::collection: return &s.collection;
-    case StatementField::process: return &s.process;
-    case StatementField::message: return &s.message;
-    case StatementField::code: return &s.code;
+    case StatementField::name:
+        return &s.name;
+    case StatementField::variable:
+        return &s.variable;
+    case StatementField::source:
+        return &s.source;
+    case StatementField::dataType:
+        return &s.dataType;
+    case StatementField::value:
+        return &s.value;
+    case StatementField::expression:
+        return &s.expression;
+    case StatementField::target:
+        return &s.target;
+    case StatementField::query:
+        return &s.query;
+    case StatementField::into:
+        return &s.into;
+    case StatementField::condition:
+        return &s.condition;
+    case StatementField::collection:
+        return &s.collection;
+    case StatementField::process:
+        return &s.process;
+    case StatementField::message:
+        return &s.message;
+    case StatementField::code:
+        return &s.code;
     case StatementField::params:
-    case StatementField::args: return nullptr;
+    case StatementField::args:
+        return nullptr;
     }
     return nullptr;
 }
@@ -95,19 +110,32 @@ bool _isContainer(StatementOp op) {
 QList<StatementField> fieldsOf(StatementOp op) {
     using F = StatementField;
     switch (op) {
-    case StatementOp::proceso: return {F::name, F::params};
-    case StatementOp::recibir: return {F::variable, F::source};
-    case StatementOp::definir: return {F::variable, F::dataType, F::value};
-    case StatementOp::asignar: return {F::variable, F::expression};
-    case StatementOp::consultar: return {F::target, F::query, F::into};
-    case StatementOp::guardar: return {F::target, F::value};
-    case StatementOp::si: return {F::condition};
-    case StatementOp::paraCada: return {F::variable, F::collection};
-    case StatementOp::mientras: return {F::condition};
-    case StatementOp::llamar: return {F::process, F::args, F::into};
-    case StatementOp::devolver: return {F::value};
-    case StatementOp::generarError: return {F::message, F::code};
-    case StatementOp::finalizar: return {};
+    case StatementOp::proceso:
+        return {F::name, F::params};
+    case StatementOp::recibir:
+        return {F::variable, F::source};
+    case StatementOp::definir:
+        return {F::variable, F::dataType, F::value};
+    case StatementOp::asignar:
+        return {F::variable, F::expression};
+    case StatementOp::consultar:
+        return {F::target, F::query, F::into};
+    case StatementOp::guardar:
+        return {F::target, F::value};
+    case StatementOp::si:
+        return {F::condition};
+    case StatementOp::paraCada:
+        return {F::variable, F::collection};
+    case StatementOp::mientras:
+        return {F::condition};
+    case StatementOp::llamar:
+        return {F::process, F::args, F::into};
+    case StatementOp::devolver:
+        return {F::value};
+    case StatementOp::generarError:
+        return {F::message, F::code};
+    case StatementOp::finalizar:
+        return {};
     }
     return {};
 }
@@ -131,19 +159,30 @@ void setField(Statement& statement, StatementField field, const QString& text) {
 QString statementSummary(const AppLocalizations& l10n, const Statement& s) {
     auto t = [](const std::optional<QString>& text) { return text.value_or(QString()); };
     switch (s.op) {
-    case StatementOp::proceso: return t(s.name);
+    case StatementOp::proceso:
+        return t(s.name);
     case StatementOp::recibir:
-    case StatementOp::definir: return t(s.variable);
-    case StatementOp::asignar: return t(s.variable) + QStringLiteral(" = ") + t(s.expression);
-    case StatementOp::consultar: return t(s.query) + l10n.text(kBy) + t(s.target);
-    case StatementOp::guardar: return t(s.target);
+    case StatementOp::definir:
+        return t(s.variable);
+    case StatementOp::asignar:
+        return t(s.variable) + QStringLiteral(" = ") + t(s.expression);
+    case StatementOp::consultar:
+        return t(s.query) + l10n.text(kBy) + t(s.target);
+    case StatementOp::guardar:
+        return t(s.target);
     case StatementOp::si:
-    case StatementOp::mientras: return t(s.condition);
-    case StatementOp::paraCada: return t(s.collection) + l10n.text(kIn) + t(s.variable);
-    case StatementOp::llamar: return t(s.process);
-    case StatementOp::devolver: return t(s.value);
-    case StatementOp::generarError: return t(s.message);
-    case StatementOp::finalizar: return {};
+    case StatementOp::mientras:
+        return t(s.condition);
+    case StatementOp::paraCada:
+        return t(s.collection) + l10n.text(kIn) + t(s.variable);
+    case StatementOp::llamar:
+        return t(s.process);
+    case StatementOp::devolver:
+        return t(s.value);
+    case StatementOp::generarError:
+        return t(s.message);
+    case StatementOp::finalizar:
+        return {};
     }
     return {};
 }
@@ -201,10 +240,7 @@ void _BlockEditor::setList(std::vector<Statement>* list, bool force) {
     const int count = int(list->size());
     for (int i = 0; i < count; ++i) {
         Statement& statement = (*list)[std::size_t(i)];
-        const QString key = QStringLiteral("stmt-%1-%2-%3")
-                                .arg(depth_)
-                                .arg(i)
-                                .arg(wireValue(statement.op));
+        const QString key = QStringLiteral("stmt-%1-%2-%3").arg(depth_).arg(i).arg(wireValue(statement.op));
         if (i < tiles_.size() && (tiles_[i]->key() != key || (resetFrom_ >= 0 && i >= resetFrom_))) {
             // Another statement at this place: its tile starts afresh. Later,
             // as the tile's own button may be what led here.
@@ -213,7 +249,8 @@ void _BlockEditor::setList(std::vector<Statement>* list, bool force) {
             gone->deleteLater();
         }
         if (i >= tiles_.size() || tiles_[i]->key() != key) {
-            auto* tile = new _StatementTile(key, statement.op, depth_, onChange_, [this, i] { removeAt(i); }, this);
+            auto* tile = new _StatementTile(
+                key, statement.op, depth_, onChange_, [this, i] { removeAt(i); }, this);
             tilesLayout_->insertWidget(i, tile);
             tile->show();
             tiles_.insert(i, tile);
@@ -234,7 +271,12 @@ void _BlockEditor::setList(std::vector<Statement>* list, bool force) {
 
 _StatementTile::_StatementTile(const QString& key, StatementOp op, int depth, ChangeCallback onChange,
                                std::function<void()> onRemove, QWidget* parent)
-    : QFrame(parent), key_(key), op_(op), depth_(depth), onChange_(std::move(onChange)), _expanded(!_isContainer(op)) {
+    : QFrame(parent),
+      key_(key),
+      op_(op),
+      depth_(depth),
+      onChange_(std::move(onChange)),
+      _expanded(!_isContainer(op)) {
     setObjectName(QStringLiteral("statementTile"));
     setProperty("key", key);
     auto* outer = new QVBoxLayout(this);
@@ -260,8 +302,9 @@ _StatementTile::_StatementTile(const QString& key, StatementOp op, int depth, Ch
     keyword_ = textLabel("statementKeyword", header_);
     keyword_->setFont(uiFont(10.5, QFont::Bold));
     const QColor chip = _isContainer(op) ? theme::kAccent : theme::kSecondaryText;
-    keyword_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 5px; padding: 1px 6px; }")
-                                .arg(theme::css(chip), rgba(chip, _isContainer(op) ? 0.16 : 0.10)));
+    keyword_->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 5px; padding: 1px 6px; }")
+            .arg(theme::css(chip), rgba(chip, _isContainer(op) ? 0.16 : 0.10)));
     summary_ = new ElidedLabel(QStringLiteral("statementSummary"), header_);
     summary_->setToolTipFollowsText(true);
     summary_->setFont(uiFont(12));
@@ -280,7 +323,8 @@ _StatementTile::_StatementTile(const QString& key, StatementOp op, int depth, Ch
     for (StatementField field : fieldsOf(op)) {
         QLineEdit* edit = lineField("statementField", body_);
         edit->setProperty("field", int(field));
-        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { _set(field, text); });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, field](const QString& text) { _set(field, text); });
         fields->addWidget(edit);
         _ctrl.append({field, edit});
     }
@@ -335,9 +379,10 @@ void _StatementTile::setStatement(Statement* statement, bool force) {
         edit->setToolTip(edit->placeholderText());
         const bool list = field == StatementField::params || field == StatementField::args;
         const QString stored = fieldText(*statement, field);
-        const bool matches = list ? splitTrimmed(edit->text(), QLatin1Char(',')) ==
-                                        (field == StatementField::params ? statement->params : statement->args)
-                                  : edit->text() == stored;
+        const bool matches = list
+                                 ? splitTrimmed(edit->text(), QLatin1Char(',')) ==
+                                       (field == StatementField::params ? statement->params : statement->args)
+                                 : edit->text() == stored;
         syncLine(edit, stored, force, matches);
     }
     if (finishText_) setTextIfChanged(finishText_, l10n.text(kFinish));
@@ -346,7 +391,10 @@ void _StatementTile::setStatement(Statement* statement, bool force) {
         const bool ifThen = op_ == StatementOp::si && i == 0;
         const bool ifElse = op_ == StatementOp::si && i == 1;
         setTextIfChanged(label, l10n.text(ifThen ? kThen : ifElse ? kElse : kBody));
-        editor->setList(ifThen ? &statement->thenBody : ifElse ? &statement->elseBody : &statement->body, force);
+        editor->setList(ifThen   ? &statement->thenBody
+                        : ifElse ? &statement->elseBody
+                                 : &statement->body,
+                        force);
     }
 }
 
@@ -392,9 +440,10 @@ void PseudocodePanel::setProgram(Program* program, bool force) {
         colour = theme::kError;
     }
     if (text_->text() != text) text_->setText(text);
-    setSheet(text_, QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px;"
-                                   " padding: 8px; color: %3; }")
-                        .arg(theme::css(theme::kBackground), theme::css(theme::kDivider), theme::css(colour)));
+    setSheet(text_,
+             QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px;"
+                            " padding: 8px; color: %3; }")
+                 .arg(theme::css(theme::kBackground), theme::css(theme::kDivider), theme::css(colour)));
     root_->setList(&program->statements, force);
 }
 

@@ -27,8 +27,22 @@ using ChangeCallback = std::function<void()>;
 
 // The statement fields a tile may offer, in the order tiles show them.
 enum class StatementField {
-    name, params, variable, source, dataType, value, expression, target, query, into, condition,
-    collection, process, args, message, code,
+    name,
+    params,
+    variable,
+    source,
+    dataType,
+    value,
+    expression,
+    target,
+    query,
+    into,
+    condition,
+    collection,
+    process,
+    args,
+    message,
+    code,
 };
 
 bool _isContainer(StatementOp op);

@@ -12,9 +12,10 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kHint{"Structured pseudocode is the source of truth for behavior; the text is derived automatically.",
-                     "El pseudocódigo estructurado es la fuente de verdad del comportamiento; el texto se deriva "
-                     "automáticamente."};
+constexpr Text kHint{
+    "Structured pseudocode is the source of truth for behavior; the text is derived automatically.",
+    "El pseudocódigo estructurado es la fuente de verdad del comportamiento; el texto se deriva "
+    "automáticamente."};
 
 }  // namespace
 

@@ -29,8 +29,8 @@ public:
     };
 
     // `stretches`: the two fields' shares of the row's width.
-    RowListEditor(const char* objectName, Text firstHint, Text secondHint, int firstStretch, int secondStretch,
-                  QWidget* parent);
+    RowListEditor(const char* objectName, Text firstHint, Text secondHint, int firstStretch,
+                  int secondStretch, QWidget* parent);
 
     void setBinding(Binding binding) { binding_ = std::move(binding); }
     void refresh(bool force);

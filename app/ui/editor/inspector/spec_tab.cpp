@@ -32,10 +32,12 @@ constexpr Text kConstraints{"Constraints (one per line)", "Restricciones (una po
 constexpr Text kCriteria{"Acceptance criteria (one per line)", "Criterios de aceptación (uno por línea)"};
 constexpr Text kInstructions{"Implementation instructions", "Instrucciones de implementación"};
 constexpr Text kMiniPrompt{"Component mini-prompt", "Mini-prompt del componente"};
-constexpr Text kMiniPromptText{"Persistent context and instruction handed to the agent for this component.",
-                               "Contexto e instrucción persistente que se entrega al agente al trabajar sobre "
-                               "este componente."};
-constexpr Text kMiniPromptHint{"Specific instruction for the agent…", "Instrucción particular para el agente…"};
+constexpr Text kMiniPromptText{
+    "Persistent context and instruction handed to the agent for this component.",
+    "Contexto e instrucción persistente que se entrega al agente al trabajar sobre "
+    "este componente."};
+constexpr Text kMiniPromptHint{"Specific instruction for the agent…",
+                               "Instrucción particular para el agente…"};
 constexpr Text kName{"Name", "Nombre"};
 constexpr Text kType{"Type", "Tipo"};
 constexpr Text kVariable{"Variable", "Variable"};
@@ -85,7 +87,8 @@ QStringList _lines(const QString& text) {
     return splitTrimmed(text, QLatin1Char('\n'));
 }
 
-SpecTab::SpecTab(std::function<void()> commit, QWidget* parent) : QScrollArea(parent), commit_(std::move(commit)) {
+SpecTab::SpecTab(std::function<void()> commit, QWidget* parent)
+    : QScrollArea(parent), commit_(std::move(commit)) {
     setObjectName(QStringLiteral("specTab"));
     auto* content = new QWidget;
     QVBoxLayout* column = scrollColumn(this, content);
@@ -239,7 +242,8 @@ void SpecTab::refresh(ComponentSpec* working, bool attached, bool force) {
     const QStringList* lists[3] = {&c.businessRules, &c.constraints, &c.acceptanceCriteria};
     for (int i = 0; i < 3; ++i) {
         setTextIfChanged(listCaptions_[i], l10n.text(*captions[i]));
-        syncText(lists_[i], lists[i]->join(QLatin1Char('\n')), force, _lines(lists_[i]->toPlainText()) == *lists[i]);
+        syncText(lists_[i], lists[i]->join(QLatin1Char('\n')), force,
+                 _lines(lists_[i]->toPlainText()) == *lists[i]);
     }
     setTextIfChanged(instructionsCaption_, l10n.text(kInstructions));
     syncText(instructions_, c.implementationInstructions, force);

@@ -29,7 +29,6 @@ using vx::app::testing::shown;
 
 namespace {
 
-
 Statement statement(StatementOp op, std::optional<QString> variable = {}) {
     Statement s;
     s.op = op;
@@ -93,7 +92,9 @@ void SimulationConsoleTest::showsTheBarWithoutPseudocode() {
     QVERIFY(editor()->consoleOpen);
     QVERIFY(console()->isVisible());
     QCOMPARE(console()->height(), 120);
-    QVERIFY(part<QLabel>(console(), "consoleEmptyText")->text().startsWith(QStringLiteral("Select a node with pseudocode")));
+    QVERIFY(part<QLabel>(console(), "consoleEmptyText")
+                ->text()
+                .startsWith(QStringLiteral("Select a node with pseudocode")));
     editor()->selectNode(QStringLiteral("n-check"));
     QCOMPARE(console()->height(), 240);
     QCOMPARE(part<QLabel>(console(), "scenarioInputsTitle")->text(), QStringLiteral("SCENARIO INPUTS"));
@@ -130,7 +131,9 @@ void SimulationConsoleTest::sendsInputsAsTyped() {
              qPrintable(part<QLabel>(console(), "runErrors")->text()));
     QVERIFY(!part<QWidget>(console(), "runReturned")->isVisibleTo(console()));
     QCOMPARE(part<QLabel>(console(), "variablesTitle")->text(), QStringLiteral("VARIABLES AT THE END"));
-    QVERIFY(part<QPlainTextEdit>(console(), "variablesText")->toPlainText().contains(QStringLiteral("\n  \"d\": \"hola\"")));
+    QVERIFY(part<QPlainTextEdit>(console(), "variablesText")
+                ->toPlainText()
+                .contains(QStringLiteral("\n  \"d\": \"hola\"")));
 }
 
 void SimulationConsoleTest::refusesBadStoresBeforeTheCore() {
@@ -142,7 +145,9 @@ void SimulationConsoleTest::refusesBadStoresBeforeTheCore() {
     QVERIFY(console()->errorText());
     QVERIFY(console()->errorText()->startsWith(QStringLiteral("JSON de almacenes inválido: ")));
     QVERIFY(!console()->lastResult());
-    QVERIFY(part<QLabel>(console(), "runErrors")->text().startsWith(QStringLiteral("JSON de almacenes inválido: ")));
+    QVERIFY(part<QLabel>(console(), "runErrors")
+                ->text()
+                .startsWith(QStringLiteral("JSON de almacenes inválido: ")));
     // A list, or nothing at all, runs with empty data.
     for (const char* text : {"[1, 2]", ""}) {
         stores->setPlainText(QString::fromLatin1(text));

@@ -31,8 +31,6 @@ using vx::app::testing::shown;
 
 namespace {
 
-
-
 QStringList labelTexts(const QList<QLabel*>& labels) {
     QStringList texts;
     for (QLabel* label : labels)
@@ -84,7 +82,9 @@ private:
     void showTab(int tab) { nodeInspector()->tabs()->setCurrentIndex(tab); }
     // Appends a statement through the list's own menu.
     void addStatement(QWidget* blockEditor, StatementOp kind);
-    const BlueprintNode& node(const char* id) const { return *editor()->blueprint.nodeById(QString::fromLatin1(id)); }
+    const BlueprintNode& node(const char* id) const {
+        return *editor()->blueprint.nodeById(QString::fromLatin1(id));
+    }
 
     std::unique_ptr<VermiluxCore> core_;
     vx::app::testing::DemoEditor demo_;
@@ -107,7 +107,8 @@ void InspectorTest::cleanup() {
 }
 
 void InspectorTest::addStatement(QWidget* blockEditor, StatementOp kind) {
-    auto* add = blockEditor->findChild<QPushButton*>(QStringLiteral("addInstructionButton"), Qt::FindDirectChildrenOnly);
+    auto* add = blockEditor->findChild<QPushButton*>(QStringLiteral("addInstructionButton"),
+                                                     Qt::FindDirectChildrenOnly);
     QVERIFY(add);
     auto* menu = add->findChild<QMenu*>(QStringLiteral("instructionMenu"));
     QVERIFY(menu);
@@ -159,7 +160,8 @@ void InspectorTest::theTabStaysForAnotherNode() {
     QCOMPARE(nodeInspector()->tabs()->currentIndex(), int(NodeInspector::specification));
     QCOMPARE(objective->toPlainText(), node("n-query").spec->content.objective);
     QVERIFY(objective->toPlainText() != node("n-check").spec->content.objective);
-    const QList<QLineEdit*> ports = shown<QLineEdit>(part<QWidget>(inspector(), "inputsEditor"), "rowFirstField");
+    const QList<QLineEdit*> ports =
+        shown<QLineEdit>(part<QWidget>(inspector(), "inputsEditor"), "rowFirstField");
     QCOMPARE(ports.size(), node("n-query").spec->content.inputs.size());
     QCOMPARE(ports.first()->text(), node("n-query").spec->content.inputs.first().name);
     // Through the blueprint inspector and back, the tab is still the same.
@@ -186,8 +188,10 @@ void InspectorTest::propertiesStoreTypedValues() {
             QWidget* dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);
             dialog->findChild<QLineEdit*>(QStringLiteral("promptPairFirst"))->setText(QString::fromUtf8(key));
-            dialog->findChild<QLineEdit*>(QStringLiteral("promptPairSecond"))->setText(QString::fromUtf8(text));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("promptPairCreate")), Qt::LeftButton);
+            dialog->findChild<QLineEdit*>(QStringLiteral("promptPairSecond"))
+                ->setText(QString::fromUtf8(text));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("promptPairCreate")),
+                              Qt::LeftButton);
         });
     };
     answer("   ", "1");
@@ -199,23 +203,28 @@ void InspectorTest::propertiesStoreTypedValues() {
     QCOMPARE(value->text(), QStringLiteral("{}"));
     answer("lista", "[1, 2]");
     add->click();
-    const QList<QLineEdit*> values = shown<QLineEdit>(part<QWidget>(inspector(), "propertiesEditor"), "propertyValue");
+    const QList<QLineEdit*> values =
+        shown<QLineEdit>(part<QWidget>(inspector(), "propertiesEditor"), "propertyValue");
     QCOMPARE(values.size(), 2);
     QCOMPARE(values.last()->text(), QStringLiteral("[1,2]"));
 
     // Removing the first row leaves the second key's value in its place.
-    QTest::mouseClick(shown<QToolButton>(part<QWidget>(inspector(), "propertiesEditor"), "removePropertyButton").first(),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        shown<QToolButton>(part<QWidget>(inspector(), "propertiesEditor"), "removePropertyButton").first(),
+        Qt::LeftButton);
     QVERIFY(!node("n-check").properties.contains("algoritmo"));
-    QCOMPARE(shown<QLineEdit>(part<QWidget>(inspector(), "propertiesEditor"), "propertyValue").first()->text(),
-             QStringLiteral("[1,2]"));
+    QCOMPARE(
+        shown<QLineEdit>(part<QWidget>(inspector(), "propertiesEditor"), "propertyValue").first()->text(),
+        QStringLiteral("[1,2]"));
 }
 
 void InspectorTest::dependenciesListBothEndsAndCalls() {
-    editor()->blueprint.connections.append(BlueprintConnection(QStringLiteral("c-self"), QStringLiteral("n-check"),
-                                                               QStringLiteral("n-check"), ConnectionKind::dependency));
-    editor()->blueprint.connections.append(BlueprintConnection(QStringLiteral("c-ghost"), QStringLiteral("n-check"),
-                                                               QStringLiteral("n-gone"), ConnectionKind::flow));
+    editor()->blueprint.connections.append(
+        BlueprintConnection(QStringLiteral("c-self"), QStringLiteral("n-check"), QStringLiteral("n-check"),
+                            ConnectionKind::dependency));
+    editor()->blueprint.connections.append(
+        BlueprintConnection(QStringLiteral("c-ghost"), QStringLiteral("n-check"), QStringLiteral("n-gone"),
+                            ConnectionKind::flow));
     ComponentSpec spec = *node("n-check").spec;
     Statement branch = op(StatementOp::si);
     Statement thenCall = op(StatementOp::llamar);
@@ -238,8 +247,8 @@ void InspectorTest::dependenciesListBothEndsAndCalls() {
     for (ElidedLabel* name : shown<ElidedLabel>(tab, "dependencyName"))
         names.append(name->text());
     // Targets first (the decision, itself, a missing node by id), then sources.
-    QCOMPARE(names, (QStringList{"¿Credenciales correctas?", "Comprobar credenciales", "n-gone", "Consultar usuario",
-                                 "Comprobar credenciales"}));
+    QCOMPARE(names, (QStringList{"¿Credenciales correctas?", "Comprobar credenciales", "n-gone",
+                                 "Consultar usuario", "Comprobar credenciales"}));
     QCOMPARE(labelTexts(shown<QLabel>(tab, "callLine")),
              (QStringList{"CALL registrar", "CALL auditar", "CALL bloquear", "CALL registrar"}));
 
@@ -276,7 +285,8 @@ void InspectorTest::blueprintInspectorShowsValidation() {
     QCOMPARE(part<QLabel>(page, "warningsValue")->text(), QStringLiteral("2"));
     QVERIFY(part<QLabel>(page, "warningsValue")->styleSheet().contains(QStringLiteral("#f5b84c")));
     QVERIFY(part<QPushButton>(page, "inspectorResolveButton")->isVisibleTo(page));
-    QCOMPARE(part<QLabel>(page, "summaryValue3")->text(), QStringLiteral("v") + QString::number(editor()->blueprint.schemaVersion));
+    QCOMPARE(part<QLabel>(page, "summaryValue3")->text(),
+             QStringLiteral("v") + QString::number(editor()->blueprint.schemaVersion));
 
     // The name field edits the blueprint.
     auto* name = part<QLineEdit>(page, "blueprintNameField");
@@ -300,7 +310,8 @@ void InspectorTest::connectionLabelClearsToNone() {
     auto* kind = part<QComboBox>(page, "connectionKindField");
     QCOMPARE(kind->itemText(1), QStringLiteral("Data flow"));
     emit kind->activated(2);
-    QVERIFY(editor()->blueprint.connectionById(QStringLiteral("c-open-login"))->kind == ConnectionKind::dependency);
+    QVERIFY(editor()->blueprint.connectionById(QStringLiteral("c-open-login"))->kind ==
+            ConnectionKind::dependency);
     QTest::mouseClick(part<QToolButton>(page, "deleteConnectionButton"), Qt::LeftButton);
     QVERIFY(!editor()->blueprint.connectionById(QStringLiteral("c-open-login")));
     QVERIFY(part<QWidget>(inspector(), "blueprintInspector")->isVisible());
@@ -327,14 +338,16 @@ void InspectorTest::specFieldsAttachAndConvert() {
     QCOMPARE(rules->toPlainText(), QStringLiteral("  uno  \n\n   \ndos"));
 
     // Ports: a cleared type is absent, a cleared name empty.
-    QTest::mouseClick(part<QWidget>(tab, "inputsEditor")->findChild<QPushButton*>(QStringLiteral("addRowButton")),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        part<QWidget>(tab, "inputsEditor")->findChild<QPushButton*>(QStringLiteral("addRowButton")),
+        Qt::LeftButton);
     QCOMPARE(node("n-open").spec->content.inputs.size(), 1);
     QLineEdit* type = shown<QLineEdit>(part<QWidget>(tab, "inputsEditor"), "rowSecondField").first();
     QLineEdit* name = shown<QLineEdit>(part<QWidget>(tab, "inputsEditor"), "rowFirstField").first();
     QTest::keyClicks(type, QStringLiteral("texto"));
     QTest::keyClicks(name, QStringLiteral("n"));
-    QCOMPARE(node("n-open").spec->content.inputs.first().dataType, std::optional<QString>(QStringLiteral("texto")));
+    QCOMPARE(node("n-open").spec->content.inputs.first().dataType,
+             std::optional<QString>(QStringLiteral("texto")));
     type->selectAll();
     QTest::keyClick(type, Qt::Key_Backspace);
     name->selectAll();
@@ -359,10 +372,11 @@ void InspectorTest::specFieldsAttachAndConvert() {
 
 void InspectorTest::approvingAsksAboutUnsavedEditsFirst() {
     const QString blueprintId = editor()->blueprint.id;
-    core_->call(QStringLiteral("component.propose"),
-                {{"blueprint_id", blueprintId.toStdString()},
-                 {"node_id", "n-check"},
-                 {"proposal", {{"author", "agente"}, {"rationale", "Más claro"}, {"content", {{"objective", ""}}}}}});
+    core_->call(
+        QStringLiteral("component.propose"),
+        {{"blueprint_id", blueprintId.toStdString()},
+         {"node_id", "n-check"},
+         {"proposal", {{"author", "agente"}, {"rationale", "Más claro"}, {"content", {{"objective", ""}}}}}});
     state_->openBlueprint(blueprintId);
     editor()->selectNode(QStringLiteral("n-check"));
     QWidget* banner = part<QWidget>(inspector(), "proposalBanner");

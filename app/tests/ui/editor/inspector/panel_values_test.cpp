@@ -88,9 +88,16 @@ TEST(ScenarioInputs, TypedTextsBecomeJson) {
         const char* typed;
         Json expected;
     } cases[] = {
-        {"verdadero", Json(true)}, {"true", Json(true)},   {"falso", Json(false)}, {" false ", Json(false)},
-        {"3", Json(3)},            {"0x10", Json(16)},     {"[1,2]", parsed("[1,2]")},
-        {"{\"a\":1}", parsed("{\"a\":1}")},                {" hola ", Json("hola")}, {"[1,2", Json("[1,2")},
+        {"verdadero", Json(true)},
+        {"true", Json(true)},
+        {"falso", Json(false)},
+        {" false ", Json(false)},
+        {"3", Json(3)},
+        {"0x10", Json(16)},
+        {"[1,2]", parsed("[1,2]")},
+        {"{\"a\":1}", parsed("{\"a\":1}")},
+        {" hola ", Json("hola")},
+        {"[1,2", Json("[1,2")},
         {"", Json("")},
     };
     for (const Case& c : cases)
@@ -128,8 +135,9 @@ TEST(StatementSummaries, FollowTheKindInBothLanguages) {
     assign.variable = QStringLiteral("total");
     EXPECT_EQ(statementSummary(en, assign), QStringLiteral("total = "));
     EXPECT_EQ(statementSummary(en, statement(StatementOp::si)), QString());
-    EXPECT_EQ(fieldsOf(StatementOp::definir),
-              (QList<StatementField>{StatementField::variable, StatementField::dataType, StatementField::value}));
+    EXPECT_EQ(
+        fieldsOf(StatementOp::definir),
+        (QList<StatementField>{StatementField::variable, StatementField::dataType, StatementField::value}));
     EXPECT_TRUE(fieldsOf(StatementOp::finalizar).isEmpty());
 }
 
