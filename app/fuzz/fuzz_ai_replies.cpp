@@ -1,6 +1,6 @@
 // libFuzzer target over every reader of provider replies and of the stored
-// AI settings and ledger: whatever the bytes, no reader may crash, overflow
-// or loop.
+// AI settings and ledger, and the assistants' readers of reply texts:
+// whatever the bytes, no reader may crash, overflow or loop.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +13,8 @@
 #include "services/ai/ai_replies.h"
 #include "services/ai/ai_settings.h"
 #include "services/ai/ai_usage_ledger.h"
+#include "services/planning_assistant.h"
+#include "services/prompt_project_assistant.h"
 
 using namespace vx::app;
 
@@ -21,6 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int status : {401, 500})
         (void)statusMessage(status, bytes);
     (void)dashScopeModelsUrl(QString::fromUtf8(bytes));
+
+    const QString text = QString::fromUtf8(bytes);
+    (void)PromptProjectAssistant::parseProposal(text);
+    (void)PromptProjectAssistant::isAcceptableReview(text);
+    (void)PromptProjectAssistant::parseReview(text);
+    try {
+        const Json object = PlanningAssistant::_object(text, QStringLiteral("en"));
+        const Json empty = Json::object();
+        auto it = object.find("questions");
+        if (it != object.end()) (void)PlanningAssistant::_questions(&*it, empty, QStringLiteral("es"));
+    } catch (const PlanningException&) {
+    }
 
     const std::optional<Json> parsed = parseJson(bytes);
     if (!parsed) return 0;

@@ -1,7 +1,10 @@
 #include "state/prompt_project_view_state.h"
 
+#include <QPointer>
+
 #include "core/vermilux_core.h"
 #include "services/ai/ai_controller.h"
+#include "services/planning_assistant.h"
 #include "state/app_state.h"
 #include "state/build_tasks_state.h"
 #include "state/prompt_project_findings.h"
@@ -42,6 +45,23 @@ const Text kProposalApplied{"Proposal applied (%1 change(s)). Save to version it
 const Text kPseudoApplied{"Pseudocode applied to the process.", "Pseudocódigo aplicado al proceso."};
 const Text kPseudoNotCompiling{"The pseudocode does not compile: ", "El pseudocódigo no compila: "};
 const Text kSyntaxError{"syntax error", "error de sintaxis"};
+const Text kPlanningPending{"Apply pending pseudocode first.", "Aplique primero el pseudocódigo pendiente."};
+const Text kPlanningChanged{
+    "The project changed during planning. The proposal was not applied; your changes are preserved. Start "
+    "another review.",
+    "El proyecto cambió durante la planeación. No se aplicó la propuesta; sus cambios se conservan. Inicie "
+    "otra revisión."};
+const Text kPlanningApplied{
+    "Planning applied to the draft. %1 findings remain to review. Select Save to keep the changes.",
+    "Planeación aplicada al borrador. Quedan %1 hallazgos por revisar. Pulse Guardar para conservar los "
+    "cambios."};
+const Text kFindGaps{"Identify what this module lacks for a verifiable MEGAPROMPT; do not invent decisions.",
+                     "Identifica lo que falta en este módulo para un MEGAPROMPT verificable; no inventes "
+                     "decisiones."};
+const Text kClarifyLogic{
+    "Clarify inputs, outputs, decisions and errors. Check consistency with existing data and requirements.",
+    "Aclara entradas, salidas, decisiones y errores. Comprueba coherencia con datos y requisitos "
+    "existentes."};
 const Text kLaidOut{"Diagram auto-laid out by layers.", "Diagrama autoordenado por capas."};
 
 LocalizedText same(const QString& text) {
@@ -76,11 +96,6 @@ double coordinate(const Json& node, const char* key) {
 
 }  // namespace
 
-QString ProposalDraft::summary() const {
-    const Json& value = member(proposal, "summary");
-    return value.is_string() ? textOf(value) : QString();
-}
-
 PromptProjectViewState::PromptProjectViewState(AppState* app, QObject* parent) : QObject(parent), app_(app) {
     unsavedHandle_ =
         registerUnsavedSource({kUnsaved, [this] { return anyDirty(); }, [this] { return _saveAll(); }});
@@ -89,6 +104,8 @@ PromptProjectViewState::PromptProjectViewState(AppState* app, QObject* parent) :
     lastSection_ = app_->designSection();
     lastRequest_ = app_->designRequest();
     connect(app_, &AppState::changed, this, &PromptProjectViewState::_inputsChanged);
+    // The bar and the header follow whether an AI provider is configured.
+    if (app_->ai()) connect(app_->ai(), &AiController::changed, this, [this] { rebuild(); });
     _load();
 }
 
@@ -639,6 +656,121 @@ void PromptProjectViewState::_assistantAnswered(const AssistantTicket& ticket,
 void PromptProjectViewState::_assistantFailed(const AssistantTicket& ticket, const QString& failure) {
     if (_matchesAssistant(ticket)) assistantMessage_ = same(failure);
     if (assistantGeneration_ == ticket.generation) assistantBusy_ = false;
+    rebuild();
+}
+
+QString PromptProjectViewState::languageCode() {
+    return AppLocalizations::of().isSpanish() ? QStringLiteral("es") : QStringLiteral("en");
+}
+
+QString PromptProjectViewState::findGapsInstruction() {
+    return LocalizedText::of(kFindGaps).in(AppLocalizations::of());
+}
+
+QString PromptProjectViewState::clarifyLogicInstruction() {
+    return LocalizedText::of(kClarifyLogic).in(AppLocalizations::of());
+}
+
+AiCompletionFn PromptProjectViewState::_completion() const {
+    AiController* ai = app_->ai();
+    if (!ai) {
+        return [](const QString&, const QString&, int, bool, AiTextDone done) {
+            done(AiOutcome<QString>::failure(
+                std::make_exception_ptr(AiException(QStringLiteral("No AI provider is connected")))));
+        };
+    }
+    return ai->client().completionFn();
+}
+
+void PromptProjectViewState::_askAssistant(const QString& instruction) {
+    std::optional<AssistantTicket> ticket = _startAssistant(instruction);
+    if (!ticket) return;
+    const PromptProjectAssistant assistant(core(), _completion());
+    QPointer<PromptProjectViewState> self(this);
+    const AssistantTicket kept = *ticket;
+    assistant.propose(ticket->snapshot, ticket->binding.module, ticket->instruction,
+                      [self, kept](AiOutcome<std::optional<ProposalDraft>> outcome) {
+                          if (!self) return;
+                          if (outcome.ok())
+                              self->_assistantAnswered(kept, outcome.value());
+                          else
+                              self->_assistantFailed(kept, failureText(outcome.error()));
+                      });
+}
+
+void PromptProjectViewState::_completePlanning() {
+    if (planning_ || !editor_ || !promptProject_) return;
+    if (!_assistantAvailable()) {
+        setError(LocalizedText::of(kNoAi));
+        rebuild();
+        return;
+    }
+    if (!pendingPseudocode_.isEmpty()) {
+        setError(LocalizedText::of(kPlanningPending));
+        rebuild();
+        return;
+    }
+    PlanningTicket ticket;
+    std::shared_ptr<PlanningAssistant> assistant;
+    try {
+        _refreshFromStorage();
+        ticket.editor = editor_.get();
+        ticket.promptProjectId = promptProject_->id;
+        ticket.revision = promptProject_->revision;
+        ticket.projectId = app_->project() ? app_->project()->id : QString();
+        ticket.snapshot = editor_->snapshot();
+        ticket.documentText = editor_->snapshotText();
+        assistant = std::make_shared<PlanningAssistant>(_completion(), core());
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+        rebuild();
+        return;
+    }
+    planning_ = true;
+    errorText_.reset();
+    _invalidateAssistant();
+    rebuild();
+    QPointer<PromptProjectViewState> self(this);
+    auto done = [self, ticket](std::optional<Json> planned) {
+        if (self) self->_planningClosed(ticket, planned);
+    };
+    if (!dialogs_) {
+        done(std::nullopt);
+        return;
+    }
+    dialogs_->openPlanningWizard(assistant, ticket.snapshot, languageCode(), std::move(done));
+}
+
+void PromptProjectViewState::_planningClosed(const PlanningTicket& ticket,
+                                             const std::optional<Json>& planned) {
+    if (!planned) {
+        planning_ = false;
+        rebuild();
+        return;
+    }
+    try {
+        const QString projectId = app_->project() ? app_->project()->id : QString();
+        const bool unchanged = editor_ && editor_.get() == ticket.editor &&
+                               promptProjectId() == ticket.promptProjectId && projectId == ticket.projectId &&
+                               editor_->snapshotText() == ticket.documentText &&
+                               core()->getPromptProject(ticket.promptProjectId).revision == ticket.revision;
+        if (unchanged) {
+            const EvaluationReport report = core()->evaluatePromptProject(*planned);
+            editor_->replaceDocument(*planned);
+            ++replacements_;
+            _invalidateAssistant();
+            focusFinding_.reset();
+            focusAnchor_.reset();
+            ++navigationGeneration_;
+            report_ = report;
+            statusText_ = filled(kPlanningApplied, QString::number(report.findings.size()));
+        } else {
+            setError(LocalizedText::of(kPlanningChanged));
+        }
+    } catch (const AppException& error) {
+        setError(same(error.toString()));
+    }
+    planning_ = false;
     rebuild();
 }
 

@@ -24,6 +24,7 @@
 #include "l10n/localized_text.h"
 #include "model/prompt_project.h"
 #include "services/host.h"
+#include "services/prompt_project_assistant.h"
 #include "services/prompt_project_editor.h"
 #include "services/vpp_package/formats.h"
 #include "services/vpp_package/validation.h"
@@ -31,16 +32,8 @@
 namespace vx::app {
 
 class AppState;
+class PlanningAssistant;
 class VermiluxCore;
-
-// An assistant proposal the core previewed: the proposal map
-// {"module", "summary", "items", "fields"} and its preview.
-struct ProposalDraft {
-    Json proposal = Json::object();
-    ProposalPreview preview;
-
-    QString summary() const;
-};
 
 // The draft of a prompt project the user left, kept for when it is opened
 // again. The editor is the live object, not a copy.
@@ -123,6 +116,26 @@ public:
         (void)type, (void)confirmText, (void)suggestedName;
         return std::nullopt;
     }
+    // The planning wizard over `document` with `assistant`, shown as a
+    // modal dialog that a tap outside does not close; `done` hears the
+    // planned document, or nothing when the user left it another way. It
+    // may be called after this returns; without a wizard it hears nothing.
+    virtual void openPlanningWizard(std::shared_ptr<PlanningAssistant> assistant, const Json& document,
+                                    const QString& language, std::function<void(std::optional<Json>)> done) {
+        (void)assistant, (void)document, (void)language;
+        done(std::nullopt);
+    }
+};
+
+// What a planning run was started for; its result is taken only while all
+// of it still holds.
+struct PlanningTicket {
+    const PromptProjectEditor* editor = nullptr;
+    QString promptProjectId;
+    qint64 revision = 0;
+    QString projectId;
+    Json snapshot = Json::object();
+    QString documentText;
 };
 
 class PromptProjectViewState : public QObject {
@@ -273,6 +286,22 @@ public:
     // matches, dropped otherwise.
     void _assistantAnswered(const AssistantTicket& ticket, const std::optional<ProposalDraft>& draft);
     void _assistantFailed(const AssistantTicket& ticket, const QString& failure);
+    // Asks the assistant for a proposal on the selected module (the chips
+    // pass their instruction); the answer arrives later.
+    void _askAssistant(const QString& instruction = QString());
+    // The chips' instructions in the interface language.
+    static QString findGapsInstruction();
+    static QString clarifyLogicInstruction();
+
+    // "Complete planning": the wizard over the up-to-date draft; the planned
+    // document is taken when nothing changed meanwhile.
+    void _completePlanning();
+    // The wizard closed with `planned` (nothing when it was cancelled).
+    void _planningClosed(const PlanningTicket& ticket, const std::optional<Json>& planned);
+    // The completion handed to the assistants.
+    AiCompletionFn _completion() const;
+    // "es" or "en", the interface language.
+    static QString languageCode();
 
     // Requirements: the impact of changing one (record = the requirement map);
     // nullopt on failure (error text set).

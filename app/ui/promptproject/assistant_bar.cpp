@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,8 +45,17 @@ AssistantBar::AssistantBar(PromptProjectViewState& state, QWidget* parent)
     auto* row = new QHBoxLayout;
     ask_ = button(tx(kAsk), "outlined", QStringLiteral("auto_awesome"));
     ask_->setObjectName(QStringLiteral("assistant-ask"));
-    // Asking waits for the assistants' AI client.
-    ask_->setEnabled(false);
+    askIcon_ = ask_->icon();
+    PromptProjectViewState* asking = &state;
+    connect(ask_, &QPushButton::clicked, this, [asking] { asking->_askAssistant(); });
+    // While the assistant thinks a small running bar takes the icon's place.
+    progress_ = new QProgressBar(ask_);
+    progress_->setObjectName(QStringLiteral("assistant-progress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedSize(16, 6);
+    progress_->move(12, 15);
+    progress_->hide();
     row->addWidget(ask_);
     const bool available = state.editor() && state._assistantAvailable();
     hint_ =
@@ -56,26 +66,33 @@ AssistantBar::AssistantBar(PromptProjectViewState& state, QWidget* parent)
     layout_->addWidget(analyzing_);
     if (available) {
         PromptProjectViewState* s = &state;
-        auto* section =
-            new ExpandableSection(ExpandableSection::Style::details,
-                                  state.expansionKey(QStringLiteral("assistant-") + state.selectedModule()),
-                                  tx(kGuide), false, stateFlags(state), [this, s](QVBoxLayout* inner) {
-                                      auto* chips = new QHBoxLayout;
-                                      for (const Text& text : {kFindGaps, kClarify}) {
-                                          QPushButton* chip = button(tx(text), "chip");
-                                          chip->setEnabled(false);
-                                          chips->addWidget(chip);
-                                      }
-                                      chips->addStretch(1);
-                                      inner->addLayout(chips);
-                                      note_ = new QLineEdit;
-                                      note_->setObjectName(QStringLiteral("architecture-assistant-note"));
-                                      note_->setPlaceholderText(tx(kNoteHint));
-                                      note_->setText(s->assistantNote());
-                                      connect(note_, &QLineEdit::textEdited, this,
-                                              [s](const QString& text) { s->setAssistantNote(text); });
-                                      inner->addWidget(note_);
-                                  });
+        auto* section = new ExpandableSection(
+            ExpandableSection::Style::details,
+            state.expansionKey(QStringLiteral("assistant-") + state.selectedModule()), tx(kGuide), false,
+            stateFlags(state), [this, s](QVBoxLayout* inner) {
+                auto* chips = new QHBoxLayout;
+                for (const bool gaps : {true, false}) {
+                    QPushButton* chip = button(tx(gaps ? kFindGaps : kClarify), "chip");
+                    chip->setObjectName(gaps ? QStringLiteral("assistant-find-gaps")
+                                             : QStringLiteral("assistant-clarify"));
+                    connect(chip, &QPushButton::clicked, this, [s, gaps] {
+                        s->_askAssistant(gaps ? PromptProjectViewState::findGapsInstruction()
+                                              : PromptProjectViewState::clarifyLogicInstruction());
+                    });
+                    chip->setEnabled(!s->assistantBusy());
+                    chips_.append(chip);
+                    chips->addWidget(chip);
+                }
+                chips->addStretch(1);
+                inner->addLayout(chips);
+                note_ = new QLineEdit;
+                note_->setObjectName(QStringLiteral("architecture-assistant-note"));
+                note_->setPlaceholderText(tx(kNoteHint));
+                note_->setText(s->assistantNote());
+                connect(note_, &QLineEdit::textEdited, this,
+                        [s](const QString& text) { s->setAssistantNote(text); });
+                inner->addWidget(note_);
+            });
         section->setObjectName(QStringLiteral("assistant-guide"));
         layout_->addWidget(section);
     }
@@ -86,7 +103,13 @@ AssistantBar::AssistantBar(PromptProjectViewState& state, QWidget* parent)
 }
 
 void AssistantBar::sync() {
-    analyzing_->setVisible(state_.assistantBusy());
+    const bool busy = state_.assistantBusy();
+    analyzing_->setVisible(busy);
+    ask_->setEnabled(!busy && state_.editor() && state_._assistantAvailable());
+    ask_->setIcon(busy ? QIcon() : askIcon_);
+    progress_->setVisible(busy);
+    for (QPushButton* chip : chips_)
+        if (chip) chip->setEnabled(!busy);
     const auto& message = state_.assistantMessage();
     message_->setVisible(message.has_value());
     if (message) message_->setText(message->in(AppLocalizations::of()));

@@ -1,12 +1,16 @@
-// The assistant bar of an editing module and its draft card. Asking the
-// assistant waits for the AI client of the assistants issue: the ask button
-// and the guidance chips stay disabled until then.
+// The assistant bar of an editing module and its draft card: the ask button
+// with its busy indicator, the guidance chips and note, the assistant's
+// message and the draft card with apply and reject.
 #pragma once
 
+#include <QIcon>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -30,6 +34,9 @@ private:
 
     PromptProjectViewState& state_;
     QPushButton* ask_;
+    QIcon askIcon_;
+    QProgressBar* progress_;
+    QList<QPointer<QPushButton>> chips_;
     QLabel* hint_;
     QLabel* analyzing_;
     QLabel* message_;

@@ -1,5 +1,7 @@
 #include "ui/promptproject/prompt_project_view.h"
 
+#include "ui/promptproject/planning_wizard.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -443,7 +445,8 @@ void PromptProjectView::syncHeader() {
     QString key = language() + QLatin1Char('|') + QString::number(open) + QLatin1Char('|') +
                   QString::number(s._dirty()) + QLatin1Char('|') + QString::number(s.busy()) +
                   QLatin1Char('|') + QString::number(s.selectedModule() == QLatin1String("megaprompt")) +
-                  QLatin1Char('|') + QString::number(s.planning());
+                  QLatin1Char('|') + QString::number(s.planning()) + QLatin1Char('|') +
+                  QString::number(s._assistantAvailable());
     if (open)
         key += QLatin1Char('|') + s.promptProject()->name + QString::number(s.promptProject()->revision);
     for (const PromptProjectSummary& summary : s.summaries())
@@ -515,8 +518,8 @@ void PromptProjectView::syncHeader() {
     } else {
         QPushButton* planning = button(tx(kCompletePlanning), "outlined", QStringLiteral("auto_awesome"));
         planning->setObjectName(QStringLiteral("complete-planning"));
-        // Planning waits for the assistants' AI client.
-        planning->setEnabled(false);
+        planning->setEnabled(!s.planning() && !s.busy());
+        connect(planning, &QPushButton::clicked, this, [state] { state->_completePlanning(); });
         row->addWidget(planning);
         if (s.selectedModule() != QLatin1String("megaprompt")) {
             QPushButton* mega = button(QStringLiteral("Megaprompt"), "outlined", QStringLiteral("article"));
@@ -673,7 +676,8 @@ void PromptProjectView::syncPage() {
     const QString module = s.selectedModule();
     const QString key = language() + QLatin1Char('|') + s.promptProjectId() + QLatin1Char('-') + module +
                         QLatin1Char('|') + QString::number(s.replacements()) + QLatin1Char('|') +
-                        QString::number(quintptr(s.editor()));
+                        QString::number(quintptr(s.editor())) + QLatin1Char('|') +
+                        QString::number(s._assistantAvailable());
     const bool fixedPage = module == QLatin1String("overview") || module == QLatin1String("review") ||
                            module == QLatin1String("megaprompt");
     if (!fixedPage) {
@@ -768,6 +772,19 @@ void PromptProjectView::scrollToAnchor(const FollowRequest& request) {
         if (QWidget* input = firstTextInput(place)) input->setFocus(Qt::OtherFocusReason);
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PromptProjectView::openPlanningWizard(std::shared_ptr<PlanningAssistant> assistant, const Json& document,
+                                           const QString& language,
+                                           std::function<void(std::optional<Json>)> done) {
+    auto* wizard = new PlanningWizard(std::move(assistant), document, language, this);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    planningWizard_ = wizard;
+    QPointer<PlanningWizard> guard(wizard);
+    connect(wizard, &QDialog::finished, this,
+            [guard, done = std::move(done)](int) { done(guard ? guard->result() : std::nullopt); });
+    // Asynchronous: the screen stays responsive to its own state meanwhile.
+    wizard->open();
 }
 
 bool PromptProjectView::confirmReimport() {

@@ -6,6 +6,7 @@
 // the screen brings itself up to date without rebuilding what did not change.
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -40,6 +41,10 @@ public:
     void showPackage(const QList<ExportFile>& files, qint64 revision, bool dirty) override;
     std::optional<QString> savePackageLocation(const FileTypeGroup& type, const QString& confirmText,
                                                const QString& suggestedName) override;
+    void openPlanningWizard(std::shared_ptr<PlanningAssistant> assistant, const Json& document,
+                            const QString& language, std::function<void(std::optional<Json>)> done) override;
+    // The planning wizard while it is open.
+    QDialog* planningWizard() const { return planningWizard_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -77,6 +82,7 @@ private:
     QString pageSignature_;
     QPointer<pp::ModulePage> modulePage_;
     bool refreshing_ = false;
+    QPointer<QDialog> planningWizard_;
 };
 
 }  // namespace vx::app
