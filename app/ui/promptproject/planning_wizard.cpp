@@ -343,6 +343,7 @@ QWidget* PlanningWizard::questionBody() {
     freeText_ = new QPlainTextEdit;
     freeText_->setObjectName(QStringLiteral("planning-free-text"));
     freeText_->setPlainText(state_.text());
+    freeText_->moveCursor(QTextCursor::End);
     const int line = freeText_->fontMetrics().lineSpacing();
     freeText_->setMinimumHeight(line * 3 + 12);
     freeText_->setMaximumHeight(line * 8 + 12);
