@@ -1,6 +1,6 @@
-// libFuzzer target over every reader of provider replies and of the stored
-// AI settings and ledger: whatever the bytes, no reader may crash, overflow
-// or loop.
+// libFuzzer target over every reader of provider replies (the engineering
+// room's parsers too) and of the stored AI settings and ledger: whatever the
+// bytes, no reader may crash, overflow or loop.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +13,7 @@
 #include "services/ai/ai_replies.h"
 #include "services/ai/ai_settings.h"
 #include "services/ai/ai_usage_ledger.h"
+#include "services/room_engine.h"
 
 using namespace vx::app;
 
@@ -21,6 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int status : {401, 500})
         (void)statusMessage(status, bytes);
     (void)dashScopeModelsUrl(QString::fromUtf8(bytes));
+
+    // The room's parsers read the reply text itself; a refusal is an AppException.
+    const QString text = QString::fromUtf8(bytes);
+    const RoomCatalogue catalogue{
+        {QStringLiteral("s1"), {QStringLiteral("S"), QStringLiteral("X"), QString()}}};
+    const auto guarded = [](auto&& parse) {
+        try {
+            parse();
+        } catch (const AppException&) {
+        }
+    };
+    guarded([&] { (void)RoomEngine::parseBlueprint(text).document.dump(); });
+    guarded([&] { (void)RoomEngine::parseAnalysis(text, catalogue); });
+    guarded([&] { (void)RoomEngine::parseMockup(text).document.dump(); });
+    guarded([&] { (void)RoomEngine::parseReview(text); });
+    guarded([&] { (void)RoomEngine::parseIntentImprovement(text); });
 
     const std::optional<Json> parsed = parseJson(bytes);
     if (!parsed) return 0;
