@@ -6,6 +6,7 @@
 
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
+#include "ui/agents/agent_center.h"
 #include "ui/agents/agent_chat_view.h"
 #include "ui/agents/room_view.h"
 #include "ui/ai/ai_view.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
 
 // Titles of the screens that are not built yet.
-constexpr Text kAgentCenterTitle{"Agent center", "Centro de agentes"};
 constexpr Text kSkillsTitle{"Skills", "Skills"};
 constexpr Text kStudioTitle{"Studio", "Estudio"};
 constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
@@ -89,7 +89,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::architectureExplorer:
         return new ArchitectureExplorer(state, parent);
     case AppView::agentCenter:
-        return placeholder(kAgentCenterTitle, parent);
+        return new AgentCenter(state, parent);
     case AppView::skills:
         return new ArchitectureTool(state, QStringLiteral("skills"), placeholder(kSkillsTitle, nullptr),
                                     parent);
