@@ -304,6 +304,11 @@ void AgentChatView::rebuildConversation() {
         bubble->setText(entry.text.in(l10n));
         bubble->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         bubble->setMaximumWidth(kBubbleWidth);
+        // A wrapping label shrinks to its narrowest; keep the text's own width up to the limit.
+        int natural = 0;
+        for (const QString& line : bubble->text().split(QLatin1Char('\n')))
+            natural = qMax(natural, bubble->fontMetrics().horizontalAdvance(line));
+        bubble->setMinimumWidth(qMin(kBubbleWidth, natural + 28 + 4));
         bubble->setContentsMargins(14, 10, 14, 10);
         const QColor fill = user ? theme::withAlpha(theme::kAccent, 0.14)
                                  : (error ? theme::withAlpha(theme::kError, 0.10) : theme::kPanel);

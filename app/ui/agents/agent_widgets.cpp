@@ -40,10 +40,10 @@ void styleAgentChip(QPushButton* chip, bool highlighted, const QColor& accent) {
     chip->setProperty("highlighted", highlighted);
     chip->setStyleSheet(
         highlighted ? QStringLiteral("QPushButton { color: %1; background-color: %2; border: 1px solid %1;"
-                                     " border-radius: 14px; padding: 4px 12px; }")
+                                     " border-radius: 11px; padding: 4px 12px; }")
                           .arg(theme::css(tint), theme::withAlpha(tint, 0.16).name(QColor::HexArgb))
                     : QStringLiteral("QPushButton { color: %1; background-color: %2; border: 1px solid %3;"
-                                     " border-radius: 14px; padding: 4px 12px; }"
+                                     " border-radius: 11px; padding: 4px 12px; }"
                                      "QPushButton:hover { border-color: %4; }")
                           .arg(theme::css(theme::kText), theme::css(theme::kRaised),
                                theme::css(theme::kDivider), theme::css(tint)));

@@ -395,8 +395,9 @@ QWidget* RoomView::expertsSection(QWidget* parent) {
         QLabel* badge = agentLabel(QStringLiteral("roomExpertBadge"), 16, QFont::Bold, tint, false, card);
         badge->setFixedSize(36, 36);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 18px; }")
-                                 .arg(theme::withAlpha(tint, 0.18).name(QColor::HexArgb)));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { color: %2; background-color: %1; border-radius: 18px; }")
+                .arg(theme::withAlpha(tint, 0.18).name(QColor::HexArgb), theme::css(tint)));
         badge->setText(expert.roleName.isEmpty() ? QStringLiteral("?") : expert.roleName.left(1).toUpper());
         row->addWidget(badge, 0, Qt::AlignTop);
         auto* body = new QVBoxLayout;
@@ -408,6 +409,8 @@ QWidget* RoomView::expertsSection(QWidget* parent) {
         QLabel* specialty =
             agentLabel(QStringLiteral("roomExpertSpecialty"), 12, QFont::Medium, tint, false, card);
         specialty->setText(expert.specialty);
+        // The card's style sheet reaches its labels: the colour goes in a sheet too.
+        specialty->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme::css(tint)));
         body->addWidget(specialty);
         QLabel* mission = agentLabel(QStringLiteral("roomExpertMission"), 12, QFont::Normal,
                                      theme::kSecondaryText, true, card);

@@ -361,11 +361,13 @@ private:
     // The shown widget of that name (rebuilt sections leave hidden ones behind until deleted).
     template <class T>
     T* find(const char* name) const {
+        QCoreApplication::processEvents();  // widgets added to a shown layout appear on the next turn
         for (T* widget : current_->findChildren<T*>(QString::fromLatin1(name)))
             if (widget->isVisible()) return widget;
         return nullptr;
     }
     QList<QWidget*> shown(const char* name) const {
+        QCoreApplication::processEvents();
         QList<QWidget*> result;
         for (QWidget* widget : current_->findChildren<QWidget*>(QString::fromLatin1(name)))
             if (widget->isVisible()) result.append(widget);
