@@ -134,6 +134,22 @@ private slots:
         QCOMPARE(steps[2]->property("state").toString(), U("todo"));
     }
 
+    void anAnalysisWithoutUsableExpertsKeepsTheTeamButTakesItsQuestions() {
+        configure();
+        replies_["analysis"] = {
+            R"({"experts":[{"role_name":"X","skill_ids":["no-such-skill"]}],)"
+            R"("questions":[{"question":"¿Pagos?","options":[{"label":"a"},{"label":"b","recommended":true}]}]})"};
+        convene();
+        QCOMPARE(requests_["analysis"].size(), 1);
+        const QString user = userText(requests_["analysis"][0]);
+        QVERIFY(user.startsWith(U("IDEA:\nUna app de pedidos")));
+        QVERIFY(user.count(QLatin1Char('\n')) <= 30 + 5);  // at most 30 catalogue lines
+        QVERIFY(room()->experts[0].roleName.startsWith(U("Especialista en ")));
+        QCOMPARE(room()->questions.size(), 1);
+        QCOMPARE(room()->answers.value(0), 1);
+        QCOMPARE(room()->selected.size(), room()->experts.size());  // automatic with AI on
+    }
+
     void anInvalidBlueprintIsAskedForOnceMoreAndNeverStored() {
         configure();
         replies_["analysis"] = {};
