@@ -19,6 +19,7 @@
 #include "state/agent_chat_state.h"
 #include "state/app_state.h"
 #include "support/fake_provider.h"
+#include "support/openai_fake.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
 #include "ui/agents/agent_chat_view.h"
@@ -32,13 +33,6 @@ namespace {
 
 QString U(const char* text) {
     return QString::fromUtf8(text);
-}
-
-QByteArray openAiReply(const QString& text) {
-    const Json body = {
-        {"choices", Json::array({{{"message", {{"role", "assistant"}, {"content", toStdString(text)}}}}})},
-        {"usage", {{"prompt_tokens", 3}, {"completion_tokens", 2}}}};
-    return QByteArray::fromStdString(body.dump());
 }
 
 }  // namespace
@@ -136,7 +130,7 @@ private slots:
 
     void aReplyIsShownAsPlainTextAndTheUsageExecuted() {
         configure();
-        provider_->script({FakeReply::json(openAiReply(U("<b>x</b>")))});
+        provider_->script({FakeReply::json(testing::openAiReplyBody("<b>x</b>"))});
         open();
         choose(0);
         type(U("Plan the login"));
@@ -179,7 +173,7 @@ private slots:
         configure();
         int answered = 0;
         provider_->respond([&answered](const FakeRequest&) {
-            return FakeReply::json(openAiReply(QStringLiteral("answer %1").arg(++answered)));
+            return FakeReply::json(testing::openAiReplyBody("answer " + std::to_string(++answered)));
         });
         open();
         choose(0);
@@ -217,12 +211,7 @@ private slots:
 
 private:
     void configure() {
-        ai_->selectProvider(QStringLiteral("openai"));
-        AiController::Update update;
-        update.apiKey = QStringLiteral("KEY");
-        update.model = QStringLiteral("m");
-        update.baseUrl = provider_->url(QStringLiteral("/v1"));
-        ai_->update(update);
+        testing::connectOpenAi(*ai_, *provider_);
         QVERIFY(ai_->isConfigured());
     }
     void open() {

@@ -20,6 +20,7 @@
 #include "state/editor_controller.h"
 #include "state/room_state.h"
 #include "support/fake_provider.h"
+#include "support/openai_fake.h"
 #include "support/qtest_registry.h"
 #include "ui/agents/room_view.h"
 #include "ui/common/unsaved_guard.h"
@@ -34,18 +35,6 @@ namespace {
 
 QString U(const char* text) {
     return QString::fromUtf8(text);
-}
-
-QByteArray openAiReply(const std::string& text) {
-    Json message = Json::object();
-    message["role"] = "assistant";
-    message["content"] = text;
-    Json choice = Json::object();
-    choice["message"] = message;
-    Json body = Json::object();
-    body["choices"] = Json::array({choice});
-    body["usage"] = Json{{"prompt_tokens", 3}, {"completion_tokens", 2}};
-    return QByteArray::fromStdString(body.dump());
 }
 
 const char* const kValidBlueprint = R"({"title":"Panadería","summary":"Pedidos con reparto",
@@ -89,7 +78,7 @@ private slots:
             requests_[kind].append(body);
             QList<std::string>& queue = replies_[kind];
             if (queue.isEmpty()) return FakeReply::json(R"({"error":{"message":"unscripted"}})", 500);
-            return FakeReply::json(openAiReply(queue.takeFirst()));
+            return FakeReply::json(testing::openAiReplyBody(queue.takeFirst()));
         });
     }
 
@@ -323,14 +312,7 @@ private slots:
     }
 
 private:
-    void configure() {
-        ai_->selectProvider(QStringLiteral("openai"));
-        AiController::Update update;
-        update.apiKey = QStringLiteral("KEY");
-        update.model = QStringLiteral("m");
-        update.baseUrl = provider_->url(QStringLiteral("/v1"));
-        ai_->update(update);
-    }
+    void configure() { testing::connectOpenAi(*ai_, *provider_); }
     void open() {
         view_ = std::make_unique<RoomView>(state_.get());
         view_->resize(1200, 900);
