@@ -1,6 +1,7 @@
-// libFuzzer target over every reader of provider replies and of the stored
-// AI settings and ledger, and the assistants' readers of reply texts:
-// whatever the bytes, no reader may crash, overflow or loop.
+// libFuzzer target over every reader of provider replies (the engineering
+// room's parsers and the assistants' readers of reply texts too) and of the
+// stored AI settings and ledger: whatever the bytes, no reader may crash,
+// overflow or loop.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +16,7 @@
 #include "services/ai/ai_usage_ledger.h"
 #include "services/planning_assistant.h"
 #include "services/prompt_project_assistant.h"
+#include "services/room_engine.h"
 
 using namespace vx::app;
 
@@ -35,6 +37,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (it != object.end()) (void)PlanningAssistant::_questions(&*it, empty, QStringLiteral("es"));
     } catch (const PlanningException&) {
     }
+
+    // The room's parsers read the reply text itself; a refusal is an AppException.
+    const RoomCatalogue catalogue{
+        {QStringLiteral("s1"), {QStringLiteral("S"), QStringLiteral("X"), QString()}}};
+    const auto guarded = [](auto&& parse) {
+        try {
+            parse();
+        } catch (const AppException&) {
+        }
+    };
+    guarded([&] { (void)RoomEngine::parseBlueprint(text).document.dump(); });
+    guarded([&] { (void)RoomEngine::parseAnalysis(text, catalogue); });
+    guarded([&] { (void)RoomEngine::parseMockup(text).document.dump(); });
+    guarded([&] { (void)RoomEngine::parseReview(text); });
+    guarded([&] { (void)RoomEngine::parseIntentImprovement(text); });
 
     const std::optional<Json> parsed = parseJson(bytes);
     if (!parsed) return 0;

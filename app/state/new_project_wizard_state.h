@@ -27,6 +27,7 @@
 #include "model/mockup.h"
 #include "model/prompt_project.h"
 #include "services/megaprompt.h"
+#include "services/room_engine.h"  // RoomBlueprint
 #include "services/template_catalog.h"
 #include "services/wizard_knowledge.h"
 #include "services/wizard_recommend.h"
@@ -76,13 +77,6 @@ struct _TeamRole {
     QString role;
     QString specialty;
     QStringList skills;
-};
-
-// The rule-based design's blueprint with its title and summary.
-struct RoomBlueprint {
-    QString title;
-    QString summary;
-    Json document = Json::object();
 };
 
 class NewProjectWizardState : public QObject {

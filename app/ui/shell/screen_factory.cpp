@@ -6,6 +6,9 @@
 
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
+#include "ui/agents/agent_center.h"
+#include "ui/agents/agent_chat_view.h"
+#include "ui/agents/room_view.h"
 #include "ui/ai/ai_view.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -23,14 +26,11 @@ namespace {
 constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
 
 // Titles of the screens that are not built yet.
-constexpr Text kAgentCenterTitle{"Agent center", "Centro de agentes"};
 constexpr Text kSkillsTitle{"Skills", "Skills"};
 constexpr Text kStudioTitle{"Studio", "Estudio"};
 constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
 constexpr Text kCodePiecesTitle{"Code pieces", "Piezas de código"};
 constexpr Text kToolchainsTitle{"Toolchains", "Herramientas"};
-constexpr Text kRoomTitle{"Engineering room", "Sala de ingeniería"};
-constexpr Text kAgentChatTitle{"Agent chat", "Chat de agentes"};
 
 // The return bar above the skills and mockups screens: back to the design
 // document at the bar's section.
@@ -89,7 +89,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::architectureExplorer:
         return new ArchitectureExplorer(state, parent);
     case AppView::agentCenter:
-        return placeholder(kAgentCenterTitle, parent);
+        return new AgentCenter(state, parent);
     case AppView::skills:
         return new ArchitectureTool(state, QStringLiteral("skills"), placeholder(kSkillsTitle, nullptr),
                                     parent);
@@ -102,14 +102,14 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::toolchains:
         return placeholder(kToolchainsTitle, parent);
     case AppView::room:
-        return placeholder(kRoomTitle, parent);
+        return new RoomView(state, parent);
     case AppView::ai:
         return new AiView(state, parent);
     case AppView::mockups:
         return new ArchitectureTool(state, QStringLiteral("mockups"), new MockupsView(state, nullptr),
                                     parent);
     case AppView::agentChat:
-        return placeholder(kAgentChatTitle, parent);
+        return new AgentChatView(state, parent);
     }
     return new PlaceholderScreen(Text{"", ""}, parent);
 }

@@ -1,0 +1,412 @@
+// The engineering room used as a user would, offscreen, against the real core
+// after `skill.seed` and a loopback provider behind the real AI controller
+// that answers each request by its system text.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <map>
+#include <memory>
+
+#include "core/json_reader.h"
+#include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
+#include "model/brief.h"
+#include "services/ai/ai_controller.h"
+#include "services/room_engine.h"
+#include "services/secret_store_memory.h"
+#include "state/app_state.h"
+#include "state/editor_controller.h"
+#include "state/room_state.h"
+#include "support/fake_provider.h"
+#include "support/openai_fake.h"
+#include "support/qtest_registry.h"
+#include "ui/agents/room_view.h"
+#include "ui/common/unsaved_guard.h"
+#include "ui/shell/root_shell.h"
+
+using namespace vx::app;
+using vx::app::testing::FakeProvider;
+using vx::app::testing::FakeReply;
+using vx::app::testing::FakeRequest;
+
+namespace {
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const char* const kValidBlueprint = R"({"title":"Panadería","summary":"Pedidos con reparto",
+  "nodes":[{"id":"n1","kind":"application","name":"App"},{"id":"n2","kind":"screen","name":"Pedidos","parent_id":"n1"},
+           {"id":"n3","kind":"process","name":"Cobrar","parent_id":"n1"}],
+  "connections":[{"source":"n2","target":"n3"}],
+  "specs":[{"node_id":"n3","objective":"Cobrar","statements":[{"op":"recibir","variable":"pedido"},{"op":"finalizar"}]}]})";
+const char* const kInvalidBlueprint =
+    R"({"title":"Mal","nodes":[{"id":"n1","name":"Uno","parent_id":"n1"}]})";
+const char* const kMockup =
+    R"({"name":"Pedidos","nodes":[{"id":"m1","kind":"panel","name":"Card","x":300,"y":96,
+  "w":360,"h":408,"children":[{"kind":"button","text":"Pedir","x":24,"y":340,"w":312,"h":44}]}]})";
+const char* const kInvalidMockup = R"({"nodes":[{"id":"v-screen","kind":"panel","name":"Dup"}]})";
+
+}  // namespace
+
+class RoomViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        AppLocalizations::setCurrent(QStringLiteral("en"));
+        setUnsavedChoiceProvider({});
+        folder_ = std::make_unique<QTemporaryDir>();
+        core_ = VermiluxCore::load();
+        core_->open(folder_->filePath(QStringLiteral("vermilux.db")));
+        core_->skillSeed();
+        ai_ = AiController::load(folder_->filePath(QStringLiteral("settings.json")), &store_);
+        state_ = std::make_unique<AppState>(core_.get(), ai_.get(), nullptr, nullptr);
+        provider_ = std::make_unique<FakeProvider>();
+        replies_.clear();
+        requests_.clear();
+        provider_->respond([this](const FakeRequest& request) {
+            const Json body = Json::parse(request.body.toStdString());
+            const std::string system = body["messages"][0]["content"].get<std::string>();
+            const std::string kind = system.rfind("You are the chief of engineering", 0) == 0 ? "analysis"
+                                     : system.rfind("You are the chief architect", 0) == 0    ? "blueprint"
+                                     : system.rfind("You are the product designer", 0) == 0   ? "mockup"
+                                     : system.rfind("You are the engineering room", 0) == 0   ? "review"
+                                                                                              : "resolution";
+            requests_[kind].append(body);
+            QList<std::string>& queue = replies_[kind];
+            if (queue.isEmpty()) return FakeReply::json(R"({"error":{"message":"unscripted"}})", 500);
+            return FakeReply::json(testing::openAiReplyBody(queue.takeFirst()));
+        });
+    }
+
+    void cleanup() {
+        view_.reset();
+        body_.reset();
+        state_.reset();
+        ai_.reset();
+        provider_.reset();
+        core_->close();
+        core_.reset();
+        folder_.reset();
+        setUnsavedChoiceProvider({});
+    }
+
+    void withoutAiTheTeamComesFromRecommendationsAndNothingIsSent() {
+        open();
+        QVERIFY(!room()->automatic);  // Granular when AI is off
+        typeIdea(U("Una app de pedidos con base de datos SQL y API REST"));
+        click("roomConvene");
+        QCOMPARE(room()->phase, U("experts"));
+        QVERIFY(!room()->experts.isEmpty());
+        QVERIFY(room()->experts[0].roleName.startsWith(U("Especialista en ")));
+        QCOMPARE(room()->questions.size(), 3);
+        QCOMPARE(room()->questions[0].question, U("¿Dónde vivirá la aplicación?"));
+        QVERIFY(room()->selected.isEmpty());
+        QVERIFY(provider_->requests().isEmpty());
+        QVERIFY(find<QWidget>("roomGenerateWarning"));
+
+        click("roomGenerate");
+        QCOMPARE(room()->error->en, U("Select at least one expert"));
+        clickExpert(0);
+        click("roomGenerate");
+        QCOMPARE(room()->error->en, U("Connect a provider in the AI section to get help with your design."));
+        QVERIFY(provider_->requests().isEmpty());
+
+        // The steps card after the analysis: steps 1 and 2 done.
+        const QList<QWidget*> steps = shown("roomStep");
+        QCOMPARE(steps.size(), 5);
+        QCOMPARE(steps[0]->property("state").toString(), U("done"));
+        QCOMPARE(steps[1]->property("state").toString(), U("done"));
+        QCOMPARE(steps[2]->property("state").toString(), U("todo"));
+    }
+
+    void anAnalysisWithoutUsableExpertsKeepsTheTeamButTakesItsQuestions() {
+        configure();
+        replies_["analysis"] = {
+            R"({"experts":[{"role_name":"X","skill_ids":["no-such-skill"]}],)"
+            R"("questions":[{"question":"¿Pagos?","options":[{"label":"a"},{"label":"b","recommended":true}]}]})"};
+        convene();
+        QCOMPARE(requests_["analysis"].size(), 1);
+        const QString user = userText(requests_["analysis"][0]);
+        QVERIFY(user.startsWith(U("IDEA:\nUna app de pedidos")));
+        QVERIFY(user.count(QLatin1Char('\n')) <= 30 + 5);  // at most 30 catalogue lines
+        QVERIFY(room()->experts[0].roleName.startsWith(U("Especialista en ")));
+        QCOMPARE(room()->questions.size(), 1);
+        QCOMPARE(room()->answers.value(0), 1);
+        QCOMPARE(room()->selected.size(), room()->experts.size());  // automatic with AI on
+    }
+
+    void anInvalidBlueprintIsAskedForOnceMoreAndNeverStored() {
+        configure();
+        replies_["analysis"] = {};
+        replies_["blueprint"] = {kInvalidBlueprint, kInvalidBlueprint};
+        convene();
+        QVERIFY(room()->automatic);
+        QCOMPARE(room()->selected.size(), room()->experts.size());
+        click("roomGenerate");
+        QTRY_VERIFY(!room()->busy);
+        QCOMPARE(requests_["blueprint"].size(), 2);
+        const QString first = userText(requests_["blueprint"][0]);
+        const QString second = userText(requests_["blueprint"][1]);
+        QVERIFY(second.startsWith(first));
+        QCOMPARE(
+            second.mid(first.size()),
+            U("\n\nThe previous structure failed validation. Return the complete corrected JSON.\nErrors:\n"
+              "- A node cannot be its own parent\n- Cycle in the containment hierarchy"));
+        QVERIFY(core_->listProjects().isEmpty());
+        QCOMPARE(room()->notes.size(), 2);
+        QCOMPARE(room()->notes[0].en, U("A node cannot be its own parent"));
+        QCOMPARE(room()->phase, U("experts"));
+        QVERIFY(find<QWidget>("roomNotes"));
+        QVERIFY(requests_["mockup"].isEmpty());
+    }
+
+    // Opening the new project replaces the room mid-step: the mockup is still
+    // stored, and the view stays on the editor.
+    void aValidDesignOpensTheEditorAndStoresTheMockupToo() {
+        configure();
+        replies_["blueprint"] = {kValidBlueprint};
+        replies_["mockup"] = {kMockup};
+        convene(true);
+        QPointer<RoomState> first(room());
+        click("roomGenerate");
+        QTRY_VERIFY(state_->editor());
+        const QList<Project> projects = core_->listProjects();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects[0].name, U("Panadería"));
+        QCOMPARE(state_->editor()->blueprint.nodes.size(), 3);
+        QVERIFY(state_->view() == AppView::editor);
+        QTRY_VERIFY(first.isNull());  // the workspace rebuilt the room for the new project
+        QTRY_COMPARE(core_->listMockups(projects[0].id).size(), 1);
+        QCOMPARE(requests_["mockup"].size(), 1);
+        QVERIFY(state_->view() == AppView::editor);
+        QTRY_COMPARE(executedUsages(), 2);
+    }
+
+    void aStoredBlueprintReportsItsCountsWhileTheRoomIsShown() {
+        configure();
+        replies_["blueprint"] = {kValidBlueprint};
+        const Project project = core_->createProject(U("P"), U(""));
+        state_->openProject(project.id);
+        convene();
+        room()->_generate();
+        QTRY_VERIFY(!room()->busy);
+        QCOMPARE(room()->phase, U("generated"));
+        QCOMPARE(room()->notes.size(), 1);
+        QCOMPARE(room()->notes[0].en, U("3 nodos · 1 conexiones · 1 con pseudocódigo"));
+        QCOMPARE(core_->listProjects().size(), 1);  // stored in the open project
+        QVERIFY(requests_["mockup"].isEmpty());
+        QCOMPARE(executedUsages(), 1);
+    }
+
+    void anInvalidMockupIsListedAndNotStored() {
+        configure();
+        const Project project = core_->createProject(U("P"), U(""));
+        state_->openProject(project.id);
+        replies_["mockup"] = {kInvalidMockup};
+        convene();
+        room()->_generateMockup();
+        QTRY_VERIFY(!room()->busy);
+        QVERIFY(!room()->notes.isEmpty());
+        QVERIFY(room()->notes[0].en.contains(U("v-screen")));
+        QVERIFY(core_->listMockups(project.id).isEmpty());
+    }
+
+    void pendingDecisionsAreAskedOnceAndApplyAllResolvesMatches() {
+        configure();
+        openBriefProject(
+            {U("¿Pagos en línea?"), U("Reparto a domicilio"), U("¿Multimoneda?"), U("Inventario")});
+        replies_["resolution"] = {
+            R"J({"resoluciones":[{"pregunta":"¿Pagos?","respuesta":"Sí","razon":"r","riesgo":"bajo"},)J"
+            R"J({"pregunta":"Reparto","respuesta":"No","razon":"r2"},{"pregunta":"","respuesta":"x"}]})J"};
+        replies_["blueprint"] = {kInvalidBlueprint, kInvalidBlueprint, kInvalidBlueprint, kInvalidBlueprint};
+        convene();
+        // The brief's pending decisions are the default questions.
+        QCOMPARE(room()->questions.size(), 4);
+        QCOMPARE(room()->questions[0].options[2].label, U("Importa en fases posteriores"));
+        click("roomGenerate");
+        QTRY_VERIFY(!room()->busy);
+        QCOMPARE(requests_["resolution"].size(), 1);
+        QVERIFY(userText(requests_["blueprint"][0]).contains(U("The brief is the agreed planning contract")));
+        QCOMPARE(room()->resolutions.size(), 3);
+        QVERIFY(find<QPushButton>("roomApplyAll"));
+
+        click("roomGenerate");
+        QTRY_VERIFY(!room()->busy);
+        QCOMPARE(requests_["resolution"].size(), 1);  // once per screen life
+        QVERIFY(
+            !userText(requests_["blueprint"][2]).contains(U("The brief is the agreed planning contract")));
+
+        // Equal, containing and contained questions resolve a pending decision; others none.
+        room()->resolutions = {Json::parse(R"J({"pregunta":"¿Pagos en línea? (tarjeta)","respuesta":"Sí"})J"),
+                               Json::parse(R"({"pregunta":"Reparto","respuesta":"No"})"),
+                               Json::parse(R"({"pregunta":"","respuesta":"x"})"),
+                               Json::parse(R"({"pregunta":"Stock","respuesta":"No"})")};
+        room()->_aplicarResoluciones();
+        const std::optional<ProjectBrief> brief = room()->brief();
+        QVERIFY(brief);
+        QCOMPARE(brief->pendingDecisions, (QStringList{U("¿Multimoneda?"), U("Inventario")}));
+        QCOMPARE(brief->resolvedDecisions.size(), 3);
+        QCOMPARE(brief->resolvedDecisions[0]["por"], Json("experto-ia"));
+        QVERIFY(room()->resolutions.isEmpty());
+        QVERIFY(!state_->editor()->dirty);
+    }
+
+    void reviewNeedsAnOpenBlueprintAndShowsFindings() {
+        configure();
+        open();
+        click("roomReview");
+        QCOMPARE(room()->error->en, U("Open a project to submit it for review."));
+        QVERIFY(provider_->requests().isEmpty());
+
+        openBriefProject({});
+        replies_["review"] = {
+            R"({"findings":[{"severity":"error","statement":"<b>x</b>","recommendation":"r"},)"
+            R"({"severity":"warning","statement":"w"},{"severity":"other","statement":"i"}]})"};
+        open();
+        click("roomReview");
+        QTRY_VERIFY(!room()->busy);
+        const QString listing = userText(requests_["review"][0]);
+        QVERIFY(listing.startsWith(U("BLUEPRINT (nodes and connections):\n- n1 [application] App: \n")));
+        const QList<QWidget*> cards = shown("roomFinding");
+        QCOMPARE(cards.size(), 3);
+        QCOMPARE(cards[0]->property("border").toString(), U("#EF5350"));
+        QCOMPARE(cards[1]->property("border").toString(), U("#F5B84C"));
+        QCOMPARE(cards[2]->property("border").toString(), U("#3E7CA6"));
+        auto* statement = cards[0]->findChild<QLabel*>(QStringLiteral("roomFindingStatement"));
+        QCOMPARE(statement->text(), U("<b>x</b>"));
+        QCOMPARE(statement->textFormat(), Qt::PlainText);
+    }
+
+    void aDirtyEditorIsAskedBeforeTheStoredBlueprintOpens() {
+        configure();
+        openBriefProject({});
+        state_->editor()->renameNode(U("n1"), U("Cambiado"));
+        QVERIFY(state_->editor()->dirty);
+        const QString openBlueprint = state_->editor()->blueprint.id;
+        int asked = 0;
+        setUnsavedChoiceProvider([&asked] {
+            ++asked;
+            return UnsavedChoice::cancel;
+        });
+        replies_["blueprint"] = {kValidBlueprint};
+        convene();
+        click("roomGenerate");
+        QTRY_VERIFY(!room()->busy);
+        QCOMPARE(asked, 1);
+        QCOMPARE(room()->error->en,
+                 U("The Blueprint was stored but not opened: the editor has unsaved changes."));
+        QCOMPARE(state_->editor()->blueprint.id, openBlueprint);
+        QVERIFY(state_->editor()->dirty);
+        QVERIFY(requests_["mockup"].isEmpty());
+    }
+
+    void specialtyColourIsStable() {
+        QCOMPARE(RoomState::_specialtyColor(QString()), int(2166136261u % 8));
+        QCOMPARE(RoomState::_specialtyColor(U("Backend")), RoomState::_specialtyColor(U("Backend")));
+        QCOMPARE(RoomState::_trim(U("abcdef"), 3), U("abc…"));
+        QCOMPARE(RoomState::_trim(U("abc"), 3), U("abc"));
+    }
+
+private:
+    void configure() { testing::connectOpenAi(*ai_, *provider_); }
+    void open() {
+        view_ = std::make_unique<RoomView>(state_.get());
+        view_->resize(1200, 900);
+        view_->show();
+        current_ = view_.get();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+    // The room inside the workspace, which rebuilds it when another project opens.
+    void openInWorkspace() {
+        body_ = std::make_unique<_WorkspaceBody>(state_.get());
+        connect(state_.get(), &AppState::changed, body_.get(), &_WorkspaceBody::refresh);
+        body_->resize(1200, 900);
+        state_->setView(AppView::room);
+        body_->refresh();
+        body_->show();
+        current_ = qobject_cast<RoomView*>(body_->screen(AppView::room));
+        QVERIFY(current_);
+    }
+    void convene(bool inWorkspace = false) {
+        if (inWorkspace)
+            openInWorkspace();
+        else
+            open();
+        typeIdea(U("Una app de pedidos con base de datos SQL y API REST"));
+        click("roomConvene");
+        QTRY_VERIFY(!room()->busy);
+        QVERIFY(!room()->experts.isEmpty());
+    }
+    // A project whose blueprint carries a brief with these pending decisions.
+    void openBriefProject(const QStringList& pending) {
+        const Project project = core_->createProject(U("Panadería"), U(""));
+        ProjectBrief brief;
+        brief.projectName = U("Panadería");
+        brief.intent = U("Pedidos");
+        brief.pendingDecisions = pending;
+        Json document = RoomEngine::parseBlueprint(U(kValidBlueprint)).document;
+        document["metadata"]["brief"] = brief.toMetadataJson();
+        const Blueprint blueprint = core_->createBlueprint(project.id, U("B"), U(""), document);
+        state_->openProject(project.id);
+        state_->openBlueprint(blueprint.id);
+        QVERIFY(state_->editor());
+    }
+    RoomState* room() const { return current_->roomState(); }
+    // The shown widget of that name (rebuilt sections leave hidden ones behind until deleted).
+    template <class T>
+    T* find(const char* name) const {
+        QCoreApplication::processEvents();  // widgets added to a shown layout appear on the next turn
+        for (T* widget : current_->findChildren<T*>(QString::fromLatin1(name)))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    }
+    QList<QWidget*> shown(const char* name) const {
+        QCoreApplication::processEvents();
+        QList<QWidget*> result;
+        for (QWidget* widget : current_->findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (widget->isVisible()) result.append(widget);
+        return result;
+    }
+    void typeIdea(const QString& text) { find<QPlainTextEdit>("roomIdea")->setPlainText(text); }
+    void click(const char* name) {
+        QCoreApplication::processEvents();
+        auto* button = find<QPushButton>(name);
+        QVERIFY2(button, name);
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    void clickExpert(int index) {
+        for (QPushButton* card : current_->findChildren<QPushButton*>(QStringLiteral("roomExpert")))
+            if (card->isVisible() && card->property("index").toInt() == index) card->click();
+        QCoreApplication::processEvents();
+    }
+    int executedUsages() const {
+        const Json usages = core_->call(QStringLiteral("usage.list"), {{"limit", 50}});
+        int executed = 0;
+        for (const Json& usage : usages.is_array() ? usages : usages["items"])
+            executed += usage.value("status", std::string()) == "executed" ? 1 : 0;
+        return executed;
+    }
+    static QString userText(const Json& body) {
+        return toQString(body["messages"].back()["content"].get<std::string>());
+    }
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<VermiluxCore> core_;
+    MemorySecretStore store_;
+    std::unique_ptr<AiController> ai_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<FakeProvider> provider_;
+    std::unique_ptr<RoomView> view_;
+    std::unique_ptr<_WorkspaceBody> body_;
+    QPointer<RoomView> current_;
+    std::map<std::string, QList<std::string>> replies_;
+    std::map<std::string, QList<Json>> requests_;
+};
+
+VX_QTEST_MAIN(RoomViewTest)
+#include "room_view_test.moc"

@@ -1,0 +1,58 @@
+// The engineering room: an idea, the convened experts and their questions,
+// and the steps to a validated blueprint, its first mockup and a review.
+//
+// Object names: "roomTitle", "roomIntro", "roomReview", "roomIdea",
+// "roomModeLabel", "roomAutomatic" and "roomGranular" (property
+// "highlighted"), "roomConvene", "roomSteps" with "roomStep" rows (property
+// "state": active, done or todo), "roomStatus", "roomError", "roomNotes"
+// with "roomNote" lines, "roomResolutions" with "roomApplyAll", "roomQuestions"
+// with "roomOption" chips (properties "question", "option", "highlighted"),
+// "roomExpert" cards (properties "index", "selected"), "roomGenerate",
+// "roomGenerateWarning", "roomFinding" cards (property "border").
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vx::app {
+
+class AppState;
+class RoomState;
+
+class RoomView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomView(AppState* state, QWidget* parent = nullptr);
+    RoomState* roomState() const { return room_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void refresh();
+    QWidget* stepsCard(QWidget* parent);
+    QWidget* resolutionsBox(QWidget* parent);
+    QWidget* questionsCard(QWidget* parent);
+    QWidget* expertsSection(QWidget* parent);
+    QWidget* reviewSection(QWidget* parent);
+
+    AppState* app_;
+    RoomState* room_;
+    QLabel* title_;
+    QLabel* intro_;
+    QPushButton* review_;
+    QLabel* ideaLabel_;
+    QPlainTextEdit* idea_;
+    QLabel* modeLabel_;
+    QPushButton* automatic_;
+    QPushButton* granular_;
+    QPushButton* convene_;
+    QVBoxLayout* dynamic_;
+};
+
+}  // namespace vx::app
