@@ -98,6 +98,10 @@ QToolButton* skillIconButton(const QString& iconName, const QColor& colour, cons
     return button;
 }
 
+void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet) {
+    if (widget->styleSheet() != styleSheet) widget->setStyleSheet(styleSheet);
+}
+
 // ---- FilterDropdown ----
 
 FilterDropdown::FilterDropdown(const QString& objectName, QWidget* parent) : QToolButton(parent) {
@@ -124,11 +128,12 @@ void FilterDropdown::setup(const QString& allText, const QStringList& options, c
     label_ = std::move(label);
     const bool none = current.isEmpty();
     setText((none ? all_ : labelOf(current)) + QStringLiteral("  ▾"));
-    setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
-                                 " border-radius: 8px; padding: 8px 12px; }"
-                                 "QToolButton::menu-indicator { image: none; }")
-                      .arg(theme::css(none ? theme::kFaintText : theme::kText),
-                           theme::css(theme::kBackground), theme::css(theme::kDivider)));
+    setStyleSheetIfChanged(
+        this, QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
+                             " border-radius: 8px; padding: 8px 12px; }"
+                             "QToolButton::menu-indicator { image: none; }")
+                  .arg(theme::css(none ? theme::kFaintText : theme::kText), theme::css(theme::kBackground),
+                       theme::css(theme::kDivider)));
     QMenu* list = menu();
     list->clear();
     connect(list->addAction(all_), &QAction::triggered, this, [this] { emit chosen(QString()); });

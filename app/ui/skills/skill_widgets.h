@@ -31,6 +31,9 @@ QLabel* skillLabel(const QString& text, qreal pixelSize, const QColor& colour,
                    QFont::Weight weight = QFont::Normal);
 // An outlined button with an icon.
 QPushButton* skillOutlinedButton(const QString& text, const QString& iconName, const QString& objectName);
+// Sets the style sheet only when it changes: polishing again is what a
+// keystroke's refresh would spend most of its time on.
+void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet);
 // An icon-only button with a tooltip.
 QToolButton* skillIconButton(const QString& iconName, const QColor& colour, const QString& toolTip,
                              const QString& objectName);

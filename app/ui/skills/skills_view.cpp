@@ -146,7 +146,8 @@ void SkillsView::refresh() {
         const bool selected = i == state_->tab();
         segments_[i]->setText(l10n.text(kTabs[i]));
         segments_[i]->setFont(uiFont(13, selected ? QFont::Bold : QFont::Medium));
-        segments_[i]->setStyleSheet(
+        setStyleSheetIfChanged(
+            segments_[i],
             selected ? QStringLiteral(
                            "QPushButton { color: %1; background: rgba(45, 212, 191, 0.16); border: none;"
                            " border-radius: 8px; padding: 8px; }")
