@@ -136,6 +136,7 @@ SkillCardList::SkillCardList(const QString& objectName, QWidget* parent)
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
