@@ -15,7 +15,7 @@
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "timing_reporter.h"
-#include "ui/skills/skills_tabs.h"
+#include "ui/skills/catalog_tab.h"
 #include "ui/skills/skills_view.h"
 
 namespace {

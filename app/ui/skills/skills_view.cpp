@@ -15,10 +15,14 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/skills/activity_tab.h"
+#include "ui/skills/catalog_tab.h"
 #include "ui/skills/collection_dialog.h"
+#include "ui/skills/collections_tab.h"
+#include "ui/skills/my_skills_tab.h"
 #include "ui/skills/skill_detail_dialog.h"
 #include "ui/skills/skill_widgets.h"
-#include "ui/skills/skills_tabs.h"
+#include "ui/skills/sources_tab.h"
 
 namespace vx::app {
 namespace {

@@ -20,7 +20,7 @@
 #include "ui/skills/skill_card_list.h"
 #include "ui/skills/skill_labels.h"
 #include "ui/skills/skill_widgets.h"
-#include "ui/skills/skills_tabs.h"
+#include "ui/skills/catalog_tab.h"
 #include "ui/skills/skills_view.h"
 
 namespace vx::app {
