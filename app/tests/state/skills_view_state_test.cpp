@@ -317,6 +317,34 @@ TEST_F(SkillsViewStateTest, TheDetailDialogsActions) {
     EXPECT_THROW(SkillDetailState(core.get(), first.id), CoreException);
 }
 
+TEST_F(SkillsViewStateTest, MembersOfACollection) {
+    const SkillSource repo = source();
+    const Json item = discovery::discoveryItem(
+        {QStringLiteral("o"), QStringLiteral("r")},
+        {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("a")}, QStringLiteral("# a"), QString());
+    core->skillDiscover(repo.id, {item});
+    const SkillCollectionInfo mine = core->createSkillCollection(QStringLiteral("Mine"), QString());
+    CollectionMembersState members(core.get(), mine);
+    EXPECT_TRUE(members.members().isEmpty());
+    QStringList offered;
+    EXPECT_TRUE(members._addMember([&](const QList<SkillSummary>& others) -> std::optional<QString> {
+        for (const SkillSummary& other : others)
+            offered.append(other.name);
+        return others.first().id;
+    }));
+    EXPECT_EQ(offered, QStringList{"a"});
+    ASSERT_EQ(members.members().size(), 1);
+    // Every skill is a member: nothing is offered.
+    bool asked = false;
+    EXPECT_FALSE(members._addMember([&](const QList<SkillSummary>&) -> std::optional<QString> {
+        asked = true;
+        return std::nullopt;
+    }));
+    EXPECT_FALSE(asked);
+    members.removeMember(members.members().first().id);
+    EXPECT_TRUE(members.members().isEmpty());
+}
+
 TEST(SkillDetailStatusButton, FromStatusAndContent) {
     using Kind = SkillStatusAction::Kind;
     struct Case {
