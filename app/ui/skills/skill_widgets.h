@@ -18,6 +18,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace vx::app {
@@ -37,6 +38,21 @@ void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet);
 // An icon-only button with a tooltip.
 QToolButton* skillIconButton(const QString& iconName, const QColor& colour, const QString& toolTip,
                              const QString& objectName);
+
+// A small circular progress mark in the accent colour, turning while shown.
+class BusySpinner : public QWidget {
+public:
+    explicit BusySpinner(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QTimer* timer_;
+    int angle_ = 0;
+};
 
 // A filter drop-down: the all-values text when the value is empty, else the
 // value's label; its menu offers the all-values entry, then the options.

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -61,7 +60,7 @@ SkillsView::SkillsView(AppState* app, QWidget* parent)
       app_(app),
       title_(skillLabel(QString(), 22, theme::kText, QFont::Bold)),
       count_(skillLabel(QString(), 13, theme::kSecondaryText)),
-      busy_(new QProgressBar),
+      busy_(new BusySpinner),
       seed_(new QPushButton),
       pages_(new QStackedWidget) {
     setObjectName(QStringLiteral("skillsView"));
@@ -77,12 +76,6 @@ SkillsView::SkillsView(AppState* app, QWidget* parent)
     header->addWidget(count_, 0, Qt::AlignBottom);
     header->addStretch(1);
     busy_->setObjectName(QStringLiteral("skillsBusy"));
-    busy_->setRange(0, 0);
-    busy_->setFixedSize(48, 4);
-    busy_->setTextVisible(false);
-    busy_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }"
-                                        "QProgressBar::chunk { background: %2; border-radius: 2px; }")
-                             .arg(theme::css(theme::kDivider), theme::css(theme::kAccent)));
     header->addWidget(busy_);
     seed_->setObjectName(QStringLiteral("skillsSeed"));
     seed_->setIcon(icon(QStringLiteral("auto_awesome"), theme::kOnAccent, 18));

@@ -11,12 +11,12 @@
 #include "state/skills_view_state.h"
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
 namespace vx::app {
 
+class BusySpinner;
 class SkillsTab;
 
 class SkillsView : public QWidget, private SkillsHost {
@@ -47,7 +47,7 @@ private:
     AppState* app_;
     QLabel* title_;
     QLabel* count_;
-    QProgressBar* busy_;
+    BusySpinner* busy_;
     QPushButton* seed_;
     QList<QPushButton*> segments_;
     QStackedWidget* pages_;
