@@ -18,6 +18,7 @@
 #include "ui/projects/projects_view.h"
 #include "ui/promptproject/prompt_project_view.h"
 #include "ui/shell/placeholder_screen.h"
+#include "ui/skills/skills_view.h"
 
 namespace vx::app {
 
@@ -26,7 +27,6 @@ namespace {
 constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
 
 // Titles of the screens that are not built yet.
-constexpr Text kSkillsTitle{"Skills", "Skills"};
 constexpr Text kStudioTitle{"Studio", "Estudio"};
 constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
 constexpr Text kCodePiecesTitle{"Code pieces", "Piezas de código"};
@@ -91,8 +91,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::agentCenter:
         return new AgentCenter(state, parent);
     case AppView::skills:
-        return new ArchitectureTool(state, QStringLiteral("skills"), placeholder(kSkillsTitle, nullptr),
-                                    parent);
+        return new ArchitectureTool(state, QStringLiteral("skills"), new SkillsView(state, nullptr), parent);
     case AppView::studio:
         return placeholder(kStudioTitle, parent);
     case AppView::templates:

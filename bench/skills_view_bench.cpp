@@ -1,0 +1,110 @@
+// The skills screen's catalogue keystroke over 5,000 skills: the search
+// field's change reloads the four lists, refills the card list and paints a
+// frame, beside the four core calls of that reload alone in the same run.
+// Goal: the keystroke within 1.5 times the core calls.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "core/vermilux_core.h"
+#include "state/app_state.h"
+#include "timing_reporter.h"
+#include "ui/skills/catalog_tab.h"
+#include "ui/skills/skills_view.h"
+
+namespace {
+
+using namespace vx::app;
+
+constexpr int kSkills = 5000;
+// Typed in turn, one a keystroke: each narrows the list or widens it again.
+const QString kQueries[] = {QStringLiteral("s"), QStringLiteral("sk"), QStringLiteral("ski"),
+                            QStringLiteral("sk")};
+
+struct Fixture {
+    std::unique_ptr<VermiluxCore> core;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<AppState> state;
+};
+
+Fixture& fixture() {
+    static Fixture f = [] {
+        Fixture made;
+        made.core = VermiluxCore::load();
+        made.dir = std::make_unique<QTemporaryDir>();
+        made.state = std::make_unique<AppState>(made.core.get(), nullptr, nullptr, nullptr);
+        made.state->init(made.dir->filePath(QStringLiteral("vermilux.db")));
+        const SkillSource source =
+            made.core->createSkillSource(QStringLiteral("Bench"), QStringLiteral("https://github.com/o/r"));
+        QList<Json> items;
+        for (int i = 0; i < kSkills; ++i) {
+            const std::string n = std::to_string(i);
+            items.append(Json{{"external_id", "o/r::skills/s" + n},
+                              {"name", (i % 3 ? "skill-" : "tool-") + n},
+                              {"description", "Writes and checks part " + n + " of the build for the agent."},
+                              {"provenance_url", "https://github.com/o/r/tree/HEAD/skills/s" + n},
+                              {"license", i % 2 ? "MIT" : ""},
+                              {"author", "o"},
+                              {"origin", "o/r"},
+                              {"version", ""},
+                              {"content", nullptr}});
+        }
+        made.core->skillDiscover(source.id, items, true);
+        return made;
+    }();
+    return f;
+}
+
+void BM_CoreCallsOfAReload(benchmark::State& state) {
+    Fixture& f = fixture();
+    int turn = 0;
+    for (auto _ : state) {
+        SkillListFilter filter;
+        filter.query = kQueries[turn++ % 4];
+        benchmark::DoNotOptimize(f.core->listSkills(filter));
+        benchmark::DoNotOptimize(f.core->listSkillSources());
+        benchmark::DoNotOptimize(f.core->listSkillCollections());
+        benchmark::DoNotOptimize(f.core->listSkillActivity());
+    }
+}
+BENCHMARK(BM_CoreCallsOfAReload)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogueKeystroke(benchmark::State& state) {
+    Fixture& f = fixture();
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    SkillsView view(f.state.get());
+    view.resize(1440, 900);
+    view.show();
+    auto* catalog = static_cast<CatalogTab*>(view.tab(0));
+    int turn = 0;
+    for (auto _ : state) {
+        catalog->search()->setText(kQueries[turn % 4]);
+        emit catalog->search()->textEdited(kQueries[turn++ % 4]);
+        QApplication::processEvents();
+        view.render(&image);
+    }
+}
+BENCHMARK(BM_CatalogueKeystroke)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("VERMILUX_CORE_DLL"))
+        qputenv("VERMILUX_CORE_DLL", QFile::encodeName(QCoreApplication::applicationDirPath() +
+                                                       QStringLiteral("/../libvermilux_ffi.so")));
+    return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& reporter) {
+        const double base = reporter.seconds("BM_CoreCallsOfAReload");
+        const double run = reporter.seconds("BM_CatalogueKeystroke");
+        if (base > 0 && run > 0)
+            std::printf("BM_CatalogueKeystroke: %.2f ms, %.2f x the core calls (%.2f ms; goal <= 1.5)\n",
+                        run * 1e3, run / base, base * 1e3);
+    });
+}
