@@ -242,7 +242,8 @@ struct BareCase {
     }
 
     // What one get reads: the header and every graph row, copied out.
-    std::size_t read() {
+    // Kept out of line, so that a profile finds it by name.
+    [[gnu::noinline]] std::size_t read() {
         std::size_t bytes = 0;
         const auto collect = [&](const char* sql, int columns) {
             sqlite3_stmt* query = prepare(sql);

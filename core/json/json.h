@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -85,6 +86,34 @@ std::string plain_decimal(double value);
 
 // Appends a JSON string literal with the escapes of the written forms.
 void write_string(std::string& out, std::string_view text);
+
+// The length of the longest prefix of `bytes` with no double quote, no
+// backslash and no control character below U+0020: what a string's reader
+// and writer pass over untouched. Eight bytes at a time, since long texts are
+// made mostly of such runs.
+inline std::size_t plain_string_run(std::string_view bytes) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const std::uint64_t quote = word ^ (ones * '"');
+        const std::uint64_t backslash = word ^ (ones * '\\');
+        // A byte below 0x20, or one equal to zero after the xor, sets its high
+        // bit here; a borrow only ever follows such a byte.
+        const std::uint64_t found =
+            ((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
+        if ((found & highs) != 0) break;
+    }
+    for (; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+    }
+    return i;
+}
 
 // Compact text of a value with object members in ascending byte order: the form
 // of every reply.

@@ -1,8 +1,7 @@
 // Keys met twice in one object of a parsed request. A request keeps the later
-// of two equal keys, as every free value does; the readers that must refuse
-// the repeat (an assistant proposal, a prompt-project document) find the
-// objects that had one here and see the key a second time, so a record's own
-// "duplicate field `k`" names it.
+// of two equal keys, as every free value does; a reader that must refuse the
+// repeat (an assistant proposal) finds the objects that had one here and sees
+// the key a second time, so the record's own "duplicate field `k`" names it.
 //
 //   RepeatedKeys repeats;
 //   Value request = parse_text(text, {.repeated_keys = &repeats});

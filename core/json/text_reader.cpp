@@ -315,11 +315,7 @@ void TextReader::scan_string() {
     if constexpr (Decode) scratch_.clear();
     const std::size_t size = text_.size();
     for (;;) {
-        while (index_ < size) {
-            auto b = static_cast<unsigned char>(text_[index_]);
-            if (b == '"' || b == '\\' || b < 0x20) break;
-            ++index_;
-        }
+        index_ += plain_string_run(text_.substr(index_));
         if (index_ == size) fail("EOF while parsing a string");
         char b = text_[index_];
         if (b == '"') {

@@ -51,6 +51,30 @@ Blueprint create_from_payload(Storage& storage, const Value& payload) {
     return create_blueprint(storage, project_id, name, description, document);
 }
 
+// Room for the reply text of `blueprint`, so that a large one is not copied
+// each time the text outgrows its buffer: its texts plus the keys around them.
+void reserve_reply(std::string& out, const Blueprint& blueprint) {
+    std::size_t size = 256 + blueprint.name.size() + blueprint.description.size();
+    for (const Node& node : blueprint.nodes) {
+        size += 160 + node.id.size() + node.name.size() + node.description.size();
+        if (node.spec) {
+            const SpecContent& content = node.spec->content;
+            size += 400 + content.objective.size() + content.implementation_instructions.size() +
+                    content.mini_prompt.size();
+            for (const auto* list :
+                 {&content.business_rules, &content.constraints, &content.acceptance_criteria})
+                for (const std::string& item : *list)
+                    size += 3 + item.size();
+            size += 64 * (content.inputs.size() + content.outputs.size() + content.variables.size() +
+                          content.pseudocode.statements.size());
+        }
+    }
+    for (const Connection& connection : blueprint.connections)
+        size += 96 + connection.id.size() + connection.source.size() + connection.target.size() +
+                connection.description.size() + (connection.label ? connection.label->size() : 0);
+    out.reserve(out.size() + size);
+}
+
 Blueprint get_from_payload(Storage& storage, const Value& payload) {
     return load_blueprint(storage, read_required_string(payload, "blueprint_id"));
 }
@@ -106,7 +130,9 @@ Value op_blueprint_get(Storage& storage, const Value& payload) {
 }
 
 void op_blueprint_get_text(Storage& storage, const Value& payload, std::string& out) {
-    write_blueprint_value(out, get_from_payload(storage, payload));
+    const Blueprint blueprint = get_from_payload(storage, payload);
+    reserve_reply(out, blueprint);
+    write_blueprint_value(out, blueprint);
 }
 
 Value op_blueprint_get_version(Storage& storage, const Value& payload) {
@@ -114,7 +140,9 @@ Value op_blueprint_get_version(Storage& storage, const Value& payload) {
 }
 
 void op_blueprint_get_version_text(Storage& storage, const Value& payload, std::string& out) {
-    write_blueprint_value(out, get_version_from_payload(storage, payload));
+    const Blueprint blueprint = get_version_from_payload(storage, payload);
+    reserve_reply(out, blueprint);
+    write_blueprint_value(out, blueprint);
 }
 
 Value op_blueprint_import(Storage& storage, const Value& payload) {

@@ -7,8 +7,9 @@
 namespace vx {
 
 PromptProject read_prompt_project_value(const json::Value& value) {
-    // A member the request repeated is refused, as the stored text refuses it.
-    return json::from_request_value<PromptProject>(value);
+    // A payload keeps the last of equal keys at every level; only the stored
+    // text refuses a repeated member.
+    return json::from_value<PromptProject>(value);
 }
 
 PromptProject read_prompt_project_text(json::TextReader& reader) {

@@ -46,7 +46,7 @@ struct PromptProject {
 // ---- readers; each throws json::DecodeError with the reader's message ----
 
 // From a payload value: keys met in sorted order, no position in messages; a
-// key the running request repeated in a record is "duplicate field `k`".
+// key the request repeated keeps its last value, in every record.
 PromptProject read_prompt_project_value(const json::Value& value);
 // From text at the reader's position; stops past the document's closing
 // bracket and leaves what follows to the caller. Messages end with the position.

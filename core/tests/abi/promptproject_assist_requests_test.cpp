@@ -153,15 +153,11 @@ TEST_F(AssistRequests, PayloadIsReadDocumentFirst) {
                   "invalid proposal: invalid type: sequence, expected a map");
         EXPECT_EQ(error(op, R"~({"document":{},"proposal":["notes","",[],{},1]})~"),
                   "invalid proposal: invalid length 5, expected fewer elements in array");
-        // A repeated key of the proposal is refused; one of the request around
-        // it, or inside its free values, is not.
+        // A repeated key of the proposal is refused; one of the document or the
+        // request around it, or inside its free values, is not.
         EXPECT_EQ(
             error(op, R"~({"document":{},"proposal":{"module":"notes","summary":"","module":"notes"}})~"),
             "invalid proposal: duplicate field `module`");
-        EXPECT_EQ(error(op, R"~({"document":{"name":"a","name":"b"},"proposal":{}})~"),
-                  "invalid promptproject document: duplicate field `name`");
-        EXPECT_EQ(error(op, R"~({"document":{"notes":[{"id":"a","id":"b"}]},"proposal":{}})~"),
-                  "invalid promptproject document: duplicate field `id`");
     }
     const std::string repeated_outside =
         R"~({"op":"promptproject.apply_proposal","payload":{"document":{},"proposal":{"module":"notes",)~"

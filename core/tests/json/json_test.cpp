@@ -81,6 +81,33 @@ TEST(JsonWrite, StringEscapes) {
     EXPECT_EQ(out, R"("a\u0000b")");
 }
 
+// Long texts are scanned by words: a byte to escape is found wherever it falls
+// in or across a word, and bytes from 0x20 up (UTF-8 included) pass.
+TEST(JsonWrite, StringEscapesAtEveryPlaceOfALongText) {
+    const struct {
+        char byte;
+        const char* escaped;
+    } cases[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\x1f', "\\u001f"}, {'\0', "\\u0000"}, {'\n', "\\n"}};
+    const std::string filler = "abc\xC3\xB1 \x7F\xE2\x82\xAC~!#$%&'()*+,-./0123";
+    for (const auto& c : cases) {
+        for (std::size_t at = 0; at < filler.size(); ++at) {
+            std::string text = filler;
+            text[at] = c.byte;
+            std::string out;
+            write_string(out, text);
+            EXPECT_EQ(out, "\"" + filler.substr(0, at) + c.escaped + filler.substr(at + 1) + "\"")
+                << int(c.byte) << " at " << at;
+            // The reader finds the same place and gives the text back.
+            if (valid_utf8_length(text) == text.size()) {
+                EXPECT_EQ(parse_text(out), Value(text)) << int(c.byte) << " at " << at;
+            }
+        }
+    }
+    std::string out;
+    write_string(out, filler);
+    EXPECT_EQ(out, "\"" + filler + "\"");
+}
+
 TEST(JsonWrite, CompactSorted) {
     Value v = Value::object();
     v["ok"] = true;
