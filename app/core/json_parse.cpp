@@ -1,8 +1,9 @@
 #include "core/json_parse.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,68 @@ namespace {
 
 // Small objects are scanned; from this many members on, an index is kept.
 constexpr std::size_t kIndexFrom = 16;
+
+// The members of one object by key: an open-addressing table of positions in
+// the object's own storage, so that no key is copied and no node allocated.
+class MemberIndex {
+public:
+    using Members = Json::object_t;
+
+    explicit MemberIndex(const Members& members) {
+        grow(members.size() * 4);
+        std::size_t at = 0;
+        for (const auto& member : members)
+            insert(hashOf(member.first), at++);
+    }
+
+    // The position of `name`, or none after recording it at `next`, the
+    // position it is about to take.
+    std::optional<std::size_t> findOrAdd(const Members& members, const std::string& name, std::size_t next) {
+        const std::size_t hash = hashOf(name);
+        for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+            const Slot& entry = slots_[slot];
+            if (entry.position == 0) break;
+            if (entry.hash == hash && (members.begin() + std::ptrdiff_t(entry.position - 1))->first == name)
+                return entry.position - 1;
+        }
+        if ((count_ + 1) * 2 > slots_.size()) grow(slots_.size() * 2);
+        insert(hash, next);
+        return std::nullopt;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t position = 0;  // one past the member's place; 0 for a free slot
+    };
+
+    static std::size_t hashOf(const std::string& key) { return std::hash<std::string>{}(key); }
+
+    void insert(std::size_t hash, std::size_t position) {
+        std::size_t slot = hash & mask_;
+        while (slots_[slot].position != 0)
+            slot = (slot + 1) & mask_;
+        slots_[slot] = {hash, position + 1};
+        ++count_;
+    }
+
+    void grow(std::size_t wanted) {
+        std::size_t size = 64;
+        while (size < wanted)
+            size *= 2;
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        count_ = 0;
+        for (const Slot& entry : old) {
+            if (entry.position != 0) insert(entry.hash, entry.position - 1);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+};
 
 // The library's SAX events turned into a value, as its DOM builder does, but
 // with members appended to the object's storage directly.
@@ -56,9 +119,8 @@ public:
         Frame& frame = stack_.back();
         auto& members = frame.value->get_ref<Json::object_t&>();
         if (frame.index) {
-            const auto [found, added] = frame.index->try_emplace(name, members.size());
-            if (!added) {
-                element_ = &(members.begin() + std::ptrdiff_t(found->second))->second;
+            if (const auto found = frame.index->findOrAdd(members, name, members.size())) {
+                element_ = &(members.begin() + std::ptrdiff_t(*found))->second;
                 return true;
             }
         } else {
@@ -72,13 +134,8 @@ public:
         // The vector's own append: the map's emplace would scan again.
         members.emplace_back(std::move(name), nullptr);
         element_ = &members.back().second;
-        if (!frame.index && members.size() >= kIndexFrom) {
-            frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-            frame.index->reserve(members.size() * 2);
-            std::size_t at = 0;
-            for (const auto& member : members)
-                frame.index->emplace(member.first, at++);
-        }
+        if (!frame.index && members.size() >= kIndexFrom)
+            frame.index = std::make_unique<MemberIndex>(members);
         return true;
     }
     bool end_object() {
@@ -106,7 +163,7 @@ public:
 private:
     struct Frame {
         Json* value;
-        std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+        std::unique_ptr<MemberIndex> index;
     };
 
     void open(Json::value_t kind) {
