@@ -60,4 +60,11 @@ run_fuzzer fuzz_vpp_package "$ROOT/app/fuzz/corpus_vpp" "$FUZZ_RUNS" -max_len=65
 run_fuzzer fuzz_design_document "$ROOT/app/fuzz/corpus_design" "$FUZZ_RUNS"
 run_fuzzer fuzz_template_catalog "$ROOT/app/fuzz/corpus_template_catalog" "$FUZZ_RUNS"
 run_fuzzer fuzz_skill_discovery "$ROOT/app/fuzz/corpus_skill_discovery" "$FUZZ_RUNS"
+# Objects of 100,000 members, each input run once: linear reading takes
+# seconds in this instrumented build, a reader that finds the members of an
+# object by a scan would take far longer than the limit.
+for reader in fuzz_ai_replies:ai_reply.json fuzz_update_info:update_info.json fuzz_vpp_package:vpp_package.bin; do
+  echo "-- ${reader%%:*} (wide object)"
+  "$fuzz_dir/${reader%%:*}" -timeout=120 "$ROOT/app/fuzz/wide/${reader#*:}"
+done
 echo "== All tests passed"

@@ -3,6 +3,7 @@
 #include <QLibrary>
 
 #include "core/dll_locator.h"
+#include "core/json_parse.h"
 #include "core/json_reader.h"
 
 namespace vx::app {
@@ -52,6 +53,7 @@ void VermiluxCore::open(const QString& path) {
         const QByteArray buffer = path.toUtf8();
         handle_ = _open(buffer.constData());
     }
+    databasePath_ = path;
     if (handle_) return;
     throw CoreException(QStringLiteral("open_failed"), _lastErrorString());
 }
@@ -87,7 +89,7 @@ Json VermiluxCore::call(const QString& op, const Json& payload) {
 
     Json envelope;
     try {
-        envelope = Json::parse(replyText.cbegin(), replyText.cend());
+        envelope = parseOrderedJson(std::string_view(replyText.constData(), std::size_t(replyText.size())));
     } catch (const Json::parse_error& error) {
         throw FormatError(QStringLiteral("Respuesta del núcleo no válida: ") +
                           QString::fromUtf8(error.what()));

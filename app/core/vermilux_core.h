@@ -39,6 +39,8 @@ public:
     void open(const QString& path);
     void close();
     bool isOpen() const { return handle_ != nullptr; }
+    // The path given to the last open; empty before it.
+    const QString& databasePath() const { return databasePath_; }
 
     // Sends one op and returns the reply's data (null when there is none).
     // StateError when closed, CoreException for an error reply, FormatError or
@@ -163,6 +165,7 @@ private:
     decltype(&vermilux_close) _close = nullptr;
     decltype(&vermilux_last_error) _lastError = nullptr;
     CoreHandle* handle_ = nullptr;
+    QString databasePath_;
 };
 
 }  // namespace vx::app

@@ -152,13 +152,32 @@ QString ProjectFiles::leer(const QString& relative) const {
     return text;
 }
 
+void ProjectFiles::refuseLinks(const QString& relative) const {
+    // Resolving the path reads a link to a missing target as a missing name,
+    // and the write would then follow it; so every component below the root,
+    // the last one included, is looked at itself.
+    QString path = root_;
+    for (const QString& segment : join(relative).mid(root_.size() + 1).split(QLatin1Char('/'))) {
+        path += QLatin1Char('/') + segment;
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(toPath(path), error);
+        if (status.type() == fs::file_type::not_found) return;
+        if (error) failFileSystem(path, error);
+        if (fs::is_symlink(status))
+            throw StateError(QStringLiteral("la ruta pasa por un enlace: ") + relative);
+    }
+}
+
 void ProjectFiles::escribir(const QString& relative, const QString& text) const {
     requireInside(relative);
+    // Before the folders are made, so that none is made through a link.
+    refuseLinks(relative);
     const QString path = join(relative);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) throw StateError(QStringLiteral("no se pudo crear la carpeta: ") + folder);
     // The folders now exist: check again that no link among them leads out.
     if (!dentroDe(relative)) throw StateError(QStringLiteral("ruta fuera del proyecto: ") + relative);
+    refuseLinks(relative);
     if (const std::optional<QString> failure = replaceFileWith(path, text.toUtf8()))
         throw StateError(QStringLiteral("no se pudo escribir %1: %2").arg(relative, *failure));
 }

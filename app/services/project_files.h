@@ -39,7 +39,8 @@ public:
     // not valid UTF-8.
     QString leer(const QString& relative) const;
     // Writes the file atomically (a temporary beside it, then renamed),
-    // creating its folders. StateError when outside or the write fails.
+    // creating its folders. StateError when outside, when the path passes
+    // through a link, or when the write fails.
     void escribir(const QString& relative, const QString& text) const;
 
     // The root, "/" and the relative path with "\" read as "/" and leading
@@ -57,6 +58,9 @@ private:
     bool rootUsable() const;
     void requireRoot() const;
     void requireInside(const QString& relative) const;
+    // StateError when a component of the joined path below the root is a
+    // link, whether or not it leads anywhere.
+    void refuseLinks(const QString& relative) const;
 
     QString root_;
 };

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include "core/json_parse.h"
+
 namespace vx::app {
 namespace {
 
@@ -65,7 +67,7 @@ SettingsRead readSettings(const QString& path) {
         result.status = SettingsRead::Status::unreadable;
         return result;
     }
-    Json parsed = Json::parse(text.cbegin(), text.cend(), nullptr, false);
+    Json parsed = parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), false);
     if (parsed.is_discarded()) {
         result.status = SettingsRead::Status::invalid;
     } else if (!parsed.is_object()) {
@@ -83,7 +85,8 @@ bool writeSettingsMembers(const QString& path, const Json& members, UnparsableSe
         if (QFileInfo::exists(path)) {
             QByteArray text;
             if (!readWhole(path, text)) return false;
-            Json parsed = Json::parse(text.cbegin(), text.cend(), nullptr, false);
+            Json parsed =
+                parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), false);
             if (parsed.is_discarded()) {
                 // Never overwrite a file we cannot understand without keeping
                 // its bytes: it may hold other owners' work.

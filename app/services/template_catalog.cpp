@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/core_exception.h"
+#include "core/json_parse.h"
 #include "core/json_reader.h"
 #include "services/wizard_knowledge.h"
 
@@ -119,7 +120,7 @@ QStringList _expandQuery(const QString& query) {
 TemplateCatalog TemplateCatalog::parse(const QString& jsonText) {
     Json root;
     try {
-        root = Json::parse(jsonText.toStdString());
+        root = parseOrderedJson(jsonText.toStdString());
     } catch (const Json::exception& error) {
         throw FormatError(QStringLiteral("catálogo de plantillas no válido: ") +
                           QString::fromUtf8(error.what()));

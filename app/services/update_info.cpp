@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <nlohmann/json.hpp>
 
+#include "core/json_parse.h"
+
 namespace vx::app {
 namespace {
 
@@ -61,7 +63,8 @@ bool textMember(const Json& object, const char* key, QString& out) {
 
 std::optional<UpdateInfo> UpdateInfo::parse(const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    const Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const Json document =
+        parseOrderedJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
     if (!document.is_object()) return std::nullopt;
     UpdateInfo info;
     QString portable;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/vermilux_core.h"
+#include "services/vpp_package/project_io.h"
 #include "state/editor_controller.h"
 
 namespace vx::app {
@@ -85,6 +86,7 @@ void AppState::init(const QString& databasePath) {
     } else {
         try {
             core_->open(databasePath);
+            VppProjectIo::removeUnfinished(*core_);
             coreInfo_ = core_->coreInfo();
             projects_ = core_->listProjects();
             if (projects_.isEmpty()) {

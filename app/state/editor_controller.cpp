@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/ids.h"
+#include "core/json_parse.h"
 #include "core/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/host.h"
@@ -615,7 +616,7 @@ bool EditorController::importFromFile(QWidget* dialogParent) {
     const QByteArray bytes = file.readAll();
     Json object;
     try {
-        object = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        object = parseOrderedJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     } catch (const Json::parse_error& error) {
         throw FormatError(
             QStringLiteral("El archivo no es JSON válido: %1").arg(QString::fromUtf8(error.what())));

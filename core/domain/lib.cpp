@@ -130,6 +130,13 @@ std::optional<Value> read_import_payload(std::string_view text) {
     return payload;
 }
 
+void refuse_long_reply(const std::string& data) {
+    if (data.size() > kMaxReplyBytes) {
+        throw CoreError::invalid_argument("Respuesta demasiado grande: " + std::to_string(data.size()) +
+                                          " bytes (m\u00e1ximo " + std::to_string(kMaxReplyBytes) + ")");
+    }
+}
+
 // Steps 1-3 run before the lock, so a malformed request never waits for it.
 void run_request(std::mutex& lock, Storage& storage, std::string_view text, std::string& data) {
     if (text.size() > kMaxRequestBytes) {
@@ -139,11 +146,13 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
     if (auto save = read_save_request(text)) {
         const std::lock_guard<std::mutex> guard(lock);
         dispatch_save_text(storage, save->payload, std::move(save->document), data);
+        refuse_long_reply(data);
         return;
     }
     if (auto payload = read_import_payload(text)) {
         const std::lock_guard<std::mutex> guard(lock);
         dispatch_op_text(storage, "blueprint.import", *payload, data);
+        refuse_long_reply(data);
         return;
     }
 
@@ -166,6 +175,7 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
     const std::lock_guard<std::mutex> guard(lock);
     const json::RepeatedKeysScope scope(repeats);
     dispatch_op_text(storage, op_name, payload, data);
+    refuse_long_reply(data);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ Storage open_database(std::string_view path);
 // it is parsed, so one call cannot hold the caller's thread and memory for long.
 inline constexpr std::size_t kMaxRequestBytes = std::size_t{64} << 20;
 
+// The largest reply text given: a reply past it is refused as the request
+// would be, so one call cannot make the caller hold far more than it sent.
+inline constexpr std::size_t kMaxReplyBytes = kMaxRequestBytes;
+
 // Parses one request, runs its op under `lock` (the guard of `storage`) and
 // writes the reply. Op failures become failure replies; anything else that is
 // thrown is a fault and leaves to the caller's barrier.

@@ -4,9 +4,10 @@
 // So that inputs reach past the "not found" of every op, the database holds a
 // project, a two-node blueprint, a function set over both nodes and a pending
 // proposal on the blueprint's current revision; "$P", "$B", "$F" and "$Q" in
-// an input stand for their ids. What an input deleted, resolved or made stale
-// is made again before the next input. An area that adds fixtures adds a
-// letter to `Fixtures::substitutions`.
+// an input stand for their ids. They are made once and the database file kept
+// as a template; after an input that changed anything, the template is copied
+// back, so every input starts from the same small database. An area that adds
+// fixtures adds a letter to `Fixtures::substitutions`.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,13 @@ using Json = nlohmann::json;
 std::string database_folder;
 CoreHandle* opened = nullptr;
 
+std::string database_path() {
+    return database_folder + "/vermilux.db";
+}
+std::string template_path() {
+    return database_folder + "/template.db";
+}
+
 void close_database() {
     vermilux_close(opened);
     opened = nullptr;
@@ -34,16 +42,36 @@ void close_database() {
     std::filesystem::remove_all(database_folder, ignored);
 }
 
-// One handle for the whole run, on a database of its own.
+// One handle at a time, on a database of its own; in memory-backed storage
+// when the system has it, since every successful write is a commit.
 CoreHandle* handle() {
     if (opened != nullptr) return opened;
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    database_folder = pattern;
-    opened = vermilux_open((database_folder + "/vermilux.db").c_str());
+    if (database_folder.empty()) {
+        std::error_code error;
+        const bool shm = std::filesystem::is_directory("/dev/shm", error);
+        std::string pattern =
+            ((shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+             "vx-fuzz-XXXXXX")
+                .string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        database_folder = pattern;
+        std::atexit(close_database);
+    }
+    opened = vermilux_open(database_path().c_str());
     if (opened == nullptr) std::abort();
-    std::atexit(close_database);
     return opened;
+}
+
+// Closing the last handle folds the journal into the file, so the file alone
+// is the whole database.
+void copy_database(const std::string& from, const std::string& to) {
+    vermilux_close(opened);
+    opened = nullptr;
+    std::error_code error;
+    for (const char* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(to + suffix, error);
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) std::abort();
 }
 
 // The reply, or null for a call-level failure. Any reply must be a JSON
@@ -146,9 +174,15 @@ std::string substituted(std::string request, const Fixtures& fixtures) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Fixtures fixtures;
-    // A failed op writes nothing, so only a success can have spent a fixture.
-    static bool changed = true;
-    if (changed) fixtures.refresh();
+    static const bool made = [] {
+        fixtures.refresh();
+        copy_database(database_path(), template_path());
+        return true;
+    }();
+    (void)made;
+    // A failed op writes nothing, so only a success can have changed the database.
+    static bool changed = false;
+    if (changed) copy_database(template_path(), database_path());
     // The interface takes C strings: the request ends at the first NUL.
     const std::string input(reinterpret_cast<const char*>(data), size);
     const Json reply = execute(substituted(input.substr(0, input.find('\0')), fixtures));

@@ -94,6 +94,7 @@ void AiController::storeKey() {
                 // The store holds a key now: the clear copy leaves the file.
                 clearKey_.reset();
                 _persist();
+                emit changed();
             }
         } else {
             emit apiKeyNotStored();

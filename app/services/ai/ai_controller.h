@@ -36,6 +36,9 @@ public:
     const AiUsageLedger& ledger() const { return ledger_; }
     const QList<AiModelInfo>& models() const { return models_; }
     bool isConfigured() const { return settings_.isConfigured(); }
+    // The settings file still holds the key in clear: the credential store
+    // has not taken it yet.
+    bool hasClearKey() const { return clearKey_.has_value(); }
     // Made on first use, then kept.
     AiClient& client();
 

@@ -5,13 +5,12 @@
 #include <limits>
 
 #include "core/core_exception.h"
+#include "core/json_parse.h"
 
 namespace vx::app {
 namespace {
 
 constexpr int kMaxDepth = 128;
-
-struct TooDeep {};
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
@@ -43,15 +42,10 @@ std::optional<qint64> decimalInteger(const std::string& text) {
 }  // namespace
 
 Json parseJsonText(const QByteArray& text) {
-    const auto limit = [](int depth, Json::parse_event_t event, Json&) {
-        if (depth >= kMaxDepth &&
-            (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
-            throw TooDeep{};
-        return true;
-    };
     try {
-        return Json::parse(text.cbegin(), text.cend(), limit);
-    } catch (const TooDeep&) {
+        return parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), true,
+                                kMaxDepth);
+    } catch (const JsonNestingError&) {
         throw FormatError(QStringLiteral("JSON nests deeper than %1 levels").arg(kMaxDepth));
     } catch (const Json::exception& error) {
         throw FormatError(QString::fromUtf8(error.what()));

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/core_exception.h"
+#include "core/json_parse.h"
 #include "services/vpp_package/vpp.h"
 
 namespace vx::app {
@@ -147,7 +148,7 @@ Json parseJson(const std::string& utf8) {
         }
     }
     try {
-        return Json::parse(utf8);
+        return parseOrderedJson(utf8);
     } catch (const Json::exception& error) {
         throw std::runtime_error(error.what());
     }
@@ -480,8 +481,8 @@ QString Vpp::_agentsMd(const Json& instructions, const QString& name) {
 namespace {
 
 Json plainOf(const YAML::Node& node, int depth, int& budget) {
-    if (--budget < 0) throw std::runtime_error("YAML demasiado grande");
-    if (depth > vpp::kMaxNesting) throw std::runtime_error("anidamiento demasiado profundo");
+    if (--budget < 0) throw vpp::YamlExpansionError("YAML demasiado grande");
+    if (depth > vpp::kMaxNesting) throw vpp::YamlExpansionError("anidamiento demasiado profundo");
     switch (node.Type()) {
     case YAML::NodeType::Map: {
         // Json looks a key up member by member, so a map of many keys would

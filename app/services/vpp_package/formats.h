@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,14 @@ Json parseJson(const std::string& utf8);
 YAML::Node readYamlDocument(const QString& text);
 // Two-space indented JSON text, members in the map's order.
 QString jsonText(const Json& value);
+
+// YAML whose aliases would expand past the node budget or nest past
+// kMaxNesting when read as plain data (a "billion laughs", an alias to its
+// own node): the text is hostile, not merely unverifiable.
+class YamlExpansionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Lower-cased, ASCII letters and digits kept, one "-" for each run of
 // anything else, no "-" at either end.

@@ -1,6 +1,7 @@
 // A whole project recreated from a package through the core: the project,
 // its mockups and its prompt project under new ids, every mockup reference
-// moved to the new ids, and everything undone when a step fails.
+// moved to the new ids, and everything undone when a step fails or, after a
+// crash, at the next start.
 #pragma once
 
 #include <QByteArray>
@@ -25,8 +26,15 @@ class VppProjectIo {
 public:
     VppProjectIo() = delete;
 
+    // The most mockups a package may bring.
+    static constexpr qsizetype kMaxMockups = 1000;
+
     static VppProjectImport importBytes(VermiluxCore& core, const QByteArray& bytes,
                                         const VppAssetLoader& loadAsset);
+    // Removes the projects of imports that a crash left unfinished (listed
+    // beside the open database, by a process no longer running) with their
+    // mockups and prompt projects. Returns how many it removed.
+    static int removeUnfinished(VermiluxCore& core);
     // The core's evaluation of a document as package findings.
     static VppDocumentCheck coreDocumentCheck(VermiluxCore& core);
     // The document with old mockup ids replaced by the new ones.

@@ -78,18 +78,20 @@ std::vector<Violation> schemaViolations(const QString& schemaText, const Json& v
     return out;
 }
 
+Json loadYamlPlain(const QString& text) {
+    // Without aliases a text cannot hold more nodes than characters.
+    return Vpp::_yamlToPlain(readYamlDocument(text), int(std::min<qsizetype>(text.size(), 1'000'000)) + 1024);
+}
+
+// Read as plain data too: aliases make a short text stand for more nodes
+// than any reader of the package should build.
 QString yamlProblem(const QString& text) {
     try {
-        readYamlDocument(text);
+        loadYamlPlain(text);
         return {};
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     }
-}
-
-Json loadYamlPlain(const QString& text) {
-    // Without aliases a text cannot hold more nodes than characters.
-    return Vpp::_yamlToPlain(readYamlDocument(text), int(std::min<qsizetype>(text.size(), 1'000'000)) + 1024);
 }
 
 }  // namespace
@@ -109,6 +111,10 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
         if (!loadAsset) throw std::runtime_error("sin cargador de esquemas");
         return loadAsset(path);
     };
+
+    // The YAML artefacts already reported unreadable, so that the schema
+    // step does not report them again.
+    QSet<QString> badYaml;
 
     // 1-4: the manifest.
     const QString* manifestText = files.find(QStringLiteral("manifest.json"));
@@ -181,8 +187,10 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
                 }
             } else if (format == QLatin1String("yaml")) {
                 const QString problem = yamlProblem(*content);
-                if (!problem.isEmpty())
+                if (!problem.isEmpty()) {
                     error("artifact.bad_yaml", path + QStringLiteral(" no es YAML legible: ") + problem);
+                    badYaml.insert(path);
+                }
             }
             const Json* digest = member(a, "sha256");
             if (digest && digest->is_string() && !digest->get_ref<const std::string&>().empty() &&
@@ -336,6 +344,10 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
             for (const Violation& v : schemaViolations(schema, value))
                 error("artifact.schema",
                       path + QLatin1Char(' ') + v.pointer + QStringLiteral(": ") + v.message);
+        } catch (const vpp::YamlExpansionError& e) {
+            if (!badYaml.contains(path))
+                error("artifact.bad_yaml",
+                      path + QStringLiteral(" no es YAML legible: ") + QString::fromUtf8(e.what()));
         } catch (const std::exception& e) {
             warn("artifact.schema_unavailable", QStringLiteral("No se pudo verificar ") + path +
                                                     QStringLiteral(" contra ") + schemaPath +

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "services/vpp_package/vpp.h"
@@ -16,7 +19,8 @@ namespace {
 
 constexpr zip_int64_t kMaxEntries = 20'000;
 constexpr zip_uint64_t kMaxEntryBytes = 32ULL * 1024 * 1024;
-constexpr zip_uint64_t kMaxTotalBytes = 256ULL * 1024 * 1024;
+// Packages are text; the inflated whole is kept twice over while it is decoded.
+constexpr zip_uint64_t kMaxTotalBytes = 64ULL * 1024 * 1024;
 constexpr zip_uint64_t kRatioFloor = 1024 * 1024;  // small entries may compress as they like
 constexpr zip_uint64_t kMaxRatio = 100;
 
@@ -28,17 +32,77 @@ QString zipErrorText(zip_error_t* error) {
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
-// A name that stays inside the folder it is unpacked to.
+// Characters that reorder or hide what a reader of the name sees.
+bool misleadingCharacter(char16_t u) {
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == u'\\' || u == 0x061C || u == 0x200E || u == 0x200F ||
+           (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// A name that stays inside the folder it is unpacked to and that every
+// reader of the archive reads the same way: one spelling of each folder, no
+// "." or empty segment (a directory entry ends in its one "/").
 bool safeEntryName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/'))) return false;
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':')) return false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || u == '\\') return false;
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return misleadingCharacter(c.unicode()); }))
+        return false;
+    QStringList segments = name.split(QLatin1Char('/'));
+    if (name.endsWith(QLatin1Char('/'))) segments.removeLast();
+    return std::none_of(segments.begin(), segments.end(), [](const QString& s) {
+        return s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..");
+    });
+}
+
+std::uint64_t littleEndian(const QByteArray& bytes, qsizetype at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | std::uint8_t(bytes[at + i]);
+    return value;
+}
+
+// The entry names as the central directory stores them, byte for byte and in
+// archive order: libzip reads a NUL in a name as a space, and other readers
+// stop there, so the names it gives are checked against these. None when the
+// directory cannot be found or walked.
+std::optional<std::vector<QByteArray>> centralNames(const QByteArray& bytes) {
+    constexpr qsizetype kEndSize = 22;
+    const qsizetype size = bytes.size();
+    if (size < kEndSize) return std::nullopt;
+    // The end record whose comment reaches the end of the archive exactly.
+    qsizetype end = -1;
+    for (qsizetype at = size - kEndSize; at >= 0 && at >= size - kEndSize - 0xFFFF; --at) {
+        if (littleEndian(bytes, at, 4) == 0x06054b50 &&
+            at + kEndSize + qsizetype(littleEndian(bytes, at + 20, 2)) == size) {
+            end = at;
+            break;
+        }
     }
-    const QStringList segments = name.split(QLatin1Char('/'));
-    return std::none_of(segments.begin(), segments.end(),
-                        [](const QString& s) { return s == QLatin1String(".."); });
+    if (end < 0) return std::nullopt;
+    std::uint64_t count = littleEndian(bytes, end + 10, 2);
+    std::uint64_t offset = littleEndian(bytes, end + 16, 4);
+    if (count == 0xFFFF || offset == 0xFFFFFFFF) {
+        // ZIP64: the locator just before the end record points at the larger record.
+        if (end < 20 || littleEndian(bytes, end - 20, 4) != 0x07064b50) return std::nullopt;
+        const std::uint64_t record = littleEndian(bytes, end - 20 + 8, 8);
+        if (record > std::uint64_t(size) - 56 || littleEndian(bytes, qsizetype(record), 4) != 0x06064b50)
+            return std::nullopt;
+        count = littleEndian(bytes, qsizetype(record) + 32, 8);
+        offset = littleEndian(bytes, qsizetype(record) + 48, 8);
+    }
+    if (count > std::uint64_t(kMaxEntries)) return std::nullopt;
+    std::vector<QByteArray> names;
+    std::uint64_t at = offset;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (at > std::uint64_t(size) || std::uint64_t(size) - at < 46) return std::nullopt;
+        const auto p = qsizetype(at);
+        if (littleEndian(bytes, p, 4) != 0x02014b50) return std::nullopt;
+        const std::uint64_t nameSize = littleEndian(bytes, p + 28, 2);
+        const std::uint64_t rest = nameSize + littleEndian(bytes, p + 30, 2) + littleEndian(bytes, p + 32, 2);
+        if (std::uint64_t(size) - at - 46 < rest) return std::nullopt;
+        names.push_back(bytes.mid(p + 46, qsizetype(nameSize)));
+        at += 46 + rest;
+    }
+    return names;
 }
 
 struct ArchiveCloser {
@@ -72,6 +136,10 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
     if (count < 0) refuse(QStringLiteral("no se pudieron contar las entradas"));
     if (count > kMaxEntries) refuse(QStringLiteral("más de %1 entradas").arg(kMaxEntries));
 
+    const std::optional<std::vector<QByteArray>> stored = centralNames(bytes);
+    if (!stored || stored->size() != std::size_t(count))
+        refuse(QStringLiteral("directorio central ilegible"));
+
     // Every entry is judged before any is inflated.
     struct Entry {
         zip_uint64_t index;
@@ -79,6 +147,9 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
         zip_uint64_t size;
     };
     std::vector<Entry> entries;
+    // Each name once, and once in any mix of cases: a folder on a system that
+    // ignores case would hold both.
+    QSet<QString> seen;
     zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
@@ -86,18 +157,14 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
         if (zip_stat_index(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW, &stat) != 0 ||
             !(stat.valid & ZIP_STAT_NAME))
             refuse(QStringLiteral("entrada %1 ilegible").arg(i));
-        // The stored bytes are judged, not libzip's reading of them as CP437,
-        // which turns control characters into printable ones.
+        // The stored bytes are judged, not libzip's reading of them.
         const QByteArray raw(stat.name);
-        QString name;
-        if (QByteArrayView(raw).isValidUtf8()) {
-            name = QString::fromUtf8(raw);
-        } else {
-            const char* guessed = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-            name = QString::fromUtf8(guessed ? guessed : "");
-        }
-        if (!safeEntryName(QString::fromLatin1(raw)) || !safeEntryName(name))
+        const QString name = QString::fromUtf8(raw);
+        if (raw != (*stored)[std::size_t(i)] || !QByteArrayView(raw).isValidUtf8() || !safeEntryName(name))
             refuse(QStringLiteral("nombre de entrada no admitido: ") + name);
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded)) refuse(QStringLiteral("nombre de entrada repetido: ") + name);
+        seen.insert(folded);
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(archive.get(), zip_uint64_t(i), 0, &system, &attributes) == 0 &&
@@ -108,11 +175,14 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
             refuse(QStringLiteral("tamaño desconocido: ") + name);
         if (stat.size > kMaxEntryBytes) refuse(QStringLiteral("entrada de más de 32 MiB: ") + name);
         total += stat.size;
-        if (total > kMaxTotalBytes) refuse(QStringLiteral("más de 256 MiB en total"));
+        if (total > kMaxTotalBytes) refuse(QStringLiteral("más de 64 MiB en total"));
         if (stat.size > kRatioFloor && stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxRatio)
             refuse(QStringLiteral("compresión sospechosa: ") + name);
         entries.push_back({zip_uint64_t(i), name, stat.size});
     }
+    // Many small entries each under the rule above still add up.
+    if (total > kRatioFloor && total / std::max<zip_uint64_t>(zip_uint64_t(bytes.size()), 1) > kMaxRatio)
+        refuse(QStringLiteral("compresión sospechosa del archivo"));
 
     VppPackage files;
     QByteArray buffer;

@@ -100,6 +100,38 @@ TEST_F(ProjectFilesTest, ALinkInsideTheFolderCannotLeadOut) {
     EXPECT_TRUE(files.arbol().isEmpty());
 }
 
+// A link whose target does not exist yet resolves as a plain missing name, so
+// only looking at each component itself keeps the write from following it.
+TEST_F(ProjectFilesTest, WritesNeverPassThroughALink) {
+    const QString outside = dir.filePath(QStringLiteral("elsewhere"));
+    const QString inside = root + QStringLiteral("/real");
+    ASSERT_TRUE(QDir().mkpath(inside));
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/planted.txt"), root + QStringLiteral("/dangling.txt")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/folder"), root + QStringLiteral("/gone")));
+    ASSERT_TRUE(QFile::link(inside, root + QStringLiteral("/alias")));
+    const ProjectFiles files(root);
+    const struct {
+        const char* relative;
+        const char* planted;  // where a followed link would have written, below `dir`
+    } cases[] = {
+        {"dangling.txt", "elsewhere/planted.txt"},
+        {"gone/x.txt", "elsewhere/folder/x.txt"},
+        {"alias/x.txt", "p/real/x.txt"},
+        {"real/../alias/x.txt", "p/real/x.txt"},
+    };
+    for (const auto& c : cases) {
+        const QString relative = QString::fromLatin1(c.relative);
+        EXPECT_EQ(stateError([&] { files.escribir(relative, QStringLiteral("x")); }),
+                  QStringLiteral("la ruta pasa por un enlace: ") + relative);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString::fromLatin1(c.planted)))) << c.relative;
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    // Plain names, new folders included, are still written.
+    files.escribir(QStringLiteral("real/new/x.txt"), QStringLiteral("y"));
+    EXPECT_EQ(files.leer(QStringLiteral("real/new/x.txt")), QStringLiteral("y"));
+}
+
 TEST_F(ProjectFilesTest, RefusesEmptyAndRelativeRoots) {
     for (const QString& bad : {QString(), QStringLiteral("relative/p")}) {
         const ProjectFiles files(bad);

@@ -45,6 +45,10 @@ constexpr Text kRoomNote{
     "La sala de ingeniería usa este proveedor para analizar ideas, generar Blueprints y revisar proyectos."};
 constexpr Text kProvider{"Provider", "Proveedor"};
 constexpr Text kApiKey{"API key", "Clave de API"};
+constexpr Text kKeyInClear{
+    "The API key is still written in clear in settings.json: the credential store has not taken it yet.",
+    "La clave de API sigue escrita en claro en settings.json: el almacén de credenciales aún no la ha "
+    "guardado."};
 constexpr Text kModel{"Model", "Modelo"};
 constexpr Text kBaseUrlRequired{"Base URL (required for a custom provider)",
                                 "URL base (obligatoria para proveedor personalizado)"};
@@ -304,6 +308,10 @@ QWidget* AiView::buildSettingsColumn(QWidget* parent) {
     keyToggle_->setObjectName(QStringLiteral("aiKeyToggle"));
     connect(keyToggle_, &QAction::triggered, viewState_, &AiViewState::toggleKeyHidden);
     column->addWidget(keyField_);
+    keyClearNote_ = aiLabel("aiKeyClearNote", 12, QFont::Medium, theme::kError, panel);
+    keyClearNote_->setWordWrap(true);
+    column->addSpacing(6);
+    column->addWidget(keyClearNote_);
 
     column->addSpacing(20);
     auto* pair = new QHBoxLayout;
@@ -459,6 +467,8 @@ void AiView::refresh() {
     keyToggle_->setIcon(icon(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
                              theme::kSecondaryText, 18));
     keyToggle_->setToolTip(l10n.text(hidden ? kShowKey : kHideKey));
+    keyClearNote_->setText(l10n.text(kKeyInClear));
+    keyClearNote_->setVisible(ai_->hasClearKey());
 
     setAiSectionText(modelLabel_, l10n.text(kModel));
     const bool custom = provider && provider->id == QLatin1String("custom");

@@ -70,6 +70,7 @@ private:
     QList<AiProviderCard*> cards_;
     QLabel* keyLabel_;
     QLineEdit* keyField_;
+    QLabel* keyClearNote_;
     QAction* keyToggle_;
     QLabel* modelLabel_;
     QLineEdit* modelField_;

@@ -6,6 +6,7 @@
 #include "core/vermilux_core.h"
 #include "services/ai/ai_controller.h"
 #include "services/environment_store.h"
+#include "services/private_folder.h"
 #include "state/app_state.h"
 #include "state/locale_controller.h"
 #include "state/onboarding_store.h"
@@ -32,6 +33,8 @@ QWidget* startVermiluxApp() {
         // Shown as the start-up error instead of ending the process.
         coreLoadError = error.message();
     }
+    // Before anything reads or writes the folder's files.
+    makeFolderPrivate(_appDir());
     auto locale = LocaleController::load(_settingsPath());
     auto ai = AiController::load(_settingsPath());
     auto environments = EnvironmentStore::load(_settingsPath());
@@ -49,7 +52,11 @@ QWidget* startVermiluxApp() {
     root->keepAlive(releaser(environments));
     root->keepAlive(releaser(onboarding));
     root->keepAlive(releaser(state));
-    QTimer::singleShot(0, root, [started] { started->init(_dbPath()); });
+    QTimer::singleShot(0, root, [started] {
+        started->init(_dbPath());
+        // The core may just have made the database and its journal files.
+        makeFolderPrivate(_appDir());
+    });
     return root;
 }
 

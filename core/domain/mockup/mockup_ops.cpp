@@ -1,8 +1,10 @@
 #include "domain/mockup/mockup_ops.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "domain/common/payload.h"
 #include "domain/mockup/mockup.h"
@@ -44,9 +46,28 @@ Mockup get_from_payload(Storage& storage, const Value& payload) {
     return get_mockup(storage, read_required_string(payload, "mockup_id"));
 }
 
+// The first node, depth first, whose laid-out box is not finite: large sizes
+// and gaps add up past the largest number, and the reply cannot carry that.
+const VisualNode* first_unbounded(const VisualNode& root) {
+    std::vector<const VisualNode*> pending{&root};
+    while (!pending.empty()) {
+        const VisualNode* node = pending.back();
+        pending.pop_back();
+        const MockupLayout& box = node->layout;
+        if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.w) || !std::isfinite(box.h))
+            return node;
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back(&*child);
+    }
+    return nullptr;
+}
+
 MockupDoc resolve_from_payload(const Value& payload) {
     MockupDoc doc = read_mockup_document_param(payload);
     resolve_document_layout(doc);
+    if (const VisualNode* node = first_unbounded(doc.root))
+        throw CoreError::invalid_argument("The layout of node '" + node->id +
+                                          "' gives a position or size too large to represent");
     return doc;
 }
 

@@ -44,6 +44,45 @@ TEST(Limits, RequestOver64MiBIsRefusedBeforeParsing) {
         R"x((máximo 67108864)"},"ok":false})x");
 }
 
+// Replies grow many times over a request: a document list past 100,000 items
+// is refused before it is read, and a reply past the request limit is refused
+// as the request would be.
+TEST(Limits, LongDocumentListsAndLargeRepliesAreRefused) {
+    TempDir dir;
+    Handle handle(dir.file("core.db"));
+    ASSERT_TRUE(handle) << vermilux_last_error();
+    auto call = [&](const std::string& op, const std::string& payload) {
+        return vx::test::execute(handle.get(), R"({"op":")" + op + R"(","payload":)" + payload + "}");
+    };
+    auto items = [](const std::string& item, std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i > 0 ? "," : "") + item;
+        return text + "]";
+    };
+    const std::string refused =
+        R"x({"error":{"code":"invalid_argument","message":"invalid promptproject document: a list )x"
+        R"x(holds 100001 items (at most 100000)"},"ok":false})x";
+    for (const char* op : {"promptproject.import_document", "promptproject.evaluate"})
+        EXPECT_EQ(call(op, R"({"document":{"requirements":)" + items("{}", 100001) + "}}"), refused) << op;
+    EXPECT_EQ(call("promptproject.import_document",
+                   R"({"document":{"identity":{"goals":)" + items(R"("g")", 100001) + "}}}"),
+              refused);
+
+    // Nodes in their short form come back with every member laid out.
+    const std::string nodes = items(R"(["n","text","N"])", 200000);
+    const std::string request =
+        R"({"document":{"root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":9,"h":9},)"
+        R"("children":)" +
+        nodes + "}}}";
+    ASSERT_LT(request.size(), std::size_t{8} << 20);
+    const std::string reply = call("mockup.resolve", request);
+    EXPECT_EQ(
+        reply.rfind(R"({"error":{"code":"invalid_argument","message":"Respuesta demasiado grande: )", 0), 0u)
+        << reply.substr(0, 200);
+    EXPECT_NE(reply.find("(máximo 67108864)"), std::string::npos) << reply.substr(0, 200);
+}
+
 // A blueprint whose metadata is nested as deep as a save takes saves, exports
 // and imports back with the same graph and metadata.
 TEST(Limits, DeepestSavedBlueprintExportsAndImports) {

@@ -131,6 +131,24 @@ TEST_F(MockupOps, ResolveAndValidate) {
         R"j("valid":false,"warnings":[]},"ok":true})j");
 }
 
+// Sizes near the largest number add up past it: the reply could only carry
+// null, which the core then refuses to read back.
+TEST_F(MockupOps, ResolveRefusesALayoutPastTheLargestNumber) {
+    const std::string child =
+        R"({"id":"%","kind":"panel","name":"P","layout":{"x":0,"y":0,"w":10,"h":1.7e308}})";
+    auto named = [&](const char* id) {
+        std::string text = child;
+        text.replace(text.find('%'), 1, id);
+        return text;
+    };
+    EXPECT_EQ(
+        call("mockup.resolve",
+             R"({"document":{"root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":9,"h":9,)"
+             R"("mode":"column","gap":1.7e308},"children":[)" +
+                 named("a") + "," + named("b") + "]}}}"),
+        failure("The layout of node 'b' gives a position or size too large to represent"));
+}
+
 TEST_F(MockupOps, SeedTwiceAndUpgradeAtOpen) {
     const json::Value first = data("mockup.seed_login", R"({"project_id":null})");
     EXPECT_TRUE(first["created"].get<bool>());

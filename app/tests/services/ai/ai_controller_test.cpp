@@ -147,7 +147,11 @@ TEST_F(AiControllerTest, ClearKeyMovesToTheStore) {
     // Until the store confirms, every save keeps the clear key.
     ai->selectModel(QStringLiteral("gpt-4o"));
     EXPECT_EQ(stored()["ai"]["api_key"], "sk-old");
+    EXPECT_TRUE(ai->hasClearKey());
+    QSignalSpy moved(ai.get(), &AiController::changed);
     settle();
+    EXPECT_FALSE(ai->hasClearKey());
+    EXPECT_GE(moved.count(), 1);
     EXPECT_EQ(store.entries().value(QStringLiteral("ai/api_key")), QStringLiteral("sk-old"));
     EXPECT_FALSE(content().contains("sk-old"));
     EXPECT_EQ(stored()["ai"]["api_key_ref"], "ai/api_key");
@@ -169,6 +173,7 @@ TEST_F(AiControllerTest, ClearKeyMovesToTheStore) {
     EXPECT_EQ(ai->settings().apiKey, QStringLiteral("sk-new"));
     EXPECT_FALSE(content().contains("sk-new"));
     EXPECT_EQ(stored()["ai"]["api_key"], "sk-old");
+    EXPECT_TRUE(ai->hasClearKey());
 }
 
 TEST_F(AiControllerTest, AnUnparsableFileIsReplacedAfterABackup) {

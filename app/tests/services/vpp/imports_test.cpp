@@ -24,7 +24,8 @@ QByteArray readFile(const QString& path) {
 TEST(VppReadZipTest, HostileArchivesAreUnreadable) {
     QTemporaryDir dir;
     const QString script = QStringLiteral(R"(
-import os, stat, sys, zipfile
+import os, stat, sys, warnings, zipfile
+warnings.simplefilter("ignore")
 out = sys.argv[1]
 def plain(name, entries):
     with zipfile.ZipFile(os.path.join(out, name), "w", zipfile.ZIP_DEFLATED) as z:
@@ -51,11 +52,37 @@ with zipfile.ZipFile(os.path.join(out, "zeros.zip"), "w", zipfile.ZIP_DEFLATED) 
 plain("latin1.zip", [("a.txt", b"\xe9")])
 with open(os.path.join(out, "garbage.zip"), "wb") as f:
     f.write(b"PK\x03\x04 not really")
+# Names two readers see differently.
+plain("twice.zip", [("a.json", "1"), ("a.json", "2")])
+plain("case.zip", [("vermilux/project.json", "{}"), ("VERMILUX/PROJECT.JSON", "{}")])
+plain("bidi.zip", [("a\u202eb.json", "x")])
+plain("c1.zip", [("a\u0085b", "x")])
+plain("dot.zip", [("./x", "x")])
+plain("empty.zip", [("a//x", "x")])
+def patched(name, entries, old, new):
+    plain(name, entries)
+    path = os.path.join(out, name)
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data.replace(old, new))
+patched("nul.zip", [("aQb.json", "x")], b"aQb", b"a\x00b")
+patched("badutf8.zip", [("aQb.json", "x")], b"aQb", b"a\xffb")
+# Small entries, each under the ratio floor, and a whole under the old cap.
+with zipfile.ZipFile(os.path.join(out, "smallbombs.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    chunk = bytes(1 << 20)
+    for i in range(80):
+        z.writestr("z%d" % i, chunk)
+with zipfile.ZipFile(os.path.join(out, "large.zip"), "w", zipfile.ZIP_STORED) as z:
+    for i in range(3):
+        z.writestr("r%d" % i, os.urandom(22 << 20))
 print("ok")
 )");
     ASSERT_EQ(runPython(script, {dir.path()}), QStringLiteral("ok\n"));
-    for (const char* name : {"dotdot.zip", "absolute.zip", "drive.zip", "backslash.zip", "control.zip",
-                             "link.zip", "many.zip", "zeros.zip", "latin1.zip", "garbage.zip"}) {
+    for (const char* name : {"dotdot.zip", "absolute.zip", "drive.zip",   "backslash.zip",  "control.zip",
+                             "link.zip",   "many.zip",     "zeros.zip",   "latin1.zip",     "garbage.zip",
+                             "twice.zip",  "case.zip",     "bidi.zip",    "c1.zip",         "dot.zip",
+                             "empty.zip",  "nul.zip",      "badutf8.zip", "smallbombs.zip", "large.zip"}) {
         const QByteArray bytes = readFile(dir.filePath(QString::fromLatin1(name)));
         ASSERT_FALSE(bytes.isEmpty()) << name;
         EXPECT_THROW(Vpp::readZip(bytes), std::runtime_error) << name;
@@ -69,23 +96,22 @@ print("ok")
     }
 }
 
-TEST(VppReadZipTest, DirectoriesSkippedAndLaterNamesReplace) {
+TEST(VppReadZipTest, DirectoriesSkippedInArchiveOrder) {
     QTemporaryDir dir;
     ASSERT_EQ(runPython(QStringLiteral(R"(
-import sys, warnings, zipfile
-warnings.simplefilter("ignore")
+import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as z:
     z.writestr("a/", "")
     z.writestr("a/b.json", "1")
-    z.writestr("c.json", "2")
-    z.writestr("a/b.json", "3")
+    z.writestr("c d.json", "2")
+    z.writestr("a/\u00e9.json", "3")
 print("ok")
 )"),
                         {dir.filePath(QStringLiteral("d.zip"))}),
               QStringLiteral("ok\n"));
     const VppPackage files = Vpp::readZip(readFile(dir.filePath(QStringLiteral("d.zip"))));
-    EXPECT_EQ(files.paths(), (QStringList{"a/b.json", "c.json"}));
-    EXPECT_EQ(*files.find(QStringLiteral("a/b.json")), QStringLiteral("3"));
+    EXPECT_EQ(files.paths(), (QStringList{"a/b.json", "c d.json", QStringLiteral("a/\u00e9.json")}));
+    EXPECT_EQ(*files.find(QStringLiteral("a/b.json")), QStringLiteral("1"));
 }
 
 TEST(VppImportTemplateTest, PackagesAndLegacyFiles) {

@@ -2,8 +2,10 @@
 // temporary database: mockups under new ids with their references moved, and
 // a failed step undone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -32,16 +34,20 @@ protected:
 
     // The fixture design with two mockups whose documents still name the
     // prompt project they came from.
-    static QByteArray package() {
+    static QByteArray package(int mockupCount = 2) {
         // A design the core's evaluation finds no fault in.
         QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/vpp_clean_design.json"));
         if (!file.open(QIODevice::ReadOnly)) return {};
-        const Json design = Json::parse(file.readAll().toStdString());
+        Json design = Json::parse(file.readAll().toStdString());
+        for (int i = 3; i <= mockupCount; ++i)
+            design["mockups"].push_back(
+                {{"mockup_id", QStringLiteral("m-%1").arg(i).toStdString()}, {"name", "Extra"}});
         Json documents = Json::object();
-        for (const char* id : {"m-1", "m-2"}) {
-            MockupDoc doc(QString::fromLatin1(id));
+        for (int i = 1; i <= mockupCount; ++i) {
+            const QString id = QStringLiteral("m-%1").arg(i);
+            MockupDoc doc(id);
             doc.setPromptProjectId(QStringLiteral("pp-old"));
-            documents[id] = {{"document", doc.toJson()}, {"resolved", Json::object()}};
+            documents[id.toStdString()] = {{"document", doc.toJson()}, {"resolved", Json::object()}};
         }
         VppBuildOptions options;
         options.includeProjectDocument = true;
@@ -116,6 +122,60 @@ TEST_F(ProjectImport, AFailedStepLeavesNothing) {
     EXPECT_EQ(result.report->findings.last().code, QStringLiteral("import.failed"));
     EXPECT_TRUE(result.report->findings.last().message.startsWith(
         QStringLiteral("No se pudo recrear el proyecto: ")));
+    EXPECT_EQ(core->listProjects().size(), before);
+    EXPECT_TRUE(core->listMockups(QString()).isEmpty());
+}
+
+TEST_F(ProjectImport, ACrashedImportIsRemovedAtTheNextStart) {
+    // What a crash in the middle of an import leaves: a project with a mockup,
+    // still listed beside the database under a process that is gone.
+    const QString crashed = core->createProject(QStringLiteral("Medio"), QString()).id;
+    core->createMockup(MockupDoc(QStringLiteral("m")), crashed);
+    const QString running = core->createProject(QStringLiteral("En curso"), QString()).id;
+    const QString kept = core->createProject(QStringLiteral("Mío"), QString()).id;
+    const QString journal = database() + QStringLiteral("-imports.json");
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(
+            Json::array({{{"project_id", crashed.toStdString()}, {"pid", 2147483646}},
+                         {{"project_id", running.toStdString()}, {"pid", qint64(getppid())}},
+                         {{"project_id", "gone-already"}, {"pid", 2147483646}}})
+                .dump()));
+    }
+    EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 1);
+    QStringList ids;
+    for (const Project& p : core->listProjects())
+        ids << p.id;
+    EXPECT_FALSE(ids.contains(crashed));
+    EXPECT_TRUE(ids.contains(running));
+    EXPECT_TRUE(ids.contains(kept));
+    EXPECT_TRUE(core->listMockups(crashed).isEmpty());
+    // Only the import of the process still running stays listed.
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json left = Json::parse(file.readAll().toStdString());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["project_id"], running.toStdString());
+
+    // A finished import leaves nothing listed.
+    file.close();
+    ASSERT_TRUE(QFile::remove(journal));
+    const VppProjectImport result = VppProjectIo::importBytes(*core, package(), shippedSchemas());
+    ASSERT_TRUE(result.projectId.has_value());
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 0);
+}
+
+TEST_F(ProjectImport, APackageOfTooManyMockupsWritesNothing) {
+    const int before = core->listProjects().size();
+    const VppProjectImport result =
+        VppProjectIo::importBytes(*core, package(int(VppProjectIo::kMaxMockups) + 1), shippedSchemas());
+    ASSERT_TRUE(result.report.has_value());
+    EXPECT_FALSE(result.projectId.has_value());
+    EXPECT_EQ(result.report->findings.last().code, QStringLiteral("import.failed"));
+    EXPECT_EQ(result.report->findings.last().message,
+              QStringLiteral("No se pudo recrear el proyecto: el paquete trae 1001 mockups (máximo 1000)"));
     EXPECT_EQ(core->listProjects().size(), before);
     EXPECT_TRUE(core->listMockups(QString()).isEmpty());
 }

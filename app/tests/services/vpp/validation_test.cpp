@@ -262,6 +262,44 @@ TEST(VppValidateTest, YamlTheReaderCannotTakeIsUnreadable) {
     }
 }
 
+// Short texts whose aliases stand for more nodes than any reader should
+// build: a hostile artefact, reported once, never merely unverifiable.
+TEST(VppValidateTest, YamlAliasBombsAreUnreadable) {
+    QString laughs = QStringLiteral("l0: &l0 [x, x, x, x, x, x, x, x, x]\n");
+    for (int i = 1; i <= 9; ++i)
+        laughs += QStringLiteral("l%1: &l%1 [").arg(i) +
+                  QStringList(9, QStringLiteral("*l%1").arg(i - 1)).join(QStringLiteral(", ")) +
+                  QStringLiteral("]\n");
+    const struct {
+        const char* path;
+        int artifact;
+        QString text;
+        const char* problem;
+    } cases[] = {
+        {"02-requirements/functional.yaml", 1, laughs, "YAML demasiado grande"},
+        {"06-implementation/tech-stack.yaml", 8, laughs, "YAML demasiado grande"},
+        {"02-requirements/functional.yaml", 1, QStringLiteral("&a [*a]\n"), "anidamiento demasiado profundo"},
+        {"02-requirements/functional.yaml", 1, QStringLiteral("kind: &k {items: *k}\n"),
+         "anidamiento demasiado profundo"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const QString path = QString::fromUtf8(c.path);
+        f.files.set(path, c.text);
+        f.artifact(c.artifact).erase("sha256");
+        const VppValidationReport report = f.validate();
+        EXPECT_FALSE(report.ok()) << c.path;
+        const QStringList codes = codesOf(report);
+        EXPECT_EQ(codes.count(QStringLiteral("artifact.bad_yaml")), 1)
+            << codes.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(codes.contains(QStringLiteral("artifact.schema_unavailable"))) << c.path;
+        const VppFinding* unreadable = find(report, "artifact.bad_yaml");
+        ASSERT_NE(unreadable, nullptr);
+        EXPECT_EQ(unreadable->message,
+                  path + QStringLiteral(" no es YAML legible: ") + QString::fromUtf8(c.problem));
+    }
+}
+
 TEST(VppValidateTest, ALongDependencyChainIsWalkedWithoutRecursion) {
     Fixture f;
     for (int i = 0; i < 20000; ++i) {

@@ -270,6 +270,32 @@ private slots:
         view.findChild<QAction*>(QStringLiteral("aiKeyToggle"))->trigger();
         QCOMPARE(key->echoMode(), QLineEdit::Normal);
     }
+
+    // An older file's clear key stays there while the credential store
+    // refuses it, and the screen says so until the store takes it.
+    void aClearKeyLeftInTheFileIsSaid() {
+        QTemporaryDir folder;
+        MemorySecretStore store;
+        store.setRefusing(true);
+        const QString path = folder.filePath(QStringLiteral("settings.json"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"ai":{"provider":"openai","api_key":"sk-old","model":"m"}})");
+        }
+        auto ai = AiController::load(path, &store);
+        AppState state(nullptr, ai.get(), nullptr, nullptr);
+        AiView view(&state);
+        view.show();
+        auto* note = view.findChild<QLabel*>(QStringLiteral("aiKeyClearNote"));
+        QVERIFY(QTest::qWaitFor([&] { return store.writes() > 0; }, 5000));
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().contains(QStringLiteral("settings.json")));
+        store.setRefusing(false);
+        ai->update({.apiKey = QStringLiteral("sk-new")});
+        QVERIFY(QTest::qWaitFor([&] { return !note->isVisible(); }, 5000));
+        QVERIFY(!ai->hasClearKey());
+    }
 };
 
 VX_QTEST_MAIN(AiViewTest)

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "core/core_exception.h"
+#include "core/json_parse.h"
 #include "core/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
@@ -355,7 +356,7 @@ void SimulationConsole::_run(std::optional<qint64> maxSteps) {
     const QByteArray stores = storesText.isEmpty() ? QByteArrayLiteral("{}") : storesText.toUtf8();
     Json data;
     try {
-        data = Json::parse(stores.constData(), stores.constData() + stores.size());
+        data = parseOrderedJson(std::string_view(stores.constData(), std::size_t(stores.size())));
     } catch (const Json::exception& error) {
         running_ = false;
         errorText_ = QStringLiteral("JSON de almacenes inválido: ") + QString::fromUtf8(error.what());

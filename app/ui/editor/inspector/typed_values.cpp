@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/json_parse.h"
 #include "core/json_reader.h"
 
 namespace vx::app {
@@ -15,7 +16,7 @@ std::optional<Json> readBracketed(const QString& t) {
     const bool map = t.startsWith(QLatin1Char('{')) && t.endsWith(QLatin1Char('}'));
     if (!list && !map) return std::nullopt;
     const QByteArray bytes = t.toUtf8();
-    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json value = parseOrderedJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }
