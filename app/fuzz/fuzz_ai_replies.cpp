@@ -1,6 +1,7 @@
-// libFuzzer target over every reader of provider replies and of the stored
-// AI settings and ledger: whatever the bytes, no reader may crash, overflow
-// or loop.
+// libFuzzer target over every reader of provider replies, of the stored AI
+// settings and ledger, of the model doctor's replies and of the pasted
+// function-set answers: whatever the bytes, no reader may crash, overflow or
+// loop.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,8 @@
 #include "services/ai/ai_replies.h"
 #include "services/ai/ai_settings.h"
 #include "services/ai/ai_usage_ledger.h"
+#include "services/function_set_answer.h"
+#include "services/model_doctor.h"
 
 using namespace vx::app;
 
@@ -21,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int status : {401, 500})
         (void)statusMessage(status, bytes);
     (void)dashScopeModelsUrl(QString::fromUtf8(bytes));
+    const QString text = QString::fromUtf8(bytes);
+    try {
+        const DoctorProposal proposal = ModelDoctor::parse(text);
+        for (const Json& change : proposal.changes)
+            (void)change.dump();
+    } catch (const FormatError&) {
+    }
+    if (const std::optional<Json> answer = readFunctionSetAnswer(text, text)) (void)answer->dump();
 
     const std::optional<Json> parsed = parseJson(bytes);
     if (!parsed) return 0;
