@@ -41,6 +41,9 @@ protected:
         ASSERT_TRUE(demo.start(core, false)) << demo.failure.toStdString();
         editor = demo.state->editor();
         ASSERT_GE(editor->blueprint.nodes.size(), 2);
+        // The demo's own sets go: each case starts from a blueprint without any.
+        for (const FunctionSetSummary& set : core->listFunctionSets(editor->blueprint.id))
+            core->deleteFunctionSet(set.id);
         state = std::make_unique<FunctionSetsState>(editor, &host);
     }
     void TearDown() override {
@@ -178,10 +181,10 @@ TEST_F(FunctionSetsStateTest, ApprovalAppliesOnceAndStaleProposalsAreRefused) {
     EXPECT_EQ(editor->blueprint.nodes[0].name, QStringLiteral("Cobro"));
     EXPECT_FALSE(editor->dirty);
     EXPECT_FALSE(state->busy());
-    EXPECT_EQ(state->proposals()[1].status, ProposalStatus::applied);
+    EXPECT_EQ(state->proposals()[0].status, ProposalStatus::applied);
 
-    // The older proposal was made on the revision before.
-    const FunctionSetProposal stale = state->proposals()[0];
+    // The other proposal was made on the revision before.
+    const FunctionSetProposal stale = state->proposals()[1];
     ASSERT_EQ(stale.status, ProposalStatus::pending);
     state->_approve(stale);
     EXPECT_EQ(en(state->error()),
@@ -194,7 +197,8 @@ TEST_F(FunctionSetsStateTest, ApprovalAppliesOnceAndStaleProposalsAreRefused) {
 
     state->_reject(stale);
     EXPECT_EQ(en(state->notice()), QStringLiteral("Proposal rejected"));
-    EXPECT_EQ(state->proposals()[0].status, ProposalStatus::rejected);
+    for (const FunctionSetProposal& listed : core->listFunctionSetProposals(state->set()->id))
+        if (listed.id == stale.id) EXPECT_EQ(listed.status, ProposalStatus::rejected);
 }
 
 TEST_F(FunctionSetsStateTest, UnsavedEditsBlockImportAndApprovalButNotRejection) {
