@@ -362,8 +362,10 @@ void FunctionSetsDialog::refreshSetList() {
     clearLayout(ui.setRows);
     const std::optional<FunctionSet>& current = state_->set();
     if (state_->sets().isEmpty()) {
-        ui.setRows->addWidget(plainLabel(QStringLiteral("functionSetsNone"), l10n.text(kNoSets),
-                                         theme::kSecondaryText, 12, nullptr));
+        QLabel* none = plainLabel(QStringLiteral("functionSetsNone"), l10n.text(kNoSets),
+                                  theme::kSecondaryText, 12, nullptr);
+        ui.setRows->addWidget(none);
+        none->show();
     }
     for (const FunctionSetSummary& summary : state_->sets()) {
         auto* row = new TapFrame;
@@ -388,6 +390,7 @@ void FunctionSetsDialog::refreshSetList() {
         const QString id = summary.id;
         row->onTap = [this, id] { state_->_selectSet(id); };
         ui.setRows->addWidget(row);
+        row->show();
     }
     ui.setRows->addStretch(1);
 }
@@ -424,6 +427,7 @@ void FunctionSetsDialog::refreshAssistant() {
         chip->setProperty("chip", true);
         chip->setStyleSheet(QString());
         ui.chips->addWidget(chip);
+        chip->show();
     }
 
     ui.copyContext->setText(l10n.text(kCopyContext));
@@ -444,8 +448,12 @@ void FunctionSetsDialog::refreshAssistant() {
     ui.noProposals->setText(l10n.text(kNoProposals));
     ui.noProposals->setVisible(state_->proposals().isEmpty());
     clearLayout(ui.cards);
-    for (const FunctionSetProposal& proposal : state_->proposals())
-        ui.cards->addWidget(proposalCard(proposal, nullptr));
+    // Shown at once, not when the layout gets round to it.
+    for (const FunctionSetProposal& proposal : state_->proposals()) {
+        QWidget* card = proposalCard(proposal, nullptr);
+        ui.cards->addWidget(card);
+        card->show();
+    }
 }
 
 QWidget* FunctionSetsDialog::proposalCard(const FunctionSetProposal& proposal, QWidget* parent) {

@@ -312,7 +312,10 @@ void ResolveModelDialog::buildMore() {
     const int stop = built_ + kBatch;
     // Before the closing stretch.
     while (!pending_.isEmpty() && built_ < stop) {
-        ui.list->insertWidget(ui.list->count() - 1, pending_.takeFirst()());
+        QWidget* item = pending_.takeFirst()();
+        ui.list->insertWidget(ui.list->count() - 1, item);
+        // Shown at once, not when the layout gets round to it.
+        item->show();
         ++built_;
     }
 }
