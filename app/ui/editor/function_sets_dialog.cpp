@@ -205,6 +205,7 @@ void FunctionSetsDialog::build() {
     ui.setRows = new QVBoxLayout(list);
     ui.setRows->setContentsMargins(0, 0, 0, 0);
     ui.setRows->setSpacing(4);
+    ui.setRows->setAlignment(Qt::AlignTop);
     auto* listScroll = new QScrollArea(left);
     listScroll->setObjectName(QStringLiteral("functionSetsList"));
     listScroll->setWidgetResizable(true);
@@ -372,6 +373,7 @@ void FunctionSetsDialog::refreshSetList() {
         row->setObjectName(QStringLiteral("functionSetRow"));
         row->setProperty("setRow", true);
         row->setProperty("current", current && current->id == summary.id);
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* texts = new QVBoxLayout(row);
         texts->setContentsMargins(10, 7, 10, 7);
         texts->setSpacing(2);
