@@ -63,7 +63,9 @@ public:
     Blueprint importBlueprint(const QString& projectId, const Json& file);
     ValidationReport validate(const Json& document);
     Json validateChangesetPreview(const QString& blueprintId, const Json& changeset);
-    Json applyChangesetRaw(const QString& blueprintId, const Json& changeset);
+    // Stored with `summary` as the history entry's text.
+    Json applyChangesetRaw(const QString& blueprintId, const Json& changeset,
+                           const QString& summary = QStringLiteral("resolución determinista del modelo"));
     Json autofixPlan(const Json& document);
     QList<HistoryEntry> listHistory(const QString& projectId);
     CoreInfo coreInfo();

@@ -72,11 +72,10 @@ Json VermiluxCore::validateChangesetPreview(const QString& blueprintId, const Js
                 {{"blueprint_id", text(blueprintId)}, {"changeset", changeset}});
 }
 
-Json VermiluxCore::applyChangesetRaw(const QString& blueprintId, const Json& changeset) {
+Json VermiluxCore::applyChangesetRaw(const QString& blueprintId, const Json& changeset,
+                                     const QString& summary) {
     return _map(QStringLiteral("blueprint.apply_changeset"),
-                {{"blueprint_id", text(blueprintId)},
-                 {"changeset", changeset},
-                 {"summary", "resolución determinista del modelo"}});
+                {{"blueprint_id", text(blueprintId)}, {"changeset", changeset}, {"summary", text(summary)}});
 }
 
 Json VermiluxCore::autofixPlan(const Json& document) {

@@ -1,7 +1,8 @@
 // libFuzzer target over every reader of provider replies (the engineering
-// room's parsers and the assistants' readers of reply texts too) and of the
-// stored AI settings and ledger: whatever the bytes, no reader may crash,
-// overflow or loop.
+// room's parsers, the assistants' readers of reply texts, the model doctor's
+// replies and the pasted function-set answers too) and of the stored AI
+// settings and ledger: whatever the bytes, no reader may crash, overflow or
+// loop.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,8 @@
 #include "services/planning_assistant.h"
 #include "services/prompt_project_assistant.h"
 #include "services/room_engine.h"
+#include "services/function_set_answer.h"
+#include "services/model_doctor.h"
 
 using namespace vx::app;
 
@@ -25,8 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int status : {401, 500})
         (void)statusMessage(status, bytes);
     (void)dashScopeModelsUrl(QString::fromUtf8(bytes));
-
     const QString text = QString::fromUtf8(bytes);
+    try {
+        const DoctorProposal proposal = ModelDoctor::parse(text);
+        for (const Json& change : proposal.changes)
+            (void)change.dump();
+    } catch (const FormatError&) {
+    }
+    if (const std::optional<Json> answer = readFunctionSetAnswer(text, text)) (void)answer->dump();
+
     (void)PromptProjectAssistant::parseProposal(text);
     (void)PromptProjectAssistant::isAcceptableReview(text);
     (void)PromptProjectAssistant::parseReview(text);

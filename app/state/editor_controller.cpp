@@ -650,8 +650,8 @@ void EditorController::rejectProposal(const QString& nodeId) {
     revalidateAfterStore();
 }
 
-void EditorController::applyAutofix(const Json& changeset) {
-    Blueprint stored = Blueprint::fromJson(core_->applyChangesetRaw(blueprint.id, changeset));
+void EditorController::applyAutofix(const Json& changeset, const QString& summary) {
+    Blueprint stored = Blueprint::fromJson(core_->applyChangesetRaw(blueprint.id, changeset, summary));
     blueprint = std::move(stored);
     ++replacements;
     // What the editor shows is what the core stored.

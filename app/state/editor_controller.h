@@ -139,7 +139,9 @@ public:
     bool importFromFile(QWidget* dialogParent = nullptr);
     void approveProposal(const QString& nodeId);
     void rejectProposal(const QString& nodeId);
-    void applyAutofix(const Json& changeset);
+    // The change set goes to the stored blueprint with `summary` as its history text.
+    void applyAutofix(const Json& changeset,
+                      const QString& summary = QStringLiteral("resolución determinista del modelo"));
     void replaceDocument(Blueprint blueprint);
 
     // The export dialog's suggested file name: the blueprint name with path

@@ -17,6 +17,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
 #include "ui/editor/editor_widgets.h"
+#include "ui/editor/function_sets_dialog.h"
 
 namespace vx::app {
 namespace {
@@ -195,14 +196,16 @@ EditorTopBar::EditorTopBar(AppState* state, QWidget* parent) : QFrame(parent), s
     connect(ui.exportJson, &QToolButton::clicked, this, [this] { emit exportRequested(); });
     row->addWidget(ui.exportJson);
 
-    // The function sets and the megaprompt come with their own work.
     ui.functionSets = iconButton("functionSetsButton", this);
-    ui.functionSets->setEnabled(false);
+    connect(ui.functionSets, &QToolButton::clicked, this, [this] {
+        if (controller_) FunctionSetsDialog::show(this, controller_);
+    });
     row->addWidget(ui.functionSets);
 
     ui.megaprompt = iconButton("megapromptButton", this);
     ui.setIcon(ui.megaprompt, QStringLiteral("auto_awesome"), theme::kAccent);
-    ui.megaprompt->setEnabled(false);
+    connect(ui.megaprompt, &QToolButton::clicked, this,
+            [this] { state_->showDesign(QStringLiteral("megaprompt")); });
     row->addWidget(ui.megaprompt);
     row->addSpacing(8);
 

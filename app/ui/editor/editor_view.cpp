@@ -31,6 +31,7 @@
 #include "ui/editor/inspector/inspector.h"
 #include "ui/editor/issues_sheet.h"
 #include "ui/editor/palette.h"
+#include "ui/editor/resolve_model_dialog.h"
 
 namespace vx::app {
 namespace {
@@ -261,9 +262,8 @@ void EditorView::buildUi() {
     ui.seeList = ui.notice->addButton("seeListButton", "text");
     ui.seeList->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme::css(theme::kAmber)));
     connect(ui.seeList, &QPushButton::clicked, this, [this] { openIssuesSheet(); });
-    // The model-repair dialog comes with its own issue.
     ui.noticeResolve = ui.notice->addButton("noticeResolveButton", "filled");
-    ui.noticeResolve->setEnabled(false);
+    connect(ui.noticeResolve, &QPushButton::clicked, this, [this] { openResolveModel(); });
     column->addWidget(ui.notice);
 
     // Blueprint without nodes.
@@ -357,6 +357,9 @@ void EditorView::bindController(EditorController* controller) {
         ui.middleLayout->insertWidget(0, ui.palette);
         ui.middleLayout->insertWidget(1, ui.canvas, 1);
         ui.inspectorPanel = new Inspector(controller_, state_, ui.inspector);
+        // Queued: opening may replace the controller, and with it the inspector.
+        connect(ui.inspectorPanel, &Inspector::resolveRequested, this, &EditorView::openResolveModel,
+                Qt::QueuedConnection);
         ui.inspector->layout()->addWidget(ui.inspectorPanel);
         ui.inspectorPanel->show();
     }
@@ -503,13 +506,22 @@ void EditorView::openIssuesSheet() {
     IssuesSheet sheet(this, controller_->report, AppLocalizations::of(this));
     sheet.run();
     const ValidationIssue* issue = sheet.chosen();
+    if (sheet.resolveChosen()) {
+        openResolveModel();
+        return;
+    }
     if (!issue || !controller_) return;
     if (issue->nodeId) {
         controller_->requestFocus(*issue->nodeId);
     } else if (issue->connectionId) {
         controller_->selectConnection(*issue->connectionId);
     }
-    // The model-repair dialog opens here once it exists.
+    openResolveModel();
+}
+
+void EditorView::openResolveModel() {
+    if (!controller_) return;
+    ResolveModelDialog::openGuarded(this, *state_, resolveCompletion_);
 }
 
 void EditorView::importJson() {

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "services/ai/ai_client.h"
+
 class QKeyEvent;
 
 namespace vx::app {
@@ -27,6 +29,10 @@ public:
 
     // The modal list of the issues that the report holds now.
     void openIssuesSheet();
+    // The model repair dialog, through the unsaved-edits guard.
+    void openResolveModel();
+    // Tests stand a scripted completion in for the AI client's.
+    void setResolveCompletion(AiCompletionFn completion) { resolveCompletion_ = std::move(completion); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -58,6 +64,7 @@ private:
     std::unique_ptr<Ui> ui_;
     bool validationQueued_ = false;
     bool editorShown_ = false;
+    AiCompletionFn resolveCompletion_;
 };
 
 }  // namespace vx::app

@@ -86,10 +86,12 @@ IssuesSheet::IssuesSheet(QWidget* parent, const std::optional<ValidationReport>&
     title->setFont(uiFont(16, QFont::DemiBold));
     titleRow->addWidget(title, 1);
     if (!issues_.isEmpty()) {
-        // The model-repair dialog comes with its own issue.
         auto* resolve = textButton("issuesSheetResolve", "filled", frame);
         resolve->setText(l10n.text(kResolveModel));
-        resolve->setEnabled(false);
+        connect(resolve, &QPushButton::clicked, this, [this] {
+            resolveChosen_ = true;
+            accept();
+        });
         titleRow->addWidget(resolve);
     }
     column->addLayout(titleRow);

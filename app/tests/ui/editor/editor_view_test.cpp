@@ -191,8 +191,8 @@ void EditorViewTest::showsTheThreeStates() {
     QVERIFY(!part<QWidget>(view_.get(), "legacyCardArea")->isVisible());
     QVERIFY(!part<QWidget>(view_.get(), "consoleArea")->isVisible());
     QVERIFY(part<QWidget>(view_.get(), "consoleButton")->isEnabled());
-    QVERIFY(!part<QWidget>(view_.get(), "functionSetsButton")->isEnabled());
-    QVERIFY(!part<QWidget>(view_.get(), "megapromptButton")->isEnabled());
+    QVERIFY(part<QWidget>(view_.get(), "functionSetsButton")->isEnabled());
+    QVERIFY(part<QWidget>(view_.get(), "megapromptButton")->isEnabled());
     QCOMPARE(part<QWidget>(view_.get(), "statusBar")->height(), 30);
 
     // A blueprint without nodes: the legacy card instead of the editor.
@@ -271,7 +271,11 @@ void EditorViewTest::refusedSaveKeepsEditsAndListsIssues() {
                  QStringLiteral("The node has no name"));
         QTest::mouseClick(first, Qt::LeftButton);
     });
+    // The repair dialog that follows the jump asks about the unsaved edits
+    // first; Cancel opens nothing.
+    setUnsavedChoiceProvider([] { return UnsavedChoice::cancel; });
     QTest::mouseClick(part<QPushButton>(view_.get(), "errorsChip"), Qt::LeftButton);
+    setUnsavedChoiceProvider({});
     QCOMPARE(codes.size(), errors + warnings);
     QCOMPARE(codes.first(), QStringLiteral("empty_node_name"));
     QCOMPARE(editor()->selectedNodeId.value_or(QString()), QStringLiteral("n-input"));

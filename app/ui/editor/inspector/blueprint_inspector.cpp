@@ -105,10 +105,8 @@ BlueprintInspector::BlueprintInspector(EditorController* controller, QWidget* pa
     countsGrid->addWidget(warningsKey_, 1, 0);
     countsGrid->addWidget(warningsValue_, 1, 1, Qt::AlignRight);
     column->addWidget(counts_);
-    // The model-repair dialog comes with its own work; the button is shown
-    // where it will act.
     resolve_ = textButton("inspectorResolveButton", "filled", content);
-    resolve_->setEnabled(false);
+    connect(resolve_, &QPushButton::clicked, this, &BlueprintInspector::resolveRequested);
     column->addSpacing(4);
     column->addWidget(resolve_);
 

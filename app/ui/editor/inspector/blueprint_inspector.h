@@ -21,6 +21,9 @@ public:
     // `force`: the blueprint shown changed, every field shows it afresh.
     void refresh(bool force);
 
+signals:
+    void resolveRequested();
+
 private:
     EditorController* controller_;
     QLabel* title_ = nullptr;

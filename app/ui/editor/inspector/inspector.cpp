@@ -20,6 +20,7 @@ Inspector::Inspector(EditorController* controller, AppState* state, QWidget* par
     column->setContentsMargins(1, 0, 0, 0);  // the panel's left border stays visible
     pages_ = new QStackedWidget(this);
     blueprint_ = new BlueprintInspector(controller, pages_);
+    connect(blueprint_, &BlueprintInspector::resolveRequested, this, &Inspector::resolveRequested);
     connection_ = new ConnectionInspector(controller, pages_);
     node_ = new NodeInspector(controller, state, pages_);
     pages_->addWidget(blueprint_);

@@ -24,6 +24,10 @@ public:
     NodeInspector* nodeInspector() const { return node_; }
     void refresh();
 
+signals:
+    // The blueprint page's "Resolve the model".
+    void resolveRequested();
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -1,0 +1,327 @@
+// The function-sets and model repair dialogs as a user drives them, against
+// the real core with a scripted AI, and the editor's buttons that open them.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
+#include "state/app_state.h"
+#include "state/editor_controller.h"
+#include "state/function_sets_state.h"
+#include "state/resolve_model_state.h"
+#include "support/demo_editor.h"
+#include "support/qtest_registry.h"
+#include "support/repair_blueprint.h"
+#include "support/scripted_completion.h"
+#include "support/test_support.h"
+#include "ui/common/unsaved_guard.h"
+#include "ui/editor/function_sets_dialog.h"
+#include "ui/editor/resolve_model_dialog.h"
+
+using namespace vx::app;
+using testing::part;
+using testing::shown;
+
+namespace {
+
+// The waits still polling; a case's end stops them, so none outlives the
+// flag it was given.
+QList<QPointer<QTimer>>& pollers() {
+    static QList<QPointer<QTimer>> list;
+    return list;
+}
+
+void stopPollers() {
+    for (const QPointer<QTimer>& poll : pollers())
+        delete poll.data();
+    pollers().clear();
+}
+
+// Runs `answer` on the modal dialog named `name` once it is shown, then
+// closes it unless the answer did; `seen` tells whether it came.
+void whenModal(const char* name, bool* seen, std::function<void(QWidget*)> answer = {}, bool close = true) {
+    *seen = false;
+    auto* poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, qApp, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String(name)) {
+            poll->deleteLater();
+            poll->stop();
+            *seen = true;
+            if (answer) answer(modal);
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (close && dialog && dialog->isVisible()) dialog->reject();
+        } else if (++*tries > 300) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    pollers().append(poll);
+    poll->start(10);
+}
+
+QString labelText(QWidget* root, const char* name) {
+    const QList<QLabel*> labels = shown<QLabel>(root, name);
+    return labels.isEmpty() ? QString() : labels.first()->text();
+}
+
+}  // namespace
+
+class AssistDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { core_ = VermiluxCore::loadFrom(testing::realCorePath()); }
+    void init() { QVERIFY2(demo_.start(core_.get()), qPrintable(demo_.failure)); }
+    void cleanup() {
+        stopPollers();
+        demo_.stop();
+    }
+
+    void functionSetsDialogFromCreateToApproval();
+    void repairDialogAppliesFixesAndProposals();
+    void repairDialogWithoutAi();
+    void dirtyEditorGoesThroughTheGuard();
+    void everyButtonOpensItsDialog();
+
+private:
+    EditorController* editor() const { return demo_.state->editor(); }
+
+    std::unique_ptr<VermiluxCore> core_;
+    testing::DemoEditor demo_;
+};
+
+void AssistDialogsTest::functionSetsDialogFromCreateToApproval() {
+    for (const FunctionSetSummary& set : core_->listFunctionSets(editor()->blueprint.id))
+        core_->deleteFunctionSet(set.id);
+    editor()->selectNode(editor()->blueprint.nodes[0].id);
+    editor()->toggleNodeSelection(editor()->blueprint.nodes[1].id);
+    FunctionSetsDialog dialog(demo_.view.get(), editor());
+    dialog.present();
+    QTRY_VERIFY(labelText(&dialog, "functionSetsEmpty").startsWith(QStringLiteral("Select a function set")));
+    QCOMPARE(part<QWidget>(&dialog, "functionSetsBody")->size(), QSize(880, 560));
+    QCOMPARE(part<QWidget>(&dialog, "functionSetsLeft")->width(), 250);
+    QCOMPARE(labelText(&dialog, "functionSetsSelectionCount"), QStringLiteral("2 blocks selected"));
+
+    bool prompted = false;
+    whenModal("promptTextDialog", &prompted, [](QWidget* modal) {
+        part<QLineEdit>(modal, "promptTextField")->setText(QStringLiteral("Pagos"));
+        part<QPushButton>(modal, "promptTextCreate")->click();
+    });
+    part<QPushButton>(&dialog, "functionSetsNew")->click();
+    QVERIFY(prompted);
+    QCOMPARE(labelText(&dialog, "functionSetNotice"), QStringLiteral("Function set “Pagos” created"));
+    QCOMPARE(labelText(&dialog, "functionSetName"), QStringLiteral("Pagos"));
+    QCOMPARE(shown<QLabel>(&dialog, "functionSetChip").size(), 2);
+    QVERIFY(editor()->assistSet.has_value());
+
+    part<QPushButton>(&dialog, "functionSetCopyContext")->click();
+    const QString context = QGuiApplication::clipboard()->text();
+    QCOMPARE(context, QString::fromStdString(core_->functionSetContext(editor()->assistSet->id).dump(2)));
+    bool viewed = false;
+    whenModal("functionSetContextDialog", &viewed, [&context](QWidget* modal) {
+        auto* text = part<QPlainTextEdit>(modal, "functionSetContextText");
+        QCOMPARE(text->size(), QSize(640, 460));
+        QCOMPARE(text->toPlainText(), context);
+    });
+    part<QPushButton>(&dialog, "functionSetViewContext")->click();
+    QVERIFY(viewed);
+
+    part<QPlainTextEdit>(&dialog, "functionSetProposalJson")
+        ->setPlainText(
+            QStringLiteral(
+                R"({"author":"Codex","changes":[{"op":"update_node","node_id":"%1","name":"Cobro"}]})")
+                .arg(editor()->blueprint.nodes[0].id));
+    part<QPushButton>(&dialog, "functionSetImport")->click();
+    QCOMPARE(labelText(&dialog, "functionSetNotice"),
+             QStringLiteral("Proposal imported; review it before approving"));
+    QVERIFY(part<QPlainTextEdit>(&dialog, "functionSetProposalJson")->toPlainText().isEmpty());
+    QCOMPARE(labelText(&dialog, "proposalAuthor"), QStringLiteral("by Codex"));
+    QCOMPARE(labelText(&dialog, "proposalChangeText").left(14), QStringLiteral("Update block ·"));
+
+    const qint64 revision = editor()->blueprint.revision;
+    shown<QPushButton>(&dialog, "proposalApprove").first()->click();
+    QCOMPARE(labelText(&dialog, "functionSetNotice"),
+             QStringLiteral("Proposal approved · revision %1").arg(revision + 1));
+    QVERIFY(!editor()->dirty);
+    QCOMPARE(labelText(&dialog, "proposalStatus"), QStringLiteral("Applied"));
+
+    AppLocalizations::setCurrent(QStringLiteral("es"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&dialog, &change);
+    QCOMPARE(labelText(&dialog, "functionSetProposalsHeading"), QStringLiteral("PROPUESTAS"));
+    QCOMPARE(labelText(&dialog, "functionSetNotice"),
+             QStringLiteral("Propuesta aprobada · revisión %1").arg(revision + 1));
+
+    part<QPushButton>(&dialog, "functionSetsClose")->click();
+    QVERIFY(!editor()->assistSet.has_value());
+}
+
+void AssistDialogsTest::repairDialogAppliesFixesAndProposals() {
+    QString failure;
+    QVERIFY2(!testing::openRepairBlueprint(*demo_.state, &failure).isEmpty(), qPrintable(failure));
+    testing::ScriptedCompletion ai;
+    auto dialog =
+        std::make_unique<ResolveModelDialog>(demo_.view.get(), editor(), demo_.state.get(), ai.fn());
+    dialog->present();
+    QCOMPARE(part<QWidget>(dialog.get(), "assistCard")->size(), QSize(740, 600));
+    QCOMPARE(part<QCheckBox>(dialog.get(), "resolveFix0")->text(),
+             QStringLiteral("Rename node “n3” to “process_07”"));
+    QCOMPARE(part<QCheckBox>(dialog.get(), "resolveFix1")->text(),
+             QStringLiteral("Remove connection “c9” (dangling or self-referent)"));
+    auto* apply = part<QPushButton>(dialog.get(), "resolveApply");
+    QCOMPARE(apply->text(), QStringLiteral("Apply 2 fixes"));
+    QVERIFY(part<QPushButton>(dialog.get(), "resolveAutoAll")->isVisible());
+    QVERIFY(!part<QLabel>(dialog.get(), "resolveNoAi")->isVisible());
+
+    part<QCheckBox>(dialog.get(), "resolveFix0")->click();
+    QTRY_COMPARE(part<QPushButton>(dialog.get(), "resolveApply")->text(), QStringLiteral("Apply 1 fix"));
+    part<QCheckBox>(dialog.get(), "resolveFix1")->click();
+    QTRY_COMPARE(part<QPushButton>(dialog.get(), "resolveApply")->text(), QStringLiteral("Apply nothing"));
+    QVERIFY(!part<QPushButton>(dialog.get(), "resolveApply")->isEnabled());
+    part<QCheckBox>(dialog.get(), "resolveFix1")->click();
+    part<QCheckBox>(dialog.get(), "resolveFix0")->click();
+    QTRY_COMPARE(dialog->state().selectedFixes(), (QList<int>{1, 0}));
+    part<QPushButton>(dialog.get(), "resolveApply")->click();
+    QCOMPARE(labelText(dialog.get(), "resolveStatus"),
+             QStringLiteral("2 fixes applied. The model was re-validated."));
+    QVERIFY(!part<QPushButton>(dialog.get(), "resolveApply")->isVisible());
+
+    // The isolated node's card: an unreadable reply, then a proposal.
+    QCOMPARE(labelText(dialog.get(), "judgmentHeader"), QStringLiteral("isolated_node · n7"));
+    part<QPushButton>(dialog.get(), "judgmentPropose")->click();
+    QCOMPARE(labelText(dialog.get(), "proposalAnalyzing"),
+             QStringLiteral("The AI is analyzing the problem…"));
+    ai.reply(QString(700, QLatin1Char('x')));
+    auto* raw = part<QPlainTextEdit>(dialog.get(), "proposalRaw");
+    QCOMPARE(raw->maximumHeight(), 90);
+    QCOMPARE(raw->toPlainText().size(), 601);
+    QVERIFY(labelText(dialog.get(), "proposalReadingFailure").startsWith(QStringLiteral("The AI answered")));
+    part<QPushButton>(dialog.get(), "proposalRetry")->click();
+    QCOMPARE(ai.count(), 2);
+    ai.reply(QStringLiteral(R"({"explicacion":"Sobra","cambios":[{"op":"remove_node","node_id":"nada"}]})"));
+    QCOMPARE(labelText(dialog.get(), "proposalPreviewRejected"),
+             QStringLiteral("The core rejected this proposal in preview: it will not be applied."));
+    QVERIFY(!shown<QPushButton>(dialog.get(), "proposalApprove").first()->isEnabled());
+
+    part<QPushButton>(dialog.get(), "judgmentPropose")->click();
+    ai.reply(QStringLiteral(R"({"explicacion":"Sobra","cambios":[{"op":"remove_node","node_id":"n7"}]})"));
+    QCOMPARE(labelText(dialog.get(), "proposalChange"), QStringLiteral("· remove_node · n7"));
+    shown<QPushButton>(dialog.get(), "proposalApprove").first()->click();
+    QTRY_COMPARE(labelText(dialog.get(), "resolveStatus"),
+                 QStringLiteral("AI proposal applied and re-validated."));
+    QCOMPARE(core_->listHistory(demo_.state->project()->id).first().summary,
+             QStringLiteral("propuesta de IA aprobada"));
+    QCOMPARE(labelText(dialog.get(), "resolveClean"),
+             QStringLiteral("The model is clean: no errors or warnings."));
+
+    // A request outstanding when the dialog closes lands nowhere.
+    dialog->state()._autoResolverTodo();  // no judgments: nothing is sent
+    QCOMPARE(ai.count(), 3);
+    dialog->reject();
+    dialog.reset();
+    QCOMPARE(ai.pending(), 0);
+}
+
+void AssistDialogsTest::repairDialogWithoutAi() {
+    QString failure;
+    QVERIFY2(!testing::openRepairBlueprint(*demo_.state, &failure).isEmpty(), qPrintable(failure));
+    testing::ScriptedCompletion ai;
+    {
+        ResolveModelDialog dialog(demo_.view.get(), editor(), demo_.state.get());
+        dialog.present();
+        QVERIFY(!part<QPushButton>(&dialog, "resolveAutoAll")->isVisible());
+        QCOMPARE(labelText(&dialog, "resolveNoAi"),
+                 QStringLiteral("No AI configured: resolve judgments manually or connect a provider in AI."));
+        QVERIFY(shown<QPushButton>(&dialog, "judgmentPropose").isEmpty());
+        dialog.reject();
+    }
+    // Closing while a request is out: the late answer is dropped.
+    auto dialog =
+        std::make_unique<ResolveModelDialog>(demo_.view.get(), editor(), demo_.state.get(), ai.fn());
+    dialog->present();
+    part<QPushButton>(dialog.get(), "judgmentPropose")->click();
+    const qint64 revision = editor()->blueprint.revision;
+    dialog->reject();
+    dialog.reset();
+    ai.reply(QStringLiteral(R"({"cambios":[{"op":"remove_node","node_id":"n7"}]})"));
+    QCOMPARE(editor()->blueprint.revision, revision);
+}
+
+void AssistDialogsTest::dirtyEditorGoesThroughTheGuard() {
+    const QString nodeId = editor()->blueprint.nodes[0].id;
+    const QString stored = editor()->blueprint.nodes[0].name;
+    struct Case {
+        UnsavedChoice choice;
+        bool opens;
+    };
+    for (const Case c : {Case{UnsavedChoice::cancel, false}, Case{UnsavedChoice::discard, true},
+                         Case{UnsavedChoice::save, true}}) {
+        editor()->renameNode(nodeId, QStringLiteral("Editado"));
+        QVERIFY(editor()->dirty);
+        setUnsavedChoiceProvider([c] { return c.choice; });
+        bool opened = false;
+        whenModal("resolveModelDialog", &opened);
+        ResolveModelDialog::openGuarded(demo_.view.get(), *demo_.state);
+        QCOMPARE(opened, c.opens);
+        if (c.choice == UnsavedChoice::cancel) {
+            QVERIFY(editor()->dirty);
+        } else {
+            QVERIFY(!editor()->dirty);
+            QCOMPARE(editor()->blueprint.nodes[0].name,
+                     c.choice == UnsavedChoice::discard ? stored : QStringLiteral("Editado"));
+        }
+        if (c.choice == UnsavedChoice::cancel) editor()->renameNode(nodeId, stored);
+    }
+}
+
+void AssistDialogsTest::everyButtonOpensItsDialog() {
+    QString failure;
+    QVERIFY2(!testing::openRepairBlueprint(*demo_.state, &failure).isEmpty(), qPrintable(failure));
+    QWidget* view = demo_.view.get();
+    QTRY_VERIFY(part<QWidget>(view, "noticeResolveButton")->isVisible());
+    bool opened = false;
+    whenModal("functionSetsDialog", &opened);
+    part<QToolButton>(view, "functionSetsButton")->click();
+    QVERIFY(opened);
+
+    whenModal("resolveModelDialog", &opened);
+    part<QPushButton>(view, "noticeResolveButton")->click();
+    QVERIFY(opened);
+
+    // The issues sheet's button closes it, then the dialog opens.
+    bool sheet = false;
+    whenModal(
+        "issuesSheet", &sheet,
+        [](QWidget* modal) { part<QPushButton>(modal, "issuesSheetResolve")->click(); }, false);
+    whenModal("resolveModelDialog", &opened);
+    demo_.view->openIssuesSheet();
+    QVERIFY(sheet);
+    QVERIFY(opened);
+
+    editor()->clearSelection();
+    QTRY_VERIFY(part<QPushButton>(view, "inspectorResolveButton")->isVisible());
+    whenModal("resolveModelDialog", &opened);
+    part<QPushButton>(view, "inspectorResolveButton")->click();
+    QTRY_VERIFY(opened);
+
+    part<QToolButton>(view, "megapromptButton")->click();
+    QCOMPARE(demo_.state->designSection(), QStringLiteral("megaprompt"));
+    QVERIFY(demo_.state->view() == AppView::promptproject);
+}
+
+VX_QTEST_MAIN(AssistDialogsTest)
+#include "assist_dialogs_test.moc"
