@@ -130,7 +130,9 @@ public:
     void deleteSkill(const QString& skillId);
     SkillDetail evaluateSkill(const QString& skillId, const QString& decision, const QString& notes,
                               qint64 score);
-    Json skillDiscover(const QString& sourceId, const QList<Json>& items);
+    // `complete`: the items are the source's whole content, so the core retires
+    // the skills missing from them.
+    Json skillDiscover(const QString& sourceId, const QList<Json>& items, bool complete = true);
     QList<SkillSource> listSkillSources();
     SkillSource createSkillSource(const QString& name, const QString& url, const QString& origin = QString());
     void deleteSkillSource(const QString& sourceId);

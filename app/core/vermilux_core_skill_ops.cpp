@@ -67,9 +67,9 @@ SkillDetail VermiluxCore::evaluateSkill(const QString& skillId, const QString& d
                                                                          {"decision", text(decision)}}));
 }
 
-Json VermiluxCore::skillDiscover(const QString& sourceId, const QList<Json>& items) {
+Json VermiluxCore::skillDiscover(const QString& sourceId, const QList<Json>& items, bool complete) {
     return _map(QStringLiteral("skill.discover"),
-                {{"source_id", text(sourceId)}, {"items", payload::objects(items)}, {"complete", true}});
+                {{"source_id", text(sourceId)}, {"items", payload::objects(items)}, {"complete", complete}});
 }
 
 QList<SkillSource> VermiluxCore::listSkillSources() {

@@ -21,6 +21,10 @@ struct RemoteHosts {
     // The maker's catalogue server (https, no trailing slash): version file
     // and catalogues live under its /datos/.
     QString catalogueServer = QStringLiteral("https://vermilux.studio");
+    // GitHub's REST API and its raw-file service, read by the skill discovery
+    // (https, no trailing slash). Web addresses of repositories stay on github.com.
+    QString githubApi = QStringLiteral("https://api.github.com");
+    QString githubRaw = QStringLiteral("https://raw.githubusercontent.com");
 };
 
 // The hosts in force for the process.

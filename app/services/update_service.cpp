@@ -81,7 +81,7 @@ LocalizedText insecureAddress() {
 
 std::optional<QUrl> httpsAddress(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return std::nullopt;
+    if (!isHttpsAddress(url)) return std::nullopt;
     return url;
 }
 
@@ -205,67 +205,42 @@ void InstallerDownload::release() {
 // ---- UpdateService ----
 
 UpdateService::UpdateService(QString currentVersion, QObject* parent)
-    : QObject(parent),
-      current_(std::move(currentVersion)),
-      network_(new QNetworkAccessManager(this)),
-      phase_(new QTimer(this)) {
-    phase_->setSingleShot(true);
-    connect(phase_, &QTimer::timeout, this, [this] { endCheck({}); });
-}
+    : QObject(parent), current_(std::move(currentVersion)), network_(new QNetworkAccessManager(this)) {}
 
 UpdateService::~UpdateService() {
     done_ = nullptr;
-    dropReply(reply_, this);
+    if (get_) get_->cancel();
 }
 
 void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
     done_ = std::move(done);
-    body_.clear();
-    const auto address = httpsAddress(remoteHosts().catalogueServer + QStringLiteral("/datos/version.json"));
-    if (!address) {
-        QTimer::singleShot(0, this, [this] { endCheck({}); });
-        return;
-    }
-    QNetworkRequest request(*address);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vermilux-Update/") + current_);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    reply_ = network_->get(request);
-    verifyRedirects(reply_, this, [this] { endCheck({}); });
-    connect(reply_, &QNetworkReply::requestSent, this, [this] {
-        if (phase_->isActive()) phase_->start(updateLimits().responseMillis);
-    });
-    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        if (!reply_) return;
-        if (contentLength(reply_).value_or(0) > updateLimits().maxVersionFileBytes) return endCheck({});
-        phase_->start(updateLimits().bodyMillis);
-    });
-    connect(reply_, &QNetworkReply::readyRead, this, [this] {
-        if (!reply_) return;
-        body_ += reply_->readAll();
-        if (body_.size() > updateLimits().maxVersionFileBytes) endCheck({});
-    });
-    connect(reply_, &QNetworkReply::finished, this, &UpdateService::finishCheck);
-    phase_->start(updateLimits().openMillis);
+    if (get_) get_->cancel();
+    const UpdateLimits& limits = updateLimits();
+    HttpLimits phases;
+    phases.connectMillis = limits.openMillis;
+    phases.responseMillis = limits.responseMillis;
+    phases.bodyMillis = limits.bodyMillis;
+    phases.maxBodyBytes = limits.maxVersionFileBytes;
+    // A catalogue server that is not https is refused by the GET without a request.
+    get_ = HttpGet::start(
+        network_,
+        QUrl(remoteHosts().catalogueServer + QStringLiteral("/datos/version.json"), QUrl::StrictMode),
+        (QStringLiteral("Vermilux-Update/") + current_).toUtf8(), {}, phases,
+        [this](const HttpResponse& response) { finishCheck(response); }, this);
 }
 
-void UpdateService::finishCheck() {
-    if (!reply_) return;
-    if (reply_->isOpen()) body_ += reply_->readAll();
-    if (reply_->error() != QNetworkReply::NoError || statusOf(reply_) != 200 ||
-        body_.size() > updateLimits().maxVersionFileBytes || !QByteArrayView(body_).isValidUtf8()) {
+void UpdateService::finishCheck(const HttpResponse& response) {
+    if (!response.ok() || response.status != 200 || !QByteArrayView(response.body).isValidUtf8()) {
         return endCheck({});
     }
-    const std::optional<UpdateInfo> info = UpdateInfo::parse(QString::fromUtf8(body_));
+    const std::optional<UpdateInfo> info = UpdateInfo::parse(QString::fromUtf8(response.body));
     if (!info) return endCheck({});
     if (vx::app::compararVersiones(info->version, current_) < 1) return endCheck({UpdateOutcome::none, {}});
     endCheck({UpdateOutcome::newer, info});
 }
 
 void UpdateService::endCheck(UpdateCheck check) {
-    phase_->stop();
-    dropReply(reply_, this);
-    body_.clear();
+    get_ = nullptr;
     if (auto done = std::exchange(done_, nullptr)) done(check);
 }
 

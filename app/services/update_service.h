@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "l10n/localized_text.h"
+#include "services/http_get.h"
 #include "services/update_info.h"
 
 class QFile;
@@ -110,14 +111,12 @@ public:
     static std::optional<LocalizedText> instalar(const VerifiedInstaller& installer);
 
 private:
-    void finishCheck();
+    void finishCheck(const HttpResponse& response);
     void endCheck(UpdateCheck check);
 
     QString current_;
     QNetworkAccessManager* network_;
-    QPointer<QNetworkReply> reply_;
-    QTimer* phase_;
-    QByteArray body_;
+    QPointer<HttpGet> get_;
     std::function<void(const UpdateCheck&)> done_;
 };
 

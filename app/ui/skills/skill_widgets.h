@@ -1,0 +1,98 @@
+// Pieces the skills screen and its dialogs are built from: chips, the empty
+// panel, the filter drop-down, the dialog card and the small dialogs (source,
+// collection editor, simple choice, confirmation).
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "ui/common/widgets.h"
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vx::app {
+
+// A small pill: the text in the colour on a tint of it (14 % unless given).
+QLabel* skillChip(const QString& text, const QColor& colour, double tint = 0.14);
+// The empty-state panel: a puzzle-piece icon above the message, in grey.
+QWidget* skillEmptyPanel(const QString& message);
+// A text label of one size and colour (plain text).
+QLabel* skillLabel(const QString& text, qreal pixelSize, const QColor& colour,
+                   QFont::Weight weight = QFont::Normal);
+// An outlined button with an icon.
+QPushButton* skillOutlinedButton(const QString& text, const QString& iconName, const QString& objectName);
+// An icon-only button with a tooltip.
+QToolButton* skillIconButton(const QString& iconName, const QColor& colour, const QString& toolTip,
+                             const QString& objectName);
+
+// A filter drop-down: the all-values text when the value is empty, else the
+// value's label; its menu offers the all-values entry, then the options.
+class FilterDropdown : public QToolButton {
+    Q_OBJECT
+public:
+    using Label = std::function<QString(const QString&)>;
+    explicit FilterDropdown(const QString& objectName, QWidget* parent = nullptr);
+    void setup(const QString& allText, const QStringList& options, const QString& current, Label label = {});
+
+signals:
+    void chosen(const QString& value);
+
+private:
+    QString labelOf(const QString& value) const;
+
+    QString all_;
+    QStringList options_;
+    Label label_;
+};
+
+// The card of the skills screen's dialogs, a fixed width wide: a title row,
+// the content and a right-aligned row of actions.
+class SkillDialog : public ScrimDialog {
+public:
+    SkillDialog(QWidget* parent, const QString& objectName, const QString& title, int width);
+
+    QHBoxLayout* titleRow() const { return titleRow_; }
+    QVBoxLayout* content() const { return content_; }
+    QHBoxLayout* actions() const { return actions_; }
+    // A dialog button ("text", "filled" or "danger") added to the actions.
+    QPushButton* addButton(const QString& text, const char* role, const QString& objectName);
+
+protected:
+    QSize cardSize() const override;
+
+private:
+    QHBoxLayout* titleRow_;
+    QVBoxLayout* content_;
+    QHBoxLayout* actions_;
+};
+
+// Tests answer the dialogs in place of a user: when set, a dialog calls it
+// once it is shown and returns the answer it gives.
+extern std::function<void(QDialog*)> skillDialogDriverForTests;
+int runSkillDialog(SkillDialog& dialog);
+
+// Two labelled fields under a title; the texts as typed on the affirmative
+// button, none for any other close.
+std::optional<std::pair<QString, QString>> skillFieldsDialog(QWidget* parent, const QString& objectName,
+                                                             const QString& title, const QString& first,
+                                                             const QString& second, const QString& secondHint,
+                                                             const QString& firstValue,
+                                                             const QString& secondValue,
+                                                             const QString& affirmative);
+// A simple choice: the chosen option's index, or none.
+std::optional<int> skillChoiceDialog(QWidget* parent, const QString& title, const QStringList& options);
+// A yes/no question with a filled affirmative button.
+bool skillConfirmDialog(QWidget* parent, const QString& objectName, const QString& title,
+                        const QString& message, const QString& affirmative, const char* role = "filled");
+
+}  // namespace vx::app
