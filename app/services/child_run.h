@@ -15,6 +15,7 @@ struct ChildLimits {
     int detectMillis = 6'000;    // a toolchain's detection command
     int exeTestMillis = 8'000;   // an executable connection's "--version"
     int sshTestMillis = 15'000;  // the SSH connection test
+    int dbTestMillis = 5'000;    // a database's connect, then its greeting, each
 };
 
 const ChildLimits& childLimits();
