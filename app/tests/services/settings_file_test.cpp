@@ -201,7 +201,7 @@ TEST_F(SettingsFile, AiAndEnvironmentsKeepWhatTheyOwn) {
     EXPECT_EQ(ai->ledger().toJson(), AiUsageLedger().toJson());
     const auto environments = EnvironmentStore::load(path);
     ASSERT_EQ(environments->connections().size(), 2);
-    EXPECT_EQ(environments->connections()[1], Json::parse(R"({"id":"b"})"));
+    EXPECT_EQ(environments->connections()[1].id, QStringLiteral("b"));
 
     put(R"({"ai":"x","ai_usage":{"total":3},"entornos":{"id":"a"}})");
     EXPECT_TRUE(AiController::load(path)->settings().providerId.isEmpty());

@@ -1,0 +1,151 @@
+// The toolchain and agent-tool-server catalogues: what the generators need
+// installed, with a command that tells whether it is there, and the MCP
+// servers an agent can use. Served by the catalogue server, with built-in
+// copies among the assets as the fallback.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "core/wire_enum.h"  // Json
+#include "l10n/localized_text.h"
+
+class QNetworkAccessManager;
+class QProcess;
+
+namespace vx::app {
+
+struct ToolchainDownload {
+    QString etiqueta;
+    QString url;
+
+    static ToolchainDownload fromJson(const Json& json);  // throws std::runtime_error
+};
+
+struct Toolchain {
+    QString id;
+    QString nombre;
+    QString para;
+    std::optional<QStringList> detectar;
+    QList<ToolchainDownload> descargas;
+    QString nota;
+    std::optional<QString> winget;
+    // Not read from the document: the outcome of detection.
+    bool detectado = false;
+    std::optional<QString> versionDetectada;
+
+    static Toolchain fromJson(const Json& json);  // throws std::runtime_error
+};
+
+struct McpEntry {
+    QString id;
+    QString nombre;
+    QString para;
+    QString url;
+    QString tipo = QStringLiteral("comunidad");
+
+    bool oficial() const { return tipo == QStringLiteral("oficial"); }
+    static McpEntry fromJson(const Json& json);  // throws std::runtime_error
+};
+
+// Where the files are and how long a load may wait; tests point them
+// elsewhere.
+struct CatalogueSources {
+    QString toolchainAsset;  // empty: "assets/toolchains/catalog.json" beside the app
+    QString mcpAsset;        // empty: "assets/mcp/catalog.json" beside the app
+    int responseMillis = 6'000;
+    int bodyMillis = 6'000;
+};
+const CatalogueSources& catalogueSources();
+void setCatalogueSources(const CatalogueSources& sources);
+
+class ToolchainCatalog;
+class McpCatalog;
+template <class Catalog>
+struct CatalogLoad {
+    std::optional<Catalog> catalog;
+    QString error;  // when the built-in asset itself failed
+};
+
+class ToolchainCatalog {
+public:
+    QList<Toolchain> entries;
+    bool served = false;  // read from the catalogue server
+    // The built-in catalogue's detection commands: a served entry runs its
+    // command only when it is one of these.
+    QList<QStringList> builtInCommands;
+    // And its package ids: a served id reaches the installer only when the
+    // built-in catalogue names it too.
+    QStringList builtInWingetIds;
+
+    // Throws std::runtime_error on any fault of the document.
+    static ToolchainCatalog parse(const QByteArray& text);
+    // The built-in asset; throws when it cannot be read or parsed.
+    static ToolchainCatalog builtIn();
+    // From the catalogue server when it answers with a good list, else the
+    // built-in asset. `done` runs later on the event loop, not once
+    // `context` is gone.
+    static void load(QNetworkAccessManager* network, QObject* context,
+                     std::function<void(CatalogLoad<ToolchainCatalog>)> done);
+
+    // Runs every entry's detection at once; `done` gets the catalogue with
+    // the results once all have ended. Never fails.
+    void detectAll(QObject* context, std::function<void(ToolchainCatalog)> done) const;
+
+    // Whether this entry's command may run here.
+    bool mayDetect(const Toolchain& toolchain) const;
+};
+
+class McpCatalog {
+public:
+    QList<McpEntry> entries;
+    bool served = false;
+
+    static McpCatalog parse(const QByteArray& text);
+    static McpCatalog builtIn();
+    static void load(QNetworkAccessManager* network, QObject* context,
+                     std::function<void(CatalogLoad<McpCatalog>)> done);
+};
+
+// Applies one detection run's outcome to the entry: exit 0 marks it
+// detected with the first line of its output as the version.
+void applyDetection(Toolchain& toolchain, int exitCode, const QString& out, const QString& err);
+
+// Whether a package id may reach the install command: a plain id that, for
+// a served catalogue, a built-in entry names too.
+bool isInstallableId(const QString& id);
+bool mayAutoPrepare(const ToolchainCatalog& catalog, const Toolchain& toolchain);
+
+// Whether a served link may be opened (http and https only).
+bool isOpenableLink(const QString& url);
+
+// Runs the Windows package manager for one toolchain. Long-lived (it owns
+// the running installs), so that closing a dialog never stops one.
+class ToolchainInstaller : public QObject {
+    Q_OBJECT
+public:
+    explicit ToolchainInstaller(QObject* parent = nullptr);
+    ~ToolchainInstaller() override;
+
+    static QString comando(const Toolchain& toolchain);
+    static QStringList arguments(const Toolchain& toolchain);
+
+    // Starts winget; each non-blank output line reaches `line` and the exit
+    // code reaches `done` (-1 with the error's text when it could not run),
+    // both only while `context` lives.
+    void instalar(const Toolchain& toolchain, QObject* context, std::function<void(const QString&)> line,
+                  std::function<void(int exitCode, const LocalizedText& error)> done);
+
+    // The process-wide installer.
+    static ToolchainInstaller& shared();
+};
+
+// Splits one piece of output at its line breaks into its non-blank lines,
+// trimmed.
+QStringList outputLines(const QString& piece);
+
+}  // namespace vx::app
