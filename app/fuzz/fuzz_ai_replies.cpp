@@ -17,6 +17,8 @@
 #include "services/planning_assistant.h"
 #include "services/prompt_project_assistant.h"
 #include "services/room_engine.h"
+#include "services/wizard_draft.h"
+#include "state/wizard_parts.h"
 
 using namespace vx::app;
 
@@ -52,10 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guarded([&] { (void)RoomEngine::parseMockup(text).document.dump(); });
     guarded([&] { (void)RoomEngine::parseReview(text); });
     guarded([&] { (void)RoomEngine::parseIntentImprovement(text); });
+    guarded([&] { (void)WizardGuidance::parse(text); });
+    guarded([&] { (void)wizardReadImprovement(text); });
 
     const std::optional<Json> parsed = parseJson(bytes);
     if (!parsed) return 0;
     const Json& reply = *parsed;
+    (void)wizardBoundedContext(reply, 128);
     (void)openAiReplyText(reply);
     (void)anthropicReplyText(reply);
     (void)parseOpenAiUsage(reply);

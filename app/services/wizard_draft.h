@@ -8,6 +8,7 @@
 
 #include "core/wire_enum.h"
 #include "services/megaprompt.h"
+#include "services/room_engine.h"
 
 namespace vx::app {
 
@@ -15,5 +16,47 @@ namespace vx::app {
 // instructions goes in when edited or when it is logic, resources, team or
 // decisions; the instructions' notes become the general instructions.
 Json wizardHandoffDocument(const Json& document, const MegaPrompt& mega, const QSet<QString>& editedPartIds);
+
+// Everything the wizard knows, as the text every AI request of the wizard
+// carries: one line per section of the `sections` object, "key: compact JSON",
+// in the object's order. Each section gets an equal share of `budget` UTF-16
+// code units so that a huge design cannot push the answers and parts out; a
+// line longer than its share is cut (never inside a surrogate pair) and
+// marked, or left out when the share cannot even hold the mark. Below 128
+// code units, or with no sections, the text is empty.
+QString wizardBoundedContext(const Json& sections, int budget = 32000);
+
+// The phase guide's system text, answering in Spanish for "es", else English.
+QString wizardGuideSystem(const QString& languageCode);
+
+// The context budgets of the phase guide: its sections, then the question.
+constexpr int kWizardGuideBudget = 30000;
+constexpr int kWizardQuestionBudget = 2000;
+
+// One AI request of the wizard, as the AI client's `complete` takes it.
+struct WizardAiRequest {
+    QString system;
+    QString user;
+    int maxTokens = 0;
+    bool json = false;
+};
+
+// The clearer intent and description, asked with the intent phase's context.
+WizardAiRequest wizardImproveRequest(const QString& context);
+// The improvement in a reply, both texts trimmed; FormatError when either
+// member is missing or not a text, or the intent is blank.
+RoomIntent wizardReadImprovement(const QString& reply);
+// How the approval dialog shows an intent and its description.
+QString wizardIntentText(const QString& intent, const QString& description);
+
+// The guide's question under the phase's context; a blank question asks for
+// the phase's decisions instead.
+WizardAiRequest wizardGuideRequest(const QString& context, const QString& languageCode,
+                                   const QString& question, const QString& phaseDecisions);
+
+// The rewrite of the plan's general instructions from the delivery context.
+WizardAiRequest wizardWeaveRequest(const QString& context, const QString& languageCode);
+// The proposed instructions, trimmed; FormatError when nothing is left.
+QString wizardReadWeave(const QString& reply);
 
 }  // namespace vx::app

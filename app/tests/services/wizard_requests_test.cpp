@@ -1,0 +1,125 @@
+// The wizard's AI requests and the readers of their replies.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/core_exception.h"
+#include "services/wizard_draft.h"
+
+namespace vx::app {
+namespace {
+
+const QString kContext = QStringLiteral("phase: {\"number\":1}\n");
+
+QString formatErrorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const FormatError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+TEST(WizardRequestsTest, ImproveIntentRequest) {
+    const WizardAiRequest request = wizardImproveRequest(kContext);
+    EXPECT_EQ(request.maxTokens, 900);
+    EXPECT_TRUE(request.json);
+    EXPECT_EQ(request.user, kContext);
+    EXPECT_EQ(
+        request.system,
+        QString::fromUtf8(
+            R"(You are a requirements analyst. Propose clearer intent and description in the original language, without inventing scope or decisions. This is design, not software production. Return ONLY JSON: {"intencion":"...","descripcion":"..."}.)"));
+}
+
+TEST(WizardRequestsTest, ImprovementReplies) {
+    const QString invalid = QString::fromUtf8("Invalid AI proposal / Propuesta IA no válida");
+    struct Case {
+        const char* reply;
+        const char* intent;
+        const char* description;
+        bool refused;
+    } cases[] = {
+        {"Claro:\n```json\n{\"intencion\":\"  Agenda clara \",\"descripcion\":\" Citas\\n\"}\n```",
+         "Agenda clara", "Citas", false},
+        {"{\"intencion\":\"A\",\"descripcion\":\"\"}", "A", "", false},
+        {"{\"intencion\":\"A\",\"descripcion\":\"B\",\"otro\":1}", "A", "B", false},
+        {"{\"intencion\":\"  \",\"descripcion\":\"B\"}", "", "", true},
+        {"{\"intencion\":\"A\"}", "", "", true},
+        {"{\"descripcion\":\"B\"}", "", "", true},
+        {"{\"intencion\":1,\"descripcion\":\"B\"}", "", "", true},
+        {"{\"intencion\":\"A\",\"descripcion\":null}", "", "", true},
+        {"no JSON", "", "", true},
+        {"", "", "", true},
+    };
+    for (const Case& c : cases) {
+        const QString reply = QString::fromUtf8(c.reply);
+        if (c.refused) {
+            EXPECT_EQ(formatErrorOf([&] { (void)wizardReadImprovement(reply); }), invalid) << c.reply;
+            continue;
+        }
+        const RoomIntent improved = wizardReadImprovement(reply);
+        EXPECT_EQ(improved.intent, QString::fromUtf8(c.intent)) << c.reply;
+        EXPECT_EQ(improved.description, QString::fromUtf8(c.description)) << c.reply;
+    }
+    EXPECT_EQ(wizardIntentText(QStringLiteral(" a"), QStringLiteral("b ")), QStringLiteral(" a\n\nb "));
+}
+
+TEST(WizardRequestsTest, GuideRequestAsksTheQuestionOrThePhaseDecisions) {
+    const QString decisions = QStringLiteral("Decide: users, scope.");
+    const QString head = kContext + QStringLiteral("\nQUESTION / PREGUNTA:\n");
+    struct Case {
+        const char* what;
+        QString question;
+        QString tail;
+    } cases[] = {
+        {"no question", QString(), decisions},
+        {"a blank question", QStringLiteral(" \n\t"), decisions},
+        {"a question, trimmed", QString::fromUtf8("  ¿Y los pagos? \n"),
+         QString::fromUtf8("question: \"¿Y los pagos?\"\n")},
+        {"a question with quotes", QStringLiteral("say \"hi\""),
+         QStringLiteral("question: \"say \\\"hi\\\"\"\n")},
+    };
+    for (const Case& c : cases) {
+        const WizardAiRequest request =
+            wizardGuideRequest(kContext, QStringLiteral("es"), c.question, decisions);
+        EXPECT_EQ(request.user, head + c.tail) << c.what;
+        EXPECT_EQ(request.system, wizardGuideSystem(QStringLiteral("es"))) << c.what;
+        EXPECT_EQ(request.maxTokens, 1800) << c.what;
+        EXPECT_TRUE(request.json) << c.what;
+    }
+    EXPECT_EQ(wizardGuideRequest(kContext, QStringLiteral("en"), QString(), decisions).system,
+              wizardGuideSystem(QStringLiteral("en")));
+
+    // A long question is cut to its own budget, with the mark.
+    const WizardAiRequest longOne =
+        wizardGuideRequest(kContext, QStringLiteral("en"), QString(5000, QLatin1Char('q')), decisions);
+    const QString tail = longOne.user.mid(head.size());
+    EXPECT_EQ(tail.size(), kWizardQuestionBudget);
+    EXPECT_TRUE(tail.startsWith(QStringLiteral("question: \"qqq")));
+    EXPECT_TRUE(tail.endsWith(QStringLiteral("\n[TRUNCATED / TRUNCADO]\n")));
+}
+
+TEST(WizardRequestsTest, WeaveRequestAndReply) {
+    const WizardAiRequest request = wizardWeaveRequest(kContext, QStringLiteral("es"));
+    EXPECT_EQ(request.maxTokens, 1800);
+    EXPECT_FALSE(request.json);
+    EXPECT_EQ(request.user, kContext);
+    EXPECT_EQ(
+        request.system,
+        QStringLiteral("You edit a coherent design megaprompt, NOT software. Rewrite only the connecting "
+                       "instructions. Use the actual contents of every part, including manual edits. "
+                       "Preserve open questions and flag conflicts; never silently choose one side. Do not "
+                       "invent missing or truncated information. Propose, never execute. Return only the "
+                       "proposed text in es."));
+    EXPECT_TRUE(
+        wizardWeaveRequest(kContext, QStringLiteral("en")).system.endsWith(QStringLiteral(" in en.")));
+
+    const QString empty = QString::fromUtf8("Empty AI proposal / Propuesta IA vacía");
+    for (const char* blank : {"", "  ", "\n\t \n"})
+        EXPECT_EQ(formatErrorOf([&] { (void)wizardReadWeave(QString::fromUtf8(blank)); }), empty) << blank;
+    EXPECT_EQ(wizardReadWeave(QStringLiteral("\n  Une las partes.\n\nSegundo. \n")),
+              QStringLiteral("Une las partes.\n\nSegundo."));
+}
+
+}  // namespace
+}  // namespace vx::app
