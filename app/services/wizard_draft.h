@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "core/wire_enum.h"
 #include "services/megaprompt.h"
@@ -53,6 +54,16 @@ QString wizardIntentText(const QString& intent, const QString& description);
 // the phase's decisions instead.
 WizardAiRequest wizardGuideRequest(const QString& context, const QString& languageCode,
                                    const QString& question, const QString& phaseDecisions);
+
+// The screen's semantic content for the pattern, asked with the design context.
+WizardAiRequest wizardMockupSpecRequest(const QString& context, const QString& patternLabel);
+// The first design's blueprint: the idea (trimmed here), the team's skills and
+// the refined requirements, then the design context as data.
+WizardAiRequest wizardBlueprintRequest(const QString& context, const QString& intent,
+                                       const QStringList& skillNames, const QString& refinedRequirements);
+// The blueprint request again, its user text followed by the core's errors
+// about the previous answer.
+WizardAiRequest wizardBlueprintRepair(const WizardAiRequest& previous, const QStringList& errors);
 
 // The rewrite of the plan's general instructions from the delivery context.
 WizardAiRequest wizardWeaveRequest(const QString& context, const QString& languageCode);
