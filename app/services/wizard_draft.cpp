@@ -39,6 +39,21 @@ static_assert(std::char_traits<char16_t>::length(kTruncatedMark) == kTruncatedMa
 
 constexpr int kSmallestContextBudget = 128;
 
+const Json& arrayOf(const Json& document, const char* key) {
+    static const Json empty = Json::array();
+    const Json* value = document.is_object() ? read::find(document, key) : nullptr;
+    return value && value->is_array() ? *value : empty;
+}
+
+QStringList nodeNames(const Json& document) {
+    QStringList names;
+    for (const Json& node : arrayOf(document, "nodes")) {
+        const QString name = RoomEngine::_str(node.is_object() ? read::find(node, "name") : nullptr);
+        if (!names.contains(name)) names.append(name);
+    }
+    return names;
+}
+
 bool alwaysHandedOff(const QString& key) {
     return key == QLatin1String("logica") || key == QLatin1String("recursos") ||
            key == QLatin1String("equipo") || key == QLatin1String("decisiones");
@@ -216,6 +231,32 @@ WizardAiRequest wizardBlueprintRepair(const WizardAiRequest& previous, const QSt
                        "Errors:\n") +
                    lines.join(QLatin1Char('\n'));
     return repair;
+}
+
+QString WizardDesignChange::countsText(const AppLocalizations& l10n) const {
+    const auto n = [](qsizetype count) { return QString::number(count); };
+    if (l10n.isSpanish())
+        return QStringLiteral("Componentes: de ") + n(currentNodes) + QStringLiteral(" a ") +
+               n(proposedNodes) + QStringLiteral(". Conexiones: de ") + n(currentConnections) +
+               QStringLiteral(" a ") + n(proposedConnections) + QLatin1Char('.');
+    return QStringLiteral("Components: ") + n(currentNodes) + QStringLiteral(" to ") + n(proposedNodes) +
+           QStringLiteral(". Connections: ") + n(currentConnections) + QStringLiteral(" to ") +
+           n(proposedConnections) + QLatin1Char('.');
+}
+
+WizardDesignChange wizardDesignChange(const Json& current, const Json& proposed) {
+    WizardDesignChange change;
+    change.currentNodes = static_cast<qsizetype>(arrayOf(current, "nodes").size());
+    change.proposedNodes = static_cast<qsizetype>(arrayOf(proposed, "nodes").size());
+    change.currentConnections = static_cast<qsizetype>(arrayOf(current, "connections").size());
+    change.proposedConnections = static_cast<qsizetype>(arrayOf(proposed, "connections").size());
+    const QStringList before = nodeNames(current);
+    const QStringList after = nodeNames(proposed);
+    for (const QString& name : after)
+        if (!before.contains(name)) change.added.append(name);
+    for (const QString& name : before)
+        if (!after.contains(name)) change.removed.append(name);
+    return change;
 }
 
 WizardAiRequest wizardWeaveRequest(const QString& context, const QString& languageCode) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "core/wire_enum.h"
+#include "l10n/app_localizations.h"
 #include "services/megaprompt.h"
 #include "services/room_engine.h"
 
@@ -64,6 +65,22 @@ WizardAiRequest wizardBlueprintRequest(const QString& context, const QString& in
 // The blueprint request again, its user text followed by the core's errors
 // about the previous answer.
 WizardAiRequest wizardBlueprintRepair(const WizardAiRequest& previous, const QStringList& errors);
+
+// What approving a composed design changes in the blueprint: node and
+// connection counts, and node names (as text) compared as sets, each list in
+// its document's order. A current design that is not a document counts as
+// empty.
+struct WizardDesignChange {
+    qsizetype currentNodes = 0;
+    qsizetype proposedNodes = 0;
+    qsizetype currentConnections = 0;
+    qsizetype proposedConnections = 0;
+    QStringList added;
+    QStringList removed;
+
+    QString countsText(const AppLocalizations& l10n) const;
+};
+WizardDesignChange wizardDesignChange(const Json& current, const Json& proposed);
 
 // The rewrite of the plan's general instructions from the delivery context.
 WizardAiRequest wizardWeaveRequest(const QString& context, const QString& languageCode);

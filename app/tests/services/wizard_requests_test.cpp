@@ -138,6 +138,33 @@ TEST(WizardRequestsTest, DesignCompositionRequests) {
     EXPECT_EQ(twice.user, once.user + failed + QStringLiteral("- A\n- B"));
 }
 
+TEST(WizardDesignChangeTest, CountsAndNamesAsSets) {
+    const Json proposed = Json::parse(
+        R"({"nodes":[{"id":"n1","kind":"application","name":"App"},{"id":"n2","name":"Agenda"}],
+            "connections":[{"source":"n1","target":"n2"}]})");
+    const WizardDesignChange fresh = wizardDesignChange(nullptr, proposed);
+    EXPECT_EQ(fresh.countsText(AppLocalizationsEn()),
+              QStringLiteral("Components: 0 to 2. Connections: 0 to 1."));
+    EXPECT_EQ(fresh.countsText(AppLocalizationsEs()),
+              QStringLiteral("Componentes: de 0 a 2. Conexiones: de 0 a 1."));
+    EXPECT_EQ(fresh.added, (QStringList{QStringLiteral("App"), QStringLiteral("Agenda")}));
+    EXPECT_TRUE(fresh.removed.isEmpty());
+
+    // Names in their text form, each once; a node without a name counts as "".
+    const Json current = Json::parse(
+        R"({"nodes":[{"name":"App"},{"name":"Pagos"},{"name":"Pagos"},{"name":7},{}],
+            "connections":[{},{},{}]})");
+    const WizardDesignChange change = wizardDesignChange(current, proposed);
+    EXPECT_EQ(change.countsText(AppLocalizationsEn()),
+              QStringLiteral("Components: 5 to 2. Connections: 3 to 1."));
+    EXPECT_EQ(change.added, QStringList{QStringLiteral("Agenda")});
+    EXPECT_EQ(change.removed, (QStringList{QStringLiteral("Pagos"), QStringLiteral("7"), QString()}));
+
+    const WizardDesignChange same = wizardDesignChange(proposed, proposed);
+    EXPECT_TRUE(same.added.isEmpty());
+    EXPECT_TRUE(same.removed.isEmpty());
+}
+
 TEST(WizardRequestsTest, WeaveRequestAndReply) {
     const WizardAiRequest request = wizardWeaveRequest(kContext, QStringLiteral("es"));
     EXPECT_EQ(request.maxTokens, 1800);
