@@ -1,6 +1,8 @@
 // What the new-project wizard hands to the project it creates: the prompt
 // project's document with the plan's parts added as contexts and, for the
-// parts the user edited, open tasks to reconcile them.
+// parts the user edited, open tasks to reconcile them. Beside it, the
+// wizard's AI requests as data (their bounded context, texts, token limits)
+// and the readers of their replies; sending them is the wizard state's job.
 #pragma once
 
 #include <QSet>
