@@ -20,6 +20,8 @@
 #include "services/room_engine.h"
 #include "services/function_set_answer.h"
 #include "services/model_doctor.h"
+#include "services/wizard_draft.h"
+#include "state/wizard_parts.h"
 
 using namespace vx::app;
 
@@ -62,10 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guarded([&] { (void)RoomEngine::parseMockup(text).document.dump(); });
     guarded([&] { (void)RoomEngine::parseReview(text); });
     guarded([&] { (void)RoomEngine::parseIntentImprovement(text); });
+    guarded([&] { (void)WizardGuidance::parse(text); });
+    guarded([&] { (void)wizardReadImprovement(text); });
 
     const std::optional<Json> parsed = parseJson(bytes);
     if (!parsed) return 0;
     const Json& reply = *parsed;
+    (void)wizardBoundedContext(reply, 128);
     (void)openAiReplyText(reply);
     (void)anthropicReplyText(reply);
     (void)parseOpenAiUsage(reply);

@@ -1,6 +1,48 @@
 #include "state/wizard_parts.h"
 
+#include "core/core_exception.h"
+#include "core/json_reader.h"
+#include "services/prompt_project_assistant.h"
+
 namespace vx::app {
+
+namespace {
+
+// A text member that holds something besides blanks, as received.
+std::optional<QString> filledText(const Json& object, const char* key) {
+    const Json* value = read::find(object, key);
+    if (!value || !value->is_string()) return std::nullopt;
+    QString text = QString::fromStdString(value->get<std::string>());
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+WizardGuidance WizardGuidance::parse(const QString& reply) {
+    const std::optional<Json> object = PromptProjectAssistant::parseProposal(reply);
+    const Json* recommendations = object ? read::find(*object, "recommendations") : nullptr;
+    const Json* pending = object ? read::find(*object, "pending") : nullptr;
+    const std::optional<QString> answer = object ? filledText(*object, "answer") : std::nullopt;
+    if (!answer || !recommendations || !recommendations->is_array() || !pending || !pending->is_array())
+        throw FormatError(QStringLiteral("Invalid AI guidance / Guía IA no válida"));
+
+    WizardGuidance guidance;
+    guidance.answer = *answer;
+    for (const Json& item : *recommendations) {
+        const std::optional<QString> action = item.is_object() ? filledText(item, "action") : std::nullopt;
+        const std::optional<QString> reason = item.is_object() ? filledText(item, "reason") : std::nullopt;
+        if (!action || !reason)
+            throw FormatError(QStringLiteral("Recommendation needs a reason / Falta la razón"));
+        guidance.recommendations.append(Recommendation{*action, *reason});
+    }
+    for (const Json& item : *pending) {
+        if (!item.is_string())
+            throw FormatError(QStringLiteral("Invalid pending decisions / Pendientes no válidos"));
+        guidance.pending.append(QString::fromStdString(item.get<std::string>()));
+    }
+    return guidance;
+}
 
 void WizardParts::flag(const QString& partId) {
     if (!needsReview.contains(partId)) needsReview.append(partId);

@@ -44,6 +44,11 @@ struct WizardGuidance {
     QString answer;
     QList<Recommendation> recommendations;
     QStringList pending;
+
+    // Reads a guide reply, texts as received. A reply of the wrong shape
+    // fails as a whole with a FormatError; the item limits asked of the AI are
+    // not enforced, so the user sees everything it returned.
+    static WizardGuidance parse(const QString& reply);
 };
 
 // One phase's AI guide. Nothing asks the AI yet; the epoch and the stale mark
