@@ -2,8 +2,8 @@
 
 #include <QLibrary>
 
+#include "common/json_reader.h"
 #include "core/dll_locator.h"
-#include "core/json_reader.h"
 
 namespace vx::app {
 

@@ -6,8 +6,8 @@
 #include <QSet>
 #include <algorithm>
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "services/wizard_knowledge.h"
 
 namespace vx::app {

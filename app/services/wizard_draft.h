@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QString>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "services/megaprompt.h"
 
 namespace vx::app {

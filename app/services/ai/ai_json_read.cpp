@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 
 namespace vx::app {
 namespace {

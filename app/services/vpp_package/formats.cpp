@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/vpp_package/vpp.h"
 
 namespace vx::app {

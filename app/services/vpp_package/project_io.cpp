@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "core/vermilux_core.h"
-#include "ui/shell/asset_path.h"
+#include "services/asset_path.h"
 
 namespace vx::app {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 
 namespace vx::app {
 namespace {
