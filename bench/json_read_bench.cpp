@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/json_parse.h"
+#include "common/json_parse.h"
 #include "services/ai/ai_json_read.h"
 #include "services/ai/ai_replies.h"
 #include "services/update_info.h"

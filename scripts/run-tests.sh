@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Every test of the project, in stages: CTest, the core under ASan and UBSan,
-# the core's concurrency tests under TSan, the fuzzers; any failure, sanitizer
-# report, leak or fuzzer crash stops the run with a non-zero status.
+# Every test of the project, in stages: the include order of the sources,
+# CTest, the core under ASan and UBSan, the core's concurrency tests under
+# TSan, the fuzzers; any failure, sanitizer report, leak or fuzzer crash stops
+# the run with a non-zero status.
 set -euo pipefail
 BUILD="$1"; ASAN_BUILD="$2"; FUZZ_BUILD="$3"; JOBS="$4"; FUZZ_RUNS="$5"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+
+echo "== Include order"
+bash "$ROOT/scripts/check-includes.sh"
 
 echo "== CTest: all suites"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure

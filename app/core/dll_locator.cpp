@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 
 namespace vx::app {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 
 namespace vx::app::payload {
 

@@ -2,9 +2,9 @@
 
 #include <QLibrary>
 
+#include "common/json_parse.h"
+#include "common/json_reader.h"
 #include "core/dll_locator.h"
-#include "core/json_parse.h"
-#include "core/json_reader.h"
 
 namespace vx::app {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/blueprint.h"
 #include "model/functionset.h"
 #include "model/mockup.h"

@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/ai/ai_json_read.h"
 #include "services/ai/ai_models.h"
 #include "services/ai/ai_replies.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/ai/ai_json_read.h"
 #include "services/planning_diff.h"
 #include "services/prompt_project_editor.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/mockup.h"
 #include "ui/mockups/component_render.h"
 #include "ui/mockups/mockup_drawing.h"

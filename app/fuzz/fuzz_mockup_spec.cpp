@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/mockup_composer.h"
 #include "services/mockup_repair.h"
 #include "services/mockup_spec.h"

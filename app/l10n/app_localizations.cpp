@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 
 namespace vx::app {
 namespace {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/kinds.h"
 #include "model/spec.h"
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "model/blueprint.h"
 
 namespace vx::app {

@@ -1,6 +1,6 @@
 #include "model/kinds.h"
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 
 namespace vx::app {
 

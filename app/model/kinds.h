@@ -1,7 +1,7 @@
 // Wire enums of blueprint nodes and connections.
 #pragma once
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 namespace vx::app {
 

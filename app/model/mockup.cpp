@@ -1,6 +1,6 @@
 #include "model/mockup.h"
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 
 namespace vx::app {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 
 namespace vx::app {
 

@@ -1,7 +1,7 @@
 #include "model/spec.h"
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 
 namespace vx::app {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 namespace vx::app {
 

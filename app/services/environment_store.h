@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 
 namespace vx::app {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 
 namespace vx::app {
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "state/wizard_snapshot.h"
+#include "model/wizard_snapshot.h"
 
 namespace vx::app {
 

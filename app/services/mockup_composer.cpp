@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 
 // The looks are written with designated initializers; GCC 12 still warns
 // about the members they leave at their defaults.

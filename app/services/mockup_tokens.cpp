@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 
 namespace vx::app {
 

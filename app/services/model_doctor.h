@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 #include "services/ai/ai_client.h"
 #include "services/ai/ai_exception.h"
 

@@ -1,7 +1,7 @@
 // The reading of the doctor's replies: pure, so the fuzz target links it alone.
 #include <QRegularExpression>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/ai/ai_json_read.h"
 #include "services/model_doctor.h"
 

@@ -14,8 +14,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/core_exception.h"
-#include "core/wire_enum.h"
+#include "common/core_exception.h"
+#include "common/wire_enum.h"
 #include "services/ai/ai_client.h"
 #include "services/planning_diff.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/saved_file.h"
 
 namespace vx::app {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 
 namespace vx::app {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "model/prompt_project.h"
 #include "services/ai/ai_client.h"
 

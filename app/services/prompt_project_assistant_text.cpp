@@ -2,7 +2,7 @@
 // with the planning assistant and read by the fuzz target of AI replies.
 #include <algorithm>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/ai/ai_json_read.h"
 #include "services/prompt_project_assistant.h"
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 namespace vx::app {
 

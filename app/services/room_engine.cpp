@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "services/ai/ai_json_read.h"
 
 namespace vx::app {

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <utility>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 
 namespace vx::app {
 

@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include "core/json_parse.h"
+#include "common/json_parse.h"
 
 namespace vx::app {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 
 namespace vx::app {
 

@@ -11,7 +11,7 @@
 #include <exception>
 #include <functional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 #include "services/http_get.h"
 #include "services/skill_discovery_read.h"
 

@@ -10,8 +10,8 @@
 #include <QString>
 #include <optional>
 
-#include "core/core_exception.h"
-#include "core/wire_enum.h"  // Json
+#include "common/core_exception.h"
+#include "common/wire_enum.h"  // Json
 
 namespace vx::app {
 

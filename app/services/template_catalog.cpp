@@ -6,9 +6,9 @@
 #include <QSet>
 #include <algorithm>
 
-#include "core/core_exception.h"
-#include "core/json_parse.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_parse.h"
+#include "common/json_reader.h"
 #include "services/wizard_knowledge.h"
 
 namespace vx::app {

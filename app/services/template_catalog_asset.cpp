@@ -2,8 +2,8 @@
 // text alone need no part of the screens.
 #include <optional>
 
+#include "services/asset_path.h"
 #include "services/template_catalog.h"
-#include "ui/shell/asset_path.h"
 
 namespace vx::app {
 

@@ -13,11 +13,11 @@
 #include <stdexcept>
 
 #include "platform/child_process.h"
+#include "services/asset_path.h"
 #include "services/child_run.h"
 #include "services/http_get.h"
 #include "services/remote_hosts.h"
 #include "services/vpp_package/formats.h"
-#include "ui/shell/asset_path.h"
 
 namespace vx::app {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 #include "l10n/localized_text.h"
 
 class QNetworkAccessManager;

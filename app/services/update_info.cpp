@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <nlohmann/json.hpp>
 
-#include "core/json_parse.h"
+#include "common/json_parse.h"
 
 namespace vx::app {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "services/mockup_spec.h"
 #include "services/prompt_project_assistant.h"
 

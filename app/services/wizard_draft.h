@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "l10n/app_localizations.h"
 #include "services/megaprompt.h"
 #include "services/room_engine.h"

@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "model/wizard_snapshot.h"
 #include "services/wizard_knowledge.h"
-#include "state/wizard_snapshot.h"
 
 namespace vx::app {
 

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localized_text.h"
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 namespace vx::app {
 

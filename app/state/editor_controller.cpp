@@ -5,11 +5,10 @@
 #include <QTransform>
 #include <algorithm>
 
-#include "core/ids.h"
-#include "core/json_parse.h"
-#include "core/json_reader.h"
+#include "common/ids.h"
+#include "common/json_parse.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
-#include "services/host.h"
 #include "services/saved_file.h"
 
 namespace vx::app {
@@ -19,10 +18,6 @@ namespace {
 // Width of the canvas's scene box; auto-layout keeps its cards inside it.
 constexpr double kSceneWidth = 8000;
 constexpr int kLayerRoundLimit = 5000;
-
-FileTypeGroup blueprintFileGroup() {
-    return {QStringLiteral("Blueprint Vermilux"), {QStringLiteral("json")}};
-}
 
 }  // namespace
 
@@ -595,24 +590,17 @@ QString EditorController::suggestedExportFileName(const QString& blueprintName) 
     return safeFileName(blueprintName) + QStringLiteral(".vermilux.json");
 }
 
-std::optional<QString> EditorController::exportToFile(QWidget* dialogParent) {
+void EditorController::exportToFile(const QString& path) {
     const Json document = core_->exportBlueprint(blueprint.id);
-    const std::optional<QString> path =
-        host().saveFileLocation(dialogParent, blueprintFileGroup(), QStringLiteral("Exportar"),
-                                suggestedExportFileName(blueprint.name));
-    if (!path) return std::nullopt;
     const std::string text = document.dump(2);
-    if (const std::optional<QString> failure = replaceFileWith(*path, QByteArray::fromStdString(text)))
-        throw AppException(QStringLiteral("No se pudo escribir %1: %2").arg(*path, *failure));
-    return path;
+    if (const std::optional<QString> failure = replaceFileWith(path, QByteArray::fromStdString(text)))
+        throw AppException(QStringLiteral("No se pudo escribir %1: %2").arg(path, *failure));
 }
 
-bool EditorController::importFromFile(QWidget* dialogParent) {
-    const std::optional<QString> path = host().openFile(dialogParent, blueprintFileGroup());
-    if (!path) return false;
-    QFile file(*path);
+void EditorController::importFromFile(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppException(QStringLiteral("No se pudo leer %1: %2").arg(*path, file.errorString()));
+        throw AppException(QStringLiteral("No se pudo leer %1: %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     Json object;
     try {
@@ -629,7 +617,6 @@ bool EditorController::importFromFile(QWidget* dialogParent) {
     dirty = false;
     clearSelection();
     revalidateAfterStore();
-    return true;
 }
 
 void EditorController::approveProposal(const QString& nodeId) {

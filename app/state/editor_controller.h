@@ -18,8 +18,6 @@
 #include "model/functionset.h"
 #include "state/view_transform.h"
 
-class QWidget;
-
 namespace vx::app {
 
 class VermiluxCore;
@@ -133,10 +131,11 @@ public:
     // Store operations; each may throw the core client's AppException family.
     void save(const QString& summary = QString());
     void runValidation();
-    // The chosen path, or none when the user cancelled.
-    std::optional<QString> exportToFile(QWidget* dialogParent = nullptr);
-    // True when a blueprint was imported, false when the user cancelled.
-    bool importFromFile(QWidget* dialogParent = nullptr);
+    // Writes the stored blueprint's export to `path`, replacing the file.
+    void exportToFile(const QString& path);
+    // Imports the blueprint file at `path` into the project and opens it; a
+    // file that does not read leaves everything as it was.
+    void importFromFile(const QString& path);
     void approveProposal(const QString& nodeId);
     void rejectProposal(const QString& nodeId);
     // The change set goes to the stored blueprint with `summary` as its history text.

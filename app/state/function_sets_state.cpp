@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "services/function_set_answer.h"
 #include "state/editor_controller.h"

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <exception>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
+#include "model/mockup_defaults.h"
 #include "state/app_state.h"
-#include "ui/mockups/component_render.h"
 
 namespace vx::app {
 

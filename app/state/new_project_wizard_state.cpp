@@ -2,22 +2,19 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "services/mockup_composer.h"
 #include "services/mockup_repair.h"
 #include "services/mockup_tokens.h"
-#include "services/project_files.h"
 #include "services/wizard_draft.h"
 #include "state/app_state.h"
 
@@ -987,43 +984,12 @@ void NewProjectWizardState::_pickFolder() {
 std::optional<NewProjectWizardState::PlanWrite> NewProjectWizardState::writePlan() {
     const QString folder = _ensureFolder();
     try {
-        const ProjectFiles files(folder);
-        const QString target = QStringLiteral("plan.md");
-        // A relative or empty folder: the folder access refuses it before anything is looked at.
-        if (!QDir::isAbsolutePath(folder)) files.escribir(target, QString());
-        const QString path = QDir::cleanPath(files.join(target));
-        const QFileInfo info(path);
-        PlanWrite write;
-        write.path = path;
-        write.wasLink = info.isSymLink();
-        write.existed = write.wasLink || info.exists();
-        if (write.wasLink) {
-            write.linkTarget = info.symLinkTarget();
-        } else if (write.existed) {
-            QFile old(path);
-            if (old.open(QIODevice::ReadOnly)) write.oldBytes = old.readAll();
-        }
-        if (write.existed) {
-            const auto mine = written_.constFind(path);
-            const bool ours = !write.wasLink && mine != written_.constEnd() && *mine == write.oldBytes;
-            if (!ours && (!host || !host->confirmReplacePlan(QDir::toNativeSeparators(path))))
-                return std::nullopt;
-        }
-        // The folders this save creates, so a failed finish can take them away again.
-        for (QString dir = QFileInfo(path).absolutePath(); !QFileInfo::exists(dir);) {
-            write.madeFolders.prepend(dir);
-            const QString up = QFileInfo(dir).absolutePath();
-            if (up == dir) break;
-            dir = up;
-        }
-        // A link named plan.md is replaced by the file, never followed.
-        if (write.wasLink && !QFile::remove(path))
-            throw StateError(QStringLiteral("no se pudo reemplazar el enlace: ") + path);
-        const QString text = _planMd();
-        files.escribir(target, text);
-        written_.insert(path, text.toUtf8());
+        std::optional<PlanWrite> write = planFile_.write(folder, _planMd(), [this](const QString& path) {
+            return host && host->confirmReplacePlan(path);
+        });
+        if (!write) return std::nullopt;
         _planSaved = true;
-        _savedPlanPath = QDir::toNativeSeparators(path);
+        _savedPlanPath = QDir::toNativeSeparators(write->path);
         if (host) host->showMessage(_text("plan.md saved at ", "plan.md guardado en ") + _savedPlanPath);
         notify();
         return write;
@@ -1037,16 +1003,7 @@ std::optional<NewProjectWizardState::PlanWrite> NewProjectWizardState::writePlan
 }
 
 void NewProjectWizardState::undoPlan(const PlanWrite& write) {
-    QFile::remove(write.path);
-    written_.remove(write.path);
-    if (write.wasLink) {
-        QFile::link(write.linkTarget, write.path);
-    } else if (write.existed) {
-        QFile old(write.path);
-        if (old.open(QIODevice::WriteOnly)) old.write(write.oldBytes);
-    }
-    for (auto it = write.madeFolders.crbegin(); it != write.madeFolders.crend(); ++it)
-        QDir().rmdir(*it);  // only when empty
+    planFile_.undo(write);
     _planSaved = false;
     _savedPlanPath.clear();
 }

@@ -1,11 +1,11 @@
 // The new-project wizard without its widgets: every answer of the seven
 // phases, the live recommendations, the composed design, the plan document,
 // navigation with its locks, the input-change step and the finish that stores
-// and opens the project. The views in ui/home only show it and call it.
+// and opens the project. The views in ui/wizard only show it and call it.
 //
-// The AI layer is not part of the app yet: the wizard reads AI as not
-// configured, so every AI control shows its no-provider state and the design
-// is composed by rules.
+// The wizard's AI steps are not built yet: it reads AI as not configured, so
+// every AI control shows its no-provider state and the design is composed by
+// rules.
 #pragma once
 
 #include <QByteArray>
@@ -20,19 +20,20 @@
 #include <functional>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "l10n/localized_text.h"
 #include "model/brief.h"
 #include "model/expert.h"
 #include "model/mockup.h"
 #include "model/prompt_project.h"
+#include "model/wizard_snapshot.h"
 #include "services/megaprompt.h"
 #include "services/room_engine.h"  // RoomBlueprint
 #include "services/template_catalog.h"
 #include "services/wizard_knowledge.h"
 #include "services/wizard_recommend.h"
+#include "state/plan_file.h"
 #include "state/wizard_parts.h"
-#include "state/wizard_snapshot.h"
 
 namespace vx::app {
 
@@ -261,14 +262,7 @@ signals:
     void changed();
 
 private:
-    struct PlanWrite {
-        QString path;
-        bool existed = false;
-        bool wasLink = false;
-        QString linkTarget;
-        QByteArray oldBytes;
-        QStringList madeFolders;  // outermost first
-    };
+    using PlanWrite = PlanFile::Write;
 
     void notify();
     void setError(const char* en, const char* es);
@@ -280,8 +274,8 @@ private:
 
     bool mounted_ = true;
     QString openingInputsJson_;
-    // plan.md files this wizard wrote, with the text written.
-    QHash<QString, QByteArray> written_;
+    // The plan.md files this wizard wrote.
+    PlanFile planFile_;
 };
 
 }  // namespace vx::app

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "services/planning_assistant.h"
 
 namespace vx::app {

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "model/prompt_project.h"
 
 namespace vx::app {

@@ -9,7 +9,7 @@
 #include "state/build_tasks_state.h"
 #include "state/prompt_project_findings.h"
 #include "state/prompt_project_modules.h"
-#include "ui/common/unsaved_guard.h"
+#include "state/unsaved_sources.h"
 
 namespace vx::app {
 namespace {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "l10n/localized_text.h"
 #include "model/prompt_project.h"
 #include "services/host.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "model/mockup.h"
 #include "services/ai/ai_controller.h"

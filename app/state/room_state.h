@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "l10n/localized_text.h"
 #include "model/brief.h"
 #include "services/room_engine.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "services/skill_discovery.h"

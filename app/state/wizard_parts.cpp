@@ -1,7 +1,7 @@
 #include "state/wizard_parts.h"
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "services/prompt_project_assistant.h"
 
 namespace vx::app {

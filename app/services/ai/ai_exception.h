@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 
 namespace vx::app {
 

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 #include "services/ai/ai_exception.h"
 
 class QNetworkAccessManager;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/core_exception.h"
-#include "core/json_parse.h"
+#include "common/core_exception.h"
+#include "common/json_parse.h"
 
 namespace vx::app {
 namespace {

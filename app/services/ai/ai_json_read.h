@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 
 namespace vx::app {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 #include "services/ai/ai_usage.h"
 
 namespace vx::app {

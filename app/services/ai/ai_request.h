@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/wire_enum.h"  // Json
+#include "common/wire_enum.h"  // Json
 #include "services/ai/ai_settings.h"
 
 namespace vx::app {

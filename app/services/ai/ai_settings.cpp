@@ -1,6 +1,6 @@
 #include "services/ai/ai_settings.h"
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 
 namespace vx::app {
 namespace {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "services/ai/ai_provider.h"
 
 namespace vx::app {

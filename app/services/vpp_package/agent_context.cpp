@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "services/vpp_package/vpp.h"
 
 namespace vx::app {

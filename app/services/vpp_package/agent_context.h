@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 namespace vx::app {
 

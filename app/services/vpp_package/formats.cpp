@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "core/core_exception.h"
-#include "core/json_parse.h"
+#include "common/core_exception.h"
+#include "common/json_parse.h"
 #include "services/vpp_package/vpp.h"
 
 namespace vx::app {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 namespace YAML {
 class Node;

@@ -2,7 +2,7 @@
 // as the parts of a whole project.
 #include <QStringDecoder>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/vpp_package/vpp.h"
 
 namespace vx::app {

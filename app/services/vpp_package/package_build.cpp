@@ -4,7 +4,7 @@
 #include <QHash>
 #include <algorithm>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "services/vpp_package/vpp.h"
 
 // GCC 12 warns about members left out of designated initializers, the form

@@ -10,10 +10,10 @@
 #include <cerrno>
 #endif
 
-#include "core/json_parse.h"
+#include "common/json_parse.h"
 #include "core/vermilux_core.h"
+#include "services/asset_path.h"
 #include "services/saved_file.h"
-#include "ui/shell/asset_path.h"
 
 namespace vx::app {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "services/vpp_package/agent_context.h"
 #include "services/vpp_package/formats.h"
 #include "services/vpp_package/validation.h"

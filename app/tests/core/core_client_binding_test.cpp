@@ -4,8 +4,8 @@
 
 #include <QSet>
 
-#include "core/core_exception.h"
-#include "core/ids.h"
+#include "common/core_exception.h"
+#include "common/ids.h"
 #include "core/vermilux_core.h"
 #include "support/fake_core_driver.h"
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "core/dll_locator.h"
 
 namespace vx::app {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "support/fake_core_driver.h"
 #include "support/test_support.h"

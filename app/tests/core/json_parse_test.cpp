@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/json_parse.h"
+#include "common/json_parse.h"
 
 namespace vx::app {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QWidget>  // before the header, which names ::QWidget
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 
 namespace vx::app {

@@ -2,7 +2,7 @@
 // reads them from replies and writes them back.
 #include <gtest/gtest.h>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "model/blueprint.h"
 #include "model/functionset.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 // The project brief kept in blueprint metadata.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/brief.h"
 
 namespace vx::app {

@@ -2,7 +2,7 @@
 // and ready-made mockups.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/expert.h"
 #include "model/mockup.h"
 #include "model/project_template.h"

@@ -1,7 +1,7 @@
 // Mockup documents, stored mockups and validation reports.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/mockup.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 // Prompt-project headers, evaluations, proposal previews and review items.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/prompt_project.h"
 #include "support/test_support.h"
 

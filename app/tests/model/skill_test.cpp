@@ -1,7 +1,7 @@
 // The skill catalogue's replies.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/skill.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 // is written back.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "model/blueprint.h"
 #include "model/spec.h"
 #include "support/test_support.h"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/mockup_composer.h"
 #include "services/mockup_repair.h"

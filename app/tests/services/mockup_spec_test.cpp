@@ -1,7 +1,7 @@
 // Reading screen specs out of AI replies, and the system prompt asking for them.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/mockup_spec.h"
 
 namespace vx::app {

@@ -2,7 +2,7 @@
 // the text on the accent.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/mockup_tokens.h"
 
 namespace vx::app {

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/project_files.h"
 
 namespace vx::app {

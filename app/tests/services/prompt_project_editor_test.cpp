@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/prompt_project_editor.h"
 
 namespace vx::app {

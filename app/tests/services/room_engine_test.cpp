@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "model/mockup.h"
 #include "services/room_engine.h"

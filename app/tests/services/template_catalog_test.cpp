@@ -3,7 +3,7 @@
 
 #include <QDir>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/template_catalog.h"
 
 namespace vx::app {

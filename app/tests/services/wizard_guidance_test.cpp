@@ -1,7 +1,7 @@
 // Reading the phase guide's AI replies.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "state/wizard_parts.h"
 
 namespace vx::app {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/mockup_spec.h"
 #include "services/room_engine.h"
 #include "services/wizard_draft.h"

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "core/vermilux_core.h"
-#include "services/host.h"
 #include "state/editor_controller.h"
 #include "support/test_support.h"
 
@@ -624,41 +623,12 @@ TEST_F(Editor, DisposeReleasesTheListeners) {
 
 // ---- Store operations against the real core ----
 
-// File dialogs answered by the test; records what the controller asked for.
-class ScriptedHost : public Host {
-public:
-    Messenger& messenger() override { return messenger_; }
-    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup& group, const QString& confirmText,
-                                            const QString& suggestedName) override {
-        lastGroup = group;
-        lastConfirm = confirmText;
-        lastSuggested = suggestedName;
-        return savePath;
-    }
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup& group) override {
-        lastGroup = group;
-        return openPath;
-    }
-    std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }
-    bool openUrl(const QUrl&) override { return false; }
-
-    std::optional<QString> savePath;
-    std::optional<QString> openPath;
-    FileTypeGroup lastGroup;
-    QString lastConfirm;
-    QString lastSuggested;
-
-private:
-    LocalMessenger messenger_;
-};
-
 class StoredEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         core = VermiluxCore::loadFrom(realCorePath());
         core->open(folder.filePath(s("vermilux.db")));
-        setHost(&fakeHost);
         project = core->createProject(s("Tienda"), QString());
         Blueprint doc;
         doc.name = s("Ventas");
@@ -677,7 +647,6 @@ protected:
         notes = 0;
     }
     void TearDown() override {
-        setHost(nullptr);
         if (core) core->close();
     }
 
@@ -690,7 +659,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    ScriptedHost fakeHost;
     std::unique_ptr<VermiluxCore> core;
     Project project;
     std::unique_ptr<EditorController> editor;
@@ -747,14 +715,10 @@ TEST_F(StoredEditor, SaveRefusalWithoutAnEarlierReportHasNoWarnings) {
 
 TEST_F(StoredEditor, ExportAndImportRoundTrip) {
     editor->blueprint.name = s("Ventas: 2/3");
-    fakeHost.savePath = folder.filePath(s("out.json"));
-    EXPECT_EQ(editor->exportToFile(), fakeHost.savePath);
-    EXPECT_EQ(fakeHost.lastGroup.label, s("Blueprint Vermilux"));
-    EXPECT_EQ(fakeHost.lastGroup.extensions, QStringList{s("json")});
-    EXPECT_EQ(fakeHost.lastConfirm, s("Exportar"));
-    EXPECT_EQ(fakeHost.lastSuggested, s("Ventas_ 2_3.vermilux.json"));
+    const QString path = folder.filePath(s("out.json"));
+    editor->exportToFile(path);
 
-    QFile file(*fakeHost.savePath);
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     const Json written = Json::parse(text.constData(), text.constData() + text.size());
@@ -766,9 +730,8 @@ TEST_F(StoredEditor, ExportAndImportRoundTrip) {
     editor->currentContainerId = s("app");
     editor->selectNode(s("home"));
     editor->_touch();
-    fakeHost.openPath = fakeHost.savePath;
     notes = 0;
-    EXPECT_TRUE(editor->importFromFile());
+    editor->importFromFile(path);
     EXPECT_NE(editor->blueprint.id, original.id);
     EXPECT_EQ(editor->blueprint.projectId, project.id);
     EXPECT_EQ(editor->blueprint.name, s("Ventas"));  // what is stored, not the unsaved rename
@@ -783,9 +746,6 @@ TEST_F(StoredEditor, ExportAndImportRoundTrip) {
 }
 
 TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
-    EXPECT_FALSE(editor->exportToFile());
-    EXPECT_FALSE(editor->importFromFile());
-
     struct Case {
         const char* name;
         QByteArray text;
@@ -799,18 +759,15 @@ TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
     const Json before = editor->blueprint.toJson();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fakeHost.openPath = writeFile(c.name, c.text);
         notes = 0;
-        EXPECT_THROW(editor->importFromFile(), AppException);
+        EXPECT_THROW(editor->importFromFile(writeFile(c.name, c.text)), AppException);
         EXPECT_EQ(notes, 0);
         EXPECT_EQ(editor->blueprint.toJson(), before);
         EXPECT_TRUE(editor->dirty);
     }
-    fakeHost.openPath = folder.filePath(s("missing.json"));
-    EXPECT_THROW(editor->importFromFile(), AppException);
+    EXPECT_THROW(editor->importFromFile(folder.filePath(s("missing.json"))), AppException);
 
-    fakeHost.savePath = folder.filePath(s("no-such-folder/out.json"));
-    EXPECT_THROW(editor->exportToFile(), AppException);
+    EXPECT_THROW(editor->exportToFile(folder.filePath(s("no-such-folder/out.json"))), AppException);
     EXPECT_EQ(core->getProject(project.id).blueprints.size(), 1);
 }
 

@@ -11,9 +11,9 @@
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
-#include "services/vpp/vpp_fixture.h"
 #include "services/vpp_package/project_io.h"
 #include "services/vpp_package/vpp.h"
+#include "services/vpp_package/vpp_fixture.h"
 #include "state/app_state.h"
 #include "state/build_tasks_state.h"
 #include "state/prompt_project_view_state.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "support/demo_editor.h"
 #include "ui/promptproject/prompt_project_view.h"
 

@@ -10,7 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "l10n/app_localizations.h"
 #include "services/ai/ai_controller.h"
 #include "state/app_state.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
@@ -53,11 +53,6 @@ UnsavedChoice askUser(QWidget* parent, const Text& message) {
     if (box.clickedButton() == save) return UnsavedChoice::save;
     if (box.clickedButton() == discard) return UnsavedChoice::discard;
     return UnsavedChoice::cancel;
-}
-
-std::map<int, UnsavedSource>& sources() {
-    static std::map<int, UnsavedSource> registered;
-    return registered;
 }
 
 }  // namespace
@@ -107,20 +102,10 @@ bool guardUnsavedEdits(QWidget* parent, AppState& state) {
     });
 }
 
-int registerUnsavedSource(UnsavedSource source) {
-    static int next = 0;
-    sources().emplace(++next, std::move(source));
-    return next;
-}
-
-void unregisterUnsavedSource(int handle) {
-    sources().erase(handle);
-}
-
 bool guardWindowClose(QWidget* parent, AppState& state) {
     if (!guardUnsavedEdits(parent, state)) return false;
     // A copy: a save may register or unregister sources.
-    const std::map<int, UnsavedSource> registered = sources();
+    const std::map<int, UnsavedSource> registered = unsavedSources();
     for (const auto& [handle, source] : registered) {
         if (source.discardOnly) {
             if (source.dirty && source.dirty() && !confirmDiscard(parent, source.message)) return false;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "l10n/app_localizations.h"
+#include "state/unsaved_sources.h"
 
 class QWidget;
 
@@ -26,19 +27,6 @@ bool guardUnsavedEdits(QWidget* parent, AppState& state);
 // not see; Save runs `save`, which answers true when everything was stored (it
 // shows its own error otherwise). Asks nothing when `dirty` is false.
 bool guardUnsaved(QWidget* parent, bool dirty, const Text& message, const std::function<bool()>& save);
-
-// A holder of unsaved work that the window close must ask about, as long as it
-// is registered.
-struct UnsavedSource {
-    Text message;
-    std::function<bool()> dirty;
-    std::function<bool()> save;
-    // Work that cannot be saved from the question: only Discard or Keep editing.
-    bool discardOnly = false;
-};
-// The handle to unregister it with.
-int registerUnsavedSource(UnsavedSource source);
-void unregisterUnsavedSource(int handle);
 
 // Asks whether to drop work that cannot be saved from here (Discard / Keep
 // editing); true on Discard. A provider's Save counts as keeping.

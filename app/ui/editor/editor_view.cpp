@@ -12,9 +12,10 @@
 #include <exception>
 #include <functional>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
+#include "services/host.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "ui/common/dialogs.h"
@@ -55,6 +56,11 @@ constexpr Text kEditDiagrams{"Edit design diagrams", "Editar diagramas del dise√
 constexpr Text kImported{"Blueprint imported", "Blueprint importado"};
 constexpr Text kExported{"Exported: ", "Exportado: "};
 constexpr Text kBlueprintName{"Blueprint name", "Nombre del Blueprint"};
+
+// The file dialogs of the import and the export.
+FileTypeGroup blueprintFileGroup() {
+    return {QStringLiteral("Blueprint Vermilux"), {QStringLiteral("json")}};
+}
 
 // Legacy banner.
 constexpr Text kLegacyTitle{"Legacy canvas (Blueprint)", "Lienzo heredado (Blueprint)"};
@@ -527,9 +533,13 @@ void EditorView::openResolveModel() {
 void EditorView::importJson() {
     if (!controller_ || !guardUnsavedEdits(this, *state_) || !controller_) return;
     const QPointer<EditorView> self(this);
+    EditorController* const asked = controller_;
     try {
-        const bool imported = controller_->importFromFile(this);
-        if (imported && self && isVisible()) showMessage(AppLocalizations::of(this).text(kImported));
+        const std::optional<QString> path = host().openFile(this, blueprintFileGroup());
+        // A blueprint opened while the dialog was up is not the one to replace.
+        if (!path || !self || controller_ != asked) return;
+        controller_->importFromFile(*path);
+        if (self && isVisible()) showMessage(AppLocalizations::of(this).text(kImported));
     } catch (const std::exception& error) {
         if (self) showMessage(errorMessage(error));
     }
@@ -538,9 +548,14 @@ void EditorView::importJson() {
 void EditorView::exportJson() {
     if (!controller_) return;
     const QPointer<EditorView> self(this);
+    EditorController* const asked = controller_;
     try {
-        const std::optional<QString> path = controller_->exportToFile(this);
-        if (path && self && isVisible()) showMessage(AppLocalizations::of(this).text(kExported) + *path);
+        const std::optional<QString> path =
+            host().saveFileLocation(this, blueprintFileGroup(), QStringLiteral("Exportar"),
+                                    EditorController::suggestedExportFileName(controller_->blueprint.name));
+        if (!path || !self || controller_ != asked) return;
+        controller_->exportToFile(*path);
+        if (self && isVisible()) showMessage(AppLocalizations::of(this).text(kExported) + *path);
     } catch (const std::exception& error) {
         if (self) showMessage(errorMessage(error));
     }

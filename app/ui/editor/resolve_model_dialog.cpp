@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"

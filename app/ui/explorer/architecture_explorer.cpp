@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/core_exception.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"

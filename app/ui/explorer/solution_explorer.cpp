@@ -15,7 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/brief.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "ui/common/widgets.h"
 
 namespace vx::app::mockup {
@@ -435,34 +435,6 @@ DisplayList avatar(const VisualNode& node) {
 }
 
 }  // namespace
-
-bool rendersOwnText(VisualKind kind) {
-    switch (kind) {
-    case VisualKind::navbar:
-    case VisualKind::sidebar:
-    case VisualKind::tabs:
-    case VisualKind::toolbar:
-    case VisualKind::breadcrumb:
-    case VisualKind::pagination:
-    case VisualKind::modal:
-    case VisualKind::badge:
-    case VisualKind::avatar:
-    case VisualKind::table:
-    case VisualKind::formField:
-    case VisualKind::list:
-    case VisualKind::chartPlaceholder:
-    case VisualKind::progress:
-    case VisualKind::healthBar:
-    case VisualKind::stat:
-    case VisualKind::score:
-    case VisualKind::minimap:
-    case VisualKind::inventorySlot:
-    case VisualKind::joystick:
-        return true;
-    default:
-        return false;
-    }
-}
 
 DisplayList mockupComponentLayer(const VisualNode& node) {
     const bool childless = node.children.empty();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/mockup.h"
+#include "model/mockup_defaults.h"
 #include "ui/common/theme.h"
 
 namespace vx::app::mockup {
@@ -85,17 +86,10 @@ QStringList strList(const Json* value);
 std::vector<QStringList> rows(const Json* value);
 }  // namespace props
 
-// True for the twenty kinds whose component draws the node's text itself.
-bool rendersOwnText(VisualKind kind);
-
 // The component content of the node inside its box of `layout.w` x
 // `layout.h`; empty for the simple kinds (and for a sidebar, toolbar or list
 // that has children).
 DisplayList mockupComponentLayer(const VisualNode& node);
-
-// The starting props and size of a new node of the kind.
-Json defaultComponentProps(VisualKind kind);
-std::pair<double, double> defaultComponentSize(VisualKind kind);
 
 // Builders shared by the two halves of the component layer.
 namespace detail {

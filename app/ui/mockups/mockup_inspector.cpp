@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "l10n/app_localizations.h"
 #include "state/mockups_view_state.h"
 #include "ui/common/icons.h"

@@ -17,7 +17,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
-#include "ui/home/new_project_wizard.h"
+#include "ui/wizard/new_project_wizard.h"
 
 namespace vx::app {
 namespace {

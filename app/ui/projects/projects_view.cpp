@@ -21,7 +21,7 @@
 #include <cmath>
 #include <functional>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
 #include "services/host.h"
@@ -32,7 +32,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
-#include "ui/home/new_project_wizard.h"
+#include "ui/wizard/new_project_wizard.h"
 
 namespace vx::app {
 namespace {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 class QLabel;
 class QToolButton;

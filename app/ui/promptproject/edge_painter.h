@@ -9,7 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 class QPainter;
 

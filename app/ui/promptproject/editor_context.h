@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 #include "ui/promptproject/form_controls.h"
 #include "ui/promptproject/lazy_rows.h"
 #include "ui/promptproject/record_card.h"

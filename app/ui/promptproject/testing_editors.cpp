@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "model/skill.h"
 #include "services/prompt_project_editor.h"

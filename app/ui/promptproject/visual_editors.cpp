@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "model/mockup.h"
 #include "services/prompt_project_editor.h"
@@ -23,10 +23,10 @@
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
+#include "ui/mockups/mockup_preview.h"
 #include "ui/promptproject/editor_context.h"
 #include "ui/promptproject/module_editors.h"
 #include "ui/promptproject/pp_widgets.h"
-#include "ui/widgets/mockup_preview.h"
 
 namespace vx::app::pp {
 namespace {

@@ -11,7 +11,7 @@
 #include "state/app_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
-#include "ui/home/new_project_wizard.h"
+#include "ui/wizard/new_project_wizard.h"
 
 namespace vx::app {
 

@@ -9,13 +9,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "services/asset_path.h"
 #include "services/update_service.h"
 #include "state/app_state.h"
 #include "state/locale_controller.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
-#include "ui/shell/asset_path.h"
 #include "ui/shell/root_shell.h"
 #include "ui/update/update_dialog.h"
 

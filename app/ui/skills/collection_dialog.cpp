@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/theme.h"

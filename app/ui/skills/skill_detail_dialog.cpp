@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"

@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "services/asset_path.h"
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
-#include "ui/shell/asset_path.h"
 #include "ui/splash/splash_geometry.h"
 
 namespace vx::app {

@@ -12,6 +12,7 @@
 #include "domain/mockup/mockup_seed.h"
 #include "domain/mockup/mockup_store.h"
 #include "domain/mockup/mockup_validation.h"
+#include "domain/promptproject/promptproject_mockup_refs.h"
 
 namespace vx {
 
@@ -32,14 +33,14 @@ Mockup create_from_payload(Storage& storage, const Value& payload) {
     MockupDoc doc = read_mockup_document_param(payload);
     const std::string project_id = read_optional_string(payload, "project_id");
     const std::string blueprint_id = read_optional_string(payload, "blueprint_id");
-    return create_mockup(storage, project_id, blueprint_id, doc);
+    return create_mockup(storage, project_id, blueprint_id, doc, link_mockup_to_prompt_project);
 }
 
 Mockup save_from_payload(Storage& storage, const Value& payload) {
     MockupDoc doc = read_mockup_document_param(payload);
     const std::string mockup_id = read_required_string(payload, "mockup_id");
     const std::string summary = read_optional_string(payload, "summary");
-    return save_mockup(storage, mockup_id, doc, summary);
+    return save_mockup(storage, mockup_id, doc, summary, link_mockup_to_prompt_project);
 }
 
 Mockup get_from_payload(Storage& storage, const Value& payload) {

@@ -1,12 +1,10 @@
 #include "domain/mockup/mockup_store.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "domain/common/text.h"
 #include "domain/mockup/mockup_validation.h"
 #include "domain/project/project_store.h"
-#include "domain/promptproject/promptproject_store.h"
 
 namespace vx {
 
@@ -100,7 +98,7 @@ void check_mockup_before_store(const MockupDoc& doc) {
 }
 
 Mockup create_mockup(Storage& storage, std::string_view project_id, std::string_view blueprint_id,
-                     const MockupDoc& doc) {
+                     const MockupDoc& doc, const MockupWritten& written) {
     check_mockup_before_store(doc);
     WriteLock lock(storage);
     if (!project_id.empty()) load_project(storage, project_id);
@@ -117,14 +115,14 @@ Mockup create_mockup(Storage& storage, std::string_view project_id, std::string_
         now);
     storage.execute(kVersionInsert, new_id(), id, 1, "Created", text, now);
     Mockup mockup = get_mockup(storage, id);
-    link_mockup_to_prompt_project(storage, mockup);
+    if (written) written(storage, mockup);
     transaction.commit();
     lock.release();
     return mockup;
 }
 
 Mockup save_mockup(Storage& storage, std::string_view mockup_id, const MockupDoc& doc,
-                   std::string_view summary) {
+                   std::string_view summary, const MockupWritten& written) {
     check_mockup_before_store(doc);
     WriteLock lock(storage);
 
@@ -142,7 +140,7 @@ Mockup save_mockup(Storage& storage, std::string_view mockup_id, const MockupDoc
         revision, text, doc.screen_node_id, now, mockup_id, stored_name(doc));
     storage.execute(kVersionInsert, new_id(), mockup_id, revision, summary, text, now);
     Mockup mockup = get_mockup(storage, mockup_id);
-    link_mockup_to_prompt_project(storage, mockup);
+    if (written) written(storage, mockup);
     transaction.commit();
     lock.release();
     return mockup;
@@ -179,34 +177,6 @@ std::int64_t migrate_mockup_documents(Storage& storage) {
     }
     transaction.commit();
     return rewritten;
-}
-
-void link_mockup_to_prompt_project(Storage& storage, const Mockup& mockup) {
-    const json::Value& props = mockup.root.props;
-    const auto found = props.find("prompt_project_id");
-    if (found == props.end()) return;
-    if (!found->is_string() || is_blank_text(found->get_ref<const std::string&>())) {
-        throw CoreError::invalid_argument("prompt_project_id must be a non-empty string");
-    }
-    save_mockup_reference(storage, found->get_ref<const std::string&>(), mockup);
-}
-
-void save_mockup_reference(Storage& storage, std::string_view prompt_project_id, const Mockup& mockup) {
-    PromptProject document = load_prompt_project(storage, prompt_project_id);
-    if (document.project_id != mockup.project_id) {
-        throw CoreError::invalid_argument("Mockup and PromptProject must belong to the same project");
-    }
-    const std::vector<MockupRef> before = document.mockups;
-    auto entry = std::find_if(document.mockups.begin(), document.mockups.end(),
-                              [&](const MockupRef& ref) { return ref.mockup_id == mockup.id; });
-    if (entry != document.mockups.end()) {
-        entry->name = mockup.name;
-    } else {
-        document.mockups.push_back(MockupRef{mockup.id, mockup.name, mockup.root.name, ""});
-    }
-    // An unchanged reference list raises no revision of the prompt project.
-    if (document.mockups == before) return;
-    save_prompt_project(storage, prompt_project_id, std::move(document), "Mockup reference");
 }
 
 json::Value mockup_record_to_value(const Mockup& mockup) {

@@ -1,8 +1,9 @@
 // The mockup store: the tables mockups and mockup_versions, the stored-mockup
-// record and its replies, and the link of a mockup into its prompt project.
+// record and its replies.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,26 +69,23 @@ std::vector<MockupVersionEntry> list_mockup_versions(Storage& storage, std::stri
 // finds an error; warnings never refuse.
 void check_mockup_before_store(const MockupDoc& doc);
 
+// Runs inside a mockup write's transaction once the row and its version are
+// written (the op keeps the prompt project's references in step with it); what
+// it throws undoes the write.
+using MockupWritten = std::function<void(Storage&, const Mockup&)>;
+
 // Revision 1, status draft, one version row "Created", in one transaction
-// with the prompt-project link.
+// with `written`.
 Mockup create_mockup(Storage& storage, std::string_view project_id, std::string_view blueprint_id,
-                     const MockupDoc& doc);
+                     const MockupDoc& doc, const MockupWritten& written = {});
 // The next revision, status modified, one version row with the summary. Only
 // the row's revision is read, so a row whose stored document no longer reads
-// can be repaired by a save.
+// can be repaired by a save. `written` runs in the same transaction.
 Mockup save_mockup(Storage& storage, std::string_view mockup_id, const MockupDoc& doc,
-                   std::string_view summary);
+                   std::string_view summary, const MockupWritten& written = {});
 // Removes the row and its versions; only the row's existence is checked, so a
 // corrupt row can be removed. Prompt-project references to it stay.
 void delete_mockup(Storage& storage, std::string_view mockup_id);
-
-// Records the mockup in the prompt project its root's props name under
-// "prompt_project_id"; runs inside the caller's transaction.
-void link_mockup_to_prompt_project(Storage& storage, const Mockup& mockup);
-// The prompt-project side of the link: loads the prompt project (its
-// not_found ends the call), refuses one of another project, inserts or
-// renames the mockup's reference and saves only when the list changed.
-void save_mockup_reference(Storage& storage, std::string_view prompt_project_id, const Mockup& mockup);
 
 // Upgrades the documents of rows stored under an older document version:
 // each readable one gets an absolute root and is rewritten at the current

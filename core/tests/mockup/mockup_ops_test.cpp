@@ -82,6 +82,33 @@ TEST_F(MockupOps, CreateSaveGetListVersionsDelete) {
     EXPECT_EQ(call("mockup.versions", R"({"mockup_id":")" + id + R"("})"), R"({"data":[],"ok":true})");
 }
 
+// A mockup whose root names a prompt project is recorded there by the create
+// and renamed by the save; a link that cannot be kept refuses the whole write.
+TEST_F(MockupOps, WritesKeepThePromptProjectReferences) {
+    const std::string linked_to = data("promptproject.create", R"({"name":"Diseño"})")["id"];
+    auto doc = [](const std::string& name, const std::string& link) {
+        return R"({"name":")" + name +
+               R"(","root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":960,"h":600},)"
+               R"("props":{"prompt_project_id":")" +
+               link + R"("}}})";
+    };
+    auto references = [&] {
+        return json::write_compact_sorted(
+            data("promptproject.get", R"({"prompt_project_id":")" + linked_to + R"("})")["mockups"]);
+    };
+    const std::string id = data("mockup.create", R"({"document":)" + doc("Uno", linked_to) + "}")["id"];
+    EXPECT_EQ(references(), R"([{"mockup_id":")" + id + R"(","name":"Uno","notes":"","screen":"S"}])");
+    data("mockup.save", R"({"mockup_id":")" + id + R"(","document":)" + doc("Dos", linked_to) + "}");
+    EXPECT_EQ(references(), R"([{"mockup_id":")" + id + R"(","name":"Dos","notes":"","screen":"S"}])");
+
+    EXPECT_EQ(call("mockup.save", R"({"mockup_id":")" + id + R"(","document":)" + doc("Tres", "ghost") + "}"),
+              R"({"error":{"code":"not_found","message":"PromptProject no encontrado: ghost"},"ok":false})");
+    EXPECT_EQ(data("mockup.get", R"({"mockup_id":")" + id + R"("})")["revision"], 2);
+    EXPECT_EQ(call("mockup.create", R"({"document":)" + doc("Cuatro", "ghost") + "}"),
+              R"({"error":{"code":"not_found","message":"PromptProject no encontrado: ghost"},"ok":false})");
+    EXPECT_EQ(data("mockup.list", "{}").size(), 1u);
+}
+
 TEST_F(MockupOps, CorruptRowsCanBeDeletedAndSavedOver) {
     const std::string a = data("mockup.create", R"({"document":)" + kDoc + "}")["id"];
     const std::string b = data("mockup.create", R"({"document":)" + kDoc + "}")["id"];

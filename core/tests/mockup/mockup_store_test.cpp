@@ -9,6 +9,7 @@
 #include "domain/mockup/mockup_seed.h"
 #include "domain/mockup/mockup_store.h"
 #include "domain/project/project_store.h"
+#include "domain/promptproject/promptproject_mockup_refs.h"
 #include "domain/promptproject/promptproject_store.h"
 #include "json/json.h"
 #include "mockup/mockup_builders.h"
@@ -123,8 +124,8 @@ TEST_F(MockupStore, RefusalsStoreNothing) {
     for (const char* link : {R"("")", R"("  ")", "5", "null"}) {
         MockupDoc linked = doc_named("A");
         linked.root.props["prompt_project_id"] = json::parse_text(link);
-        expect_error([&] { create_mockup(db(), "", "", linked); }, ErrorKind::InvalidArgument,
-                     "prompt_project_id must be a non-empty string");
+        expect_error([&] { create_mockup(db(), "", "", linked, link_mockup_to_prompt_project); },
+                     ErrorKind::InvalidArgument, "prompt_project_id must be a non-empty string");
     }
     EXPECT_EQ(mockups(), 0);
     EXPECT_EQ(versions(), 0);
@@ -307,7 +308,8 @@ TEST_F(MockupStore, PromptProjectLinkFollowsTheDocument) {
         return count("SELECT revision FROM prompt_projects WHERE id='" + linked_to.id + "'");
     };
 
-    const Mockup created = create_mockup(db(), project_id, "", linked("Login"));
+    const Mockup created =
+        create_mockup(db(), project_id, "", linked("Login"), link_mockup_to_prompt_project);
     EXPECT_EQ(load_prompt_project(db(), linked_to.id).mockups,
               (std::vector<MockupRef>{{created.id, "Login", "Inicio", ""}}));
     EXPECT_EQ(revision(), 2);
@@ -317,9 +319,9 @@ TEST_F(MockupStore, PromptProjectLinkFollowsTheDocument) {
     edited.mockups[0].screen = "Portada";
     edited.mockups[0].notes = "n";
     save_prompt_project(db(), linked_to.id, edited, "edit");
-    save_mockup(db(), created.id, linked("Login"), "same name");
+    save_mockup(db(), created.id, linked("Login"), "same name", link_mockup_to_prompt_project);
     EXPECT_EQ(revision(), 3);
-    save_mockup(db(), created.id, linked("Acceso"), "renamed");
+    save_mockup(db(), created.id, linked("Acceso"), "renamed", link_mockup_to_prompt_project);
     EXPECT_EQ(load_prompt_project(db(), linked_to.id).mockups,
               (std::vector<MockupRef>{{created.id, "Acceso", "Portada", "n"}}));
     EXPECT_EQ(revision(), 4);
@@ -334,19 +336,19 @@ TEST_F(MockupStore, PromptProjectLinkRefusalsStoreNothing) {
         create_prompt_project(db(), create_project(db(), "Q", "", "").id, "Q", std::nullopt);
     MockupDoc doc = doc_named("A");
     doc.root.props["prompt_project_id"] = other.id;
-    expect_error([&] { create_mockup(db(), project_id, "", doc); }, ErrorKind::InvalidArgument,
-                 "Mockup and PromptProject must belong to the same project");
+    expect_error([&] { create_mockup(db(), project_id, "", doc, link_mockup_to_prompt_project); },
+                 ErrorKind::InvalidArgument, "Mockup and PromptProject must belong to the same project");
     doc.root.props["prompt_project_id"] = "ghost";
-    expect_error([&] { create_mockup(db(), project_id, "", doc); }, ErrorKind::NotFound,
-                 "PromptProject no encontrado: ghost");
+    expect_error([&] { create_mockup(db(), project_id, "", doc, link_mockup_to_prompt_project); },
+                 ErrorKind::NotFound, "PromptProject no encontrado: ghost");
     EXPECT_EQ(mockups(), 0);
     EXPECT_EQ(versions(), 0);
 
     // A refused save leaves the stored mockup at its revision.
     const Mockup stored = create_mockup(db(), project_id, "", doc_named("A"));
     doc.root.props["prompt_project_id"] = other.id;
-    expect_error([&] { save_mockup(db(), stored.id, doc, "x"); }, ErrorKind::InvalidArgument,
-                 "Mockup and PromptProject must belong to the same project");
+    expect_error([&] { save_mockup(db(), stored.id, doc, "x", link_mockup_to_prompt_project); },
+                 ErrorKind::InvalidArgument, "Mockup and PromptProject must belong to the same project");
     EXPECT_EQ(get_mockup(db(), stored.id).revision, 1);
     EXPECT_EQ(load_prompt_project(db(), other.id).revision, 1);
 }

@@ -2,7 +2,7 @@
 // of the settings.
 #include <gtest/gtest.h>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "services/ai/ai_settings.h"
 
 namespace vx::app {

@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "services/room_engine.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/brief.h"

@@ -30,17 +30,24 @@ namespace {
 class FakeHost : public Host {
 public:
     Messenger& messenger() override { return messenger_; }
-    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup&, const QString&,
+    std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup& group, const QString& confirmText,
                                             const QString& suggestedName) override {
+        lastGroup = group;
+        lastConfirm = confirmText;
         lastSuggestedName = suggestedName;
         return savePath;
     }
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup&) override { return openPath; }
+    std::optional<QString> openFile(QWidget*, const FileTypeGroup& group) override {
+        lastGroup = group;
+        return openPath;
+    }
     std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }
     bool openUrl(const QUrl&) override { return false; }
 
     std::optional<QString> savePath;
     std::optional<QString> openPath;
+    FileTypeGroup lastGroup;
+    QString lastConfirm;
     QString lastSuggestedName;
 
 private:
@@ -307,10 +314,16 @@ void EditorViewTest::exportThenImportGivesTheSameGraph() {
     QTest::mouseClick(part<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
     QCOMPARE(snackText(view_.get()), QStringLiteral("Exported: ") + path);
     QVERIFY(QFile::exists(path));
+    QCOMPARE(host_.lastGroup.label, QStringLiteral("Blueprint Vermilux"));
+    QCOMPARE(host_.lastGroup.extensions, QStringList{QStringLiteral("json")});
+    QCOMPARE(host_.lastConfirm, QStringLiteral("Exportar"));
+    QCOMPARE(host_.lastSuggestedName, EditorController::suggestedExportFileName(original.name));
 
+    host_.lastGroup = {};
     host_.openPath = path;
     QTest::mouseClick(part<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
     QCOMPARE(snackText(view_.get()), QStringLiteral("Blueprint imported"));
+    QCOMPARE(host_.lastGroup.label, QStringLiteral("Blueprint Vermilux"));
     const Blueprint& imported = editor()->blueprint;
     QVERIFY(imported.id != original.id);
     QCOMPARE(imported.name, original.name);

@@ -9,7 +9,7 @@
 #include "ui/mockups/mockup_canvas_geometry.h"
 #include "ui/mockups/mockup_drawing.h"
 #include "ui/mockups/mockup_inspector.h"
-#include "ui/widgets/mockup_preview.h"
+#include "ui/mockups/mockup_preview.h"
 
 namespace vx::app::mockup {
 namespace {

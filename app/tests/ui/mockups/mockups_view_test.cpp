@@ -18,8 +18,8 @@
 #include "ui/mockups/mockup_canvas.h"
 #include "ui/mockups/mockup_inspector.h"
 #include "ui/mockups/mockup_layers.h"
+#include "ui/mockups/mockup_preview.h"
 #include "ui/mockups/mockups_view.h"
-#include "ui/widgets/mockup_preview.h"
 
 using namespace vx::app;
 

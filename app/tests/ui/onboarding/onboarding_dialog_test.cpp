@@ -17,8 +17,8 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/onboarding_store.h"
-#include "ui/home/new_project_wizard.h"
 #include "ui/onboarding/onboarding_dialog.h"
+#include "ui/wizard/new_project_wizard.h"
 
 namespace vx::app {
 namespace {

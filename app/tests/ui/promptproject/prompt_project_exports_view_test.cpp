@@ -14,8 +14,8 @@
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
-#include "services/vpp/vpp_fixture.h"
 #include "services/vpp_package/vpp.h"
+#include "services/vpp_package/vpp_fixture.h"
 #include "state/app_state.h"
 #include "support/demo_editor.h"
 #include "support/fake_host.h"

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/core_exception.h"
-#include "core/json_parse.h"
-#include "core/json_reader.h"
+#include "common/core_exception.h"
+#include "common/json_parse.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "state/editor_controller.h"

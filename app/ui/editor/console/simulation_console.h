@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
 

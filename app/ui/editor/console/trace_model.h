@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 namespace vx::app {
 

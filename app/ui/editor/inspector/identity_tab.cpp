@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/json_reader.h"
+#include "common/json_reader.h"
 #include "l10n/app_localizations.h"
 #include "state/editor_controller.h"
 #include "ui/common/dialogs.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "model/spec.h"
 #include "state/app_state.h"

@@ -12,7 +12,7 @@
 #include <array>
 #include <exception>
 
-#include "core/core_exception.h"
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"

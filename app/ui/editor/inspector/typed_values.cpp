@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/json_parse.h"
-#include "core/json_reader.h"
+#include "common/json_parse.h"
+#include "common/json_reader.h"
 
 namespace vx::app {
 namespace {

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/wire_enum.h"
+#include "common/wire_enum.h"
 
 namespace vx::app {
 

@@ -1,0 +1,175 @@
+#include "ui/wizard/wizard_guide_panel.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "state/new_project_wizard_state.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/common/widgets.h"
+#include "ui/wizard/wizard_widgets.h"
+
+namespace vx::app {
+
+namespace {
+
+constexpr Text kTitle{"Phase guidance", "Acompañamiento por fase"};
+constexpr Text kGoals[] = {
+    {"Define the problem and a worthwhile outcome.", "Define el problema y el resultado que vale la pena."},
+    {"Choose a technical context proportionate to the goal.",
+     "Elige un contexto técnico proporcional al objetivo."},
+    {"Connect the visual experience to user tasks.",
+     "Conecta la experiencia visual con las tareas del usuario."},
+    {"Choose resources for their contribution, not quantity.",
+     "Selecciona recursos por su aporte, no por cantidad."},
+    {"Decide which specialties will review the design.", "Define qué especialidades revisarán el diseño."},
+    {"Check structure, data and screen against intent.",
+     "Contrasta estructura, datos y pantalla con la intención."},
+    {"Review the megaprompt and continue in the editable design.",
+     "Revisa el megaprompt y continúa en el diseño editable."},
+};
+constexpr Text kDecisions[] = {
+    {"Decide: users, scope, exclusions and an observable success criterion.",
+     "Decide: usuarios, alcance, exclusiones y un criterio observable de éxito."},
+    {"Decide: platform, languages, environments and persistence; explain constraints and alternatives.",
+     "Decide: plataforma, lenguajes, entornos y persistencia; explica restricciones y alternativas."},
+    {"Decide: hierarchy, navigation, accessibility, palette and asset provenance.",
+     "Decide: jerarquía, navegación, accesibilidad, paleta y procedencia de recursos."},
+    {"Decide: what to reuse, why, and under which limits or licenses.",
+     "Decide: qué reutilizar, para qué y con qué límites o licencias."},
+    {"Decide: responsibilities and review criteria. A skill is not an autonomous agent.",
+     "Decide: responsabilidades y criterios de revisión. Una skill no es un agente autónomo."},
+    {"Decide: real entities, flows, permissions, errors and checks. Structural validation does not validate "
+     "business "
+     "rules.",
+     "Decide: entidades reales, flujos, permisos, errores y comprobaciones. Validar estructura no prueba el "
+     "negocio."},
+    {"Decide: what is agreed and what is pending. Next, edit modules, resolve questions and export; no "
+     "software is "
+     "built here.",
+     "Decide: qué está acordado y qué sigue pendiente. Después editarás módulos, resolverás dudas y "
+     "exportarás; aquí "
+     "no se construye software."},
+};
+constexpr Text kNothingMissing{"Check these decisions; they are not automatically considered resolved.",
+                               "Comprueba estas decisiones; no se consideran resueltas automáticamente."};
+constexpr Text kQuestion{"Ask the AI anything", "Pregunta libre a la IA"};
+constexpr Text kAsk{"Ask for guidance", "Pedir orientación"};
+constexpr Text kAsking{"Asking…", "Consultando…"};
+constexpr Text kNote{
+    "Sends current context from every phase (max. 32,000 characters). AI recommends; you decide. No "
+    "changes are applied.",
+    "Se envía el contexto actual de todas las fases (máx. 32.000 caracteres). La IA recomienda; tú "
+    "decides. No aplica cambios."};
+constexpr Text kNoAi{
+    "Connect an AI provider to ask. The guidance above is a checklist, not an AI answer.",
+    "Conecta un proveedor de IA para consultar. Las indicaciones anteriores son una lista de "
+    "comprobación, no una respuesta de IA."};
+constexpr Text kStale{"Context changed. Ask again; the previous answer was discarded.",
+                      "El contexto cambió. Consulta de nuevo; se descartó la respuesta anterior."};
+
+}  // namespace
+
+QString _phaseGoal(int phase) {
+    return wizText(kGoals[std::clamp(phase, 0, 6)]);
+}
+
+QString _phaseDecisions(int phase) {
+    return wizText(kDecisions[std::clamp(phase, 0, 6)]);
+}
+
+WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent)
+    : QFrame(parent), state_(state) {
+    setObjectName(QStringLiteral("wizard-guide"));
+    setStyleSheet(
+        QStringLiteral("#wizard-guide { border: 1px solid %1; border-radius: 10px; background: %2; }")
+            .arg(theme::css(theme::kDivider), theme::css(theme::kPanel)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(4);
+    header_ = new QPushButton(this);
+    header_->setObjectName(QStringLiteral("wizard-guide-toggle"));
+    header_->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; color: %1; background: transparent;"
+                       " border: none; font-weight: 600; }")
+            .arg(theme::css(theme::kText)));
+    goal_ = wizLabel(this, 11.5, QFont::Normal, theme::kSecondaryText);
+    column->addWidget(header_);
+    column->addWidget(goal_);
+    body_ = new QWidget(this);
+    auto* body = new QVBoxLayout(body_);
+    body->setContentsMargins(0, 4, 0, 4);
+    decisions_ = wizLabel(body_, 12, QFont::Normal, theme::kText);
+    missing_ = wizLabel(body_, 12, QFont::Normal, theme::kAmber);
+    missing_->setObjectName(QStringLiteral("wizard-guide-missing"));
+    questionLabel_ = wizLabel(body_, 11, QFont::Normal, theme::kSecondaryText);
+    question_ = new QLineEdit(body_);
+    question_->setStyleSheet(wizLineEditStyle());
+    ask_ = new QPushButton(body_);
+    ask_->setObjectName(QStringLiteral("wizard-ask-guide"));
+    ask_->setStyleSheet(wizOutlinedStyle());
+    ask_->setEnabled(false);
+    note_ = wizLabel(body_, 11, QFont::Normal, theme::kFaintText);
+    noAi_ = wizLabel(body_, 11, QFont::Normal, theme::kFaintText);
+    stale_ = wizLabel(body_, 11, QFont::Normal, theme::kAmber);
+    auto* askRow = new QHBoxLayout;
+    askRow->addWidget(question_, 1);
+    askRow->addWidget(ask_);
+    for (QWidget* w : {static_cast<QWidget*>(decisions_), static_cast<QWidget*>(missing_),
+                       static_cast<QWidget*>(questionLabel_)})
+        body->addWidget(w);
+    body->addLayout(askRow);
+    body->addWidget(note_);
+    body->addWidget(noAi_);
+    body->addWidget(stale_);
+    column->addWidget(body_);
+    body_->setVisible(expanded_);
+
+    connect(header_, &QPushButton::clicked, this, [this] {
+        expanded_ = !expanded_;
+        refresh();
+    });
+    connect(question_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        state_->_guideQuestionCtrls[size_t(state_->_phase)].setText(text);
+    });
+}
+
+void WizardGuidePanel::refresh() {
+    const NewProjectWizardState& s = *state_;
+    const int phase = std::clamp(s._phase, 0, 6);
+    header_->setIcon(icon(expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                          theme::kSecondaryText, 18));
+    header_->setText(wizText(kTitle));
+    goal_->setText(_phaseGoal(phase));
+    body_->setVisible(expanded_);
+    decisions_->setText(_phaseDecisions(phase));
+    const QStringList missing = s._phaseMissing(phase);
+    if (missing.isEmpty()) {
+        missing_->setText(wizText(kNothingMissing));
+    } else {
+        QStringList lines;
+        for (const QString& item : missing)
+            lines << QStringLiteral("• ") + item;
+        missing_->setText(lines.join(QLatin1Char('\n')));
+    }
+    wizSetColour(missing_, missing.isEmpty() ? theme::kSecondaryText : theme::kAmber);
+    questionLabel_->setText(wizText(kQuestion));
+    question_->setObjectName(QStringLiteral("wizard-question-%1").arg(phase));
+    if (shownPhase_ != phase || question_->text() != s._guideQuestionCtrls[size_t(phase)].text()) {
+        if (!question_->hasFocus() || shownPhase_ != phase)
+            question_->setText(s._guideQuestionCtrls[size_t(phase)].text());
+    }
+    shownPhase_ = phase;
+    const WizardPhaseGuide& guide = s._guides[size_t(phase)];
+    ask_->setText(wizText(guide.loading ? kAsking : kAsk));
+    ask_->setEnabled(s.aiConfigured() && !guide.loading && !s._working);
+    note_->setText(wizText(kNote));
+    noAi_->setText(wizText(kNoAi));
+    noAi_->setVisible(!s.aiConfigured());
+    stale_->setText(wizText(kStale));
+    stale_->setVisible(guide.stale);
+}
+
+}  // namespace vx::app
