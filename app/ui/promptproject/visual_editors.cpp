@@ -215,7 +215,7 @@ void visualEditor(EditorContext& c, QVBoxLayout* layout) {
     for (const auto& [key, text, lines, anchor] : texts) {
         const QString k = QString::fromLatin1(key);
         c.text(
-            layout, tx(text), [&c, key] { return textOf(c.at(QStringLiteral("visual")), key); },
+            layout, tx(text), [&c, name = key] { return textOf(c.at(QStringLiteral("visual")), name); },
             [section, k](PromptProjectEditor& e, const QString& v) { e.setString(section, k, v); }, lines);
         if (anchor) c.anchorLast(layout, QString::fromLatin1(anchor));
     }
