@@ -20,7 +20,9 @@
 set -euo pipefail
 BUILD="$1"; JOBS="$2"; MODE="${3:-}"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-TIDY_DB="$BUILD/tidy"
+# Each mode keeps its own database, so a whole-tree run and a make test can
+# run side by side.
+TIDY_DB="$BUILD/tidy${MODE:+-changed}"
 
 if [ ! -f "$BUILD/compile_commands.json" ]; then
   echo "No $BUILD/compile_commands.json: configure and build first (make build)" >&2

@@ -596,7 +596,7 @@ QString EditorController::suggestedExportFileName(const QString& blueprintName) 
 
 std::optional<QString> EditorController::exportToFile(QWidget* dialogParent) {
     const Json document = core_->exportBlueprint(blueprint.id);
-    const std::optional<QString> path =
+    std::optional<QString> path =
         host().saveFileLocation(dialogParent, blueprintFileGroup(), QStringLiteral("Exportar"),
                                 suggestedExportFileName(blueprint.name));
     if (!path) return std::nullopt;
