@@ -72,10 +72,9 @@ struct Exchange {
             error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
         // A failed handshake lies in the transport range but is passed
         // through as the last branch is, not reported as no connection.
-        // NOLINTNEXTLINE(bugprone-branch-clone)
         if (status.isValid() && !transportError) {
             answer(status.toInt());
-        } else if (error == QNetworkReply::SslHandshakeFailedError) {
+        } else if (error == QNetworkReply::SslHandshakeFailedError) {  // NOLINT(bugprone-branch-clone)
             passThrough(reply->errorString());
         } else if (transportError) {
             fail(kNoConnection + redactSecret(reply->errorString(), secret));
