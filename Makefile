@@ -2,6 +2,8 @@
 # make test  the same set-up, then every test: CTest over all suites, the core
 #            again under AddressSanitizer and UBSan, its concurrency tests under
 #            ThreadSanitizer, and the fuzzers
+# make tidy  clang-tidy over every source of the tree (make test checks only
+#            the files the last commit touched)
 # make coverage  the core's line coverage by the committed fuzz corpora
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -12,7 +14,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_RUNS  ?= 20000
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test test-unit test-asan test-fuzz coverage bench format clean
+.PHONY: all deps configure build run test test-unit test-asan test-fuzz coverage bench format tidy clean
 
 all: build
 
@@ -43,6 +45,9 @@ bench: build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+tidy: build
+	@bash scripts/tidy.sh "$(BUILD)" "$(JOBS)"
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) $(COVERAGE_BUILD)

@@ -93,7 +93,7 @@ double baseline_seconds = 0;
 
 void BM_ResolveThroughCInterface(benchmark::State& state) {
     Handle core;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         char* reply = vermilux_execute(core.handle, request().c_str());
         if (reply == nullptr || std::string_view(reply).find("\"ok\":true") == std::string_view::npos) {
             state.SkipWithError("resolve failed");
@@ -107,7 +107,7 @@ void BM_ResolveThroughCInterface(benchmark::State& state) {
 
 // Parse, read, write the reply; no layout, no envelope work beyond the text.
 void BM_ReadAndWriteBaseline(benchmark::State& state) {
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         Value parsed = vx::json::parse_text(request());
         // The payload taken out of the request, as request execution does.
         const Value payload = std::move(parsed["payload"]);

@@ -1,14 +1,40 @@
 #!/usr/bin/env bash
-# Every test of the project, in stages: the include order of the sources,
-# CTest, the core under ASan and UBSan, the core's concurrency tests under
-# TSan, the fuzzers; any failure, sanitizer report, leak or fuzzer crash stops
-# the run with a non-zero status.
+# Every test of the project, in stages: the source format, the include order
+# of the sources, static analysis of the last commit's files, CTest, the core
+# under ASan and UBSan, the core's concurrency tests under TSan, the fuzzers;
+# any failure, finding, sanitizer report, leak or fuzzer crash stops the run
+# with a non-zero status.
+#
+# The format gate checks every C++ file git tracks (*.cpp, *.h) against the
+# repository's .clang-format; files git does not track yet are not checked.
 set -euo pipefail
 BUILD="$1"; ASAN_BUILD="$2"; FUZZ_BUILD="$3"; JOBS="$4"; FUZZ_RUNS="$5"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
+echo "== Format: clang-format over the tracked sources"
+# A file that drifts gets one "code should be clang-formatted" line a spot;
+# the gate lists each such file once.
+format_status=0
+format_report="$(cd "$ROOT" && git ls-files -z '*.cpp' '*.h' |
+  xargs -0 -n 40 -P "$JOBS" clang-format --dry-run --Werror 2>&1 > /dev/null)" || format_status=$?
+if [ "$format_status" -ne 0 ]; then
+  unformatted="$(printf '%s\n' "$format_report" |
+    sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)"
+  if [ -n "$unformatted" ]; then
+    echo "These files differ from .clang-format:" >&2
+    printf '%s\n' "$unformatted" | sed 's/^/  /' >&2
+    echo "run make format" >&2
+  else
+    printf '%s\n' "$format_report" >&2
+  fi
+  exit 1
+fi
+
 echo "== Include order"
 bash "$ROOT/scripts/check-includes.sh"
+
+echo "== Static analysis: clang-tidy over the files the last commit touched"
+bash "$ROOT/scripts/tidy.sh" "$BUILD" "$JOBS" --last-commit
 
 echo "== CTest: all suites"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure

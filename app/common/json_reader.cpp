@@ -71,6 +71,31 @@ qint64 truncatedInteger(const Json& value, std::string_view key) {
     fail(key, "un número");
 }
 
+const Json& member(const Json& map, std::string_view key) {
+    static const Json null;
+    const Json* value = map.is_object() ? find(map, key) : nullptr;
+    return value ? *value : null;
+}
+
+QString textOf(const Json* value) {
+    if (isMissing(value)) return QString();
+    if (value->is_string()) return toQString(value->get_ref<const std::string&>());
+    return toQString(value->dump());
+}
+
+QString textOf(const Json& value) {
+    return textOf(&value);
+}
+
+QString textOf(const Json& map, std::string_view key, const QString& fallback) {
+    const Json* value = map.is_object() ? find(map, key) : nullptr;
+    return isMissing(value) ? fallback : textOf(value);
+}
+
+QString textOf(const Json* map, std::string_view key, const QString& fallback) {
+    return map ? textOf(*map, key, fallback) : fallback;
+}
+
 QString requiredText(const Json& object, std::string_view key) {
     const Json* value = find(object, key);
     if (!value) failMissing(key);

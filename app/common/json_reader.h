@@ -1,5 +1,7 @@
 // Readers for the members of decoded JSON objects, one per reading rule of the
 // model classes. A wrong type or a missing required key raises TypeError.
+// Every reader of a JSON member lives here, the lenient ones of the screens and
+// states too: a new rule is added here, not copied beside its first user.
 #pragma once
 
 #include <QDateTime>
@@ -32,6 +34,18 @@ void requireArray(const Json& value, std::string_view what);
 
 // Any JSON number, truncated toward zero.
 qint64 truncatedInteger(const Json& value, std::string_view key);
+
+// The member under `key`, or JSON null when `map` is not an object or lacks it.
+const Json& member(const Json& map, std::string_view key);
+
+// A value as shown: a text as it is, nothing for absent or JSON null, any
+// other value as its JSON text. Never fails.
+QString textOf(const Json* value);
+QString textOf(const Json& value);
+// The member under `key` as shown, or `fallback` when `map` is not an object
+// or the member is absent or null.
+QString textOf(const Json& map, std::string_view key, const QString& fallback = QString());
+QString textOf(const Json* map, std::string_view key, const QString& fallback = QString());
 
 QString requiredText(const Json& object, std::string_view key);
 QString textOrEmpty(const Json& object, std::string_view key);

@@ -61,7 +61,7 @@ public:
     }
     void setMethodCallHandler(const QString& channel, MethodCallHandler handler) override {
         if (handler) {
-            handlers_.insert(channel, std::move(handler));
+            handlers_[channel] = std::move(handler);
         } else {
             handlers_.remove(channel);
         }

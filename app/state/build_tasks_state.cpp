@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/saved_file.h"
 #include "services/vpp_package/vpp.h"
@@ -24,18 +25,8 @@ const Text kTaskErrors{"The task package has errors and was not exported: %1.",
 const Text kTaskExported{"Task package exported: %1 files · %2",
                          "Paquete de la tarea exportado: %1 archivos · %2"};
 
-QString textOf(const Json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_null()) return QString();
-    return QString::fromStdString(value.dump());
-}
-
-const Json& member(const Json& map, const char* key) {
-    static const Json null;
-    if (!map.is_object()) return null;
-    auto it = map.find(key);
-    return it == map.end() ? null : *it;
-}
+using read::member;
+using read::textOf;
 
 QString idOf(const Json& task) {
     return textOf(member(task, "id"));

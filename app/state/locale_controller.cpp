@@ -12,7 +12,7 @@ std::unique_ptr<LocaleController> LocaleController::load(const QString& settings
     return std::make_unique<LocaleController>(settingsPath, code);
 }
 
-LocaleController::LocaleController(QString settingsPath, QString languageCode, QObject* parent)
+LocaleController::LocaleController(QString settingsPath, const QString& languageCode, QObject* parent)
     : QObject(parent), settingsPath_(std::move(settingsPath)), languageCode_(_normalize(languageCode)) {}
 
 void LocaleController::setLanguage(const QString& languageCode) {

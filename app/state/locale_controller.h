@@ -14,7 +14,7 @@ public:
     // Never fails: anything but a "locale" text that normalises to "es" gives "en".
     static std::unique_ptr<LocaleController> load(const QString& settingsPath);
 
-    LocaleController(QString settingsPath, QString languageCode, QObject* parent = nullptr);
+    LocaleController(QString settingsPath, const QString& languageCode, QObject* parent = nullptr);
 
     const QString& settingsPath() const { return settingsPath_; }
     const QString& languageCode() const { return languageCode_; }

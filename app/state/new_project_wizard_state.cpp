@@ -44,11 +44,7 @@ void addOnce(QStringList& set, const QString& value) {
     if (!set.contains(value)) set.append(value);
 }
 
-QString textOf(const Json* value) {
-    if (!value || value->is_null()) return QString();
-    if (value->is_string()) return toQString(value->get<std::string>());
-    return dumped(*value);
-}
+using read::textOf;
 
 Statement statement(StatementOp op) {
     Statement s;
@@ -331,7 +327,7 @@ void NewProjectWizardState::toggleTemplate(const QString& templateId) {
     _mutate([&] { toggleIn(_templateIds, templateId); });
 }
 
-void NewProjectWizardState::toggleSkill(const _SkillSuggestion& skill) {
+void NewProjectWizardState::toggleSkill(const SkillSuggestion& skill) {
     _mutate([&] {
         if (_skillIds.contains(skill.id)) {
             _skillIds.removeAll(skill.id);
@@ -401,7 +397,7 @@ void NewProjectWizardState::_leavePhase() {
 
 void NewProjectWizardState::seedRoles() {
     if (!_roles.isEmpty() || _rolesSeeded) return;
-    for (const _TeamRole& role : _teamRoles())
+    for (const TeamRole& role : _teamRoles())
         addOnce(_roles, role.role);
     _rolesSeeded = true;
     _inputsChanged();
@@ -527,22 +523,22 @@ QList<CodeTemplate> NewProjectWizardState::_matchingPieces() const {
     return pieces;
 }
 
-QList<_TeamRole> NewProjectWizardState::_teamRoles() const {
-    QList<_TeamRole> roles;
+QList<TeamRole> NewProjectWizardState::_teamRoles() const {
+    QList<TeamRole> roles;
     for (const QString& id : _skillIds) {
         const QString specialty = _skillSpecialtyById.value(id);
         if (specialty.isEmpty()) continue;
         const QString name = _skillNameById.value(id);
         auto group = std::find_if(roles.begin(), roles.end(),
-                                  [&](const _TeamRole& role) { return role.specialty == specialty; });
+                                  [&](const TeamRole& role) { return role.specialty == specialty; });
         if (group == roles.end()) {
             roles.append(
-                _TeamRole{QStringLiteral("Especialista en ") + specialty.toLower(), specialty, {name}});
+                TeamRole{QStringLiteral("Especialista en ") + specialty.toLower(), specialty, {name}});
         } else {
             group->skills.append(name);
         }
     }
-    if (expert) roles.prepend(_TeamRole{expert->name, expert->tagline, expert->skills});
+    if (expert) roles.prepend(TeamRole{expert->name, expert->tagline, expert->skills});
     return roles;
 }
 
@@ -554,12 +550,12 @@ void NewProjectWizardState::_recommendSkills() {
                              .trimmed();
     if (task.isEmpty()) return;
     try {
-        QList<_SkillSuggestion> suggestions;
+        QList<SkillSuggestion> suggestions;
         for (const SkillRecommendation& rec : core().recommendSkills(task))
-            suggestions.append(_SkillSuggestion{rec.skillId, rec.name, rec.specialty,
-                                                rec.status != QLatin1String("installed")});
+            suggestions.append(SkillSuggestion{rec.skillId, rec.name, rec.specialty,
+                                               rec.status != QLatin1String("installed")});
         const QStringList expertSkills = expert ? expert->skills : QStringList();
-        for (const _SkillSuggestion& s : suggestions) {
+        for (const SkillSuggestion& s : suggestions) {
             const bool wanted =
                 expertSkills.contains(s.name) || (!preSkillName.isEmpty() && s.name == preSkillName);
             if (!wanted || _skillIds.contains(s.id)) continue;
@@ -863,7 +859,7 @@ void NewProjectWizardState::_rebuildMega() {
     }
     for (const QString& id : _skillIds)
         input.skills.append(MegaSkill{_skillNameById.value(id), _skillSpecialtyById.value(id)});
-    for (const _TeamRole& role : _teamRoles())
+    for (const TeamRole& role : _teamRoles())
         if (_roles.contains(role.role))
             input.experts.append(MegaExpert{role.role, role.skills, role.specialty});
 

@@ -67,14 +67,14 @@ public:
     virtual void closeWizard() = 0;
 };
 
-struct _SkillSuggestion {
+struct SkillSuggestion {
     QString id;
     QString name;
     QString specialty;
     bool needsReview = false;  // not installed in the catalogue
 };
 
-struct _TeamRole {
+struct TeamRole {
     QString role;
     QString specialty;
     QStringList skills;
@@ -118,7 +118,7 @@ public:
     QStringList _assets;
     QString _pattern;
     QStringList _templateIds;
-    QList<_SkillSuggestion> _skillSuggestions;
+    QList<SkillSuggestion> _skillSuggestions;
     QStringList _skillIds;
     QHash<QString, QString> _skillNameById;
     QHash<QString, QString> _skillSpecialtyById;
@@ -206,7 +206,7 @@ public:
     void choosePattern(const QString& pattern);
     void toggleAsset(const QString& asset);
     void toggleTemplate(const QString& templateId);
-    void toggleSkill(const _SkillSuggestion& skill);
+    void toggleSkill(const SkillSuggestion& skill);
     void toggleRole(const QString& role);
     void addEntity(const QString& entity);  // as recommended
     void removeEntity(const QString& entity);
@@ -220,7 +220,7 @@ public:
 
     // Pieces and team.
     QList<CodeTemplate> _matchingPieces() const;
-    QList<_TeamRole> _teamRoles() const;
+    QList<TeamRole> _teamRoles() const;
 
     // Design.
     void _recommendSkills();

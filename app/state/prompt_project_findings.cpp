@@ -2,16 +2,11 @@
 
 #include <QHash>
 
+#include "common/json_reader.h"
 #include "state/prompt_project_modules.h"
 
 namespace vx::app {
 namespace {
-
-QString textOf(const Json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_null()) return QString();
-    return QString::fromStdString(value.dump());
-}
 
 QList<const Json*> mapsOf(const Json& container, const char* key) {
     QList<const Json*> out;
@@ -23,12 +18,8 @@ QList<const Json*> mapsOf(const Json& container, const char* key) {
     return out;
 }
 
-const Json& member(const Json& map, const char* key) {
-    static const Json null;
-    if (!map.is_object()) return null;
-    auto it = map.find(key);
-    return it == map.end() ? null : *it;
-}
+using read::member;
+using read::textOf;
 
 bool hasId(const QList<const Json*>& records, const QString& id) {
     for (const Json* record : records)

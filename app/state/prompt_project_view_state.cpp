@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/ai/ai_controller.h"
 #include "services/planning_assistant.h"
@@ -72,22 +73,8 @@ LocalizedText withSuffix(const Text& prefix, const QString& suffix) {
     return {QString::fromUtf8(prefix.en) + suffix, QString::fromUtf8(prefix.es) + suffix};
 }
 
-LocalizedText filled(const Text& pattern, const QString& value) {
-    return {QString::fromUtf8(pattern.en).arg(value), QString::fromUtf8(pattern.es).arg(value)};
-}
-
-QString textOf(const Json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_null()) return QString();
-    return QString::fromStdString(value.dump());
-}
-
-const Json& member(const Json& map, const char* key) {
-    static const Json null;
-    if (!map.is_object()) return null;
-    auto it = map.find(key);
-    return it == map.end() ? null : *it;
-}
+using read::member;
+using read::textOf;
 
 double coordinate(const Json& node, const char* key) {
     const Json& value = member(node, key);
@@ -222,7 +209,7 @@ void PromptProjectViewState::placeUnplacedDiagrams() {
 
 void PromptProjectViewState::_open(const QString& promptProjectId) {
     if (promptProject_ && promptProject_->id == promptProjectId && editor_) return;
-    std::optional<_DesignBuffer> buffer;
+    std::optional<DesignBuffer> buffer;
     PromptProject taken;
     if (buffers_.contains(promptProjectId)) {
         buffer = buffers_.value(promptProjectId);
@@ -273,8 +260,8 @@ void PromptProjectViewState::_switchTo(const QString& promptProjectId) {
 void PromptProjectViewState::_remember() {
     if (!promptProject_ || !editor_) return;
     assistantTexts_[selectedModule_] = assistantNote_;
-    buffers_[promptProject_->id] = _DesignBuffer{*promptProject_,   editor_,         pendingPseudocode_,
-                                                 pseudocodeErrors_, selectedModule_, assistantTexts_};
+    buffers_[promptProject_->id] = DesignBuffer{*promptProject_,   editor_,         pendingPseudocode_,
+                                                pseudocodeErrors_, selectedModule_, assistantTexts_};
 }
 
 void PromptProjectViewState::_createEmpty() {
@@ -368,7 +355,7 @@ bool PromptProjectViewState::_save() {
 }
 
 bool PromptProjectViewState::saveBuffer(const QString& promptProjectId) {
-    _DesignBuffer& buffer = buffers_[promptProjectId];
+    DesignBuffer& buffer = buffers_[promptProjectId];
     if (!buffer.pendingPseudocode.isEmpty()) {
         setError(LocalizedText::of(kApplyPending));
         return false;
@@ -395,7 +382,7 @@ bool PromptProjectViewState::_saveAll() {
     bool ok = true;
     for (const QString& id : buffers_.keys()) {
         if (promptProject_ && id == promptProject_->id) continue;
-        const _DesignBuffer& buffer = buffers_[id];
+        const DesignBuffer& buffer = buffers_[id];
         if (!(buffer.editor && buffer.editor->changed()) && buffer.pendingPseudocode.isEmpty()) continue;
         if (!saveBuffer(id)) {
             ok = false;
@@ -585,7 +572,7 @@ void PromptProjectViewState::_applyDraft() {
         editor_->replaceDocument(applied.document);
         ++replacements_;
         _invalidateAssistant();
-        statusText_ = filled(kProposalApplied, QString::number(applied.changes.size()));
+        statusText_ = LocalizedText::filled(kProposalApplied, QString::number(applied.changes.size()));
         evaluateInto();
         if (selectedModule_ == QLatin1String("diagrams")) _autoLayout(QString(), true);
     } catch (const AppException& error) {

@@ -37,7 +37,7 @@ class VermiluxCore;
 
 // The draft of a prompt project the user left, kept for when it is opened
 // again. The editor is the live object, not a copy.
-struct _DesignBuffer {
+struct DesignBuffer {
     PromptProject promptProject;
     std::shared_ptr<PromptProjectEditor> editor;
     QMap<QString, QString> pendingPseudocode;
@@ -165,7 +165,7 @@ public:
     bool busy() const { return busy_; }
     const QString& selectedModule() const { return selectedModule_; }
     const QString& loadedProjectId() const { return loadedProjectId_; }
-    const QMap<QString, _DesignBuffer>& buffers() const { return buffers_; }
+    const QMap<QString, DesignBuffer>& buffers() const { return buffers_; }
     const QMap<QString, QString>& assistantTexts() const { return assistantTexts_; }
     const QMap<QString, QString>& pendingPseudocode() const { return pendingPseudocode_; }
     const QMap<QString, QString>& pseudocodeErrors() const { return pseudocodeErrors_; }
@@ -353,7 +353,7 @@ private:
     bool busy_ = false;
     QString selectedModule_ = QStringLiteral("identity");
     QString loadedProjectId_;
-    QMap<QString, _DesignBuffer> buffers_;
+    QMap<QString, DesignBuffer> buffers_;
     QMap<QString, QString> assistantTexts_;
     QMap<QString, QString> pendingPseudocode_;
     QMap<QString, QString> pseudocodeErrors_;

@@ -493,8 +493,8 @@ void TextReader::skip_value() {
         if (frame != 0) {
             accept_comma = false;
         } else if (enclosing != 0) {
+            // The end of the loop sets `enclosing` anew before it is read.
             frame = enclosing;
-            enclosing = 0;
             accept_comma = true;
         } else if (!frames.empty()) {
             frame = frames.back();

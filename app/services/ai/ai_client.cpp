@@ -114,7 +114,7 @@ void AiClient::send(const AiSettings& settings, const QString& system, const QLi
     QPointer<AiClient> self(this);
     http_->post(
         url, anthropic ? anthropicHeaders(key) : bearer(key), body, key,
-        [self, anthropic, model, done = std::move(done)](AiOutcome<Json> reply) {
+        [self, anthropic, model, done = std::move(done)](const AiOutcome<Json>& reply) {
             if (!reply.ok()) return done(AiOutcome<QString>::failure(reply.error()));
             const Json& object = reply.value();
             const std::optional<QString> text =
@@ -151,7 +151,7 @@ void AiClient::listModels(AiModelsDone done) {
     }
 
     const auto readList = [](AiModelsDone next) {
-        return [next = std::move(next)](AiOutcome<Json> reply) {
+        return [next = std::move(next)](const AiOutcome<Json>& reply) {
             if (!reply.ok()) return next(AiOutcome<QList<AiModelInfo>>::failure(reply.error()));
             next(AiOutcome<QList<AiModelInfo>>::success(parseOpenAiModels(reply.value())));
         };
@@ -212,7 +212,7 @@ void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {
         const auto state = weak.lock();
         if (!state || !self) return;
         const QString url = state->url + QStringLiteral("?page_size=100&page_no=%1&language=en-US").arg(page);
-        self->http_->get(url, bearer(state->key), state->key, [state, page](AiOutcome<Json> reply) {
+        self->http_->get(url, bearer(state->key), state->key, [state, page](const AiOutcome<Json>& reply) {
             const auto finish = [&](AiOutcome<QList<AiModelInfo>> outcome) {
                 const AiModelsDone done = std::move(state->done);
                 state->read = nullptr;  // ends the cycle

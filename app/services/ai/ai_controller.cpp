@@ -70,7 +70,7 @@ AiKeyReference AiController::keyReference() const {
 
 void AiController::readStoredKey() {
     const int changesAtStart = keyChanges_;
-    store_->read(keyEntry(), this, [this, changesAtStart](SecretRead result) {
+    store_->read(keyEntry(), this, [this, changesAtStart](const SecretRead& result) {
         if (result.status == SecretRead::Status::failed) return;
         storedKey_ = result.status == SecretRead::Status::found ? result.value : QString();
         // A key the user entered meanwhile wins.

@@ -70,9 +70,11 @@ struct Exchange {
         // Errors of the transport itself win over a status already read.
         const bool transportError =
             error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+        // A failed handshake lies in the transport range but is passed
+        // through as the last branch is, not reported as no connection.
         if (status.isValid() && !transportError) {
             answer(status.toInt());
-        } else if (error == QNetworkReply::SslHandshakeFailedError) {
+        } else if (error == QNetworkReply::SslHandshakeFailedError) {  // NOLINT(bugprone-branch-clone)
             passThrough(reply->errorString());
         } else if (transportError) {
             fail(kNoConnection + redactSecret(reply->errorString(), secret));
@@ -98,7 +100,7 @@ struct Exchange {
 }  // namespace
 
 QUrl checkedProviderUrl(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
+    QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) throw AiException(kNonJson);
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("https")) return url;

@@ -24,7 +24,7 @@ struct AiTimeouts {
     int getMs = 25'000;      // until the response head of a GET
 };
 
-inline constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
+inline constexpr qint64 kMaxReplyBytes = qint64(16) * 1024 * 1024;
 
 using AiHeaders = QList<QPair<QByteArray, QByteArray>>;
 

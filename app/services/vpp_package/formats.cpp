@@ -66,12 +66,6 @@ QString textForm(const Json& value) {
     return textForm(&value);
 }
 
-const Json* member(const Json& map, const char* key) {
-    if (!map.is_object()) return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
-
 bool present(const Json* value) {
     if (!value || value->is_null()) return false;
     if (value->is_string()) return !value->get_ref<const std::string&>().empty();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/json_reader.h"
 #include "common/wire_enum.h"
 
 namespace YAML {
@@ -45,7 +46,7 @@ private:
 inline constexpr int kMaxNesting = 128;
 // yaml-cpp spends up to about 500 bytes of memory per byte of YAML text (a
 // flow list of empty entries), so package YAML is refused past these sizes.
-inline constexpr qsizetype kMaxYamlBytes = 2 * 1024 * 1024;
+inline constexpr qsizetype kMaxYamlBytes = qsizetype(2) * 1024 * 1024;
 inline constexpr long kMaxYamlNodes = 500'000;
 
 // The value's text form: texts as they are, "null" for absent or null,
@@ -53,7 +54,9 @@ inline constexpr long kMaxYamlNodes = 500'000;
 QString textForm(const Json* value);
 QString textForm(const Json& value);
 // The member, or null when `map` is not an object or lacks it.
-const Json* member(const Json& map, const char* key);
+inline const Json* member(const Json& map, const char* key) {
+    return read::find(map, key);
+}
 // An empty text, an empty list or null counts as absent.
 bool present(const Json* value);
 // The text form of the first present member, else "".

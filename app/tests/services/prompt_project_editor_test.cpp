@@ -97,7 +97,9 @@ TEST_F(EditorTest, ChangedOnlyByARealChange) {
         PromptProjectEditor editor(parse(c.document));
         c.edit(editor);
         EXPECT_EQ(editor.changed(), c.changed);
-        if (c.after) EXPECT_EQ(editor.workingDocument(), parse(c.after));
+        if (c.after) {
+            EXPECT_EQ(editor.workingDocument(), parse(c.after));
+        }
     }
 }
 

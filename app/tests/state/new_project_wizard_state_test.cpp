@@ -244,7 +244,7 @@ TEST_F(WizardStateTest, RolesSeedOnce) {
     w._skillIds = {U("s1"), U("s2"), U("s3")};
     w._skillNameById = {{U("s1"), U("Uno")}, {U("s2"), U("Dos")}, {U("s3"), U("Tres")}};
     w._skillSpecialtyById = {{U("s1"), U("Backend")}, {U("s2"), U("Backend")}, {U("s3"), U("")}};
-    const QList<_TeamRole> roles = w._teamRoles();
+    const QList<TeamRole> roles = w._teamRoles();
     ASSERT_EQ(roles.size(), 1);
     EXPECT_EQ(roles[0].role, U("Especialista en backend"));
     EXPECT_EQ(roles[0].skills, (QStringList{U("Uno"), U("Dos")}));

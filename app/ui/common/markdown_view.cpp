@@ -40,7 +40,7 @@ QStringList _splitRow(const QString& line) {
     return cells;
 }
 
-QList<_Block> _parse(const QString& text) {
+QList<Block> _parse(const QString& text) {
     static const QRegularExpression separator = pattern(QStringLiteral("^\\|?[\\s:\\-|]+\\|?$"));
     static const QRegularExpression rule = pattern(QStringLiteral("^(-{3,}|\\*{3,}|_{3,})$"));
     static const QRegularExpression heading = pattern(QStringLiteral("^(#{1,6})\\s+(.*)$"));
@@ -52,18 +52,18 @@ QList<_Block> _parse(const QString& text) {
     source.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     const QStringList lines = source.split(QLatin1Char('\n'));
 
-    QList<_Block> blocks;
+    QList<Block> blocks;
     QStringList paragraph;
     const auto flush = [&] {
         if (paragraph.isEmpty()) return;
-        _Block block;
+        Block block;
         block.text = paragraph.join(QLatin1Char(' '));
         blocks.append(block);
         paragraph.clear();
     };
-    const auto add = [&](_BlockKind kind, const QString& blockText) {
+    const auto add = [&](BlockKind kind, const QString& blockText) {
         flush();
-        _Block block;
+        Block block;
         block.kind = kind;
         block.text = blockText;
         blocks.append(block);
@@ -80,14 +80,14 @@ QList<_Block> _parse(const QString& text) {
                 code.append(lines[i]);
                 ++i;
             }
-            add(_BlockKind::code, code.join(QLatin1Char('\n')));
+            add(BlockKind::code, code.join(QLatin1Char('\n')));
             continue;  // i is on the closing fence (or past the end)
         }
 
         if (l.startsWith(QLatin1Char('|')) && i + 1 < lines.size()) {
             const QString next = lines[i + 1].trimmed();
             if (separator.match(next).hasMatch() && next.contains(QLatin1Char('-'))) {
-                _Block* table = add(_BlockKind::table, QString());
+                Block* table = add(BlockKind::table, QString());
                 table->rows.append(_splitRow(l));
                 i += 2;
                 while (i < lines.size() && lines[i].trimmed().startsWith(QLatin1Char('|'))) {
@@ -100,25 +100,25 @@ QList<_Block> _parse(const QString& text) {
         }
 
         if (rule.match(l).hasMatch()) {
-            add(_BlockKind::rule, QString());
+            add(BlockKind::rule, QString());
             continue;
         }
         if (const QRegularExpressionMatch m = heading.match(l); m.hasMatch()) {
-            add(_BlockKind::heading, m.captured(2).trimmed())->level = int(m.capturedLength(1));
+            add(BlockKind::heading, m.captured(2).trimmed())->level = int(m.capturedLength(1));
             continue;
         }
         if (l.startsWith(QLatin1Char('>'))) {
             QString quoted = l.mid(1);
             if (!quoted.isEmpty() && quoted.front().isSpace()) quoted.remove(0, 1);
-            add(_BlockKind::quote, quoted);
+            add(BlockKind::quote, quoted);
             continue;
         }
         if (const QRegularExpressionMatch m = bullet.match(l); m.hasMatch()) {
-            add(_BlockKind::bullet, m.captured(1));
+            add(BlockKind::bullet, m.captured(1));
             continue;
         }
         if (const QRegularExpressionMatch m = numbered.match(l); m.hasMatch()) {
-            add(_BlockKind::numbered, m.captured(2))->marker = m.captured(1) + QLatin1Char('.');
+            add(BlockKind::numbered, m.captured(2))->marker = m.captured(1) + QLatin1Char('.');
             continue;
         }
         if (l.isEmpty()) {
@@ -131,18 +131,18 @@ QList<_Block> _parse(const QString& text) {
     return blocks;
 }
 
-QList<_Span> _inlineSpans(const QString& text) {
+QList<Span> _inlineSpans(const QString& text) {
     // Alternatives in their order of precedence; the leftmost match wins.
     static const QRegularExpression marks(
         QStringLiteral("\\*\\*([^*]+)\\*\\*|`([^`]+)`|\\*([^*]+)\\*|_([^_]+)_"));
-    static constexpr _SpanStyle styles[] = {_SpanStyle::bold, _SpanStyle::code, _SpanStyle::italic,
-                                            _SpanStyle::italic};
-    QList<_Span> spans;
+    static constexpr SpanStyle styles[] = {SpanStyle::bold, SpanStyle::code, SpanStyle::italic,
+                                           SpanStyle::italic};
+    QList<Span> spans;
     qsizetype at = 0;
     QRegularExpressionMatchIterator it = marks.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > at) spans.append({_SpanStyle::plain, text.mid(at, m.capturedStart() - at)});
+        if (m.capturedStart() > at) spans.append({SpanStyle::plain, text.mid(at, m.capturedStart() - at)});
         for (int group = 1; group <= 4; ++group) {
             if (m.capturedStart(group) >= 0) {
                 spans.append({styles[group - 1], m.captured(group)});
@@ -151,7 +151,7 @@ QList<_Span> _inlineSpans(const QString& text) {
         }
         at = m.capturedEnd();
     }
-    if (at < text.size()) spans.append({_SpanStyle::plain, text.mid(at)});
+    if (at < text.size()) spans.append({SpanStyle::plain, text.mid(at)});
     return spans;
 }
 
@@ -159,9 +159,9 @@ QList<_Span> _inlineSpans(const QString& text) {
 
 namespace {
 
-using markdown::_Block;
-using markdown::_BlockKind;
-using markdown::_SpanStyle;
+using markdown::Block;
+using markdown::BlockKind;
+using markdown::SpanStyle;
 
 const QColor kBand{0x25, 0x29, 0x32};
 
@@ -200,9 +200,9 @@ public:
 
     QList<MarkdownView::Decoration>* decorations = nullptr;
 
-    void add(const _Block& block) {
+    void add(const Block& block) {
         switch (block.kind) {
-        case _BlockKind::heading: {
+        case BlockKind::heading: {
             static constexpr qreal sizes[] = {20, 16, 14, 12.5, 12.5, 12.5};
             const qreal size = sizes[qBound(1, block.level, 6) - 1];
             QTextBlockFormat format = blockFormat(130);
@@ -211,17 +211,17 @@ public:
             gap_ = 2;
             break;
         }
-        case _BlockKind::paragraph:
+        case BlockKind::paragraph:
             startBlock(blockFormat(150), 0);
             inlineText(block.text, charFormat(12 * s_, theme::kSecondaryText));
             gap_ = 6;
             break;
-        case _BlockKind::bullet:
-        case _BlockKind::numbered:
-            listRow(block.kind == _BlockKind::bullet ? QStringLiteral("•") : block.marker, block.text);
+        case BlockKind::bullet:
+        case BlockKind::numbered:
+            listRow(block.kind == BlockKind::bullet ? QStringLiteral("•") : block.marker, block.text);
             gap_ = 2 + 6;
             break;
-        case _BlockKind::quote: {
+        case BlockKind::quote: {
             // Indented past the bar and its spacing; the bar is painted.
             QTextBlockFormat format = blockFormat(145);
             format.setLeftMargin((2 + 10) * s_);
@@ -232,7 +232,7 @@ public:
             gap_ = 4 + 6;
             break;
         }
-        case _BlockKind::code: {
+        case BlockKind::code: {
             // One block per line inside the box's spacing; the box is painted.
             QTextBlockFormat format = blockFormat(145);
             format.setLeftMargin(10 * s_);
@@ -250,7 +250,7 @@ public:
             gap_ = 10 + 6;
             break;
         }
-        case _BlockKind::rule: {
+        case BlockKind::rule: {
             // An empty block one pixel high; the line itself is painted.
             QTextBlockFormat format;
             format.setLineHeight(1 * s_, QTextBlockFormat::FixedHeight);
@@ -263,7 +263,7 @@ public:
             gap_ = 8;
             break;
         }
-        case _BlockKind::table:
+        case BlockKind::table:
             table(block.rows);
             gap_ = 6;
             break;
@@ -345,21 +345,21 @@ private:
                     bool setsBlockFormat = true) {
         QTextCursor& cursor = into ? *into : cursor_;
         if (setsBlockFormat) cursor.setBlockCharFormat(base);
-        for (const markdown::_Span& span : markdown::_inlineSpans(text)) {
+        for (const markdown::Span& span : markdown::_inlineSpans(text)) {
             QTextCharFormat format = base;
             switch (span.style) {
-            case _SpanStyle::plain:
+            case SpanStyle::plain:
                 break;
-            case _SpanStyle::bold:
+            case SpanStyle::bold:
                 format.setFontWeight(QFont::ExtraBold);
                 format.setForeground(theme::kText);
                 break;
-            case _SpanStyle::code:
+            case SpanStyle::code:
                 format = monospace(format);
                 format.setForeground(theme::kAccent);
                 format.setFontPointSize(base.fontPointSize() - points(0.5 * s_));
                 break;
-            case _SpanStyle::italic:
+            case SpanStyle::italic:
                 format.setFontItalic(true);
                 break;
             }
@@ -454,7 +454,7 @@ void MarkdownView::rebuild() {
 
     Builder builder(doc, scale_);
     builder.decorations = &decorations_;
-    for (const _Block& block : markdown::_parse(text_))
+    for (const Block& block : markdown::_parse(text_))
         builder.add(block);
     builder.finish();
     viewport()->update();

@@ -16,34 +16,34 @@ namespace vx::app {
 
 namespace markdown {
 
-enum class _BlockKind { heading, paragraph, bullet, numbered, quote, code, rule, table };
+enum class BlockKind { heading, paragraph, bullet, numbered, quote, code, rule, table };
 
-struct _Block {
-    _BlockKind kind = _BlockKind::paragraph;
+struct Block {
+    BlockKind kind = BlockKind::paragraph;
     QString text;                          // "" for rules and tables
     int level = 1;                         // 1 to 6 for headings, 1 otherwise
     QString marker = QStringLiteral("•");  // a numbered item's "<digits>."
     QList<QStringList> rows;               // tables only: the header row, then the body rows
 
-    bool operator==(const _Block&) const = default;
+    bool operator==(const Block&) const = default;
 };
 
 // Text to blocks.
-QList<_Block> _parse(const QString& text);
+QList<Block> _parse(const QString& text);
 // One table line to its cell texts.
 QStringList _splitRow(const QString& line);
 
-enum class _SpanStyle { plain, bold, code, italic };
+enum class SpanStyle { plain, bold, code, italic };
 
-struct _Span {
-    _SpanStyle style = _SpanStyle::plain;
+struct Span {
+    SpanStyle style = SpanStyle::plain;
     QString text;  // without the delimiters
 
-    bool operator==(const _Span&) const = default;
+    bool operator==(const Span&) const = default;
 };
 
 // The inline marks of one block's text, left to right.
-QList<_Span> _inlineSpans(const QString& text);
+QList<Span> _inlineSpans(const QString& text);
 
 }  // namespace markdown
 

@@ -61,8 +61,8 @@ struct Listing {
     std::optional<QString> error;
 };
 
-void addTreeItems(QTreeWidgetItem* parent, QTreeWidget* tree, const _TreeNode& node) {
-    for (const _TreeNode& child : node.children) {
+void addTreeItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TreeNode& node) {
+    for (const TreeNode& child : node.children) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         item->setText(0, child.name);
         item->setToolTip(0, child.name);
@@ -80,18 +80,18 @@ void addTreeItems(QTreeWidgetItem* parent, QTreeWidget* tree, const _TreeNode& n
 
 }  // namespace
 
-_TreeNode& _TreeNode::child(const QString& childName, bool directory, qint64 childSize) {
-    for (_TreeNode& existing : children)
+TreeNode& TreeNode::child(const QString& childName, bool directory, qint64 childSize) {
+    for (TreeNode& existing : children)
         if (existing.name == childName && existing.isDirectory == directory) return existing;
-    children.append(_TreeNode{childName, directory, childSize, {}});
+    children.append(TreeNode{childName, directory, childSize, {}});
     return children.last();
 }
 
-_TreeNode _buildTree(const QList<FileEntry>& entries) {
-    _TreeNode root;
+TreeNode _buildTree(const QList<FileEntry>& entries) {
+    TreeNode root;
     for (const FileEntry& entry : entries) {
         const QStringList parts = entry.path.split(QLatin1Char('/'));
-        _TreeNode* node = &root;
+        TreeNode* node = &root;
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const bool last = i == parts.size() - 1;
             node = &node->child(parts[i], last ? entry.isDirectory : true, last ? entry.size : 0);
@@ -218,7 +218,7 @@ SolutionExplorer::SolutionExplorer(AppState* state, QWidget* parent) : QWidget(p
 
     auto* loading = new QWidget(filesPages_);
     auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new _Spinner(loading), 0, Qt::AlignHCenter | Qt::AlignTop);
+    loadingColumn->addWidget(new Spinner(loading), 0, Qt::AlignHCenter | Qt::AlignTop);
     filesPages_->addWidget(loading);
 
     auto* listing = new QWidget(filesPages_);

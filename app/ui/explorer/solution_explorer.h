@@ -24,18 +24,18 @@ class AppState;
 class ElidedLabel;
 class ExplorerRow;
 
-struct _TreeNode {
+struct TreeNode {
     QString name;  // empty for the root
     bool isDirectory = true;
     qint64 size = 0;
-    QList<_TreeNode> children;  // in order of first appearance
+    QList<TreeNode> children;  // in order of first appearance
 
     // The first child with this name and kind, appended when there is none.
-    _TreeNode& child(const QString& childName, bool directory, qint64 childSize);
+    TreeNode& child(const QString& childName, bool directory, qint64 childSize);
 };
 
 // The folder tree of a flat list of entries.
-_TreeNode _buildTree(const QList<FileEntry>& entries);
+TreeNode _buildTree(const QList<FileEntry>& entries);
 // "1023B", "1.0K", "1024.0K", "1.0M".
 QString _size(qint64 bytes);
 // A Material Icons name by the file's extension, compared in lower case.

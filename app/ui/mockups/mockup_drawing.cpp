@@ -62,7 +62,7 @@ void addOwnText(DisplayList& out, const VisualNode& node, const QSizeF& size, No
 }
 
 QString namedIcon(const VisualNode& node) {
-    const QString name = props::str(props::get(node.props, "icon"));
+    QString name = props::str(props::get(node.props, "icon"));
     if (name == QLatin1String("search") || name == QLatin1String("menu") || name == QLatin1String("close"))
         return name;
     if (name == QLatin1String("home")) return QStringLiteral("home");

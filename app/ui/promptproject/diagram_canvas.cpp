@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/json_reader.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
@@ -17,18 +18,12 @@
 namespace vx::app::pp {
 namespace {
 
+using read::textOf;
+
 constexpr Text kZoomOut{"Zoom out", "Alejar"};
 constexpr Text kZoomIn{"Zoom in", "Acercar"};
 constexpr Text kFit{"Fit diagram", "Ajustar diagrama"};
 constexpr double kBarHeight = 36;
-
-QString textOf(const Json& map, const char* key) {
-    if (!map.is_object()) return {};
-    auto it = map.find(key);
-    if (it == map.end() || it->is_null()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
 
 }  // namespace
 

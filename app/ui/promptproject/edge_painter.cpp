@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/json_reader.h"
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
 #include "ui/promptproject/pp_widgets.h"
@@ -14,14 +15,7 @@
 namespace vx::app::pp {
 namespace {
 
-QString textOf(const Json& map, const char* key) {
-    if (!map.is_object()) return {};
-    auto it = map.find(key);
-    if (it == map.end()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    if (it->is_null()) return {};
-    return QString::fromStdString(it->dump());
-}
+using read::textOf;
 
 const Json* nodeById(const QList<Json>& nodes, const QString& id) {
     for (const Json& node : nodes) {

@@ -61,18 +61,6 @@ const Json* walk(const Json& document, const QString& path) {
 
 }  // namespace
 
-QString textOf(const Json& map, const char* key, const QString& fallback) {
-    if (!map.is_object()) return fallback;
-    auto it = map.find(key);
-    if (it == map.end() || it->is_null()) return fallback;
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-QString textOf(const Json* map, const char* key, const QString& fallback) {
-    return map ? textOf(*map, key, fallback) : fallback;
-}
-
 QStringList stringsOf(const Json* map, const char* key) {
     QStringList result;
     if (!map || !map->is_object()) return result;
@@ -154,8 +142,8 @@ QList<const Json*> EditorContext::records(const QString& listPath) const {
     return result;
 }
 
-EditText* EditorContext::text(QVBoxLayout* layout, const QString& label, Read read, Write write, int lines,
-                              bool compact) {
+EditText* EditorContext::text(QVBoxLayout* layout, const QString& label, const Read& read, Write write,
+                              int lines, bool compact) {
     PromptProjectViewState* state = &state_;
     auto* piece = new EditText(
         label, read(),
@@ -182,8 +170,8 @@ EditText* EditorContext::recordText(QVBoxLayout* layout, const QString& list, co
         lines);
 }
 
-EditList* EditorContext::list(QVBoxLayout* layout, const QString& label, ReadList read, WriteList write,
-                              Family family) {
+EditList* EditorContext::list(QVBoxLayout* layout, const QString& label, const ReadList& read,
+                              WriteList write, Family family) {
     PromptProjectViewState* state = &state_;
     auto* piece = new EditList(
         label, read(),
@@ -199,7 +187,7 @@ EditList* EditorContext::list(QVBoxLayout* layout, const QString& label, ReadLis
     return piece;
 }
 
-EnumChips* EditorContext::chips(QVBoxLayout* layout, const QString& label, Read read,
+EnumChips* EditorContext::chips(QVBoxLayout* layout, const QString& label, const Read& read,
                                 const QStringList& values, Write write, EnumChips::LabelOf labelOf) {
     PromptProjectViewState* state = &state_;
     auto* piece = new EnumChips(
@@ -216,7 +204,7 @@ EnumChips* EditorContext::chips(QVBoxLayout* layout, const QString& label, Read 
     return piece;
 }
 
-EnumDropdown* EditorContext::dropdown(QVBoxLayout* layout, const QString& label, Read read,
+EnumDropdown* EditorContext::dropdown(QVBoxLayout* layout, const QString& label, const Read& read,
                                       const QStringList& values, Write write,
                                       const QMap<QString, QString>& labels) {
     PromptProjectViewState* state = &state_;
@@ -261,7 +249,7 @@ bool EditorContext::opensAtFirst(const QString& recordId, bool initiallyExpanded
     return flags().get(state_.expansionKey(recordId)).value_or(initiallyExpanded);
 }
 
-RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, Read title,
+RecordCard* EditorContext::card(QVBoxLayout* layout, const QString& recordId, const Read& title,
                                 bool initiallyExpanded, ExpandableSection::Builder builder,
                                 std::function<void()> onRemove) {
     if (lazy_ && !lazy_->building()) {

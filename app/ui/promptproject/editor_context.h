@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/json_reader.h"
 #include "common/wire_enum.h"
 #include "ui/promptproject/form_controls.h"
 #include "ui/promptproject/lazy_rows.h"
@@ -30,8 +31,7 @@ namespace vx::app::pp {
 
 // The text form of a record's key: a text as it is, a missing key or null
 // `fallback`, any other value its JSON text.
-QString textOf(const Json& map, const char* key, const QString& fallback = QString());
-QString textOf(const Json* map, const char* key, const QString& fallback = QString());
+using read::textOf;
 // The text entries of a list member.
 QStringList stringsOf(const Json* map, const char* key);
 
@@ -76,17 +76,17 @@ public:
     QList<const Json*> records(const QString& listPath) const;
 
     // Bound pieces, added to `layout`.
-    EditText* text(QVBoxLayout* layout, const QString& label, Read read, Write write, int lines = 1,
+    EditText* text(QVBoxLayout* layout, const QString& label, const Read& read, Write write, int lines = 1,
                    bool compact = false);
-    EditList* list(QVBoxLayout* layout, const QString& label, ReadList read, WriteList write,
+    EditList* list(QVBoxLayout* layout, const QString& label, const ReadList& read, WriteList write,
                    Family family = Family::editor);
     // A text field bound to `key` of the record `id` of a root list.
     EditText* recordText(QVBoxLayout* layout, const QString& list, const QString& id, const QString& label,
                          const char* key, int lines = 1);
-    EnumChips* chips(QVBoxLayout* layout, const QString& label, Read read, const QStringList& values,
+    EnumChips* chips(QVBoxLayout* layout, const QString& label, const Read& read, const QStringList& values,
                      Write write, EnumChips::LabelOf labelOf = nullptr);
-    EnumDropdown* dropdown(QVBoxLayout* layout, const QString& label, Read read, const QStringList& values,
-                           Write write, const QMap<QString, QString>& labels = {});
+    EnumDropdown* dropdown(QVBoxLayout* layout, const QString& label, const Read& read,
+                           const QStringList& values, Write write, const QMap<QString, QString>& labels = {});
 
     // Wraps the last widget added to `layout` as the anchor `name`.
     AnchorFrame* anchorLast(QVBoxLayout* layout, const QString& name);
@@ -105,7 +105,7 @@ public:
 
     // The record card of one record of a list; its title re-read at each sync.
     // Outside a row it is a row of its own, and null until that is built.
-    RecordCard* card(QVBoxLayout* layout, const QString& recordId, Read title, bool initiallyExpanded,
+    RecordCard* card(QVBoxLayout* layout, const QString& recordId, const Read& title, bool initiallyExpanded,
                      ExpandableSection::Builder builder, std::function<void()> onRemove);
     // The collapsible details section `key` (prompt-project id + "-" + key).
     ExpandableSection* details(QVBoxLayout* layout, const QString& key, const QString& title,

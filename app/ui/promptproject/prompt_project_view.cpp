@@ -302,7 +302,7 @@ PromptProjectView::PromptProjectView(AppState* app, QWidget* parent)
 
     auto* busy = new QVBoxLayout(busyPage_);
     busy->addStretch(1);
-    busy->addWidget(new _Spinner(busyPage_), 0, Qt::AlignHCenter);
+    busy->addWidget(new Spinner(busyPage_), 0, Qt::AlignHCenter);
     busy->addStretch(1);
     stack_->addWidget(busyPage_);
 

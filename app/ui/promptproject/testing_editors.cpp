@@ -214,7 +214,8 @@ void testingEditor(EditorContext& c, QVBoxLayout* layout) {
                 for (const auto& [key, text] : texts) {
                     const QString k = QString::fromLatin1(key);
                     c.text(
-                        inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
+                        inner, tx(text),
+                        [&c, list, id, name = key] { return textOf(c.record(list, id), name); },
                         [id, k](PromptProjectEditor& e, const QString& v) {
                             e.updateMap(QStringLiteral("testing"), QStringLiteral("cases"), id, k,
                                         Json(v.toStdString()));
@@ -266,7 +267,8 @@ void skillsEditor(EditorContext& c, QVBoxLayout* layout) {
                 for (const auto& [key, text, lines] : texts) {
                     const QString k = QString::fromLatin1(key);
                     c.text(
-                        inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
+                        inner, tx(text),
+                        [&c, list, id, name = key] { return textOf(c.record(list, id), name); },
                         [list, id, k](PromptProjectEditor& e, const QString& v) {
                             e.updateMap(QString(), list, id, k, Json(v.toStdString()));
                         },

@@ -215,7 +215,7 @@ void visualEditor(EditorContext& c, QVBoxLayout* layout) {
     for (const auto& [key, text, lines, anchor] : texts) {
         const QString k = QString::fromLatin1(key);
         c.text(
-            layout, tx(text), [&c, key] { return textOf(c.at(QStringLiteral("visual")), key); },
+            layout, tx(text), [&c, name = key] { return textOf(c.at(QStringLiteral("visual")), name); },
             [section, k](PromptProjectEditor& e, const QString& v) { e.setString(section, k, v); }, lines);
         if (anchor) c.anchorLast(layout, QString::fromLatin1(anchor));
     }
@@ -253,7 +253,8 @@ void visualEditor(EditorContext& c, QVBoxLayout* layout) {
             auto* box = new QVBoxLayout;
             const QString k = QString::fromLatin1(key);
             c.text(
-                box, tx(text), [&c, index, key] { return textOf(entryAt(c, "visual.palette", index), key); },
+                box, tx(text),
+                [&c, index, name = key] { return textOf(entryAt(c, "visual.palette", index), name); },
                 [index, k](PromptProjectEditor& e, const QString& v) { e.updatePaletteColor(index, k, v); },
                 1, true);
             row->addLayout(box, share);
@@ -306,7 +307,7 @@ void mockupsEditor(EditorContext& c, QVBoxLayout* layout) {
             const QString k = QString::fromLatin1(key);
             c.text(
                 card->contentLayout(), tx(text),
-                [&c, index, key] { return textOf(entryAt(c, "mockups", index), key); },
+                [&c, index, name = key] { return textOf(entryAt(c, "mockups", index), name); },
                 [index, k](PromptProjectEditor& e, const QString& v) {
                     atReference(e, index, [&](const QString& id) {
                         e.updateMap(QString(), QStringLiteral("mockups"), id, k, Json(v.toStdString()));

@@ -80,10 +80,10 @@ void styleLabel(QLabel* label, int pixelSize, qreal spacing, const QColor& colou
 
 }  // namespace
 
-// ---- _RailButton ----
+// ---- RailButton ----
 
-_RailButton::_RailButton(AppState* state, QString iconName, const Text& label, AppView view,
-                         std::optional<QString> designSection, QWidget* parent)
+RailButton::RailButton(AppState* state, QString iconName, const Text& label, AppView view,
+                       std::optional<QString> designSection, QWidget* parent)
     : QAbstractButton(parent),
       state_(state),
       iconName_(std::move(iconName)),
@@ -93,33 +93,33 @@ _RailButton::_RailButton(AppState* state, QString iconName, const Text& label, A
     setFixedWidth(kButtonWidth);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    connect(this, &QAbstractButton::clicked, this, &_RailButton::activate);
+    connect(this, &QAbstractButton::clicked, this, &RailButton::activate);
     connect(state_, &AppState::changed, this, qOverload<>(&QWidget::update));
     retranslate();
 }
 
-bool _RailButton::isActive() const {
+bool RailButton::isActive() const {
     const AppView current = state_->view();
     if (current == view_) return true;
     // The design document's own tools count as Architecture.
     return view_ == AppView::promptproject && (current == AppView::mockups || current == AppView::skills);
 }
 
-QFont _RailButton::labelFont(bool active) const {
+QFont RailButton::labelFont(bool active) const {
     QFont f = font();
     f.setPixelSize(11);
     f.setWeight(active ? QFont::Bold : QFont::Medium);
     return f;
 }
 
-QSize _RailButton::sizeHint() const {
+QSize RailButton::sizeHint() const {
     const QFontMetrics metrics(labelFont(true));
     const QRect bounds = metrics.boundingRect(QRect(0, 0, kButtonWidth - 6, 1000),
                                               Qt::AlignHCenter | Qt::TextWordWrap, text());
     return QSize(kButtonWidth, 8 + kIconSize + 4 + bounds.height() + 8);
 }
 
-void _RailButton::paintEvent(QPaintEvent*) {
+void RailButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const bool active = isActive();
@@ -143,24 +143,24 @@ void _RailButton::paintEvent(QPaintEvent*) {
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
 }
 
-void _RailButton::changeEvent(QEvent* event) {
+void RailButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     QAbstractButton::changeEvent(event);
 }
 
-void _RailButton::enterEvent(QEnterEvent* event) {
+void RailButton::enterEvent(QEnterEvent* event) {
     hovered_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void _RailButton::leaveEvent(QEvent* event) {
+void RailButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void _RailButton::retranslate() {
+void RailButton::retranslate() {
     const QString label = AppLocalizations::of(this).text(label_);
     setText(label);
     setToolTip(label);
@@ -168,7 +168,7 @@ void _RailButton::retranslate() {
     update();
 }
 
-void _RailButton::activate() {
+void RailButton::activate() {
     try {
         if (designSection_) {
             state_->showDesign(*designSection_);
@@ -180,9 +180,9 @@ void _RailButton::activate() {
     }
 }
 
-// ---- _LanguageButton ----
+// ---- LanguageButton ----
 
-_LanguageButton::_LanguageButton(LocaleController* locale, QWidget* parent)
+LanguageButton::LanguageButton(LocaleController* locale, QWidget* parent)
     : QAbstractButton(parent), locale_(locale), menu_(new QMenu(this)) {
     setObjectName(QStringLiteral("language-button"));
     setCursor(Qt::PointingHandCursor);
@@ -207,16 +207,16 @@ _LanguageButton::_LanguageButton(LocaleController* locale, QWidget* parent)
             }
         });
     }
-    connect(this, &QAbstractButton::clicked, this, &_LanguageButton::openMenu);
+    connect(this, &QAbstractButton::clicked, this, &LanguageButton::openMenu);
     connect(locale_, &LocaleController::changed, this, qOverload<>(&QWidget::update));
     retranslate();
 }
 
-QSize _LanguageButton::sizeHint() const {
+QSize LanguageButton::sizeHint() const {
     return QSize(58, 30);
 }
 
-void _LanguageButton::paintEvent(QPaintEvent*) {
+void LanguageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setPen(QPen(hasFocus() ? theme::kAccent : theme::kStrongBorder, 1));
@@ -238,12 +238,12 @@ void _LanguageButton::paintEvent(QPaintEvent*) {
                      Qt::AlignVCenter | Qt::AlignLeft, code);
 }
 
-void _LanguageButton::changeEvent(QEvent* event) {
+void LanguageButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     QAbstractButton::changeEvent(event);
 }
 
-void _LanguageButton::retranslate() {
+void LanguageButton::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     setToolTip(l10n.text(kChangeLanguage));
     english_->setText(l10n.text(kEnglish));
@@ -251,7 +251,7 @@ void _LanguageButton::retranslate() {
     update();
 }
 
-void _LanguageButton::openMenu() {
+void LanguageButton::openMenu() {
     const QString current = locale_->languageCode();
     english_->setChecked(current == QLatin1String("en"));
     spanish_->setChecked(current == QLatin1String("es"));
@@ -259,27 +259,27 @@ void _LanguageButton::openMenu() {
     menu_->popup(mapToGlobal(QPoint(width() + 6, 0)));
 }
 
-// ---- _VersionFooter ----
+// ---- VersionFooter ----
 
-_VersionFooter::_VersionFooter(AppState* state, QWidget* parent)
-    : QAbstractButton(parent), state_(state), spinner_(new _Spinner(this, kFooterIconSize, 1.6)) {
+VersionFooter::VersionFooter(AppState* state, QWidget* parent)
+    : QAbstractButton(parent), state_(state), spinner_(new Spinner(this, kFooterIconSize, 1.6)) {
     setObjectName(QStringLiteral("version-footer"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(versionText());
     spinner_->hide();
-    connect(this, &QAbstractButton::clicked, this, &_VersionFooter::check);
+    connect(this, &QAbstractButton::clicked, this, &VersionFooter::check);
 }
 
-QString _VersionFooter::caption() const {
+QString VersionFooter::caption() const {
     return AppLocalizations::of(this).text(kTapToCheck);
 }
 
-QSize _VersionFooter::sizeHint() const {
-    return QSize(_Rail::kWidth, 38);
+QSize VersionFooter::sizeHint() const {
+    return QSize(Rail::kWidth, 38);
 }
 
-void _VersionFooter::check() {
+void VersionFooter::check() {
     if (checking_) return;
     setChecking(true);
     // The check belongs to the footer: it ends, unanswered, when the footer goes.
@@ -301,13 +301,13 @@ void _VersionFooter::check() {
     });
 }
 
-void _VersionFooter::setChecking(bool checking) {
+void VersionFooter::setChecking(bool checking) {
     checking_ = checking;
     spinner_->setVisible(checking);
     update();
 }
 
-void _VersionFooter::paintEvent(QPaintEvent*) {
+void VersionFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     if (hasFocus()) {
@@ -340,14 +340,14 @@ void _VersionFooter::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(2, 20, width() - 4, 14), Qt::AlignHCenter | Qt::AlignVCenter, text);
 }
 
-void _VersionFooter::changeEvent(QEvent* event) {
+void VersionFooter::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) update();
     QAbstractButton::changeEvent(event);
 }
 
-// ---- _Rail ----
+// ---- Rail ----
 
-_Rail::_Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget(parent), state_(state) {
+Rail::Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("rail"));
     setFixedWidth(kWidth);
 
@@ -395,7 +395,7 @@ _Rail::_Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidg
     const auto addButton = [&](const char* key, const char* iconName, const Text& label, AppView view,
                                std::optional<QString> section = std::nullopt) {
         auto* button =
-            new _RailButton(state_, QString::fromLatin1(iconName), label, view, std::move(section), list);
+            new RailButton(state_, QString::fromLatin1(iconName), label, view, std::move(section), list);
         button->setObjectName(QString::fromLatin1(key));
         column->addWidget(button, 0, Qt::AlignHCenter);
         buttons_.append(button);
@@ -416,31 +416,31 @@ _Rail::_Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidg
     layout->addWidget(scroll, 1);
 
     layout->addSpacing(8);
-    layout->addWidget(new _LanguageButton(locale, this), 0, Qt::AlignHCenter);
+    layout->addWidget(new LanguageButton(locale, this), 0, Qt::AlignHCenter);
     layout->addSpacing(8);
-    layout->addWidget(new _VersionFooter(state_, this));
+    layout->addWidget(new VersionFooter(state_, this));
     retranslate();
 }
 
-QStringList _Rail::groupTitles() const {
+QStringList Rail::groupTitles() const {
     QStringList titles;
     for (const auto& group : groups_)
         titles.append(group.first->text());
     return titles;
 }
 
-void _Rail::paintEvent(QPaintEvent*) {
+void Rail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), theme::kPanel);
     painter.fillRect(QRect(width() - 1, 0, 1, height()), theme::kDivider);
 }
 
-void _Rail::changeEvent(QEvent* event) {
+void Rail::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     QWidget::changeEvent(event);
 }
 
-void _Rail::retranslate() {
+void Rail::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     for (const auto& group : groups_)
         group.first->setText(l10n.text(group.second).toUpper());

@@ -20,11 +20,11 @@ class AppState;
 class LocaleController;
 
 // An icon over its label; active when the workspace shows its view.
-class _RailButton : public QAbstractButton {
+class RailButton : public QAbstractButton {
     Q_OBJECT
 public:
-    _RailButton(AppState* state, QString iconName, const Text& label, AppView view,
-                std::optional<QString> designSection = std::nullopt, QWidget* parent = nullptr);
+    RailButton(AppState* state, QString iconName, const Text& label, AppView view,
+               std::optional<QString> designSection = std::nullopt, QWidget* parent = nullptr);
 
     AppView view() const { return view_; }
     bool isActive() const;
@@ -50,10 +50,10 @@ private:
 };
 
 // Globe and language code; opens the menu of the two languages.
-class _LanguageButton : public QAbstractButton {
+class LanguageButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit _LanguageButton(LocaleController* locale, QWidget* parent = nullptr);
+    explicit LanguageButton(LocaleController* locale, QWidget* parent = nullptr);
 
     QMenu* menu() const { return menu_; }
     QSize sizeHint() const override;
@@ -73,10 +73,10 @@ private:
 };
 
 // The app's version with its caption; a tap checks for a newer version.
-class _VersionFooter : public QAbstractButton {
+class VersionFooter : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit _VersionFooter(AppState* state, QWidget* parent = nullptr);
+    explicit VersionFooter(AppState* state, QWidget* parent = nullptr);
 
     QString caption() const;
     bool checking() const { return checking_; }
@@ -95,14 +95,14 @@ private:
     bool checking_ = false;
 };
 
-class _Rail : public QWidget {
+class Rail : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 78;
 
-    _Rail(AppState* state, LocaleController* locale, QWidget* parent = nullptr);
+    Rail(AppState* state, LocaleController* locale, QWidget* parent = nullptr);
 
-    const QList<_RailButton*>& buttons() const { return buttons_; }
+    const QList<RailButton*>& buttons() const { return buttons_; }
     QStringList groupTitles() const;
 
 protected:
@@ -113,7 +113,7 @@ private:
     void retranslate();
 
     AppState* state_;
-    QList<_RailButton*> buttons_;
+    QList<RailButton*> buttons_;
     QList<QPair<QLabel*, Text>> groups_;
 };
 

@@ -37,9 +37,9 @@ QLabel* centredLabel(QWidget* parent, const QColor& colour) {
 
 }  // namespace
 
-// ---- _Spinner ----
+// ---- Spinner ----
 
-_Spinner::_Spinner(QWidget* parent, int size, qreal strokeWidth)
+Spinner::Spinner(QWidget* parent, int size, qreal strokeWidth)
     : QWidget(parent), timer_(new QTimer(this)), size_(size), strokeWidth_(strokeWidth) {
     setFixedSize(sizeHint());
     timer_->setInterval(16);
@@ -49,7 +49,7 @@ _Spinner::_Spinner(QWidget* parent, int size, qreal strokeWidth)
     });
 }
 
-void _Spinner::paintEvent(QPaintEvent*) {
+void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(theme::kAccent, strokeWidth_);
@@ -60,26 +60,26 @@ void _Spinner::paintEvent(QPaintEvent*) {
     painter.drawArc(box, -angle_ * 16, 270 * 16);
 }
 
-void _Spinner::showEvent(QShowEvent* event) {
+void Spinner::showEvent(QShowEvent* event) {
     timer_->start();
     QWidget::showEvent(event);
 }
 
-void _Spinner::hideEvent(QHideEvent* event) {
+void Spinner::hideEvent(QHideEvent* event) {
     timer_->stop();
     QWidget::hideEvent(event);
 }
 
-// ---- _SolutionPanel ----
+// ---- SolutionPanel ----
 
-_SolutionPanel::_SolutionPanel(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {
+SolutionPanel::SolutionPanel(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("solution-panel"));
     setFixedWidth(kWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 1, 0);
 }
 
-void _SolutionPanel::showEvent(QShowEvent* event) {
+void SolutionPanel::showEvent(QShowEvent* event) {
     if (explorer_) {
         explorer_->hide();
         explorer_->deleteLater();
@@ -89,36 +89,36 @@ void _SolutionPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void _SolutionPanel::paintEvent(QPaintEvent*) {
+void SolutionPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), theme::kPanel);
     painter.fillRect(QRect(width() - 1, 0, 1, height()), theme::kDivider);
 }
 
-// ---- _WorkspaceBody ----
+// ---- WorkspaceBody ----
 
-_WorkspaceBody::_WorkspaceBody(AppState* state, QWidget* parent)
+WorkspaceBody::WorkspaceBody(AppState* state, QWidget* parent)
     : QWidget(parent), state_(state), stack_(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("workspace-body"));
     stack_->setContentsMargins(0, 0, 0, 0);
     refresh();
 }
 
-QList<AppView> _WorkspaceBody::visitedViews() const {
+QList<AppView> WorkspaceBody::visitedViews() const {
     QList<AppView> views;
     for (const Entry& e : entries_)
         views.append(e.view);
     return views;
 }
 
-QWidget* _WorkspaceBody::screen(AppView view) const {
+QWidget* WorkspaceBody::screen(AppView view) const {
     for (const Entry& e : entries_) {
         if (e.view == view) return e.screen;
     }
     return nullptr;
 }
 
-std::optional<QString> _WorkspaceBody::identityOf(AppView view) const {
+std::optional<QString> WorkspaceBody::identityOf(AppView view) const {
     // The design document and its mockups follow the project themselves and
     // keep their state; every other screen starts over with another project.
     if (view == AppView::promptproject || view == AppView::mockups) return appViewKey(view);
@@ -127,14 +127,14 @@ std::optional<QString> _WorkspaceBody::identityOf(AppView view) const {
     return project->id;
 }
 
-_WorkspaceBody::Entry* _WorkspaceBody::entry(AppView view) {
+WorkspaceBody::Entry* WorkspaceBody::entry(AppView view) {
     for (Entry& e : entries_) {
         if (e.view == view) return &e;
     }
     return nullptr;
 }
 
-void _WorkspaceBody::build(Entry& e) {
+void WorkspaceBody::build(Entry& e) {
     if (e.screen) {
         // Deleted later: the old screen may be the one whose action led here.
         QWidget* old = e.screen;
@@ -149,7 +149,7 @@ void _WorkspaceBody::build(Entry& e) {
     screen->show();
 }
 
-void _WorkspaceBody::refresh() {
+void WorkspaceBody::refresh() {
     const AppView current = state_->view();
     if (!entry(current)) {
         auto* outer = new QWidget(this);
@@ -184,7 +184,7 @@ RootShell::RootShell(AppState* state, LocaleController* locale, QWidget* parent)
     loadingText_->setObjectName(QStringLiteral("root-loading"));
     auto* loading = new QVBoxLayout(loadingPage_);
     loading->addStretch(1);
-    loading->addWidget(new _Spinner(loadingPage_), 0, Qt::AlignHCenter);
+    loading->addWidget(new Spinner(loadingPage_), 0, Qt::AlignHCenter);
     loading->addSpacing(16);
     loading->addWidget(loadingText_);
     loading->addStretch(1);
@@ -213,10 +213,10 @@ QWidget* RootShell::buildShell() {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new _Rail(state_, locale_, page));
-    solutionPanel_ = new _SolutionPanel(state_, page);
+    row->addWidget(new Rail(state_, locale_, page));
+    solutionPanel_ = new SolutionPanel(state_, page);
     row->addWidget(solutionPanel_);
-    body_ = new _WorkspaceBody(state_, page);
+    body_ = new WorkspaceBody(state_, page);
     row->addWidget(body_, 1);
     column->addLayout(row, 1);
     return page;

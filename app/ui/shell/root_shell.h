@@ -18,13 +18,13 @@ namespace vx::app {
 class AppState;
 class LocaleController;
 class PipelineBar;
-class _Rail;
+class Rail;
 
 // A turning arc in the accent colour; runs only while shown.
-class _Spinner : public QWidget {
+class Spinner : public QWidget {
     Q_OBJECT
 public:
-    explicit _Spinner(QWidget* parent = nullptr, int size = 36, qreal strokeWidth = 3.5);
+    explicit Spinner(QWidget* parent = nullptr, int size = 36, qreal strokeWidth = 3.5);
     QSize sizeHint() const override { return QSize(size_, size_); }
 
 protected:
@@ -39,12 +39,12 @@ private:
     int angle_ = 0;
 };
 
-class _SolutionPanel : public QWidget {
+class SolutionPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 232;
 
-    explicit _SolutionPanel(AppState* state, QWidget* parent = nullptr);
+    explicit SolutionPanel(AppState* state, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,10 +57,10 @@ private:
 };
 
 // Keeps the screen of every visited view alive and shows the current one.
-class _WorkspaceBody : public QWidget {
+class WorkspaceBody : public QWidget {
     Q_OBJECT
 public:
-    explicit _WorkspaceBody(AppState* state, QWidget* parent = nullptr);
+    explicit WorkspaceBody(AppState* state, QWidget* parent = nullptr);
 
     // In the order of their first visit; never shrinks.
     QList<AppView> visitedViews() const;
@@ -107,8 +107,8 @@ private:
     QWidget* errorPage_;
     QLabel* errorText_;
     QWidget* shellPage_ = nullptr;
-    _SolutionPanel* solutionPanel_ = nullptr;
-    _WorkspaceBody* body_ = nullptr;
+    SolutionPanel* solutionPanel_ = nullptr;
+    WorkspaceBody* body_ = nullptr;
 };
 
 }  // namespace vx::app

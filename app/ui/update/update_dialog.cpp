@@ -34,7 +34,7 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-_UpdateDialog::_UpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info)
+UpdateDialog::UpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info)
     : ScrimDialog(parent, QStringLiteral("updateDialog"), QStringLiteral("dialogCard")),
       state_(state),
       flow_(new UpdateFlow(info, this)),
@@ -88,33 +88,33 @@ _UpdateDialog::_UpdateDialog(QWidget* parent, AppState* state, const UpdateInfo&
     column->addLayout(actions);
 
     connect(later_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(openPage_, &QPushButton::clicked, this, &_UpdateDialog::openDownloadPage);
-    connect(now_, &QPushButton::clicked, this, &_UpdateDialog::updateNow);
-    connect(flow_, &UpdateFlow::changed, this, &_UpdateDialog::refresh);
+    connect(openPage_, &QPushButton::clicked, this, &UpdateDialog::openDownloadPage);
+    connect(now_, &QPushButton::clicked, this, &UpdateDialog::updateNow);
+    connect(flow_, &UpdateFlow::changed, this, &UpdateDialog::refresh);
     retranslate();
 }
 
-void _UpdateDialog::reject() {
+void UpdateDialog::reject() {
     if (flow_->busy()) return;  // the download must end first
     ScrimDialog::reject();
 }
 
-QSize _UpdateDialog::cardSize() const {
+QSize UpdateDialog::cardSize() const {
     const int height = card()->heightForWidth(card()->width());
     return {card()->width(), height > 0 ? height : card()->sizeHint().height()};
 }
 
-void _UpdateDialog::mousePressEvent(QMouseEvent* event) {
+void UpdateDialog::mousePressEvent(QMouseEvent* event) {
     // A click beside the card does not close this dialog.
     QDialog::mousePressEvent(event);
 }
 
-void _UpdateDialog::changeEvent(QEvent* event) {
+void UpdateDialog::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     ScrimDialog::changeEvent(event);
 }
 
-void _UpdateDialog::retranslate() {
+void UpdateDialog::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const UpdateInfo& info = flow_->info();
     title_->setText(l10n.text(kNewVersion) + info.version + l10n.text(kAvailable));
@@ -128,7 +128,7 @@ void _UpdateDialog::retranslate() {
     refresh();
 }
 
-void _UpdateDialog::refresh() {
+void UpdateDialog::refresh() {
     const auto& progress = flow_->progress();
     bar_->setVisible(progress.has_value());
     downloading_->setVisible(progress.has_value());
@@ -141,21 +141,21 @@ void _UpdateDialog::refresh() {
     if (isVisible()) placeCard();
 }
 
-void _UpdateDialog::updateNow() {
+void UpdateDialog::updateNow() {
     // Leaving the app must not drop the open blueprint's edits.
     if (state_ && !guardUnsavedEdits(this, *state_)) return;
     flow_->actualizar();
 }
 
-void _UpdateDialog::openDownloadPage() {
+void UpdateDialog::openDownloadPage() {
     const std::optional<QUrl> address = flow_->downloadPage();
     if (!address) return;
     launchUrlFallback(*address);
     if (isVisible()) accept();
 }
 
-_UpdateDialog* showUpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info) {
-    auto* dialog = new _UpdateDialog(parent, state, info);
+UpdateDialog* showUpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info) {
+    auto* dialog = new UpdateDialog(parent, state, info);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->present();
     return dialog;

@@ -18,11 +18,11 @@ namespace vx::app {
 class AppState;
 class UpdateFlow;
 
-class _UpdateDialog : public ScrimDialog {
+class UpdateDialog : public ScrimDialog {
     Q_OBJECT
 public:
     // `state` (not owned) guards the open blueprint's unsaved edits; may be null.
-    _UpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info);
+    UpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info);
 
     UpdateFlow* flow() const { return flow_; }
 
@@ -55,7 +55,7 @@ private:
 
 // Opens the dialog over the parent's window without waiting; it deletes
 // itself when closed (its `finished` tells when).
-_UpdateDialog* showUpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info);
+UpdateDialog* showUpdateDialog(QWidget* parent, AppState* state, const UpdateInfo& info);
 
 // Opens the address with the system's URL opener; false when it could not.
 bool launchUrlFallback(const QUrl& address);

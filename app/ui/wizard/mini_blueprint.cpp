@@ -17,7 +17,7 @@ const QColor kLine{0x4B, 0x55, 0x63};
 double coordinate(const Json& node, const char* axis) {
     const Json* position = node.is_object() ? read::find(node, "position") : nullptr;
     if (!position || !position->is_object()) return 0;
-    return _MiniBlueprint::_num(read::find(*position, axis));
+    return MiniBlueprint::_num(read::find(*position, axis));
 }
 
 const Json* nodeById(const Json& nodes, const Json& id) {
@@ -28,12 +28,12 @@ const Json* nodeById(const Json& nodes, const Json& id) {
 
 }  // namespace
 
-_MiniBlueprint::_MiniBlueprint(Json nodes, Json connections, QWidget* parent) : QWidget(parent) {
+MiniBlueprint::MiniBlueprint(Json nodes, Json connections, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("wizard-mini-blueprint"));
     setGraph(std::move(nodes), std::move(connections));
 }
 
-void _MiniBlueprint::setGraph(Json nodes, Json connections) {
+void MiniBlueprint::setGraph(Json nodes, Json connections) {
     nodes_ = Json::array();
     if (nodes.is_array())
         for (Json& node : nodes)
@@ -45,11 +45,11 @@ void _MiniBlueprint::setGraph(Json nodes, Json connections) {
     update();
 }
 
-double _MiniBlueprint::_num(const Json* value) {
+double MiniBlueprint::_num(const Json* value) {
     return value && value->is_number() ? value->get<double>() : 0.0;
 }
 
-_MiniBlueprint::Fit _MiniBlueprint::fit(const Json& nodes, double width, double height) {
+MiniBlueprint::Fit MiniBlueprint::fit(const Json& nodes, double width, double height) {
     double minX = 0;
     double minY = 0;
     double maxX = 0;
@@ -70,12 +70,12 @@ _MiniBlueprint::Fit _MiniBlueprint::fit(const Json& nodes, double width, double 
     return Fit{scale, (width - w * scale) / 2 - minX * scale, (height - h * scale) / 2 - minY * scale};
 }
 
-QRectF _MiniBlueprint::box(const Json& node, const Fit& f) {
+QRectF MiniBlueprint::box(const Json& node, const Fit& f) {
     return QRectF(coordinate(node, "x") * f.scale + f.ox, coordinate(node, "y") * f.scale + f.oy,
                   150 * f.scale, 56 * f.scale);
 }
 
-void _MiniBlueprint::paintEvent(QPaintEvent*) {
+void MiniBlueprint::paintEvent(QPaintEvent*) {
     if (nodes_.empty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

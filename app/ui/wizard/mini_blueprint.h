@@ -9,9 +9,9 @@
 
 namespace vx::app {
 
-class _MiniBlueprint : public QWidget {
+class MiniBlueprint : public QWidget {
 public:
-    _MiniBlueprint(Json nodes, Json connections, QWidget* parent = nullptr);
+    MiniBlueprint(Json nodes, Json connections, QWidget* parent = nullptr);
     void setGraph(Json nodes, Json connections);
 
     struct Fit {

@@ -114,7 +114,7 @@ NewProjectWizard::NewProjectWizard(AppState* state, Options options, QWidget* pa
         body_->addWidget(step);
     working_ = new QWidget(bodyHost);
     auto* workingLayout = new QVBoxLayout(working_);
-    workingLayout->addWidget(new _Spinner(working_), 0, Qt::AlignCenter);
+    workingLayout->addWidget(new Spinner(working_), 0, Qt::AlignCenter);
     body_->addWidget(working_);
     column->addWidget(bodyHost, 1);
 

@@ -306,7 +306,7 @@ QWidget* WizardDesignStep::buildResults() {
     structureCounts_->setObjectName(QStringLiteral("wizard-structure-counts"));
     s->addWidget(structureText_);
     s->addWidget(structureCounts_);
-    mini_ = new _MiniBlueprint(Json::array(), Json::array(), structure);
+    mini_ = new MiniBlueprint(Json::array(), Json::array(), structure);
     s->addWidget(mini_, 3);
     auto* listScroll = new QScrollArea(structure);
     listScroll->setWidgetResizable(true);

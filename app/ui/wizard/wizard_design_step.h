@@ -15,7 +15,7 @@ namespace vx::app {
 
 class FlowLayout;
 class MockupPreview;
-class _MiniBlueprint;
+class MiniBlueprint;
 
 // The compact editor of the project's entities (also shown on Design).
 class WizardEntitiesRow : public QFrame {
@@ -85,7 +85,7 @@ private:
     QLabel* structureValid_;
     QLabel* structureText_;
     QLabel* structureCounts_;
-    _MiniBlueprint* mini_;
+    MiniBlueprint* mini_;
     QWidget* nodeList_;
     QLabel* screenTitle_;
     QLabel* screenValid_;

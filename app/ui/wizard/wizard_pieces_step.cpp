@@ -131,7 +131,7 @@ void WizardPiecesStep::refresh() {
     QString signature = AppLocalizations::of().localeName();
     for (const CodeTemplate& t : pieces)
         signature += QChar(1) + t.id + (s._templateIds.contains(t.id) ? QChar('+') : QChar('-'));
-    for (const _SkillSuggestion& skill : s._skillSuggestions)
+    for (const SkillSuggestion& skill : s._skillSuggestions)
         signature += QChar(2) + skill.id + (s._skillIds.contains(skill.id) ? QChar('+') : QChar('-'));
     if (signature == signature_) return;
     signature_ = signature;
@@ -151,7 +151,7 @@ void WizardPiecesStep::refresh() {
     if (s._skillSuggestions.isEmpty())
         skills_->addWidget(line(this, wizText(kNoSkills), 12.5, QFont::Normal, theme::kFaintText));
     for (int i = 0; i < s._skillSuggestions.size(); ++i) {
-        const _SkillSuggestion skill = s._skillSuggestions[i];
+        const SkillSuggestion skill = s._skillSuggestions[i];
         QList<QLabel*> tags;
         if (i < 3) tags << tag(nullptr, wizText(kSuggested), theme::kAccent);
         if (skill.needsReview) tags << tag(nullptr, wizText(kNeedsReview), theme::kAmber);
@@ -181,10 +181,10 @@ void WizardTeamStep::refresh() {
     title_->setText(wizText(kTeamTitle));
     subtitle_->setText(wizText(kTeamSubtitle));
     const NewProjectWizardState& s = *state_;
-    const QList<_TeamRole> roles = s._teamRoles();
+    const QList<TeamRole> roles = s._teamRoles();
     const QStringList pending = s._pending();
     QString signature = AppLocalizations::of().localeName();
-    for (const _TeamRole& role : roles)
+    for (const TeamRole& role : roles)
         signature +=
             QChar(1) + role.role + role.skills.join(QChar(2)) + (s._roles.contains(role.role) ? "+" : "-");
     signature += pending.join(QChar(3));
@@ -193,7 +193,7 @@ void WizardTeamStep::refresh() {
     wizClearLayout(roles_);
     if (roles.isEmpty())
         roles_->addWidget(line(this, wizText(kNoRoles), 12.5, QFont::Normal, theme::kFaintText));
-    for (const _TeamRole& role : roles) {
+    for (const TeamRole& role : roles) {
         const QString title = role.role;
         const bool chosen = s._roles.contains(title);
         roles_->addWidget(checkRow(

@@ -21,8 +21,8 @@ namespace vx {
 // Bounds of the values a run can build. A run executes on the caller's thread
 // with the core locked, so a program that doubles a text or stores a store in
 // itself must end with an error instead of exhausting memory.
-inline constexpr std::size_t max_text_bytes = 1024 * 1024;
-inline constexpr std::size_t max_value_text_bytes = 16 * 1024 * 1024;
+inline constexpr std::size_t max_text_bytes = std::size_t(1024) * 1024;
+inline constexpr std::size_t max_value_text_bytes = std::size_t(16) * 1024 * 1024;
 inline constexpr std::size_t max_value_elements = 100000;
 inline constexpr std::size_t max_value_nesting = 64;
 // Parsed expressions nest at most this deep, so that evaluating them cannot

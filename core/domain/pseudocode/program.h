@@ -132,10 +132,14 @@ struct Statement {
 
     Statement() : node(Finalizar{}) {}
     // Implicit so that a body reads as a list of kinds: {Asignar{"x", "1"}, Finalizar{}}.
+    // The constraint keeps Statement itself out, so the copy and the move stay
+    // as they are.
+    // NOLINTBEGIN(bugprone-forwarding-reference-overload)
     template <class Kind>
     requires(!std::is_same_v<std::remove_cvref_t<Kind>, Statement> &&
              std::is_constructible_v<StatementNode, Kind&&>) Statement(Kind&& kind)
         : node(std::forward<Kind>(kind)) {}
+    // NOLINTEND(bugprone-forwarding-reference-overload)
 
     StatementOp op() const noexcept { return static_cast<StatementOp>(node.index()); }
     template <class Kind>

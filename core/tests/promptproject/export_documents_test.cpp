@@ -142,9 +142,9 @@ TEST(EntryDocuments, ScoreFindingsAndFolderRows) {
     EvaluationReport report;
     report.score = 42;
     report.summary = "Resumen.";
-    report.findings = {{"a", "construccion", FindingSeverity::Critical, "sin plan"},
-                       {"b", "datos", FindingSeverity::Inconsistency, "roto"},
-                       {"c", "datos", FindingSeverity::Warning, "aviso"}};
+    report.findings = {{"a", "construccion", FindingSeverity::Critical, "sin plan", "", ""},
+                       {"b", "datos", FindingSeverity::Inconsistency, "roto", "", ""},
+                       {"c", "datos", FindingSeverity::Warning, "aviso", "", ""}};
     const PromptProject document = document_from(
         R"({"identity":{"name":" ","out_of_scope":[" "]},"name":"Tienda","architecture":{"deploy_strategy":"x"},)"
         R"("instructions":{"must_read_order":["02-arquitectura/"," "]},"mockups":[{}],"goals":[]})");

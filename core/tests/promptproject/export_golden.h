@@ -56,6 +56,7 @@ inline void expect_golden_package(const std::vector<ExportFile>& files, const st
 
 inline std::vector<std::string> paths_of(const std::vector<ExportFile>& files) {
     std::vector<std::string> paths;
+    paths.reserve(files.size());
     for (const ExportFile& file : files)
         paths.push_back(file.path);
     return paths;

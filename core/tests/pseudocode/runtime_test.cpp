@@ -279,7 +279,7 @@ void run_on_small_stack(std::size_t bytes, void (*work)()) {
 }
 
 TEST(SimulateTest, DeepestProgramsFitASmallStack) {
-    run_on_small_stack(1024 * 1024, [] {
+    run_on_small_stack(std::size_t(1024) * 1024, [] {
         Value reply = simulate(deeply_nested_recursion(62), Value::object(), Value::object(), 200000, 64);
         EXPECT_EQ(reply["errors"][0]["code"], "E_DEPTH");
         std::string nested =

@@ -129,7 +129,9 @@ TEST_F(Registration, FacetListsAreCleaned) {
     // Keyed by requirement: the first kind stays; requirements are not cleaned.
     ASSERT_EQ(detail.dependencies.size(), 2u);
     for (const SkillDependency& dependency : detail.dependencies) {
-        if (dependency.requirement == "git") EXPECT_EQ(dependency.kind, "tool");
+        if (dependency.requirement == "git") {
+            EXPECT_EQ(dependency.kind, "tool");
+        }
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM skill_dependencies WHERE requirement=' spaced '"), 1);
     // A later registration replaces every list.

@@ -15,32 +15,32 @@ using namespace vx::app::markdown;
 namespace {
 
 // One line per block, e.g. "numbered 3.: Third" or "table: [A|B] [1|]".
-QString describe(const QList<_Block>& blocks) {
+QString describe(const QList<Block>& blocks) {
     QStringList out;
-    for (const _Block& block : blocks) {
+    for (const Block& block : blocks) {
         switch (block.kind) {
-        case _BlockKind::heading:
+        case BlockKind::heading:
             out << QStringLiteral("heading %1: %2").arg(block.level).arg(block.text);
             break;
-        case _BlockKind::paragraph:
+        case BlockKind::paragraph:
             out << QStringLiteral("paragraph: ") + block.text;
             break;
-        case _BlockKind::bullet:
+        case BlockKind::bullet:
             out << QStringLiteral("bullet: ") + block.text;
             break;
-        case _BlockKind::numbered:
+        case BlockKind::numbered:
             out << QStringLiteral("numbered %1: %2").arg(block.marker, block.text);
             break;
-        case _BlockKind::quote:
+        case BlockKind::quote:
             out << QStringLiteral("quote: ") + block.text;
             break;
-        case _BlockKind::code:
+        case BlockKind::code:
             out << QStringLiteral("code: ") + block.text;
             break;
-        case _BlockKind::rule:
+        case BlockKind::rule:
             out << QStringLiteral("rule");
             break;
-        case _BlockKind::table: {
+        case BlockKind::table: {
             QStringList rows;
             for (const QStringList& row : block.rows)
                 rows << QLatin1Char('[') + row.join(QLatin1Char('|')) + QLatin1Char(']');
@@ -55,7 +55,7 @@ QString describe(const QList<_Block>& blocks) {
 QString spans(const QString& text) {
     static const char* names[] = {"plain", "bold", "code", "italic"};
     QStringList out;
-    for (const _Span& span : _inlineSpans(text))
+    for (const Span& span : _inlineSpans(text))
         out << QString::fromLatin1(names[int(span.style)]) + QLatin1Char(':') + span.text;
     return out.join(QLatin1Char(' '));
 }
@@ -148,9 +148,9 @@ private slots:
     }
 
     void blockDefaults() {
-        const QList<_Block> blocks = _parse(QStringLiteral("- a\n---\n| h |\n|---|"));
+        const QList<Block> blocks = _parse(QStringLiteral("- a\n---\n| h |\n|---|"));
         QCOMPARE(blocks.size(), 3);
-        for (const _Block& block : blocks) {
+        for (const Block& block : blocks) {
             QCOMPARE(block.level, 1);
             QCOMPARE(block.marker, QStringLiteral("•"));
         }

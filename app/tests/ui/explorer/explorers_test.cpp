@@ -160,14 +160,14 @@ void ExplorersTest::sizesAndFileIcons() {
 }
 
 void ExplorersTest::treeOfEntries() {
-    const _TreeNode root = _buildTree({{QStringLiteral("src"), true, 0},
-                                       {QStringLiteral("src/a.cpp"), false, 10},
-                                       {QStringLiteral("docs/x.md"), false, 5},
-                                       {QStringLiteral("src/lib"), true, 0},
-                                       {QStringLiteral("src"), false, 3}});
+    const TreeNode root = _buildTree({{QStringLiteral("src"), true, 0},
+                                      {QStringLiteral("src/a.cpp"), false, 10},
+                                      {QStringLiteral("docs/x.md"), false, 5},
+                                      {QStringLiteral("src/lib"), true, 0},
+                                      {QStringLiteral("src"), false, 3}});
     QCOMPARE(root.name, QString());
     QCOMPARE(root.children.size(), 3);
-    const _TreeNode& src = root.children[0];
+    const TreeNode& src = root.children[0];
     QVERIFY(src.isDirectory);
     QCOMPARE(src.children.size(), 2);
     QCOMPARE(src.children[0].size, 10);

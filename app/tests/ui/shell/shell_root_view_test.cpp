@@ -114,17 +114,17 @@ struct Harness {
                !root->shell()->isVisibleTo(root.get());
     }
     bool shellShown() const { return !root->splash() && root->shell()->isVisibleTo(root.get()); }
-    _WorkspaceBody* body() const { return root->findChild<_WorkspaceBody*>(); }
-    _Rail* rail() const { return root->findChild<_Rail*>(); }
+    WorkspaceBody* body() const { return root->findChild<WorkspaceBody*>(); }
+    Rail* rail() const { return root->findChild<Rail*>(); }
     QStringList railLabels() const {
         QStringList labels;
-        for (_RailButton* button : rail()->buttons())
+        for (RailButton* button : rail()->buttons())
             labels.append(button->text());
         return labels;
     }
     QStringList activeButtons() const {
         QStringList names;
-        for (_RailButton* button : rail()->buttons()) {
+        for (RailButton* button : rail()->buttons()) {
             if (button->isActive()) names.append(button->objectName());
         }
         return names;
@@ -347,9 +347,9 @@ private slots:
         h.root->show();
         h.state->setView(AppView::studio);
         QPointer<QWidget> studio = h.body()->screen(AppView::studio);
-        QPointer<_RailButton> projects = h.find<_RailButton>(QStringLiteral("rail-projects"));
+        QPointer<RailButton> projects = h.find<RailButton>(QStringLiteral("rail-projects"));
 
-        auto* language = h.find<_LanguageButton>(QStringLiteral("language-button"));
+        auto* language = h.find<LanguageButton>(QStringLiteral("language-button"));
         QCOMPARE(language->toolTip(), QStringLiteral("Change language"));
         QTest::mouseClick(language, Qt::LeftButton);
         QMenu* menu = language->menu();
@@ -370,7 +370,7 @@ private slots:
                  QStringLiteral("Nuevo proyecto"));
         QCOMPARE(language->toolTip(), QStringLiteral("Cambiar idioma"));
         QCOMPARE(spanish->text(), QStringLiteral("Español"));
-        QCOMPARE(h.find<_VersionFooter>(QStringLiteral("version-footer"))->caption(),
+        QCOMPARE(h.find<VersionFooter>(QStringLiteral("version-footer"))->caption(),
                  QStringLiteral("tocar para buscar"));
         // The same widgets, retranslated: nothing was rebuilt.
         QVERIFY(studio && projects);
@@ -532,7 +532,7 @@ private slots:
         QVERIFY(root->findChild<QWidget*>(QStringLiteral("shell")));
         auto* title = root->findChild<ElidedLabel*>(QStringLiteral("pipeline-title"));
         QVERIFY(title->text() != QStringLiteral("Vermilux Studio"));  // the demo project is open
-        QCOMPARE(root->findChild<_RailButton*>(QStringLiteral("rail-projects"))->text(),
+        QCOMPARE(root->findChild<RailButton*>(QStringLiteral("rail-projects"))->text(),
                  QStringLiteral("Proyectos"));
         root.reset();
         AppLocalizations::setCurrent(QStringLiteral("en"));
@@ -719,7 +719,7 @@ private slots:
             QVERIFY(!openDialog(h, "updateDialog"));
         }
 
-        auto* footer = h.find<_VersionFooter>(QStringLiteral("version-footer"));
+        auto* footer = h.find<VersionFooter>(QStringLiteral("version-footer"));
         footer->click();
         QVERIFY(footer->checking());
         footer->click();  // one check at a time

@@ -87,7 +87,7 @@ protected:
     testing::PrivateTemp temp;
     testing::FakeHost host;
     QWidget window;
-    QPointer<_UpdateDialog> dialog;
+    QPointer<UpdateDialog> dialog;
 };
 
 TEST_F(UpdateDialog_, TextsInBothLanguages) {

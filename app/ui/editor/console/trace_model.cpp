@@ -13,11 +13,7 @@ constexpr int kRowHeight = 20;
 constexpr int kStepWidth = 40;
 constexpr int kOpWidth = 90;
 
-QString textOf(const Json& entry, const char* key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return {};
-    return it->is_string() ? toQString(it->get<std::string>()) : toQString(it->dump());
-}
+using read::textOf;
 
 }  // namespace
 

@@ -187,9 +187,9 @@ QString statementSummary(const AppLocalizations& l10n, const Statement& s) {
     return {};
 }
 
-// ---- _BlockEditor ----
+// ---- BlockEditor ----
 
-_BlockEditor::_BlockEditor(int depth, ChangeCallback onChange, QWidget* parent)
+BlockEditor::BlockEditor(int depth, ChangeCallback onChange, QWidget* parent)
     : QWidget(parent), depth_(depth), onChange_(std::move(onChange)) {
     setObjectName(QStringLiteral("blockEditor%1").arg(depth));
     auto* column = new QVBoxLayout(this);
@@ -219,7 +219,7 @@ _BlockEditor::_BlockEditor(int depth, ChangeCallback onChange, QWidget* parent)
     column->addWidget(add_, 0, Qt::AlignLeft);
 }
 
-void _BlockEditor::append(StatementOp op) {
+void BlockEditor::append(StatementOp op) {
     if (!list_) return;
     Statement statement;
     statement.op = op;
@@ -227,14 +227,14 @@ void _BlockEditor::append(StatementOp op) {
     onChange_();
 }
 
-void _BlockEditor::removeAt(int index) {
+void BlockEditor::removeAt(int index) {
     if (!list_ || index < 0 || index >= int(list_->size())) return;
     list_->erase(list_->begin() + index);
     resetFrom_ = index;
     onChange_();
 }
 
-void _BlockEditor::setList(std::vector<Statement>* list, bool force) {
+void BlockEditor::setList(std::vector<Statement>* list, bool force) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     list_ = list;
     const int count = int(list->size());
@@ -244,12 +244,12 @@ void _BlockEditor::setList(std::vector<Statement>* list, bool force) {
         if (i < tiles_.size() && (tiles_[i]->key() != key || (resetFrom_ >= 0 && i >= resetFrom_))) {
             // Another statement at this place: its tile starts afresh. Later,
             // as the tile's own button may be what led here.
-            _StatementTile* gone = tiles_.takeAt(i);
+            StatementTile* gone = tiles_.takeAt(i);
             gone->hide();
             gone->deleteLater();
         }
         if (i >= tiles_.size() || tiles_[i]->key() != key) {
-            auto* tile = new _StatementTile(
+            auto* tile = new StatementTile(
                 key, statement.op, depth_, onChange_, [this, i] { removeAt(i); }, this);
             tilesLayout_->insertWidget(i, tile);
             tile->show();
@@ -258,7 +258,7 @@ void _BlockEditor::setList(std::vector<Statement>* list, bool force) {
         tiles_[i]->setStatement(&statement, force);
     }
     while (tiles_.size() > count) {
-        _StatementTile* gone = tiles_.takeLast();
+        StatementTile* gone = tiles_.takeLast();
         gone->hide();
         gone->deleteLater();
     }
@@ -267,10 +267,10 @@ void _BlockEditor::setList(std::vector<Statement>* list, bool force) {
     add_->setToolTip(l10n.text(kAddInstruction));
 }
 
-// ---- _StatementTile ----
+// ---- StatementTile ----
 
-_StatementTile::_StatementTile(const QString& key, StatementOp op, int depth, ChangeCallback onChange,
-                               std::function<void()> onRemove, QWidget* parent)
+StatementTile::StatementTile(const QString& key, StatementOp op, int depth, ChangeCallback onChange,
+                             std::function<void()> onRemove, QWidget* parent)
     : QFrame(parent),
       key_(key),
       op_(op),
@@ -335,7 +335,7 @@ _StatementTile::_StatementTile(const QString& key, StatementOp op, int depth, Ch
     const int lists = op == StatementOp::si ? 2 : _isContainer(op) ? 1 : 0;
     for (int i = 0; i < lists; ++i) {
         QLabel* label = sectionLabel("nestedListLabel", body_);
-        auto* editor = new _BlockEditor(depth + 1, onChange_, body_);
+        auto* editor = new BlockEditor(depth + 1, onChange_, body_);
         fields->addWidget(label);
         fields->addWidget(editor);
         lists_.append({label, editor});
@@ -344,14 +344,14 @@ _StatementTile::_StatementTile(const QString& key, StatementOp op, int depth, Ch
     setExpanded(_expanded);
 }
 
-void _StatementTile::setExpanded(bool expanded) {
+void StatementTile::setExpanded(bool expanded) {
     _expanded = expanded;
     body_->setVisible(expanded);
     arrow_->setPixmap(iconPixmap(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
                                  theme::kSecondaryText, 16, devicePixelRatioF()));
 }
 
-bool _StatementTile::eventFilter(QObject* watched, QEvent* event) {
+bool StatementTile::eventFilter(QObject* watched, QEvent* event) {
     if (watched == header_ && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && header_->rect().contains(mouse->position().toPoint())) {
@@ -362,13 +362,13 @@ bool _StatementTile::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-void _StatementTile::_set(StatementField field, const QString& text) {
+void StatementTile::_set(StatementField field, const QString& text) {
     if (!statement_) return;
     setField(*statement_, field, text);
     onChange_();
 }
 
-void _StatementTile::setStatement(Statement* statement, bool force) {
+void StatementTile::setStatement(Statement* statement, bool force) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     statement_ = statement;
     setTextIfChanged(keyword_, statementKeyword(l10n, op_));
@@ -416,7 +416,7 @@ PseudocodePanel::PseudocodePanel(VermiluxCore* core, ChangeCallback onChange, QW
                                         " padding: 8px; }")
                              .arg(theme::css(theme::kBackground), theme::css(theme::kDivider)));
     column->addWidget(text_);
-    root_ = new _BlockEditor(0, std::move(onChange), this);
+    root_ = new BlockEditor(0, std::move(onChange), this);
     column->addWidget(root_);
 }
 

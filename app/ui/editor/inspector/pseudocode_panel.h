@@ -55,17 +55,17 @@ QString fieldText(const Statement& statement, StatementField field);
 // Writes a typed text into the field, exactly as typed (params and args split at commas).
 void setField(Statement& statement, StatementField field, const QString& text);
 
-class _StatementTile;
+class StatementTile;
 
 // One list of statements with its add button; the tile at position i is
 // kept while its key "stmt-<depth>-<i>-<kind>" stays.
-class _BlockEditor : public QWidget {
+class BlockEditor : public QWidget {
     Q_OBJECT
 public:
-    _BlockEditor(int depth, ChangeCallback onChange, QWidget* parent);
+    BlockEditor(int depth, ChangeCallback onChange, QWidget* parent);
 
     void setList(std::vector<Statement>* list, bool force);
-    const QList<_StatementTile*>& tiles() const { return tiles_; }
+    const QList<StatementTile*>& tiles() const { return tiles_; }
 
 private:
     void append(StatementOp op);
@@ -77,15 +77,15 @@ private:
     // After a removal the statements that followed start afresh in new tiles.
     int resetFrom_ = -1;
     QVBoxLayout* tilesLayout_ = nullptr;
-    QList<_StatementTile*> tiles_;
+    QList<StatementTile*> tiles_;
     QPushButton* add_ = nullptr;
 };
 
-class _StatementTile : public QFrame {
+class StatementTile : public QFrame {
     Q_OBJECT
 public:
-    _StatementTile(const QString& key, StatementOp op, int depth, ChangeCallback onChange,
-                   std::function<void()> onRemove, QWidget* parent);
+    StatementTile(const QString& key, StatementOp op, int depth, ChangeCallback onChange,
+                  std::function<void()> onRemove, QWidget* parent);
 
     const QString& key() const { return key_; }
     bool expanded() const { return _expanded; }
@@ -112,7 +112,7 @@ private:
     QWidget* body_ = nullptr;
     QList<std::pair<StatementField, QLineEdit*>> _ctrl;
     QLabel* finishText_ = nullptr;
-    QList<std::pair<QLabel*, _BlockEditor*>> lists_;
+    QList<std::pair<QLabel*, BlockEditor*>> lists_;
 };
 
 class PseudocodePanel : public QWidget {
@@ -129,7 +129,7 @@ private:
     VermiluxCore* core_;
     Program* program_ = nullptr;
     QLabel* text_ = nullptr;
-    _BlockEditor* root_ = nullptr;
+    BlockEditor* root_ = nullptr;
 };
 
 }  // namespace vx::app

@@ -436,7 +436,7 @@ void InspectorTest::blocksAddExpandAndSummarise() {
 
     addStatement(root, StatementOp::si);
     QVERIFY(node("n-open").spec);
-    QList<_StatementTile*> tiles = shown<_StatementTile>(panel, "statementTile");
+    QList<StatementTile*> tiles = shown<StatementTile>(panel, "statementTile");
     QCOMPARE(tiles.size(), 1);
     QCOMPARE(tiles[0]->key(), QStringLiteral("stmt-0-0-si"));
     QVERIFY(!tiles[0]->expanded());
@@ -450,7 +450,7 @@ void InspectorTest::blocksAddExpandAndSummarise() {
     addStatement(part<QWidget>(tiles[0], "blockEditor1"), StatementOp::consultar);
     const Statement& added = node("n-open").spec->content.pseudocode.statements[0].thenBody.at(0);
     QVERIFY(added.op == StatementOp::consultar);
-    _StatementTile* query = shown<_StatementTile>(tiles[0], "statementTile").first();
+    StatementTile* query = shown<StatementTile>(tiles[0], "statementTile").first();
     QCOMPARE(query->key(), QStringLiteral("stmt-1-0-consultar"));
     QVERIFY(query->expanded());
     const QList<QLineEdit*> fields = shown<QLineEdit>(query, "statementField");
@@ -461,7 +461,7 @@ void InspectorTest::blocksAddExpandAndSummarise() {
     QVERIFY(panel->shownText().contains(QStringLiteral("clientes")));
 
     addStatement(root, StatementOp::proceso);
-    _StatementTile* process = shown<_StatementTile>(root, "statementTile").last();
+    StatementTile* process = shown<StatementTile>(root, "statementTile").last();
     QCOMPARE(process->key(), QStringLiteral("stmt-0-1-proceso"));
     QTest::mouseClick(part<QWidget>(process, "statementHeader"), Qt::LeftButton);
     QTest::keyClicks(shown<QLineEdit>(process, "statementField")[1], QStringLiteral("a, b ,"));
@@ -485,7 +485,7 @@ void InspectorTest::removingAStatementResetsTheLaterTiles() {
     showTab(NodeInspector::pseudocode);
     auto* panel = part<PseudocodePanel>(inspector(), "pseudocodePanel");
     QCOMPARE(panel->shownText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3);
-    QList<_StatementTile*> tiles = shown<_StatementTile>(panel, "statementTile");
+    QList<StatementTile*> tiles = shown<StatementTile>(panel, "statementTile");
     QCOMPARE(tiles.size(), 3);
     tiles[1]->setExpanded(false);
     QTest::mouseClick(part<QToolButton>(tiles[0], "removeInstructionButton"), Qt::LeftButton);
@@ -493,10 +493,10 @@ void InspectorTest::removingAStatementResetsTheLaterTiles() {
     QCOMPARE(node("n-open").spec->content.pseudocode.statements.size(), std::size_t(2));
     QCOMPARE(panel->shownText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     QVERIFY(!panel->shownText().contains(QStringLiteral(" x")));
-    tiles = shown<_StatementTile>(panel, "statementTile");
+    tiles = shown<StatementTile>(panel, "statementTile");
     QCOMPARE(tiles.size(), 2);
     QStringList summaries;
-    for (_StatementTile* tile : tiles) {
+    for (StatementTile* tile : tiles) {
         // Each starts afresh: a simple statement shows its fields.
         QVERIFY(tile->expanded());
         summaries.append(part<ElidedLabel>(tile, "statementSummary")->text());
