@@ -750,7 +750,7 @@ void PromptProjectViewState::_planningClosed(const PlanningTicket& ticket,
             focusAnchor_.reset();
             ++navigationGeneration_;
             report_ = report;
-            statusText_ = filled(kPlanningApplied, QString::number(report.findings.size()));
+            statusText_ = LocalizedText::filled(kPlanningApplied, QString::number(report.findings.size()));
         } else {
             setError(LocalizedText::of(kPlanningChanged));
         }

@@ -197,8 +197,11 @@ TEST_F(FunctionSetsStateTest, ApprovalAppliesOnceAndStaleProposalsAreRefused) {
 
     state->_reject(stale);
     EXPECT_EQ(en(state->notice()), QStringLiteral("Proposal rejected"));
-    for (const FunctionSetProposal& listed : core->listFunctionSetProposals(state->set()->id))
-        if (listed.id == stale.id) EXPECT_EQ(listed.status, ProposalStatus::rejected);
+    for (const FunctionSetProposal& listed : core->listFunctionSetProposals(state->set()->id)) {
+        if (listed.id == stale.id) {
+            EXPECT_EQ(listed.status, ProposalStatus::rejected);
+        }
+    }
 }
 
 TEST_F(FunctionSetsStateTest, UnsavedEditsBlockImportAndApprovalButNotRejection) {

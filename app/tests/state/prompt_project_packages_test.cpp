@@ -234,10 +234,13 @@ private slots:
         QCOMPARE(dialogs_.asked, 0);
         const QString text = error();
         // The code named is the first error of the package check.
-        const VppBuild build = Vpp::build(
-            screen_->editor()->snapshot(), QStringLiteral("vacia"), QStringLiteral("Vacía"),
-            QStringLiteral("web-app"),
-            VppBuildOptions{.includeProjectDocument = true, .schemaFiles = screen_->_schemaFiles()});
+        const VppBuild build = Vpp::build(screen_->editor()->snapshot(), QStringLiteral("vacia"),
+                                          QStringLiteral("Vacía"), QStringLiteral("web-app"), [&] {
+                                              VppBuildOptions options;
+                                              options.includeProjectDocument = true;
+                                              options.schemaFiles = screen_->_schemaFiles();
+                                              return options;
+                                          }());
         const QList<VppFinding> errors =
             Vpp::validate(build.files, fixture::shippedSchemas(), VppProjectIo::coreDocumentCheck(core()))
                 .errors();

@@ -95,17 +95,6 @@ QPushButton* agentButton(const QString& objectName, AgentButton style, QWidget* 
     return button;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) clearLayout(inner);
-        delete item;
-    }
-}
-
 ProgressRing::ProgressRing(int size, QWidget* parent)
     : QWidget(parent), timer_(new QTimer(this)), colour_(theme::kAccent) {
     setFixedSize(size, size);

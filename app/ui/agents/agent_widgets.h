@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include "ui/common/widgets.h"
 
 class QFrame;
 class QLabel;
@@ -29,9 +30,6 @@ QPushButton* agentChip(const QString& objectName, const QString& text, bool high
 void styleAgentChip(QPushButton* chip, bool highlighted, const QColor& accent = QColor());
 enum class AgentButton { filled, outlined, text };
 QPushButton* agentButton(const QString& objectName, AgentButton style, QWidget* parent = nullptr);
-// Deletes every item and widget of a layout.
-void clearLayout(QLayout* layout);
-
 // A small ring: turning while running, full otherwise.
 class ProgressRing : public QWidget {
 public:

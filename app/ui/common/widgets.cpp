@@ -3,10 +3,14 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 
 #include "ui/common/theme.h"
 
@@ -153,6 +157,53 @@ void ScrimDialog::placeCard() {
     QRect area = card_->geometry();
     area.moveCenter(rect().center());
     card_->move(area.topLeft());
+}
+
+// ---- Spinner ----
+
+Spinner::Spinner(QWidget* parent, int size, qreal strokeWidth)
+    : QWidget(parent), timer_(new QTimer(this)), size_(size), strokeWidth_(strokeWidth) {
+    setFixedSize(sizeHint());
+    timer_->setInterval(16);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        angle_ = (angle_ + 6) % 360;
+        update();
+    });
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(theme::kAccent, strokeWidth_);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const qreal inset = size_ / 9.0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.drawArc(box, -angle_ * 16, 270 * 16);
+}
+
+void Spinner::showEvent(QShowEvent* event) {
+    timer_->start();
+    QWidget::showEvent(event);
+}
+
+void Spinner::hideEvent(QHideEvent* event) {
+    timer_->stop();
+    QWidget::hideEvent(event);
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the tree at once, so lookups by name meet only what is shown.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
 }
 
 }  // namespace vx::app

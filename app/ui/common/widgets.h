@@ -11,6 +11,8 @@
 
 class QFrame;
 class QLabel;
+class QLayout;
+class QTimer;
 
 namespace vx::app {
 
@@ -78,5 +80,29 @@ private:
 
     QFrame* card_ = nullptr;
 };
+
+// A turning arc in the accent colour; runs only while shown.
+class Spinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit Spinner(QWidget* parent = nullptr, int size = 36, qreal strokeWidth = 3.5);
+    QSize sizeHint() const override { return QSize(size_, size_); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QTimer* timer_;
+    int size_;
+    qreal strokeWidth_;
+    int angle_ = 0;
+};
+
+// Hides and schedules for deletion every widget of `layout` (a handler of one
+// of them may still be running), takes them out of the widget tree at once and
+// empties the layouts inside it.
+void clearLayout(QLayout* layout);
 
 }  // namespace vx::app

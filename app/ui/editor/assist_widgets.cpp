@@ -60,28 +60,6 @@ void TapFrame::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
 }
 
-Spinner::Spinner(QWidget* parent, int size) : QWidget(parent) {
-    setObjectName(QStringLiteral("spinner"));
-    setFixedSize(size, size);
-    startTimer(50);
-}
-
-void Spinner::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(theme::kAccent, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-    painter.drawArc(box, -angle_ * 16, 270 * 16);
-}
-
-void Spinner::timerEvent(QTimerEvent*) {
-    if (!isVisible()) return;
-    angle_ = (angle_ + 30) % 360;
-    update();
-}
-
 QLabel* plainLabel(const QString& objectName, const QString& text, const QColor& colour, qreal pixelSize,
                    QWidget* parent, bool wrap) {
     auto* label = new QLabel(parent);
@@ -96,20 +74,6 @@ QLabel* plainLabel(const QString& objectName, const QString& text, const QColor&
 
 void setLabelColour(QLabel* label, const QColor& colour) {
     setSheet(label, QStringLiteral("color: %1;").arg(theme::css(colour)));
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the tree at once, so lookups by name meet only what is shown.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
 }
 
 }  // namespace vx::app

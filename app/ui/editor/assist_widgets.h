@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QString>
 #include <functional>
+#include "ui/common/widgets.h"
 
 class QLabel;
 class QLayout;
@@ -29,26 +30,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// A small turning arc that shows a request under way.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent = nullptr, int size = 16);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    int angle_ = 0;
-};
-
 // A plain-text label in one colour and size; wrapped when asked.
 QLabel* plainLabel(const QString& objectName, const QString& text, const QColor& colour, qreal pixelSize,
                    QWidget* parent, bool wrap = true);
 void setLabelColour(QLabel* label, const QColor& colour);
-
-// Hides and schedules for deletion every widget of `layout` (a handler of one
-// of them may still be running), and drops the other items.
-void clearLayout(QLayout* layout);
 
 }  // namespace vx::app

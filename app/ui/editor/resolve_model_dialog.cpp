@@ -171,7 +171,7 @@ void ResolveModelDialog::build() {
     ui.title = textLabel("resolveTitle", frame);
     ui.title->setFont(uiFont(17, QFont::DemiBold));
     header->addWidget(ui.title, 1);
-    ui.autoSpinner = new Spinner(frame);
+    ui.autoSpinner = new Spinner(frame, 16, 2);
     ui.autoSpinner->setObjectName(QStringLiteral("resolveAutoSpinner"));
     header->addWidget(ui.autoSpinner);
     ui.autoResolve = textButton("resolveAutoAll", "filled", frame);
@@ -363,7 +363,7 @@ QWidget* ResolveModelDialog::judgmentCard(int index, const Json& judgment) {
     }
     if (state._iaLista()) {
         const bool busy = lane && lane->busy;
-        if (busy) header->addWidget(new Spinner(card));
+        if (busy) header->addWidget(new Spinner(card, 16, 2));
         auto* propose = textButton("judgmentPropose", "outlined", card);
         propose->setText(l10n.text(lane && lane->proposal ? kRetry : kPropose));
         propose->setIcon(icon(QStringLiteral("auto_awesome"), theme::kAccent, 16));
@@ -409,7 +409,7 @@ QWidget* ResolveModelDialog::globalCard() {
         plainLabel(QStringLiteral("globalTitle"), l10n.text(kGlobalTitle), theme::kAccent, 13, card, false);
     title->setFont(uiFont(13, QFont::DemiBold));
     header->addWidget(title, 1);
-    if (lane.busy) header->addWidget(new Spinner(card));
+    if (lane.busy) header->addWidget(new Spinner(card, 16, 2));
     column->addLayout(header);
     if (lane.error)
         column->addWidget(plainLabel(QStringLiteral("laneError"), *lane.error, theme::kError, 12, card));

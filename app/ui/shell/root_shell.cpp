@@ -37,39 +37,6 @@ QLabel* centredLabel(QWidget* parent, const QColor& colour) {
 
 }  // namespace
 
-// ---- Spinner ----
-
-Spinner::Spinner(QWidget* parent, int size, qreal strokeWidth)
-    : QWidget(parent), timer_(new QTimer(this)), size_(size), strokeWidth_(strokeWidth) {
-    setFixedSize(sizeHint());
-    timer_->setInterval(16);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        angle_ = (angle_ + 6) % 360;
-        update();
-    });
-}
-
-void Spinner::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(theme::kAccent, strokeWidth_);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const qreal inset = size_ / 9.0;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.drawArc(box, -angle_ * 16, 270 * 16);
-}
-
-void Spinner::showEvent(QShowEvent* event) {
-    timer_->start();
-    QWidget::showEvent(event);
-}
-
-void Spinner::hideEvent(QHideEvent* event) {
-    timer_->stop();
-    QWidget::hideEvent(event);
-}
-
 // ---- SolutionPanel ----
 
 SolutionPanel::SolutionPanel(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "state/app_view.h"
+#include "ui/common/widgets.h"
 
 class QLabel;
 class QStackedLayout;
@@ -19,25 +20,6 @@ class AppState;
 class LocaleController;
 class PipelineBar;
 class Rail;
-
-// A turning arc in the accent colour; runs only while shown.
-class Spinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit Spinner(QWidget* parent = nullptr, int size = 36, qreal strokeWidth = 3.5);
-    QSize sizeHint() const override { return QSize(size_, size_); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer* timer_;
-    int size_;
-    qreal strokeWidth_;
-    int angle_ = 0;
-};
 
 class SolutionPanel : public QWidget {
     Q_OBJECT

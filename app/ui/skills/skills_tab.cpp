@@ -10,13 +10,6 @@
 
 namespace vx::app {
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
-        delete item;
-    }
-}
-
 QVBoxLayout* scrollingRows(QVBoxLayout* into, const QString& objectName) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(objectName);

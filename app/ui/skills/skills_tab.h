@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QWidget>
 #include <functional>
+#include "ui/common/widgets.h"
 
 class QLabel;
 class QLayout;
@@ -25,8 +26,6 @@ protected:
     SkillsViewState* state_;
 };
 
-// Empties a layout, its widgets deleted later.
-void clearLayout(QLayout* layout);
 // A scrolling column added to `into`; the layout of its rows.
 QVBoxLayout* scrollingRows(QVBoxLayout* into, const QString& objectName);
 // An icon of 24 units in a 28-unit box.

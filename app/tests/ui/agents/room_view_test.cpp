@@ -322,8 +322,8 @@ private:
     }
     // The room inside the workspace, which rebuilds it when another project opens.
     void openInWorkspace() {
-        body_ = std::make_unique<_WorkspaceBody>(state_.get());
-        connect(state_.get(), &AppState::changed, body_.get(), &_WorkspaceBody::refresh);
+        body_ = std::make_unique<WorkspaceBody>(state_.get());
+        connect(state_.get(), &AppState::changed, body_.get(), &WorkspaceBody::refresh);
         body_->resize(1200, 900);
         state_->setView(AppView::room);
         body_->refresh();
@@ -402,7 +402,7 @@ private:
     std::unique_ptr<AppState> state_;
     std::unique_ptr<FakeProvider> provider_;
     std::unique_ptr<RoomView> view_;
-    std::unique_ptr<_WorkspaceBody> body_;
+    std::unique_ptr<WorkspaceBody> body_;
     QPointer<RoomView> current_;
     std::map<std::string, QList<std::string>> replies_;
     std::map<std::string, QList<Json>> requests_;
