@@ -15,11 +15,11 @@
 #include "services/ai/ai_replies.h"
 #include "services/ai/ai_settings.h"
 #include "services/ai/ai_usage_ledger.h"
+#include "services/function_set_answer.h"
+#include "services/model_doctor.h"
 #include "services/planning_assistant.h"
 #include "services/prompt_project_assistant.h"
 #include "services/room_engine.h"
-#include "services/function_set_answer.h"
-#include "services/model_doctor.h"
 #include "services/wizard_draft.h"
 #include "state/wizard_parts.h"
 

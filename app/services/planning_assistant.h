@@ -26,6 +26,9 @@ class VermiluxCore;
 enum class PlanningOperation { fields, add, update };
 
 QString planningOperationName(PlanningOperation operation);
+
+// A text member as the planning readers take it: a string, else empty.
+QString planningText(const Json* value);
 std::optional<PlanningOperation> planningOperationFrom(const QString& name);
 
 struct PlanningOption {

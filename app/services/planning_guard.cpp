@@ -3,20 +3,11 @@
 // result where what was sent did not land as sent.
 #include <QSet>
 
+#include "common/json_reader.h"
 #include "services/planning_assistant.h"
 
 namespace vx::app {
 namespace {
-
-const Json* find(const Json& map, const char* key) {
-    if (!map.is_object()) return nullptr;
-    auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
-
-QString text(const Json* value) {
-    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
-}
 
 struct Scope {
     QSet<QString> allowed;
@@ -89,7 +80,7 @@ void PlanningAssistant::_guard(const PlanningQuestion& question, const Json& bef
         // Positions among the object records; the document's own list
         // holds only records, so they are the list positions too.
         for (qsizetype i = 0; i < records.size(); ++i) {
-            if (text(find(*records[i], "code")) != question.target) continue;
+            if (planningText(read::find(*records[i], "code")) != question.target) continue;
             for (const QString& field : question.fields)
                 scope.allowed.insert(QStringLiteral("requirements/") + QString::number(i) + QLatin1Char('/') +
                                      field);
@@ -125,16 +116,16 @@ void PlanningAssistant::_checkApplied(const PlanningQuestion& question, const Js
     Json expected;
     const Json* actual = nullptr;
     if (question.operation == PlanningOperation::fields) {
-        expected = *find(prepared, "fields");
-        actual = find(after, question.module.toStdString().c_str());
+        expected = *read::find(prepared, "fields");
+        actual = read::find(after, question.module.toStdString().c_str());
     } else {
-        const Json* items = find(prepared, "items");
+        const Json* items = read::find(prepared, "items");
         if (!items || !items->is_array() || items->empty()) _fail(language, QStringLiteral("core"));
         expected = items->front();
         const QList<const Json*> records = _records(after, question.module);
         if (question.operation == PlanningOperation::update) {
             for (const Json* record : records)
-                if (text(find(*record, "code")) == question.target) actual = record;
+                if (planningText(read::find(*record, "code")) == question.target) actual = record;
         } else if (!records.isEmpty()) {
             actual = records.last();
         }
@@ -147,21 +138,21 @@ void PlanningAssistant::_checkApplied(const PlanningQuestion& question, const Js
     }
     if (question.module == QLatin1String("diagrams") && question.operation == PlanningOperation::add) {
         QMap<QString, Json> ids;
-        if (const Json* nodes = find(*actual, "nodes"); nodes && nodes->is_array())
+        if (const Json* nodes = read::find(*actual, "nodes"); nodes && nodes->is_array())
             for (const Json& node : *nodes) {
-                const Json* label = find(node, "label");
-                const Json* id = find(node, "id");
-                ids[(label && label->is_string() ? text(label)
+                const Json* label = read::find(node, "label");
+                const Json* id = read::find(node, "id");
+                ids[(label && label->is_string() ? planningText(label)
                                                  : QString::fromStdString(label ? label->dump() : "null"))
                         .trimmed()
                         .toLower()] = id ? *id : Json();
             }
         Json edges = Json::array();
-        if (const Json* sent = find(expected, "edges"); sent && sent->is_array())
+        if (const Json* sent = read::find(expected, "edges"); sent && sent->is_array())
             for (const Json& edge : *sent) {
                 Json copy = edge;
                 for (const char* end : {"from", "to"}) {
-                    const QString key = text(find(edge, end)).trimmed().toLower();
+                    const QString key = planningText(read::find(edge, end)).trimmed().toLower();
                     copy[end] = ids.contains(key) ? ids.value(key) : Json();
                 }
                 edges.push_back(std::move(copy));

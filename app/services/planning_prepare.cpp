@@ -4,23 +4,14 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "common/json_reader.h"
 #include "services/planning_assistant.h"
 
 namespace vx::app {
 namespace {
 
-const Json* find(const Json& map, const char* key) {
-    if (!map.is_object()) return nullptr;
-    auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
-
-QString text(const Json* value) {
-    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
-}
-
 Json trimmedText(const Json& value) {
-    return Json(text(&value).trimmed().toStdString());
+    return Json(planningText(&value).trimmed().toStdString());
 }
 
 // A non-empty list of non-blank texts, trimmed as the core stores them.
@@ -93,7 +84,7 @@ void PlanningAssistant::_token(Json& map, const char* key, TokenSet set, const Q
     auto it = map.find(key);
     if (it == map.end()) return;
     if (it->is_string()) {
-        const QString value = text(&*it);
+        const QString value = planningText(&*it);
         if (planningTokens(set).contains(value)) return;
         if (const std::optional<QString> token = _normalizeToken(value, set)) {
             *it = token->toStdString();
@@ -121,10 +112,10 @@ void PlanningAssistant::_validateItem(const QString& module, Json& item, const J
     _token(item, "priority", TokenSet::priority, language);
     if (module == QLatin1String("requirements")) {
         _token(item, "kind", TokenSet::requirementKind, language);
-        const Json* statement = find(item, "statement");
+        const Json* statement = read::find(item, "statement");
         if (!statement || !_text(*statement)) fail("batch");
         item["statement"] = trimmedText(*statement);
-        if (const Json* title = find(item, "title")) item["title"] = trimmedText(*title);
+        if (const Json* title = read::find(item, "title")) item["title"] = trimmedText(*title);
     } else if (module == QLatin1String("contexts")) {
         _token(item, "kind", TokenSet::contextKind, language);
     } else if (module == QLatin1String("deliverables")) {
@@ -134,15 +125,15 @@ void PlanningAssistant::_validateItem(const QString& module, Json& item, const J
         _token(item, "kind", TokenSet::noteKind, language);
     } else if (module == QLatin1String("testing")) {
         _token(item, "level", TokenSet::testLevel, language);
-        const Json* requirement = find(item, "requirement");
+        const Json* requirement = read::find(item, "requirement");
         bool known = false;
         for (const Json* record : _records(working, QStringLiteral("requirements"))) {
-            const Json* code = find(*record, "code");
+            const Json* code = read::find(*record, "code");
             if (requirement && code && code->is_string() && *code == *requirement) known = true;
         }
         if (!known) fail("batch");
         for (const char* key : {"given", "when", "then"}) {
-            const Json* value = find(item, key);
+            const Json* value = read::find(item, key);
             if (!value || !_text(*value)) fail("batch");
         }
     } else if (module == QLatin1String("data_model")) {
@@ -155,25 +146,25 @@ void PlanningAssistant::_validateItem(const QString& module, Json& item, const J
         for (Json& field : *fields) {
             field = _map(&field, language);
             _keys(field, fieldKeys, language);
-            const Json* name = find(field, "name");
+            const Json* name = read::find(field, "name");
             if (!name || !_text(*name)) fail("batch");
-            const QString key = text(name).trimmed().toLower();
+            const QString key = planningText(name).trimmed().toLower();
             if (names.contains(key)) fail("batch");
             names.insert(key);
             field["name"] = trimmedText(*name);
-            const Json* dataType = find(field, "data_type");
+            const Json* dataType = read::find(field, "data_type");
             if (!dataType || !_text(*dataType)) fail("batch");
-            const Json* nullable = find(field, "nullable");
+            const Json* nullable = read::find(field, "nullable");
             if (nullable && !nullable->is_boolean()) fail("batch");
-            const Json* references = find(field, "references");
+            const Json* references = read::find(field, "references");
             if (references && !references->is_string()) fail("batch");
             _token(field, "key", TokenSet::fieldKey, language);
         }
         bool primary = false;
-        const QString newName = text(find(item, "name"));
+        const QString newName = planningText(read::find(item, "name"));
         for (const Json& field : *fields) {
-            const QString references = text(find(field, "references"));
-            const QString key = text(find(field, "key"));
+            const QString references = planningText(read::find(field, "references"));
+            const QString key = planningText(read::find(field, "key"));
             if (key == QLatin1String("primary")) primary = true;
             if (references.isEmpty()) {
                 if (key == QLatin1String("foreign")) fail("batch");
@@ -182,20 +173,21 @@ void PlanningAssistant::_validateItem(const QString& module, Json& item, const J
             const QStringList parts = references.split(QLatin1Char('.'));
             if (parts.size() != 2) fail("batch");
             auto holds = [&](const Json& entity) {
-                const Json* entityFields = find(entity, "fields");
+                const Json* entityFields = read::find(entity, "fields");
                 if (!entityFields || !entityFields->is_array()) return false;
                 for (const Json& candidate : *entityFields)
-                    if (text(find(candidate, "name")) == parts[1]) return true;
+                    if (planningText(read::find(candidate, "name")) == parts[1]) return true;
                 return false;
             };
             bool found = newName == parts[0] && holds(item);
             for (const Json* entity : _records(working, QStringLiteral("data_model")))
-                if (!found && text(find(*entity, "name")) == parts[0] && holds(*entity)) found = true;
+                if (!found && planningText(read::find(*entity, "name")) == parts[0] && holds(*entity))
+                    found = true;
             if (!found) fail("batch");
         }
         if (!primary) fail("batch");
     } else if (module == QLatin1String("processes")) {
-        const Json* pseudocode = find(item, "pseudocode");
+        const Json* pseudocode = read::find(item, "pseudocode");
         if (!pseudocode || !pseudocode->is_array() || pseudocode->empty()) fail("batch");
     } else if (module == QLatin1String("diagrams")) {
         _token(item, "kind", TokenSet::diagramKind, language);
@@ -207,9 +199,9 @@ void PlanningAssistant::_validateItem(const QString& module, Json& item, const J
         for (Json& node : *nodes) {
             node = _map(&node, language);
             _keys(node, nodeKeys, language);
-            const Json* label = find(node, "label");
+            const Json* label = read::find(node, "label");
             if (!label || !_text(*label)) fail("batch");
-            const QString key = text(label).trimmed().toLower();
+            const QString key = planningText(label).trimmed().toLower();
             if (labels.contains(key)) fail("batch");
             for (auto it = node.begin(); it != node.end(); ++it)
                 if (!it->is_string()) fail("batch");
@@ -226,8 +218,8 @@ void PlanningAssistant::_validateItem(const QString& module, Json& item, const J
                 _keys(edge, edgeKeys, language);
                 for (auto it = edge.begin(); it != edge.end(); ++it)
                     if (!it->is_string()) fail("batch");
-                const QString from = text(find(edge, "from")).trimmed().toLower();
-                const QString to = text(find(edge, "to")).trimmed().toLower();
+                const QString from = planningText(read::find(edge, "from")).trimmed().toLower();
+                const QString to = planningText(read::find(edge, "to")).trimmed().toLower();
                 if (!labels.contains(from) || !labels.contains(to) || from == to) fail("batch");
                 _token(edge, "kind", TokenSet::edgeKind, language);
             }
@@ -238,12 +230,12 @@ void PlanningAssistant::_validateItem(const QString& module, Json& item, const J
 Json PlanningAssistant::_prepare(const PlanningQuestion& question, const Json& proposal, const Json& working,
                                  const QString& language) {
     auto fail = [&](const char* kind) { _fail(language, QString::fromLatin1(kind)); };
-    Json fields = _map(find(proposal, "fields"), language);
-    const Json* itemsValue = find(proposal, "items");
+    Json fields = _map(read::find(proposal, "fields"), language);
+    const Json* itemsValue = read::find(proposal, "items");
     if (!itemsValue || !itemsValue->is_array()) fail("batch");
     Json prepared = Json::object();
     prepared["module"] = question.module.toStdString();
-    const Json* summary = find(proposal, "summary");
+    const Json* summary = read::find(proposal, "summary");
     prepared["summary"] = summary ? *summary : Json("");
     prepared["fields"] = Json::object();
     prepared["items"] = Json::array();
@@ -263,8 +255,8 @@ Json PlanningAssistant::_prepare(const PlanningQuestion& question, const Json& p
             const Json* requirement = nullptr;
             int holders = 0;
             for (const Json* record : _records(working, QStringLiteral("requirements"))) {
-                const Json* code = find(*record, "code");
-                if (code && code->is_string() && text(code) == question.target) {
+                const Json* code = read::find(*record, "code");
+                if (code && code->is_string() && planningText(code) == question.target) {
                     requirement = record;
                     ++holders;
                 }
@@ -282,12 +274,12 @@ Json PlanningAssistant::_prepare(const PlanningQuestion& question, const Json& p
             }
             if (item.contains("kind")) {
                 _token(item, "kind", TokenSet::requirementKind, language);
-            } else if (const Json* kind = find(*requirement, "kind")) {
+            } else if (const Json* kind = read::find(*requirement, "kind")) {
                 item["kind"] = *kind;
             }
             if (!item.contains("title") && !item.contains("statement")) {
-                const Json* title = find(*requirement, "title");
-                const Json* statement = find(*requirement, "statement");
+                const Json* title = read::find(*requirement, "title");
+                const Json* statement = read::find(*requirement, "statement");
                 if (title && _text(*title))
                     item["title"] = *title;
                 else if (statement && _text(*statement))
@@ -308,7 +300,7 @@ Json PlanningAssistant::_prepare(const PlanningQuestion& question, const Json& p
             const Json target(question.target.toStdString());
             const QString wanted = _normalized(&target);
             for (const Json* record : _records(working, question.module))
-                if (_normalized(find(*record, nameKey.c_str())) == wanted) fail("scope");
+                if (_normalized(read::find(*record, nameKey.c_str())) == wanted) fail("scope");
             _validateItem(question.module, item, working, language);
         }
         prepared["items"].push_back(std::move(item));

@@ -5,22 +5,13 @@
 #include <QSet>
 #include <memory>
 
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/planning_assistant.h"
 #include "services/prompt_project_assistant.h"
 
 namespace vx::app {
 namespace {
-
-const Json* find(const Json& map, const char* key) {
-    if (!map.is_object()) return nullptr;
-    auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
-
-QString text(const Json* value) {
-    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
-}
 
 QString t(const QString& language, const char* es, const char* en) {
     return QString::fromUtf8(language == QLatin1String("es") ? es : en);
@@ -64,7 +55,7 @@ struct Run {
     Batch readBatch(const QString& reply, const QList<PlanningQuestion>& expected) const {
         const Json object = PlanningAssistant::_object(reply, language);
         PlanningAssistant::_keys(object, {QStringLiteral("proposals")}, language);
-        const Json* proposals = find(object, "proposals");
+        const Json* proposals = read::find(object, "proposals");
         if (!proposals || !proposals->is_array() ||
             static_cast<qsizetype>(proposals->size()) != expected.size())
             PlanningAssistant::_fail(language, QStringLiteral("batch"));
@@ -76,16 +67,16 @@ struct Run {
         for (const Json& element : *proposals) {
             Json proposal = PlanningAssistant::_map(&element, language);
             PlanningAssistant::_keys(proposal, keys, language);
-            const Json* id = find(proposal, "question_id");
+            const Json* id = read::find(proposal, "question_id");
             const PlanningQuestion* question = nullptr;
             for (const PlanningQuestion& candidate : expected)
-                if (id && id->is_string() && text(id) == candidate.id) question = &candidate;
+                if (id && id->is_string() && planningText(id) == candidate.id) question = &candidate;
             if (!question || named.contains(question->id))
                 PlanningAssistant::_fail(language, QStringLiteral("batch"));
-            const Json* module = find(proposal, "module");
-            if (!module || !module->is_string() || text(module) != question->module)
+            const Json* module = read::find(proposal, "module");
+            if (!module || !module->is_string() || planningText(module) != question->module)
                 PlanningAssistant::_fail(language, QStringLiteral("batch"));
-            const Json* summary = find(proposal, "summary");
+            const Json* summary = read::find(proposal, "summary");
             if (!summary || !PlanningAssistant::_text(*summary))
                 PlanningAssistant::_fail(language, QStringLiteral("batch"));
             named.insert(question->id);
@@ -109,9 +100,10 @@ struct Run {
                 const QList<const Json*> diagrams =
                     PlanningAssistant::_records(document, QStringLiteral("diagrams"));
                 if (diagrams.isEmpty()) throw std::runtime_error("no diagram was added");
-                const Json* id = find(*diagrams.last(), "id");
-                const QString idText =
-                    id && id->is_string() ? text(id) : QString::fromStdString(id ? id->dump() : "null");
+                const Json* id = read::find(*diagrams.last(), "id");
+                const QString idText = id && id->is_string()
+                                           ? planningText(id)
+                                           : QString::fromStdString(id ? id->dump() : "null");
                 document = core->promptProjectLayoutDiagram(document, idText);
             }
             PlanningAssistant::_guard(question, working, document, language);

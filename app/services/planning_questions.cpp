@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "common/json_reader.h"
 #include "services/ai/ai_json_read.h"
 #include "services/planning_assistant.h"
 #include "services/prompt_project_assistant.h"
@@ -11,23 +12,13 @@
 namespace vx::app {
 namespace {
 
-const Json* find(const Json& map, const char* key) {
-    if (!map.is_object()) return nullptr;
-    auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
-
-QString text(const Json* value) {
-    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
-}
-
 const QRegularExpression& idPattern() {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_-]{0,63}$"));
     return pattern;
 }
 
 bool isId(const Json* value) {
-    return value && value->is_string() && idPattern().match(text(value)).hasMatch();
+    return value && value->is_string() && idPattern().match(planningText(value)).hasMatch();
 }
 
 QString tableJson(const QList<std::pair<QString, QStringList>>& table) {
@@ -148,29 +139,29 @@ QList<PlanningQuestion> PlanningAssistant::_questions(const Json* value, const J
     for (const Json& element : *value) {
         const Json q = _map(&element, language);
         _keys(q, questionKeys, language);
-        const Json* id = find(q, "id");
-        if (!isId(id) || ids.contains(text(id))) fail("questions");
-        const Json* module = find(q, "module");
-        const Json* question = find(q, "question");
-        const Json* reason = find(q, "reason");
-        const Json* target = find(q, "target");
-        const Json* operation = find(q, "operation");
+        const Json* id = read::find(q, "id");
+        if (!isId(id) || ids.contains(planningText(id))) fail("questions");
+        const Json* module = read::find(q, "module");
+        const Json* question = read::find(q, "question");
+        const Json* reason = read::find(q, "reason");
+        const Json* target = read::find(q, "target");
+        const Json* operation = read::find(q, "operation");
         if (!module || !module->is_string()) fail("questions");
         if (!question || !_text(*question) || !reason || !_text(*reason)) fail("questions");
         if (!target || !target->is_string()) fail("questions");
         if (!operation || !operation->is_string()) fail("questions");
-        const std::optional<PlanningOperation> op = planningOperationFrom(text(operation));
+        const std::optional<PlanningOperation> op = planningOperationFrom(planningText(operation));
         if (!op) fail("questions");
-        const Json* fieldsValue = find(q, "fields");
+        const Json* fieldsValue = read::find(q, "fields");
         if (!fieldsValue || !fieldsValue->is_array()) fail("response");
         QStringList fields;
         for (const Json& field : *fieldsValue) {
             if (!_text(field)) fail("response");
-            fields.append(text(&field));
+            fields.append(planningText(&field));
         }
         if (QSet<QString>(fields.begin(), fields.end()).size() != fields.size()) fail("questions");
-        const QString moduleName = text(module);
-        const QString targetText = text(target);
+        const QString moduleName = planningText(module);
+        const QString targetText = planningText(target);
         switch (*op) {
         case PlanningOperation::fields: {
             const QStringList* allowed = fieldsOf(fieldModules(), moduleName);
@@ -185,7 +176,7 @@ QList<PlanningQuestion> PlanningAssistant::_questions(const Json* value, const J
             const QString wanted = _normalized(target);
             const std::string nameKey = _nameKey(moduleName).toStdString();
             for (const Json* record : _records(document, moduleName))
-                if (_normalized(find(*record, nameKey.c_str())) == wanted) fail("questions");
+                if (_normalized(read::find(*record, nameKey.c_str())) == wanted) fail("questions");
             break;
         }
         case PlanningOperation::update: {
@@ -194,7 +185,7 @@ QList<PlanningQuestion> PlanningAssistant::_questions(const Json* value, const J
                 if (!updateFields.contains(field)) fail("questions");
             int holders = 0;
             for (const Json* record : _records(document, QStringLiteral("requirements"))) {
-                const Json* code = find(*record, "code");
+                const Json* code = read::find(*record, "code");
                 if (code && *code == *target) ++holders;
             }
             if (holders != 1) fail("questions");
@@ -208,7 +199,7 @@ QList<PlanningQuestion> PlanningAssistant::_questions(const Json* value, const J
             if (scopes.contains(key)) fail("questions");
             scopes.insert(key);
         }
-        const Json* optionsValue = find(q, "options");
+        const Json* optionsValue = read::find(q, "options");
         if (!optionsValue || !optionsValue->is_array() || optionsValue->size() < 2 ||
             optionsValue->size() > 4)
             fail("questions");
@@ -219,25 +210,26 @@ QList<PlanningQuestion> PlanningAssistant::_questions(const Json* value, const J
         for (const Json& optionValue : *optionsValue) {
             const Json o = _map(&optionValue, language);
             _keys(o, optionKeys, language);
-            const Json* optionId = find(o, "id");
-            if (!isId(optionId) || optionIds.contains(text(optionId))) fail("questions");
-            const Json* label = find(o, "label");
+            const Json* optionId = read::find(o, "id");
+            if (!isId(optionId) || optionIds.contains(planningText(optionId))) fail("questions");
+            const Json* label = read::find(o, "label");
             if (!label || !_text(*label)) fail("questions");
-            const QString labelKey = text(label).trimmed().toLower();
+            const QString labelKey = planningText(label).trimmed().toLower();
             if (labels.contains(labelKey)) fail("questions");
-            const Json* optionReason = find(o, "reason");
+            const Json* optionReason = read::find(o, "reason");
             if (!optionReason || !_text(*optionReason)) fail("questions");
-            const Json* isRecommended = find(o, "recommended");
+            const Json* isRecommended = read::find(o, "recommended");
             if (!isRecommended || !isRecommended->is_boolean()) fail("questions");
-            optionIds.insert(text(optionId));
+            optionIds.insert(planningText(optionId));
             labels.insert(labelKey);
             if (isRecommended->get<bool>()) ++recommended;
-            options.append({text(optionId), text(label), text(optionReason), isRecommended->get<bool>()});
+            options.append({planningText(optionId), planningText(label), planningText(optionReason),
+                            isRecommended->get<bool>()});
         }
         if (recommended != 1) fail("questions");
-        ids.insert(text(id));
-        out.append(PlanningQuestion{text(id), moduleName, text(question), text(reason), *op, targetText,
-                                    fields, options});
+        ids.insert(planningText(id));
+        out.append(PlanningQuestion{planningText(id), moduleName, planningText(question),
+                                    planningText(reason), *op, targetText, fields, options});
     }
     return out;
 }
@@ -265,7 +257,7 @@ void PlanningAssistant::analyze(const Json& document, const QString& language,
                     try {
                         const Json object = _object(reply.value(), language);
                         _keys(object, {QStringLiteral("questions")}, language);
-                        questions = _questions(find(object, "questions"), copy, language);
+                        questions = _questions(read::find(object, "questions"), copy, language);
                     } catch (...) {
                         done(Outcome::failure(std::current_exception()));
                         return;

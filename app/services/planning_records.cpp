@@ -49,6 +49,10 @@ QStringList words(std::initializer_list<const char*> list) {
 
 }  // namespace
 
+QString planningText(const Json* value) {
+    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
+}
+
 QString planningOperationName(PlanningOperation operation) {
     switch (operation) {
     case PlanningOperation::fields:

@@ -17,10 +17,10 @@
 #include "support/https_fake.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
+#include "ui/skills/catalog_tab.h"
 #include "ui/skills/skill_card_list.h"
 #include "ui/skills/skill_labels.h"
 #include "ui/skills/skill_widgets.h"
-#include "ui/skills/catalog_tab.h"
 #include "ui/skills/skills_view.h"
 
 namespace vx::app {
