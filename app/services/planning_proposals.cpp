@@ -38,7 +38,8 @@ struct Failure {
 using Batch = QList<std::pair<PlanningQuestion, Json>>;
 
 // One running `proposal`: what both AI calls and every applied proposal share.
-struct Run {
+// Only allocation can throw in its implicit members, and that ends the app anyway.
+struct Run {  // NOLINT(bugprone-exception-escape)
     AiCompletionFn completion;
     VermiluxCore* core = nullptr;
     int budget = 0;
@@ -206,7 +207,7 @@ void firstAnswered(const std::shared_ptr<Run>& run, const AiOutcome<QString>& re
     message["authorized_answers"] = std::move(answers);
     message["failed_proposals"] = std::move(failed);
     run->completion(PlanningAssistant::repairPrompt(run->language), compact(message), run->budget, true,
-                    [run, failures](AiOutcome<QString> repair) { repaired(run, failures, repair); });
+                    [run, failures](const AiOutcome<QString>& repair) { repaired(run, failures, repair); });
 }
 
 }  // namespace
@@ -424,7 +425,7 @@ void PlanningAssistant::proposal(const PlanningAnswers& answers, const Json& doc
     message["document"] = run->given;
     message["authorized_answers"] = std::move(answersJson);
     completion_(proposalPrompt(language), compact(message), proposalBudget_, true,
-                [run](AiOutcome<QString> reply) { firstAnswered(run, reply); });
+                [run](const AiOutcome<QString>& reply) { firstAnswered(run, reply); });
 }
 
 }  // namespace vx::app

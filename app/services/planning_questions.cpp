@@ -248,7 +248,8 @@ void PlanningAssistant::analyze(const Json& document, const QString& language,
     message["document"] = copy;
     completion_(questionPrompt(language),
                 QString::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)),
-                questionBudget_, true, [copy, language, done = std::move(done)](AiOutcome<QString> reply) {
+                questionBudget_, true,
+                [copy, language, done = std::move(done)](const AiOutcome<QString>& reply) {
                     if (!reply.ok()) {
                         done(Outcome::failure(reply.error()));
                         return;
