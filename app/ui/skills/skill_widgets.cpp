@@ -103,34 +103,6 @@ void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet) {
     if (widget->styleSheet() != styleSheet) widget->setStyleSheet(styleSheet);
 }
 
-// ---- BusySpinner ----
-
-BusySpinner::BusySpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
-    setFixedSize(18, 18);
-    timer_->setInterval(50);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        angle_ = (angle_ + 30) % 360;
-        update();
-    });
-}
-
-void BusySpinner::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme::kAccent, 2.2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
-}
-
-void BusySpinner::showEvent(QShowEvent* event) {
-    timer_->start();
-    QWidget::showEvent(event);
-}
-
-void BusySpinner::hideEvent(QHideEvent* event) {
-    timer_->stop();
-    QWidget::hideEvent(event);
-}
-
 // ---- FilterDropdown ----
 
 FilterDropdown::FilterDropdown(const QString& objectName, QWidget* parent) : QToolButton(parent) {
@@ -144,7 +116,7 @@ FilterDropdown::FilterDropdown(const QString& objectName, QWidget* parent) : QTo
 
 QString FilterDropdown::labelOf(const QString& value) const {
     if (label_) {
-        const QString text = label_(value);
+        QString text = label_(value);
         if (!text.isEmpty()) return text;
     }
     return value;

@@ -39,21 +39,6 @@ void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet);
 QToolButton* skillIconButton(const QString& iconName, const QColor& colour, const QString& toolTip,
                              const QString& objectName);
 
-// A small circular progress mark in the accent colour, turning while shown.
-class BusySpinner : public QWidget {
-public:
-    explicit BusySpinner(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer* timer_;
-    int angle_ = 0;
-};
-
 // A filter drop-down: the all-values text when the value is empty, else the
 // value's label; its menu offers the all-values entry, then the options.
 class FilterDropdown : public QToolButton {

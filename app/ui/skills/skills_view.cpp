@@ -60,7 +60,7 @@ SkillsView::SkillsView(AppState* app, QWidget* parent)
       app_(app),
       title_(skillLabel(QString(), 22, theme::kText, QFont::Bold)),
       count_(skillLabel(QString(), 13, theme::kSecondaryText)),
-      busy_(new BusySpinner),
+      busy_(new Spinner(nullptr, 18, 2.2)),
       seed_(new QPushButton),
       pages_(new QStackedWidget) {
     setObjectName(QStringLiteral("skillsView"));

@@ -16,7 +16,7 @@ class QStackedWidget;
 
 namespace vx::app {
 
-class BusySpinner;
+class Spinner;
 class SkillsTab;
 
 class SkillsView : public QWidget, private SkillsHost {
@@ -47,7 +47,7 @@ private:
     AppState* app_;
     QLabel* title_;
     QLabel* count_;
-    BusySpinner* busy_;
+    Spinner* busy_;
     QPushButton* seed_;
     QList<QPushButton*> segments_;
     QStackedWidget* pages_;
