@@ -6,6 +6,8 @@
 #   scripts/tidy.sh BUILD JOBS                 every source of the tree
 #   scripts/tidy.sh BUILD JOBS --last-commit   the sources the last commit and
 #                                              the uncommitted changes touch
+#   scripts/tidy.sh BUILD JOBS --since REF     the sources changed since REF
+#                                              (a branch's work), uncommitted too
 #
 # Rules this gate adds to DESIGN.md:
 # - Our sources are the .cpp files under app/, core/, runner/ and bench/ that
@@ -18,7 +20,7 @@
 #   -Werror flags: clang cannot read GCC's precompiled headers and does not
 #   know every GCC warning; the findings are the checks', not the compiler's.
 set -euo pipefail
-BUILD="$1"; JOBS="$2"; MODE="${3:-}"
+BUILD="$1"; JOBS="$2"; MODE="${3:-}"; SINCE="${4:-}"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 # Each mode keeps its own database, so a whole-tree run and a make test can
 # run side by side.
@@ -30,10 +32,12 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
 fi
 
 changed=()
-if [ "$MODE" = "--last-commit" ]; then
+if [ "$MODE" = "--last-commit" ] || [ "$MODE" = "--since" ]; then
   # A clone without the parent (the first commit, a shallow clone) checks
   # every file of HEAD.
-  if git -C "$ROOT" rev-parse -q --verify 'HEAD~1^{commit}' > /dev/null; then
+  if [ "$MODE" = "--since" ]; then
+    base=(diff --name-only "$(git -C "$ROOT" merge-base "${SINCE:?--since needs a REF}" HEAD)" --)
+  elif git -C "$ROOT" rev-parse -q --verify 'HEAD~1^{commit}' > /dev/null; then
     base=(diff --name-only HEAD~1 --)
   else
     base=(ls-files --)
