@@ -136,6 +136,15 @@ void TemplateCard::retranslate() {
                      QStringLiteral(" · ") + QString::number(template_.lineCount()) + l10n.text(kLines));
 }
 
+void TemplateCard::mousePressEvent(QMouseEvent* event) {
+    // Taken here so that the release comes back to the card.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
 void TemplateCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit tapped();

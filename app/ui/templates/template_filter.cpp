@@ -1,7 +1,9 @@
 #include "ui/templates/template_filter.h"
 
+#include <QPainter>
 #include <QSignalBlocker>
 
+#include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
 
@@ -39,7 +41,7 @@ void TemplateFilter::setup(const QString& label, const QString& allText, const Q
         QStringLiteral(
             "QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
             " padding: 4px 10px; }"
-            "QComboBox::drop-down { border: none; width: 18px; }"
+            "QComboBox::drop-down { border: none; width: 26px; }"
             "QComboBox QAbstractItemView { background: %4; color: %1;"
             " selection-background-color: %5; }")
             .arg(theme::css(theme::kText), theme::css(theme::kPanel),
@@ -49,6 +51,14 @@ void TemplateFilter::setup(const QString& label, const QString& allText, const Q
         styleSheet_ = sheet;
         setStyleSheet(sheet);
     }
+}
+
+void TemplateFilter::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    // The styled drop-down part draws no arrow of its own.
+    QPainter painter(this);
+    paintIcon(painter, QRectF(width() - 24, (height() - 18) / 2.0, 18, 18), QStringLiteral("expand_more"),
+              theme::kSecondaryText);
 }
 
 }  // namespace vx::app

@@ -23,6 +23,9 @@ signals:
     // The chosen item's value; "" for the all-values item.
     void chosen(const QString& value);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QString label_;
     QString all_;
