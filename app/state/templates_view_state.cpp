@@ -23,8 +23,6 @@ void TemplatesViewState::_load() {
     } catch (const std::exception& error) {
         _loadError = QString::fromUtf8(error.what());
     }
-    // An error without a text would leave an empty screen that looks loaded.
-    if (!_catalog && _loadError.isEmpty()) _loadError = QStringLiteral("?");
     _loading = false;
     emit changed();
 }

@@ -141,14 +141,14 @@ private slots:
         QVERIFY(search->hasFocus());
         // "que" is a stop word, so the third letter lets every piece back in.
         const struct {
-            char key;
             const char* count;
             int shown;
-        } steps[] = {{'q', "3 pieces", 3},
-                     {'u', "1 pieces", 1},
-                     {'e', "3 pieces", 3},
-                     {'u', "1 pieces", 1},
-                     {'e', "1 pieces", 1}};
+            char key;
+        } steps[] = {{"3 pieces", 3, 'q'},
+                     {"1 pieces", 1, 'u'},
+                     {"3 pieces", 3, 'e'},
+                     {"1 pieces", 1, 'u'},
+                     {"1 pieces", 1, 'e'}};
         for (const auto& step : steps) {
             QTest::keyClick(search, step.key);
             QCOMPARE(count(), QString::fromLatin1(step.count));
