@@ -48,6 +48,7 @@ struct FakeHost : WizardHost {
     std::optional<QString> chooseFolder() override { return folder; }
     void showMessage(const QString& text) override { messages << text; }
     void closeWizard() override { ++closed; }
+    void approveProposal(const WizardProposal&, std::function<void(bool)> answer) override { answer(false); }
 };
 
 const char* kCatalog = R"({"templates": [

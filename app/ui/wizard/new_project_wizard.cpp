@@ -26,6 +26,7 @@
 #include "ui/wizard/wizard_look_step.h"
 #include "ui/wizard/wizard_pieces_step.h"
 #include "ui/wizard/wizard_plan_step.h"
+#include "ui/wizard/wizard_proposal_dialog.h"
 #include "ui/wizard/wizard_ribbon.h"
 #include "ui/wizard/wizard_widgets.h"
 
@@ -242,6 +243,15 @@ void NewProjectWizard::closeWizard() {
     hide();
     emit closed();
     deleteLater();
+}
+
+void NewProjectWizard::approveProposal(const WizardProposal& proposal, std::function<void(bool)> answer) {
+    // Opened without a nested loop: the answer comes back through `finished`.
+    auto* dialog = new WizardProposalDialog(proposal, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this,
+            [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
+    dialog->open();
 }
 
 bool NewProjectWizard::eventFilter(QObject* watched, QEvent* event) {

@@ -56,6 +56,7 @@ public:
     std::optional<QString> chooseFolder() override;
     void showMessage(const QString& text) override;
     void closeWizard() override;
+    void approveProposal(const WizardProposal& proposal, std::function<void(bool)> answer) override;
 
 signals:
     void closed();
