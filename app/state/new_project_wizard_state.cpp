@@ -804,32 +804,32 @@ void NewProjectWizardState::_composeDesign(bool useAi) {
         return;
     }
     QPointer<NewProjectWizardState> self(this);
-    _complete(
-        wizardMockupSpecRequest(run->context, _patternLabel()), [self, run](AiOutcome<QString> outcome) {
-            if (!self) return;
-            if (!self->mounted_ || run->epoch != self->_responsesEpoch) {
-                self->endCompose(*run);
-                return;
+    _complete(wizardMockupSpecRequest(run->context, _patternLabel()), [self, run](
+                                                                          const AiOutcome<QString>& outcome) {
+        if (!self) return;
+        if (!self->mounted_ || run->epoch != self->_responsesEpoch) {
+            self->endCompose(*run);
+            return;
+        }
+        // The screen's content is a bonus: without it the composer uses its own.
+        if (outcome.ok()) {
+            try {
+                run->spec = parseMockupSpec(outcome.value());
+            } catch (const std::exception&) {
+                run->spec.reset();
             }
-            // The screen's content is a bonus: without it the composer uses its own.
-            if (outcome.ok()) {
-                try {
-                    run->spec = parseMockupSpec(outcome.value());
-                } catch (const std::exception&) {
-                    run->spec.reset();
-                }
-            }
-            self->composeBlueprint(run,
-                                   wizardBlueprintRequest(run->context, self->_intentCtrl.text(),
-                                                          self->_skillNames(), self->_refinedRequirements()),
-                                   1);
-        });
+        }
+        self->composeBlueprint(run,
+                               wizardBlueprintRequest(run->context, self->_intentCtrl.text(),
+                                                      self->_skillNames(), self->_refinedRequirements()),
+                               1);
+    });
 }
 
 void NewProjectWizardState::composeBlueprint(const std::shared_ptr<ComposeRun>& run,
                                              const WizardAiRequest& request, int attempt) {
     QPointer<NewProjectWizardState> self(this);
-    _complete(request, [self, run, request, attempt](AiOutcome<QString> outcome) {
+    _complete(request, [self, run, request, attempt](const AiOutcome<QString>& outcome) {
         if (!self) return;
         if (!self->mounted_ || run->epoch != self->_responsesEpoch) {
             self->endCompose(*run);
@@ -935,7 +935,7 @@ void NewProjectWizardState::storeDesign(const ComposeRun& run) {
     notify();
 }
 
-void NewProjectWizardState::endCompose(const ComposeRun& run, std::exception_ptr error) {
+void NewProjectWizardState::endCompose(const ComposeRun& run, const std::exception_ptr& error) {
     if (!mounted_) return;
     if (error && run.epoch == _responsesEpoch) _error = failureLine(error);
     _working = false;
@@ -1255,7 +1255,7 @@ void NewProjectWizardState::_askGuide() {
     const int epoch = guide.begin();
     notify();
     QPointer<NewProjectWizardState> self(this);
-    _complete(request, [self, phase, epoch](AiOutcome<QString> outcome) {
+    _complete(request, [self, phase, epoch](const AiOutcome<QString>& outcome) {
         if (!self || !self->mounted_) return;
         WizardPhaseGuide& asked = self->_guides[size_t(phase)];
         if (asked.epoch != epoch) return;
@@ -1285,7 +1285,7 @@ void NewProjectWizardState::_improveIntent() {
     _aiBusy = true;
     notify();
     QPointer<NewProjectWizardState> self(this);
-    _complete(request, [self, responses, phase, currentText](AiOutcome<QString> outcome) {
+    _complete(request, [self, responses, phase, currentText](const AiOutcome<QString>& outcome) {
         if (!self || !self->current(responses, phase)) return;
         RoomIntent improved;
         try {
@@ -1328,7 +1328,7 @@ void NewProjectWizardState::_weaveWithAi() {
     _aiBusy = true;
     notify();
     QPointer<NewProjectWizardState> self(this);
-    _complete(request, [self, responses, phase, currentText](AiOutcome<QString> outcome) {
+    _complete(request, [self, responses, phase, currentText](const AiOutcome<QString>& outcome) {
         if (!self || !self->current(responses, phase)) return;
         QString proposal;
         try {
@@ -1373,7 +1373,7 @@ void NewProjectWizardState::_runReview() {
     _reviewed = true;
     notify();
     QPointer<NewProjectWizardState> self(this);
-    reviewer->reviewPlan(plan, [self, responses, phase, reviewer](AiOutcome<QList<Critique>> outcome) {
+    reviewer->reviewPlan(plan, [self, responses, phase, reviewer](const AiOutcome<QList<Critique>>& outcome) {
         if (!self || !self->current(responses, phase)) return;
         if (outcome.ok()) {
             self->_critique = outcome.value();
@@ -1397,12 +1397,12 @@ QString NewProjectWizardState::folderSlug(const QString& name) {
 }
 
 QString NewProjectWizardState::_ensureFolder() {
-    const QString typed = _folderCtrl.text().trimmed();
+    QString typed = _folderCtrl.text().trimmed();
     if (!typed.isEmpty()) return typed;
     QString base = qEnvironmentVariable("USERPROFILE");
     if (base.isEmpty()) base = qEnvironmentVariable("HOME");
     if (base.isEmpty()) base = QDir::tempPath();
-    const QString folder = QDir::toNativeSeparators(
+    QString folder = QDir::toNativeSeparators(
         QDir(base).filePath(QStringLiteral("Documents/Vermilux/") + folderSlug(_nameCtrl.text())));
     _folderCtrl.setText(folder);
     return folder;

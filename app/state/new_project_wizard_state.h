@@ -341,7 +341,7 @@ private:
                           int attempt);
     void finishCompose(const std::shared_ptr<ComposeRun>& run);
     void storeDesign(const ComposeRun& run);
-    void endCompose(const ComposeRun& run, std::exception_ptr error = nullptr);
+    void endCompose(const ComposeRun& run, const std::exception_ptr& error = nullptr);
     void seedRoles();
     // Writes plan.md; none when declined or failed (the error line says why).
     std::optional<PlanWrite> writePlan();

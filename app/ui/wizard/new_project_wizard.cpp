@@ -50,9 +50,9 @@ constexpr Text kCancel{"Cancel", "Cancelar"};
 
 }  // namespace
 
-NewProjectWizard* NewProjectWizard::show(QWidget* anchor, AppState* state, Options options) {
+NewProjectWizard* NewProjectWizard::show(QWidget* anchor, AppState* state, const Options& options) {
     QWidget* window = anchor ? anchor->window() : nullptr;
-    auto* page = new NewProjectWizard(state, std::move(options), window);
+    auto* page = new NewProjectWizard(state, options, window);
     if (window) page->setGeometry(window->rect());
     page->QWidget::show();
     page->raise();
@@ -60,7 +60,7 @@ NewProjectWizard* NewProjectWizard::show(QWidget* anchor, AppState* state, Optio
     return page;
 }
 
-NewProjectWizard::NewProjectWizard(AppState* state, Options options, QWidget* parent)
+NewProjectWizard::NewProjectWizard(AppState* state, const Options& options, QWidget* parent)
     : QWidget(parent), appState_(state) {
     setObjectName(QStringLiteral("new-project-wizard"));
     setAttribute(Qt::WA_StyledBackground);

@@ -39,9 +39,9 @@ public:
     };
 
     // Opens the page over `anchor`'s window and returns it (it closes itself).
-    static NewProjectWizard* show(QWidget* anchor, AppState* state, Options options = {});
+    static NewProjectWizard* show(QWidget* anchor, AppState* state, const Options& options = {});
 
-    NewProjectWizard(AppState* state, Options options, QWidget* parent);
+    NewProjectWizard(AppState* state, const Options& options, QWidget* parent);
     ~NewProjectWizard() override;
 
     NewProjectWizardState* state() const { return state_.get(); }
