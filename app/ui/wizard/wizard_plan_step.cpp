@@ -220,6 +220,8 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
     reviewRow->addWidget(reviewSpinner_);
     reviewRow->addWidget(reviewButton_);
     reviewRow->addWidget(reviewNoAi_, 1);
+    // Keeps the button at its own width when the no-provider note is hidden.
+    reviewRow->addStretch();
     reviewError_ = wizLabel(review, 12, QFont::Normal, theme::kError);
     reviewError_->setObjectName(QStringLiteral("wizard-review-error"));
     reviewError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
