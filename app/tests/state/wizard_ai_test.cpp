@@ -13,6 +13,7 @@
 #include "services/ai/ai_controller.h"
 #include "services/mockup_spec.h"
 #include "services/secret_store_memory.h"
+#include "services/wizard_draft.h"
 #include "state/app_state.h"
 #include "state/new_project_wizard_state.h"
 #include "support/fake_provider.h"
@@ -300,6 +301,29 @@ private slots:
         QVERIFY(w()._guides[0].guidance);
         QCOMPARE(w()._guides[0].guidance->answer, QStringLiteral("b"));
         QVERIFY(!w()._guides[0].stale);
+    }
+
+    void theContextCoversEveryPhaseAndPart() {
+        advanceTo(6);
+        const Json sections = w()._aiSections(6);
+        // Fourteen fixed sections and the plan's eight parts.
+        QCOMPARE(sections.size(), size_t(22));
+        QCOMPARE(sections["phase"]["number"].get<int>(), 7);
+        QVERIFY(sections.contains("part:trama"));
+        QVERIFY(sections["blueprint"].is_object());
+        QVERIFY(wizardBoundedContext(sections).size() <= 32000);
+    }
+
+    void theGuideAnswersInTheAppLanguage() {
+        AppLocalizations::setCurrent(QStringLiteral("es"));
+        connectProvider();
+        provider_->script({answer(R"({"answer":"a","recommendations":[],"pending":[]})")});
+        w()._askGuide();
+        settle(1);
+        QVERIFY(message(0, "system").contains(QStringLiteral("Answer in Spanish.")));
+        QVERIFY(message(0, "user").endsWith(QStringLiteral("\nQUESTION / PREGUNTA:\n") +
+                                            QString::fromUtf8("Decide: usuarios, alcance, exclusiones y un "
+                                                              "criterio observable de éxito.")));
     }
 
     void compose_data() {
