@@ -1,9 +1,13 @@
 #include "ui/wizard/wizard_guide_panel.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "l10n/app_localizations.h"
 #include "state/new_project_wizard_state.h"
@@ -72,8 +76,13 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
     missing_ = wizLabel(body_, 12, QFont::Normal, theme::kAmber);
     missing_->setObjectName(QStringLiteral("wizard-guide-missing"));
     questionLabel_ = wizLabel(body_, 11, QFont::Normal, theme::kSecondaryText);
-    question_ = new QLineEdit(body_);
-    question_->setStyleSheet(wizLineEditStyle());
+    question_ = new QPlainTextEdit(body_);
+    question_->setStyleSheet(
+        wizLineEditStyle().replace(QStringLiteral("QLineEdit"), QStringLiteral("QPlainTextEdit")));
+    question_->setTabChangesFocus(true);
+    question_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    question_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitQuestionHeight();
     ask_ = new QPushButton(body_);
     ask_->setObjectName(QStringLiteral("wizard-ask-guide"));
     ask_->setStyleSheet(wizOutlinedStyle());
@@ -109,10 +118,29 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
         expanded_ = !expanded_;
         refresh();
     });
-    connect(question_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        state_->_guideQuestionCtrls[size_t(state_->_phase)].setText(text);
+    connect(question_, &QPlainTextEdit::textChanged, this, [this] {
+        fitQuestionHeight();
+        // Only what the user types goes to the state; refresh() writes the
+        // field with signals blocked.
+        const QString text = question_->toPlainText();
+        if (text != state_->_guideQuestionCtrls[size_t(state_->_phase)].text())
+            state_->_guideQuestionCtrls[size_t(state_->_phase)].setText(text);
     });
     connect(ask_, &QPushButton::clicked, this, [this] { state_->_askGuide(); });
+}
+
+void WizardGuidePanel::fitQuestionHeight() {
+    // One line when empty, growing with the wrapped text up to three; past
+    // that the field scrolls.
+    int lines = 0;
+    for (QTextBlock block = question_->document()->begin(); block.isValid(); block = block.next())
+        lines += block.layout() != nullptr ? std::max(1, block.layout()->lineCount()) : 1;
+    const int shown = std::clamp(lines, 1, 3);
+    const QMargins margins = question_->contentsMargins();
+    const int height = shown * question_->fontMetrics().lineSpacing() +
+                       int(2 * question_->document()->documentMargin()) + margins.top() + margins.bottom() +
+                       8;
+    if (question_->height() != height) question_->setFixedHeight(height);
 }
 
 void WizardGuidePanel::showGuidance(const std::optional<WizardGuidance>& guidance) {
@@ -171,9 +199,12 @@ void WizardGuidePanel::refresh() {
     wizSetColour(missing_, missing.isEmpty() ? theme::kSecondaryText : theme::kAmber);
     questionLabel_->setText(wizText(kQuestion));
     question_->setObjectName(QStringLiteral("wizard-question-%1").arg(phase));
-    if (shownPhase_ != phase || question_->text() != s._guideQuestionCtrls[size_t(phase)].text()) {
-        if (!question_->hasFocus() || shownPhase_ != phase)
-            question_->setText(s._guideQuestionCtrls[size_t(phase)].text());
+    if (shownPhase_ != phase || question_->toPlainText() != s._guideQuestionCtrls[size_t(phase)].text()) {
+        if (!question_->hasFocus() || shownPhase_ != phase) {
+            const QSignalBlocker block(question_);
+            question_->setPlainText(s._guideQuestionCtrls[size_t(phase)].text());
+            fitQuestionHeight();
+        }
     }
     shownPhase_ = phase;
     const WizardPhaseGuide& guide = s._guides[size_t(phase)];

@@ -8,7 +8,7 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace vx::app {
@@ -26,6 +26,7 @@ public:
 private:
     // Rebuilt only when the guidance (or the language) changed.
     void showGuidance(const std::optional<WizardGuidance>& guidance);
+    void fitQuestionHeight();
 
     NewProjectWizardState* state_;
     QPushButton* header_;
@@ -34,7 +35,7 @@ private:
     QLabel* decisions_;
     QLabel* missing_;
     QLabel* questionLabel_;
-    QLineEdit* question_;
+    QPlainTextEdit* question_;  // one to three lines
     QPushButton* ask_;
     QLabel* note_;
     QLabel* noAi_;
