@@ -61,7 +61,10 @@ struct CatalogueSources {
     int bodyMillis = 6'000;
 };
 const CatalogueSources& catalogueSources();
+// Setting the sources forgets the catalogues kept so far.
 void setCatalogueSources(const CatalogueSources& sources);
+// Drops the catalogues kept for the process (the next load reads again).
+void forgetCatalogues();
 
 class ToolchainCatalog;
 class McpCatalog;

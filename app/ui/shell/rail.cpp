@@ -31,6 +31,7 @@ constexpr Text kArchitecture{"Architecture", "Arquitectura"};
 constexpr Text kStudio{"Studio", "Estudio"};
 constexpr Text kTemplates{"Templates", "Plantillas"};
 constexpr Text kCodePieces{"Code pieces", "Piezas de código"};
+constexpr Text kToolchains{"Environments", "Entornos"};
 constexpr Text kAi{"AI", "IA"};
 constexpr Text kChangeLanguage{"Change language", "Cambiar idioma"};
 constexpr Text kEnglish{"English", "Inglés"};
@@ -408,6 +409,7 @@ Rail::Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget
     addButton("rail-studio", "auto_awesome", kStudio, AppView::studio);
     addButton("rail-templates", "dashboard_customize", kTemplates, AppView::templates);
     addButton("rail-code-pieces", "extension", kCodePieces, AppView::codePieces);
+    addButton("rail-toolchains", "build", kToolchains, AppView::toolchains);
     addGroup(kGroupAi);
     addButton("rail-ai", "psychology", kAi, AppView::ai);
     column->addStretch(1);
