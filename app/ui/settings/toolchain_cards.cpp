@@ -102,6 +102,7 @@ QWidget* toolchainCard(const AppLocalizations& l10n, const ToolchainCatalog& cat
         note->setWordWrap(true);
         text->addWidget(note);
     }
+    text->addStretch(1);
     row->addLayout(text, 1);
 
     auto* actions = new QVBoxLayout;
@@ -146,6 +147,7 @@ QWidget* mcpCard(const AppLocalizations& l10n, const McpEntry& entry, const Open
     url->setFont(monospaceFont(12));
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->addWidget(url);
+    text->addStretch(1);
     row->addLayout(text, 1);
     QPushButton* openButton =
         outlinedButton(l10n.text(kOpen), QStringLiteral("open_in_new"), QStringLiteral("mcpOpen"));
@@ -183,6 +185,7 @@ QWidget* connectionCard(const AppLocalizations& l10n, const EnvironmentConnectio
         note->setObjectName(QStringLiteral("connectionNote"));
         text->addWidget(note);
     }
+    text->addStretch(1);
     row->addLayout(text, 1);
     QToolButton* testButton =
         iconOnlyButton(QStringLiteral("network_check"), l10n.text(kTest), QStringLiteral("connectionTest"));

@@ -150,7 +150,8 @@ void ToolchainsView::refresh() {
     errorCheck_->setText(l10n.text(kCheckAgain));
     for (int i = 0; i < segments_.size(); ++i) {
         const bool selected = i == state_->segment();
-        segments_[i]->setText(l10n.text(kSegments[i]));
+        // "&" would mark a shortcut on a button.
+        segments_[i]->setText(l10n.text(kSegments[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         segments_[i]->setFont(uiFont(13, selected ? QFont::Bold : QFont::Medium));
         segments_[i]->setStyleSheet(
             selected ? QStringLiteral(

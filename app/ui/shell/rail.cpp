@@ -108,8 +108,18 @@ bool RailButton::isActive() const {
 
 QFont RailButton::labelFont(bool active) const {
     QFont f = font();
-    f.setPixelSize(11);
     f.setWeight(active ? QFont::Bold : QFont::Medium);
+    // A word wider than the button cannot wrap: the label gets smaller
+    // until its longest word fits, rather than being cut at both ends.
+    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int size = 11; size >= 9; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics metrics(f);
+        int widest = 0;
+        for (const QString& word : words)
+            widest = qMax(widest, metrics.horizontalAdvance(word));
+        if (widest <= kButtonWidth - 6) break;
+    }
     return f;
 }
 

@@ -201,6 +201,9 @@ private slots:
         QCOMPARE(find<QPushButton>(QStringLiteral("toolchainsCheck"))->text(), QStringLiteral("Check again"));
         QCOMPARE(find<QLabel>(QStringLiteral("toolchainsTitle"))->text(),
                  QStringLiteral("Environments & tools"));
+        // On a button "&" marks a shortcut; doubled, it shows as itself.
+        QCOMPARE(find<QPushButton>(QStringLiteral("toolchainsSegment0"))->text(),
+                 QStringLiteral("Environments && tools"));
 
         struct Row {
             const char* id;

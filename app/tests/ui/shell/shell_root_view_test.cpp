@@ -232,6 +232,12 @@ private slots:
         QCOMPARE(h.railLabels(), QStringList({"Projects", "Architecture", "Studio", "Templates",
                                               "Code pieces", "Environments", "AI"}));
         QCOMPARE(h.rail()->groupTitles(), QStringList({"PROJECT", "LIBRARY", "AI ASSISTANCE"}));
+        // A word cannot wrap: each label's longest one fits its button.
+        for (RailButton* button : h.rail()->buttons()) {
+            const QFontMetrics metrics(button->labelFont(true));
+            for (const QString& word : button->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                QVERIFY2(metrics.horizontalAdvance(word) <= button->width() - 6, qPrintable(word));
+        }
         QCOMPARE(h.rail()->width(), 78);
         QCOMPARE(h.find<ElidedLabel>(QStringLiteral("pipeline-title"))->text(),
                  QStringLiteral("Vermilux Studio"));
