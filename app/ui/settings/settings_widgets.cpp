@@ -96,6 +96,8 @@ QVBoxLayout* scrollingColumn(QWidget* parent, const QString& objectName) {
 
 SettingsCard::SettingsCard(const QString& objectName, bool accented) : accented_(accented) {
     setObjectName(objectName);
+    // A short list stays at the top instead of stretching its cards.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
                       .arg(objectName, theme::css(theme::kPanel),
                            theme::css(accented ? theme::kAccent : theme::kDivider)));
