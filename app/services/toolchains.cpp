@@ -250,8 +250,8 @@ QStringList ToolchainInstaller::arguments(const Toolchain& toolchain) {
 }
 
 void ToolchainInstaller::instalar(const Toolchain& toolchain, QObject* context,
-                                  std::function<void(const QString&)> line,
-                                  std::function<void(int exitCode, const LocalizedText& error)> done) {
+                                  const std::function<void(const QString&)>& line,
+                                  const std::function<void(int exitCode, const LocalizedText& error)>& done) {
     QPointer<QObject> guard = context;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("winget"));
     if (program.isEmpty() || !toolchain.winget || !isInstallableId(*toolchain.winget)) {

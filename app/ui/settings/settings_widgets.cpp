@@ -23,8 +23,18 @@ QLabel* settingsLabel(const QString& text, qreal pixelSize, const QColor& colour
     return label;
 }
 
+namespace {
+
+// A button reads "&" as the mark of a shortcut; a label from a catalogue
+// shows it as itself.
+QString literal(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
 QPushButton* filledButton(const QString& text, const QString& iconName, const QString& objectName) {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(literal(text));
     if (!iconName.isEmpty()) button->setIcon(icon(iconName, theme::kOnAccent, 18));
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
@@ -36,7 +46,7 @@ QPushButton* filledButton(const QString& text, const QString& iconName, const QS
 }
 
 QPushButton* outlinedButton(const QString& text, const QString& iconName, const QString& objectName) {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(literal(text));
     if (!iconName.isEmpty()) button->setIcon(icon(iconName, theme::kAccent, 18));
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);

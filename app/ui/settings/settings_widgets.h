@@ -20,7 +20,7 @@ namespace vx::app {
 QLabel* settingsLabel(const QString& text, qreal pixelSize, const QColor& colour,
                       QFont::Weight weight = QFont::Normal);
 // A filled accent button and an outlined one, each with an icon (none when
-// the name is empty).
+// the name is empty); the text shows as given, "&" included.
 QPushButton* filledButton(const QString& text, const QString& iconName, const QString& objectName);
 QPushButton* outlinedButton(const QString& text, const QString& iconName, const QString& objectName);
 // An icon-only button whose text is its tooltip.

@@ -43,23 +43,21 @@ constexpr int kWait = 20'000;
 // Detected with a version; undetected with a package id; undetected with
 // downloads only; detected though it has a package id.
 constexpr char kBuiltIn[] =
-    "[\n"
-    "  {\"id\":\"tool\",\"nombre\":\"Tool\",\"para\":\"p\",\"detectar\":[\"tool\"]},\n"
-    "  {\"id\":\"gone\",\"nombre\":\"Gone\",\"para\":\"p\",\"detectar\":[\"gone\"],\"winget\":\"Git.Git\",\n"
-    "   "
-    "\"descargas\":[{\"etiqueta\":\"site\",\"url\":\"https://example.org/"
-    "get\"},{\"etiqueta\":\"local\",\"url\":\"file:///bin/sh\"}]},\n"
-    "  "
-    "{\"id\":\"manual\",\"nombre\":\"Manual\",\"para\":\"p\",\"descargas\":[{\"etiqueta\":\"site\",\"url\":"
-    "\"https://example.org\"}],\n"
-    "   \"nota\":\"By hand.\"},\n"
-    "  "
-    "{\"id\":\"here\",\"nombre\":\"Here\",\"para\":\"p\",\"detectar\":[\"here\"],\"winget\":\"Here.Here\"}\n"
+    "["
+    "{\"id\": \"tool\", \"nombre\": \"Tool\", \"para\": \"p\", \"detectar\": [\"tool\"]},"
+    "{\"id\": \"gone\", \"nombre\": \"Gone\", \"para\": \"p\", \"detectar\": [\"gone\"],"
+    " \"winget\": \"Git.Git\", \"descargas\": ["
+    "  {\"etiqueta\": \"site\", \"url\": \"https://example.org/get\"},"
+    "  {\"etiqueta\": \"local\", \"url\": \"file:///bin/sh\"}]},"
+    "{\"id\": \"manual\", \"nombre\": \"Manual\", \"para\": \"p\", \"nota\": \"By hand.\","
+    " \"descargas\": [{\"etiqueta\": \"Docs & downloads\", \"url\": \"https://example.org\"}]},"
+    "{\"id\": \"here\", \"nombre\": \"Here\", \"para\": \"p\", \"detectar\": [\"here\"],"
+    " \"winget\": \"Here.Here\"}"
     "]";
 constexpr char kMcp[] =
-    "[{\"id\":\"a\",\"nombre\":\"A\",\"para\":\"p\",\"url\":\"https://a.example\",\"tipo\":\"oficial\"},\n"
-    "                            "
-    "{\"id\":\"b\",\"nombre\":\"B\",\"para\":\"p\",\"url\":\"https://b.example\"}]";
+    "[{\"id\": \"a\", \"nombre\": \"A\", \"para\": \"p\", \"url\": \"https://a.example\","
+    "  \"tipo\": \"oficial\"},"
+    " {\"id\": \"b\", \"nombre\": \"B\", \"para\": \"p\", \"url\": \"https://b.example\"}]";
 
 }  // namespace
 
@@ -225,7 +223,9 @@ private slots:
                      row.downloads);
         }
         QCOMPARE(cardText("manual", "toolchainNote"), QStringLiteral("By hand."));
-        QVERIFY(cardText("manual", "toolchainNote") != QString());
+        // A served label keeps its "&" (doubled, a button shows it as itself).
+        QCOMPARE(card("manual")->findChild<QPushButton*>(QStringLiteral("toolchainDownload"))->text(),
+                 QStringLiteral("Docs && downloads"));
 
         // Only web links reach the URL opener.
         const QList<QPushButton*> links =
