@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -333,6 +334,27 @@ private slots:
         QCOMPARE(view_->state()->loading(), code == 0);
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(settled());
+    }
+
+    void dismissedWhileRunningNeverRechecks() {
+        fakes_->add("winget", "sleep 1; echo late; exit 0");
+        open();
+        QVERIFY(settled());
+        view_->_autopreparar(view_->state()->toolchains()->entries[1]);
+        QDialog* confirm = dialog(QStringLiteral("installConfirm"));
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("installGo")), Qt::LeftButton);
+        QPointer<InstallProgressDialog> progress =
+            dialog<InstallProgressDialog>(QStringLiteral("installProgress"));
+        QVERIFY(progress);
+        QVERIFY(!progress->findChild<QPushButton*>(QStringLiteral("installClose"))->isEnabled());
+        QSignalSpy changes(view_->state(), &ToolchainsViewState::changed);
+        progress->reject();  // what a click beside the card does
+        QVERIFY(QTest::qWaitFor([&] { return progress.isNull(); }, kWait));
+        // winget runs to its end; its success re-checks nothing once the dialog is gone.
+        QVERIFY(QTest::qWaitFor([&] { return fakes_->ran(QStringLiteral("winget")); }, kWait));
+        QTest::qWait(1500);
+        QCOMPARE(changes.count(), 0);
     }
 
     void installWithoutWingetReportsIt() {
