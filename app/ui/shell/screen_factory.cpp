@@ -20,6 +20,7 @@
 #include "ui/settings/toolchains_view.h"
 #include "ui/shell/placeholder_screen.h"
 #include "ui/skills/skills_view.h"
+#include "ui/templates/templates_view.h"
 
 namespace vx::app {
 
@@ -30,7 +31,6 @@ constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectur
 // Titles of the screens that are not built yet.
 constexpr Text kStudioTitle{"Studio", "Estudio"};
 constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
-constexpr Text kCodePiecesTitle{"Code pieces", "Piezas de código"};
 
 // The return bar above the skills and mockups screens: back to the design
 // document at the bar's section.
@@ -97,7 +97,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::templates:
         return placeholder(kTemplatesTitle, parent);
     case AppView::codePieces:
-        return placeholder(kCodePiecesTitle, parent);
+        return new TemplatesView(parent);
     case AppView::toolchains:
         return new ToolchainsView(state, parent);
     case AppView::room:
