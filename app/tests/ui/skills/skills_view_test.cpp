@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <QToolButton>
 
 #include "core/vermilux_core.h"
@@ -17,8 +20,10 @@
 #include "support/https_fake.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
+#include "ui/common/theme.h"
 #include "ui/skills/catalog_tab.h"
 #include "ui/skills/skill_card_list.h"
+#include "ui/skills/skill_detail_dialog.h"
 #include "ui/skills/skill_labels.h"
 #include "ui/skills/skill_widgets.h"
 #include "ui/skills/skills_view.h"
@@ -211,6 +216,46 @@ private slots:
         QCOMPARE(core_->getSkill(first.id).summary.validation, QStringLiteral("validated"));
         // Reloaded after the dialog closed: the card shows the review.
         QCOMPARE(catalog->cards()->cards()->skillAt(0).validation, QStringLiteral("validated"));
+    }
+
+    // The content as a read-only document: one block per line, markup shown
+    // as typed, bullets as list items, the box no higher than 280.
+    void theContentView() {
+        SkillContentView view(QStringLiteral(
+            "# Title\n## Steps\n- [ ] check *this*\n- [x] y\n- <b>dot</b>\n\nplain [link](u)"));
+        view.resize(560, 400);
+        QVERIFY(view.isReadOnly());
+        QCOMPARE(view.toPlainText(),
+                 QStringLiteral("Title\nSteps\ncheck *this*\n[x] y\n<b>dot</b>\n\nplain [link](u)"));
+        struct Case {
+            int block;
+            bool listed;
+            QTextBlockFormat::MarkerType marker;
+            bool bold;
+            QColor colour;
+        };
+        using Marker = QTextBlockFormat::MarkerType;
+        const Case cases[] = {
+            {0, false, Marker::NoMarker, true, theme::kText},
+            {1, false, Marker::NoMarker, true, theme::kAccent},
+            {2, true, Marker::Unchecked, false, theme::kSecondaryText},
+            {3, true, Marker::NoMarker, false, theme::kSecondaryText},
+            {4, true, Marker::NoMarker, false, theme::kSecondaryText},
+            {6, false, Marker::NoMarker, false, theme::kSecondaryText},
+        };
+        for (const Case& c : cases) {
+            const QTextBlock block = view.document()->findBlockByNumber(c.block);
+            QCOMPARE(block.textList() != nullptr, c.listed);
+            QCOMPARE(block.blockFormat().marker(), c.marker);
+            const QTextCharFormat chars = block.begin().fragment().charFormat();
+            QCOMPARE(chars.font().bold(), c.bold);
+            QCOMPARE(chars.foreground().color(), c.colour);
+        }
+        QVERIFY(view.height() < 280);
+
+        SkillContentView tall(QStringLiteral("line\n").repeated(200));
+        tall.resize(560, 400);
+        QCOMPARE(tall.height(), 280);
     }
 
     void labelTables() {
