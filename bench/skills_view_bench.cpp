@@ -1,7 +1,8 @@
 // The skills screen's catalogue keystroke over 5,000 skills: the search
 // field's change reloads the four lists, refills the card list and paints a
 // frame, beside the four core calls of that reload alone in the same run.
-// Goal: the keystroke within 1.5 times the core calls.
+// The app's theme is applied, so the frame is the one a user sees. Goal: the
+// keystroke within 1.5 times the core calls.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "timing_reporter.h"
+#include "ui/shell/vermilux_app.h"
 #include "ui/skills/catalog_tab.h"
 #include "ui/skills/skills_view.h"
 
@@ -80,6 +82,9 @@ void BM_CatalogueKeystroke(benchmark::State& state) {
     QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
     SkillsView view(f.state.get());
     view.resize(1440, 900);
+    // Laid out as on screen, but painted only by render(): one frame a
+    // keystroke, not one more whenever the window's update timer comes due.
+    view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     auto* catalog = static_cast<CatalogTab*>(view.tab(0));
     int turn = 0;
@@ -97,6 +102,8 @@ BENCHMARK(BM_CatalogueKeystroke)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The app's own look: its style sheet decides what a frame costs.
+    vx::app::buildVermiluxTheme(app);
     if (!qEnvironmentVariableIsSet("VERMILUX_CORE_DLL"))
         qputenv("VERMILUX_CORE_DLL", QFile::encodeName(QCoreApplication::applicationDirPath() +
                                                        QStringLiteral("/../libvermilux_ffi.so")));

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QToolButton>
+#include <functional>
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
@@ -256,6 +257,40 @@ private slots:
         SkillContentView tall(QStringLiteral("line\n").repeated(200));
         tall.resize(560, 400);
         QCOMPARE(tall.height(), 280);
+    }
+
+    // Cards are kept as pictures: each field a card shows must give a new one.
+    void cardPicturesFollowTheSkill() {
+        SkillCardList list(QStringLiteral("cards"));
+        list.resize(600, 130);
+        SkillSummary skill;
+        skill.id = QStringLiteral("s1");
+        skill.name = QStringLiteral("skill-one");
+        skill.description = QStringLiteral("Writes the build.");
+        const auto picture = [&list](const SkillSummary& shown) {
+            list.setSkills({shown});
+            return list.grab().toImage();
+        };
+        const QImage first = picture(skill);
+        struct Case {
+            const char* field;
+            std::function<void(SkillSummary&)> change;
+        };
+        const Case cases[] = {
+            {"name", [](SkillSummary& s) { s.name = QStringLiteral("skill-two"); }},
+            {"version", [](SkillSummary& s) { s.version = QStringLiteral("1.2"); }},
+            {"status", [](SkillSummary& s) { s.status = QStringLiteral("installed"); }},
+            {"validation", [](SkillSummary& s) { s.validation = QStringLiteral("validated"); }},
+            {"description", [](SkillSummary& s) { s.description = QStringLiteral("Checks the build."); }},
+            {"specialty", [](SkillSummary& s) { s.specialty = QStringLiteral("testing"); }},
+            {"licence", [](SkillSummary& s) { s.licenseCode = QStringLiteral("permissive"); }},
+        };
+        for (const Case& c : cases) {
+            SkillSummary changed = skill;
+            c.change(changed);
+            QVERIFY2(picture(changed) != first, c.field);
+        }
+        QCOMPARE(picture(skill), first);
     }
 
     void labelTables() {
