@@ -106,13 +106,17 @@ SkillContentView::SkillContentView(const QString& content, QWidget* parent) : QT
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QTextEdit#skillContent { border: 1px solid %1; border-radius: 8px;"
-                                 " background: %2; }")
-                      .arg(theme::css(theme::kDivider), theme::css(theme::kBackground)));
+    // Every block sets its own colour; the widget's colour is left to the
+    // list markers, which are grey.
+    setStyleSheet(
+        QStringLiteral("QTextEdit#skillContent { border: 1px solid %1; border-radius: 8px;"
+                       " background: %2; color: %3; }")
+            .arg(theme::css(theme::kDivider), theme::css(theme::kBackground), theme::css(theme::kFaintText)));
 
     QTextDocument* document = this->document();
     document->setUndoRedoEnabled(false);
     document->setDocumentMargin(10);
+    document->setIndentWidth(20);
     QTextCursor cursor(document);
     bool first = true;
     // The document opens with one empty block: the first line takes it.

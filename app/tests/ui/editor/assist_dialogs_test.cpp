@@ -208,6 +208,10 @@ void AssistDialogsTest::functionSetsDialogFromCreateToApproval() {
     QCOMPARE(labelText(&dialog, "functionSetProposalsHeading"), QStringLiteral("PROPUESTAS"));
     QCOMPARE(labelText(&dialog, "functionSetNotice"),
              QStringLiteral("Propuesta aprobada · revisión %1").arg(revision + 1));
+    // The longer Spanish label gets its whole width once the layout has run.
+    auto* close = part<QPushButton>(&dialog, "functionSetsClose");
+    QCOMPARE(close->text(), QStringLiteral("Cerrar asistente"));
+    QTRY_VERIFY(close->width() >= close->sizeHint().width());
 
     part<QPushButton>(&dialog, "functionSetsClose")->click();
     QVERIFY(!editor()->assistSet.has_value());
