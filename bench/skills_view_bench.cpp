@@ -66,7 +66,7 @@ Fixture& fixture() {
 void BM_CoreCallsOfAReload(benchmark::State& state) {
     Fixture& f = fixture();
     int turn = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         SkillListFilter filter;
         filter.query = kQueries[turn++ % 4];
         benchmark::DoNotOptimize(f.core->listSkills(filter));
@@ -88,7 +88,7 @@ void BM_CatalogueKeystroke(benchmark::State& state) {
     view.show();
     auto* catalog = static_cast<CatalogTab*>(view.tab(0));
     int turn = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         catalog->search()->setText(kQueries[turn % 4]);
         emit catalog->search()->textEdited(kQueries[turn++ % 4]);
         QApplication::processEvents();

@@ -299,7 +299,7 @@ void ResolveModelDialog::rebuildList() {
         pending_.append(
             [heading] { return sectionHeading(QStringLiteral("resolveDecisionsHeading"), heading); });
         for (int index = 0; index < judgments.size(); ++index) {
-            const Json judgment = judgments.at(index);
+            const Json& judgment = judgments.at(index);
             pending_.append([this, index, judgment] { return judgmentCard(index, judgment); });
         }
     }

@@ -55,7 +55,8 @@ void stopPollers() {
 
 // Runs `answer` on the modal dialog named `name` once it is shown, then
 // closes it unless the answer did; `seen` tells whether it came.
-void whenModal(const char* name, bool* seen, std::function<void(QWidget*)> answer = {}, bool close = true) {
+void whenModal(const char* name, bool* seen, const std::function<void(QWidget*)>& answer = {},
+               bool close = true) {
     *seen = false;
     auto* poll = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
@@ -94,10 +95,13 @@ Blueprint looseBlueprint(int count, const QList<std::array<const char*, 3>>& con
     Blueprint blueprint;
     blueprint.id = QStringLiteral("suelto");
     blueprint.name = QStringLiteral("Suelto");
-    for (int index = 1; index <= count; ++index)
+    for (int index = 1; index <= count; ++index) {
+        const int row = index / 40;
+        const int column = index % 40;
         blueprint.nodes.append(BlueprintNode(QStringLiteral("n%1").arg(index), NodeKind::process,
                                              QStringLiteral("Paso %1").arg(index), std::nullopt,
-                                             Position{double(index % 40) * 260, double(index / 40) * 140}));
+                                             Position{column * 260.0, row * 140.0}));
+    }
     for (const auto& [id, source, target] : connections)
         blueprint.connections.append(BlueprintConnection(QString::fromLatin1(id), QString::fromLatin1(source),
                                                          QString::fromLatin1(target), ConnectionKind::flow));
