@@ -82,10 +82,8 @@ void BM_CatalogueKeystroke(benchmark::State& state) {
     QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
     SkillsView view(f.state.get());
     view.resize(1440, 900);
-    // Laid out as on screen, but painted only by render(): one frame a
-    // keystroke, not one more whenever the window's update timer comes due.
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
+    // Not shown: render() lays out and paints the one frame of each
+    // keystroke; a shown window would paint a second one on its own timer.
     auto* catalog = static_cast<CatalogTab*>(view.tab(0));
     int turn = 0;
     for ([[maybe_unused]] auto _ : state) {
