@@ -13,21 +13,16 @@ namespace vx {
 
 namespace {
 
-// The ops whose handler reads the document first, and promptproject.save,
-// which reads its id before it.
-constexpr std::array<std::string_view, 13> kDocumentFirstOps = {"promptproject.apply_proposal",
-                                                                "promptproject.context",
-                                                                "promptproject.create",
-                                                                "promptproject.derive_components",
-                                                                "promptproject.evaluate",
-                                                                "promptproject.graph",
-                                                                "promptproject.impact",
-                                                                "promptproject.import_document",
-                                                                "promptproject.layout_diagram",
-                                                                "promptproject.master_prompt",
-                                                                "promptproject.propose",
-                                                                "promptproject.seed_tasks",
-                                                                "promptproject.save"};
+// The ops whose handler reads the document first (promptproject.save reads
+// its id before it).
+constexpr std::array<std::string_view, 12> kDocumentFirstOps = {
+    "promptproject.apply_proposal", "promptproject.context",
+    "promptproject.create",         "promptproject.derive_components",
+    "promptproject.evaluate",       "promptproject.graph",
+    "promptproject.impact",         "promptproject.import_document",
+    "promptproject.layout_diagram", "promptproject.master_prompt",
+    "promptproject.propose",        "promptproject.seed_tasks",
+};
 
 using Found = std::optional<std::size_t>;
 
@@ -35,7 +30,7 @@ using Found = std::optional<std::size_t>;
 // length of the long list the document check would meet first: it looks at a
 // value before what it holds, and at the last item (the greatest key of an
 // object) first.
-Found scan_value(json::TextReader& reader) {
+Found scan_value(json::TextReader& reader, std::size_t limit) {
     const int c = reader.peek_blank();
     if (c != '[' && c != '{') {
         reader.skip_value();
@@ -49,9 +44,9 @@ Found scan_value(json::TextReader& reader) {
         std::size_t items = 0;
         while (reader.has_next_element(first)) {
             ++items;
-            if (Found inner = scan_value(reader)) found = inner;
+            if (Found inner = scan_value(reader, limit)) found = inner;
         }
-        if (items > kMaxDocumentListItems) found = items;
+        if (items > limit) found = items;
     } else {
         // Only members that hold a long list are kept; a repeated key keeps
         // its later value, as the parse does.
@@ -60,7 +55,7 @@ Found scan_value(json::TextReader& reader) {
             reader.eat();
             std::string key(reader.parse_string());
             reader.parse_object_colon();
-            if (Found inner = scan_value(reader)) {
+            if (Found inner = scan_value(reader, limit)) {
                 holding[std::move(key)] = *inner;
             } else {
                 holding.erase(key);
@@ -80,7 +75,7 @@ struct PayloadScan {
     Found document;
 };
 
-PayloadScan scan_payload(json::TextReader& reader) {
+PayloadScan scan_payload(json::TextReader& reader, std::size_t limit) {
     PayloadScan scan;
     if (reader.peek_blank() != '{') {
         reader.skip_value();
@@ -95,12 +90,12 @@ PayloadScan scan_payload(json::TextReader& reader) {
         const std::string key(reader.parse_string());
         reader.parse_object_colon();
         if (key == "document") {
-            scan.document = scan_value(reader);
+            scan.document = scan_value(reader, limit);
         } else if (key == "prompt_project_id") {
             scan.has_id = reader.peek_blank() == '"';
-            scan_value(reader);
+            scan_value(reader, limit);
         } else {
-            scan_value(reader);
+            scan_value(reader, limit);
         }
     }
     reader.eat();
@@ -110,14 +105,20 @@ PayloadScan scan_payload(json::TextReader& reader) {
 
 }  // namespace
 
-void refuse_long_document_list(std::string_view request) {
-    // A list past the limit takes two bytes an item at the least.
-    if (request.size() < 2 * kMaxDocumentListItems + 1) return;
+bool reads_document_first(std::string_view op, bool id_is_text) {
+    if (op == "promptproject.save") return id_is_text;
+    for (std::string_view name : kDocumentFirstOps) {
+        if (name == op) return true;
+    }
+    return false;
+}
+
+std::optional<std::size_t> long_document_list(std::string_view request, std::size_t limit) {
     std::optional<std::string> op;
     PayloadScan payload;
     try {
         json::TextReader reader(request);
-        if (reader.peek_blank() != '{') return;
+        if (reader.peek_blank() != '{') return std::nullopt;
         reader.enter();
         reader.eat();
         bool first = true;
@@ -131,12 +132,12 @@ void refuse_long_document_list(std::string_view request) {
                     reader.eat();
                     op.emplace(reader.parse_string());
                 } else {
-                    scan_value(reader);
+                    scan_value(reader, limit);
                 }
             } else if (key == "payload") {
-                payload = scan_payload(reader);
+                payload = scan_payload(reader, limit);
             } else {
-                scan_value(reader);
+                scan_value(reader, limit);
             }
         }
         reader.eat();
@@ -144,15 +145,17 @@ void refuse_long_document_list(std::string_view request) {
         reader.end();
     } catch (const json::DecodeError&) {
         // The full reading gives its own message.
-        return;
+        return std::nullopt;
     }
-    if (!op || !payload.object || !payload.document) return;
-    bool reads_first = false;
-    for (std::string_view name : kDocumentFirstOps)
-        reads_first = reads_first || name == *op;
-    if (!reads_first) return;
-    if (*op == "promptproject.save" && !payload.has_id) return;
-    throw long_document_list_error(*payload.document);
+    if (!op || !payload.object || !reads_document_first(*op, payload.has_id)) return std::nullopt;
+    return payload.document;
+}
+
+void refuse_long_document_list(std::string_view request) {
+    // A list past the limit takes two bytes an item at the least.
+    if (request.size() < 2 * kMaxDocumentListItems + 1) return;
+    if (const auto items = long_document_list(request, kMaxDocumentListItems))
+        throw long_document_list_error(*items);
 }
 
 }  // namespace vx
