@@ -33,7 +33,9 @@ using Found = std::optional<std::size_t>;
 Found scan_value(json::TextReader& reader, std::size_t limit) {
     const int c = reader.peek_blank();
     if (c != '[' && c != '{') {
-        reader.skip_value();
+        // Read as the parse reads it: skipping takes numbers it refuses.
+        json::Value scalar;
+        reader.parse_value(scalar);
         return std::nullopt;
     }
     reader.enter();
@@ -78,7 +80,7 @@ struct PayloadScan {
 PayloadScan scan_payload(json::TextReader& reader, std::size_t limit) {
     PayloadScan scan;
     if (reader.peek_blank() != '{') {
-        reader.skip_value();
+        scan_value(reader, limit);
         return scan;
     }
     scan.object = true;

@@ -140,6 +140,9 @@ TEST(Limits, DocumentListsAreRefusedAsTheFullReadingWould) {
          R"({"data":{)"},
         {"a fault after the list", evaluate + R"({"document":{"requirements":)" + long_list + "}}",
          R"({"error":{"code":"invalid_argument","message":"JSON de solicitud inválido: EOF while parsing an object)"},
+        {"a number out of range after the list",
+         evaluate + R"({"document":{"requirements":)" + long_list + R"(,"x":1e400}}})",
+         R"({"error":{"code":"invalid_argument","message":"JSON de solicitud inválido: )"},
         {"nesting past the budget after the list",
          evaluate + R"({"document":{"requirements":)" + long_list + R"(,"x":)" + std::string(130, '[') +
              std::string(130, ']') + "}}}",
