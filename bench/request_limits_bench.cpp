@@ -80,21 +80,21 @@ void expect_refused(benchmark::State& state, const std::string& reply) {
 }
 
 void BM_LongListParse(benchmark::State& state) {
-    for (auto _ : state)
+    while (state.KeepRunning())
         benchmark::DoNotOptimize(nlohmann::json::parse(long_list_request()));
 }
 BENCHMARK(BM_LongListParse)->Unit(benchmark::kMillisecond);
 
 void BM_LongListRefused(benchmark::State& state) {
     Core core;
-    for (auto _ : state)
+    while (state.KeepRunning())
         expect_refused(state, core.call(long_list_request()));
 }
 BENCHMARK(BM_LongListRefused)->Unit(benchmark::kMillisecond);
 
 void BM_LargeReplyParse(benchmark::State& state) {
     const std::string request = large_reply_request("p");
-    for (auto _ : state)
+    while (state.KeepRunning())
         benchmark::DoNotOptimize(nlohmann::json::parse(request));
 }
 BENCHMARK(BM_LargeReplyParse)->Unit(benchmark::kMillisecond);
@@ -104,7 +104,7 @@ void BM_LargeReplyRefused(benchmark::State& state) {
     const nlohmann::json project =
         nlohmann::json::parse(core.call(R"({"op":"project.create","payload":{"name":"P"}})"));
     const std::string request = large_reply_request(project["data"]["id"].get<std::string>());
-    for (auto _ : state)
+    while (state.KeepRunning())
         expect_refused(state, core.call(request));
 }
 BENCHMARK(BM_LargeReplyRefused)->Unit(benchmark::kMillisecond);

@@ -94,7 +94,8 @@ bool read_request_of(std::string_view text, std::string_view op, std::string_vie
     }
 }
 
-struct SaveRequest {
+// Only allocation can throw in its implicit members.
+struct SaveRequest {  // NOLINT(bugprone-exception-escape)
     Value payload;
     Document document;
 };
@@ -105,7 +106,7 @@ struct SaveRequest {
 std::optional<SaveRequest> read_save_request(std::string_view text) {
     SaveRequest request;
     const bool read = read_request_of(text, "blueprint.save", "document", request.payload,
-                                      [&](json::TextReader& reader, Value::object_t&, std::string) {
+                                      [&](json::TextReader& reader, Value::object_t&, const std::string&) {
                                           json::TextSource source(reader, true);
                                           json::Codec<Document>::read(source, request.document);
                                       });

@@ -203,8 +203,10 @@ TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
     // would be past the reader's limit.
     auto nested = [](int levels) {
         std::string text = "1";
-        for (int i = 0; i < levels; ++i)
-            text = R"({"a":)" + text + "}";
+        for (int i = 0; i < levels; ++i) {
+            text.insert(0, R"({"a":)");
+            text += "}";
+        }
         return text;
     };
     const std::string graph = R"("nodes":[{"id":"a","kind":"screen","name":"A","position":{"x":0,"y":0},)"
