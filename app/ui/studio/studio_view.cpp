@@ -108,7 +108,6 @@ QLabel* emptyLabel(int tab) {
 StudioView::StudioView(AppState* app, QWidget* parent, StudioViewState::Loaders loaders)
     : QWidget(parent), app_(app), state_(std::make_unique<StudioViewState>(app, this, std::move(loaders))) {
     setObjectName(QStringLiteral("studioView"));
-    setStyleSheet(dialogStyleSheet(theme::kPanel));
     buildFrame();
     connect(state_.get(), &StudioViewState::changed, this, &StudioView::onChanged);
     connect(state_.get(), &StudioViewState::filterChanged, this, &StudioView::applyFilter);
@@ -305,6 +304,10 @@ StudioGrid* StudioView::grid(int tab) const {
     }
 }
 
+QWidget* StudioView::currentPage() const {
+    return body_->currentWidget();
+}
+
 QList<QWidget*> StudioView::skillRows() const {
     QList<QWidget*> rows;
     for (int i = 0; i < skillList_->count(); ++i)
@@ -358,6 +361,7 @@ void StudioView::buildResourceRows() {
     const ResourceLibrary* library = state_->resources().get();
     if (library == resourcesFor_) return;
     resourcesFor_ = library;
+    resourcesFilteredFor_.reset();
     clearLayout(resourceList_);
     if (!library) return;
     for (const GraphicResource& resource : library->recursos)
@@ -381,8 +385,10 @@ void StudioView::onChanged() {
     }
     buildCards();
     buildSkillRows();
-    buildResourceRows();
     const int tab = state_->tab();
+    // Made when their tab is first shown: a thousand rows that exist cost
+    // every keystroke of the other tabs a third more.
+    if (tab == 4) buildResourceRows();
     for (int i = 0; i < tabs_.size(); ++i)
         if (tabs_[i]->isChecked() != (i == tab)) tabs_[i]->setChecked(i == tab);
     note_->setText(AppLocalizations::of(this).text(kNotes[tab]));
@@ -407,7 +413,12 @@ void StudioView::applyFilter() {
             grids_[2], data.mockupsMatching(selection),
             [](StudioMockupCard* c) -> const PrefabMockup& { return c->mockup(); }),
         state_->resources() ? int(state_->resources()->recursos.size()) : 0};
-    if (const ResourceLibrary* library = state_->resources().get()) {
+    // The resource rows follow only while their tab is shown (and when it
+    // is shown again): a thousand rows hidden and shown on every keystroke
+    // cost more than matching everything else.
+    const ResourceLibrary* library = state_->resources().get();
+    if (library && state_->tab() == 4 && resourcesFilteredFor_ != selection.search) {
+        resourcesFilteredFor_ = selection.search;
         const QList<GraphicResource> kept = library->filtradas(selection.search);
         qsizetype next = 0;
         for (QWidget* row : resourceRows()) {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "state/studio_view_state.h"
 
@@ -44,6 +45,8 @@ public:
     QList<QWidget*> skillRows() const;
     QList<QWidget*> resourceRows() const;
     bool wide() const { return wide_; }
+    // The body of the current tab.
+    QWidget* currentPage() const;
 
     // StudioHost.
     void showMessage(const QString& message) override;
@@ -89,6 +92,7 @@ private:
     const StudioFacetOptions* barFor_ = nullptr;
     int skillsFor_ = -1;
     const ResourceLibrary* resourcesFor_ = nullptr;
+    std::optional<QString> resourcesFilteredFor_;  // the search the rows show
     bool wide_ = true;
 };
 

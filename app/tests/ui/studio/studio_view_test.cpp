@@ -181,8 +181,12 @@ private slots:
         QCOMPARE(tab(3), U("Mockups · 0"));
         QCOMPARE(find<QLabel>(QStringLiteral("studioEmpty2"))->text(), U("No template matches the filter."));
         search()->setText(U("sonidos"));
+        QTest::mouseClick(find(QStringLiteral("studioTab4")), Qt::LeftButton);
         QCOMPARE(shown(view_->resourceRows()), 1);
+        QTest::keyClicks(search(), U("x"));  // filters on the tab as the user types
+        QCOMPARE(shown(view_->resourceRows()), 0);
         QCOMPARE(tab(4), U("Resources · 3"));  // the count stays the total
+        QCOMPARE(find<QLabel>(QStringLiteral("studioNote"))->text().left(20), U("Curated graphics lib"));
         QTest::keyClick(search(), Qt::Key_Return);
         QVERIFY(tab(1) != skills);
     }
