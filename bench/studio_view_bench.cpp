@@ -72,7 +72,7 @@ std::shared_ptr<const StudioData> catalogue() {
     return data;
 }
 
-void resources(QObject*, std::function<void(ResourceLoad)> done) {
+void resources(QObject*, const std::function<void(ResourceLoad)>& done) {
     auto library = std::make_shared<ResourceLibrary>();
     for (int i = 0; i < kResources; ++i) {
         GraphicResource r;
@@ -114,7 +114,7 @@ void BM_ExpertsTabBuilt(benchmark::State& state) {
     view.resize(1440, 900);
     while (!view.state()->ready())
         QApplication::processEvents();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         StudioGrid grid(360, StudioExpertCard::kHeight);
         for (const DomainExpert& expert : f.data->experts)
             grid.addCard(new StudioExpertCard(expert, view.state()));
@@ -136,7 +136,7 @@ void BM_StudioKeystroke(benchmark::State& state) {
     QApplication::processEvents();
     auto* search = view.findChild<QLineEdit*>(QStringLiteral("studioSearch"));
     int turn = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         search->setText(kQueries[turn++ % 4]);
         QApplication::processEvents();
         view.repaint();  // the window as the screen shows it, through its backing store

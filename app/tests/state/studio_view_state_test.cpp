@@ -81,7 +81,7 @@ protected:
     void start(StudioViewState::Loaders loaders = {}) {
         if (!loaders.catalogue) loaders.catalogue = catalogue;
         if (!loaders.resources)
-            loaders.resources = [](QObject*, std::function<void(ResourceLoad)> done) {
+            loaders.resources = [](QObject*, const std::function<void(ResourceLoad)>& done) {
                 auto library = std::make_shared<ResourceLibrary>();
                 library->recursos = {resource("r-1")};
                 done({library, {}});
@@ -122,7 +122,9 @@ TEST_F(StudioViewStateTest, FailuresOfTheLoad) {
     EXPECT_FALSE(state->ready());
 
     // A failed resource load keeps nothing and says nothing.
-    start({{}, [](QObject*, std::function<void(ResourceLoad)> done) { done({nullptr, U("sin copia")}); }});
+    start({{}, [](QObject*, const std::function<void(ResourceLoad)>& done) {
+               done({nullptr, U("sin copia")});
+           }});
     EXPECT_TRUE(state->ready());
     EXPECT_FALSE(state->resources());
     EXPECT_TRUE(state->errorText().isEmpty());

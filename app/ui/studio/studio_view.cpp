@@ -108,6 +108,8 @@ QLabel* emptyLabel(int tab) {
 StudioView::StudioView(AppState* app, QWidget* parent, StudioViewState::Loaders loaders)
     : QWidget(parent), app_(app), state_(std::make_unique<StudioViewState>(app, this, std::move(loaders))) {
     setObjectName(QStringLiteral("studioView"));
+    // The card buttons take the dialogs' button roles.
+    setStyleSheet(dialogStyleSheet(theme::kPanel));
     buildFrame();
     connect(state_.get(), &StudioViewState::changed, this, &StudioView::onChanged);
     connect(state_.get(), &StudioViewState::filterChanged, this, &StudioView::applyFilter);

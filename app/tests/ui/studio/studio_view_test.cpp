@@ -60,7 +60,7 @@ std::shared_ptr<const StudioData> catalogue(const QByteArray& experts = kExperts
         experts, kMockups, {piece("t-1", "Carrito", "comercio"), piece("t-2", "Jugador", "videojuegos")}));
 }
 
-void serveResources(QObject*, std::function<void(ResourceLoad)> done) {
+void serveResources(QObject*, const std::function<void(ResourceLoad)>& done) {
     auto library = std::make_shared<ResourceLibrary>();
     for (const char* name : {"Iconos", "Sonidos", "Texturas"}) {
         GraphicResource r;
@@ -84,7 +84,7 @@ private:
     std::unique_ptr<QWidget> window_;
     StudioView* view_ = nullptr;
 
-    void open(bool seed = true, std::shared_ptr<const StudioData> data = catalogue()) {
+    void open(bool seed = true, const std::shared_ptr<const StudioData>& data = catalogue()) {
         core_ = VermiluxCore::loadFrom(testing::realCorePath());
         app_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
         app_->init(folder_.filePath(QStringLiteral("studio-%1.db").arg(QDateTime::currentMSecsSinceEpoch())));
@@ -122,7 +122,7 @@ private:
         if (NewProjectWizard* page = wizard()) delete page;
     }
     // Runs `drive` on the next studio dialog once it shows.
-    void onDialog(std::function<void(QDialog*)> drive) {
+    void onDialog(const std::function<void(QDialog*)>& drive) {
         studioDialogDriverForTests = [drive](QDialog* dialog) {
             // Resetting the driver destroys this closure: work on a copy.
             const std::function<void(QDialog*)> run = drive;
