@@ -124,7 +124,9 @@ QScrollArea* StudioView::page(QWidget* content) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Only the page itself: a bare declaration would reach every button on it.
+    content->setObjectName(QStringLiteral("studioPage"));
+    content->setStyleSheet(QStringLiteral("QWidget#studioPage { background: transparent; }"));
     scroll->setWidget(content);
     return scroll;
 }
