@@ -15,10 +15,12 @@
 #include "l10n/app_localizations.h"
 #include "services/skill_discovery_read.h"
 #include "state/app_state.h"
+#include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
 #include "ui/skills/skill_labels.h"
 #include "ui/studio/studio_expert_card.h"
+#include "ui/studio/studio_piece_card.h"
 #include "ui/studio/studio_skill_row.h"
 #include "ui/studio/studio_view.h"
 #include "ui/studio/studio_widgets.h"
@@ -356,6 +358,44 @@ private slots:
             QCOMPARE(cards[1]->x() - cards[0]->x() - cards[0]->width(), 14);
         QTest::mouseClick(find(QStringLiteral("studioTemplates")), Qt::LeftButton);
         QVERIFY(app_->view() == AppView::templates);
+    }
+
+    void pieceDialogAndResourceLinks() {
+        open();
+        QTest::mouseClick(find(QStringLiteral("studioTab2")), Qt::LeftButton);
+        QApplication::processEvents();
+        auto* card = static_cast<StudioPieceCard*>(view_->grid(2)->cards()[0]);
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("studioPieceSize"))->text(), U("1 · 2L"));
+        QSize size;
+        bool selectable = false;
+        onDialog([&](QDialog* dialog) {
+            size = dialog->findChild<QFrame*>(QStringLiteral("dialogCard"))->size();
+            auto* code = dialog->findChild<QLabel*>(QStringLiteral("studioPieceCode"));
+            selectable = code && code->text() == U("A\nB") &&
+                         (code->textInteractionFlags() & Qt::TextSelectableByMouse);
+            dialog->reject();
+        });
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(size, QSize(720, 480));
+        QVERIFY(selectable);
+
+        testing::FakeHost host;
+        setHost(&host);
+        QTest::mouseClick(find(QStringLiteral("studioTab4")), Qt::LeftButton);
+        QApplication::processEvents();
+        QWidget* row = view_->resourceRows().value(0);
+        QVERIFY(row);
+        QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("studioResourceOpen")), Qt::LeftButton);
+        setHost(nullptr);
+        QCOMPARE(host.opened, QList<QUrl>{QUrl(U("https://example.org/iconos"))});
+        // No blueprint is open in the editor of a project without one.
+        const Project empty = core_->createProject(U("Vacío"), QString());
+        app_->openProject(empty.id);
+        QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("studioResourceUse")), Qt::LeftButton);
+        QString snack;
+        for (QLabel* label : window_->findChildren<QLabel*>(QStringLiteral("snackBar")))
+            if (!label->isHidden()) snack = label->text();
+        QCOMPARE(snack, U("Open a project first: the license is recorded in its blueprint."));
     }
 
     void hashColours() {
