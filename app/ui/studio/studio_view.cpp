@@ -157,6 +157,7 @@ void StudioView::buildFrame() {
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
     title_ = skillLabel(QString(), 24, theme::kText, QFont::Bold);
+    title_->setObjectName(QStringLiteral("studioTitle"));
     header->addWidget(title_);
     subtitle_ = new ElidedLabel(QStringLiteral("studioSubtitle"), nullptr);
     subtitle_->setFont(uiFont(13));

@@ -3,7 +3,7 @@
 // are made once per load; a keystroke only shows, hides and re-flows them,
 // so the field keeps its focus.
 //
-// Object names for tests: "studioView", "studioSearch", "studioTemplates",
+// Object names for tests: "studioView", "studioTitle", "studioSearch", "studioTemplates",
 // "studioTab<i>", "studioClearFilters", "studioNote", "studioError",
 // "studioEmpty<i>", the facet bar's "studioFacetChip" and "studioFacetMore",
 // and each card's own names.
