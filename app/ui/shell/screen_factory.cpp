@@ -20,6 +20,7 @@
 #include "ui/settings/toolchains_view.h"
 #include "ui/shell/placeholder_screen.h"
 #include "ui/skills/skills_view.h"
+#include "ui/studio/studio_view.h"
 #include "ui/templates/templates_view.h"
 
 namespace vx::app {
@@ -29,7 +30,6 @@ namespace {
 constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
 
 // Titles of the screens that are not built yet.
-constexpr Text kStudioTitle{"Studio", "Estudio"};
 constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
 
 // The return bar above the skills and mockups screens: back to the design
@@ -93,7 +93,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::skills:
         return new ArchitectureTool(state, QStringLiteral("skills"), new SkillsView(state, nullptr), parent);
     case AppView::studio:
-        return placeholder(kStudioTitle, parent);
+        return new StudioView(state, parent);
     case AppView::templates:
         return placeholder(kTemplatesTitle, parent);
     case AppView::codePieces:

@@ -382,7 +382,7 @@ private slots:
         // The same widgets, retranslated: nothing was rebuilt.
         QVERIFY(studio && projects);
         QCOMPARE(h.body()->screen(AppView::studio), studio.data());
-        QCOMPARE(studio->findChild<QLabel*>(QStringLiteral("placeholder-title"))->text(),
+        QCOMPARE(studio->findChild<QLabel*>(QStringLiteral("studioTitle"))->text(),
                  QStringLiteral("Estudio"));
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("studio"));
 

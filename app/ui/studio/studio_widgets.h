@@ -1,0 +1,123 @@
+// Pieces the studio's cards, rows and dialogs share: the hash colours of the
+// chips, section headings, the card frame, the grid of cards and the dialog
+// of fixed size with its scrolling content.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "ui/common/widgets.h"
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace vx::app {
+
+namespace studio_colors {
+inline const QColor kGrey{0x9A, 0xA3, 0xAF};
+inline const QColor kAmber{0xF5, 0xB8, 0x4C};
+inline const QColor kTeal{0x2D, 0xD4, 0xBF};
+inline const QColor kViolet{0xA7, 0x8B, 0xFA};
+inline const QColor kBlue{0x60, 0xA5, 0xFA};
+}  // namespace studio_colors
+
+// One of eight colours by the FNV-1a hash of the text's UTF-8 bytes: equal
+// texts always get equal colours.
+int hashColourIndex(const QString& text);
+QColor hashColour(const QString& text);
+
+QLabel* studioChip(const QString& text, const QColor& colour);
+// A dialog section heading, in upper case.
+QLabel* studioHeading(const QString& text);
+// A filled or outlined button of the cards and dialogs.
+QPushButton* studioButton(const QString& text, bool filled, const QString& objectName);
+
+// A filled button whose one line of text is cut with an ellipsis to fit.
+class StudioElidedButton : public QPushButton {
+public:
+    StudioElidedButton(const QString& text, const QString& objectName, QWidget* parent = nullptr);
+    const QString& fullText() const { return full_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString full_;
+};
+
+// The frame every card and row is drawn in.
+class StudioCard : public QWidget {
+public:
+    explicit StudioCard(const QString& objectName, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Cards of one height in columns at most `maxWidth` wide with 14 pixels
+// between them; hidden cards take no place, so a filter only shows and hides.
+class StudioGrid : public QWidget {
+public:
+    StudioGrid(int maxWidth, int cardHeight, QWidget* parent = nullptr);
+
+    void addCard(QWidget* card);
+    // Deletes every card.
+    void clearCards();
+    const QList<QWidget*>& cards() const { return cards_; }
+    void setMaxWidth(int maxWidth);
+    // Places the visible cards again after some were shown or hidden.
+    void reflow();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+    static constexpr int kGap = 14;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int columnsFor(int width) const;
+    int visibleCount() const;
+
+    QList<QWidget*> cards_;
+    int maxWidth_;
+    int cardHeight_;
+};
+
+// A modal dialog of a fixed size: a title row, content that scrolls and a
+// right-aligned row of buttons.
+class StudioDialog : public ScrimDialog {
+public:
+    StudioDialog(QWidget* parent, const QString& objectName, const QString& title, QSize size);
+
+    QHBoxLayout* titleRow() const { return titleRow_; }
+    QVBoxLayout* content() const { return content_; }
+    QHBoxLayout* actions() const { return actions_; }
+    // "Close" / "Cerrar", which closes the dialog.
+    QPushButton* addCloseButton();
+    QPushButton* addButton(const QString& text, bool filled, const QString& objectName);
+
+protected:
+    QSize cardSize() const override { return size_; }
+
+private:
+    QSize size_;
+    QHBoxLayout* titleRow_;
+    QVBoxLayout* content_;
+    QHBoxLayout* actions_;
+};
+
+// Runs the dialog modally; a test's driver, when set, gets it once it shows.
+int runStudioDialog(StudioDialog& dialog);
+extern std::function<void(QDialog*)> studioDialogDriverForTests;
+
+}  // namespace vx::app
