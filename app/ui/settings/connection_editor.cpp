@@ -112,7 +112,7 @@ ConnectionEditorDialog::ConnectionEditorDialog(QWidget* parent, const QString& k
     scroll->setMinimumHeight(qMin(inner->sizeHint().height(), 220));
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     content()->addWidget(scroll, 1);
-    error_ = settingsLabel(l10n.text(kNotStored), 12, theme::kError);
+    error_ = styledLabel(l10n.text(kNotStored), 12, theme::kError);
     error_->setObjectName(QStringLiteral("connectionError"));
     error_->setWordWrap(true);
     error_->hide();
@@ -136,7 +136,7 @@ QLineEdit* ConnectionEditorDialog::field(const QString& objectName, const QStrin
         edit->hide();
         return edit;
     }
-    QLabel* caption = settingsLabel(label, 12, theme::kSecondaryText, QFont::Medium);
+    QLabel* caption = styledLabel(label, 12, theme::kSecondaryText, QFont::Medium);
     caption->setObjectName(objectName + QStringLiteral("Label"));
     fields_->addWidget(caption);
     fields_->addWidget(edit);

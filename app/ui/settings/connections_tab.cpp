@@ -54,7 +54,7 @@ void ConnectionsTab::refresh() {
     auto* line = new QHBoxLayout(head);
     line->setContentsMargins(0, 0, 0, 4);
     line->setSpacing(16);
-    QLabel* intro = settingsLabel(l10n.text(kIntro), 13, theme::kSecondaryText);
+    QLabel* intro = styledLabel(l10n.text(kIntro), 13, theme::kSecondaryText);
     intro->setObjectName(QStringLiteral("connectionsIntro"));
     intro->setWordWrap(true);
     line->addWidget(intro, 1);
@@ -67,7 +67,7 @@ void ConnectionsTab::refresh() {
     const QList<EnvironmentConnection> connections =
         store_ ? store_->connections() : QList<EnvironmentConnection>();
     if (connections.isEmpty()) {
-        QLabel* empty = settingsLabel(l10n.text(kEmpty), 14, theme::kFaintText);
+        QLabel* empty = styledLabel(l10n.text(kEmpty), 14, theme::kFaintText);
         empty->setObjectName(QStringLiteral("connectionsEmpty"));
         empty->setWordWrap(true);
         empty->setAlignment(Qt::AlignCenter);

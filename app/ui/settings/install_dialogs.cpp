@@ -42,7 +42,7 @@ InstallConfirmDialog::InstallConfirmDialog(QWidget* parent, const Toolchain& too
     : SettingsDialog(parent, QStringLiteral("installConfirm"),
                      titleOf(AppLocalizations::of(parent), toolchain), kInstallOutputWidth + kCardMargins) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    QLabel* explain = settingsLabel(l10n.text(kExplain), 13, theme::kSecondaryText);
+    QLabel* explain = styledLabel(l10n.text(kExplain), 13, theme::kSecondaryText);
     explain->setWordWrap(true);
     content()->addWidget(explain);
     QLabel* command = new QLabel(ToolchainInstaller::comando(toolchain));

@@ -15,14 +15,6 @@
 
 namespace vx::app {
 
-QLabel* settingsLabel(const QString& text, qreal pixelSize, const QColor& colour, QFont::Weight weight) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(uiFont(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(colour)));
-    return label;
-}
-
 namespace {
 
 // A button reads "&" as the mark of a shortcut; a label from a catalogue
@@ -169,38 +161,9 @@ void ClampedText::paintEvent(QPaintEvent*) {
 }
 
 SettingsDialog::SettingsDialog(QWidget* parent, const QString& objectName, const QString& title, int width)
-    : ScrimDialog(parent, objectName, QStringLiteral("dialogCard")) {
+    : CardDialog(parent, objectName, title,
+                 QStringLiteral("QScrollArea { background: transparent; border: none; }"), width, 120) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(dialogStyleSheet(theme::kPanel) +
-                  QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    auto* column = new QVBoxLayout(card());
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(14);
-    QLabel* heading = settingsLabel(title, 17, theme::kText, QFont::DemiBold);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setWordWrap(true);
-    column->addWidget(heading);
-    content_ = new QVBoxLayout;
-    content_->setSpacing(8);
-    column->addLayout(content_, 1);
-    actions_ = new QHBoxLayout;
-    actions_->setSpacing(8);
-    actions_->addStretch(1);
-    column->addLayout(actions_);
-    card()->setFixedWidth(width);
-}
-
-QPushButton* SettingsDialog::addButton(const QString& text, const char* role, const QString& objectName) {
-    QPushButton* button = dialogButton(text, role, objectName);
-    actions_->addWidget(button);
-    return button;
-}
-
-QSize SettingsDialog::cardSize() const {
-    const int height = card()->heightForWidth(card()->width());
-    const int wanted = height > 0 ? height : card()->sizeHint().height();
-    const int room = parentWidget() ? parentWidget()->window()->height() - 48 : wanted;
-    return {card()->width(), qMax(120, qMin(wanted, room))};
 }
 
 }  // namespace vx::app

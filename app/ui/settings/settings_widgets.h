@@ -7,6 +7,8 @@
 #include <QString>
 #include <QToolButton>
 
+#include "ui/common/card_dialog.h"
+#include "ui/common/style.h"
 #include "ui/common/widgets.h"
 
 class QHBoxLayout;
@@ -16,9 +18,6 @@ class QVBoxLayout;
 
 namespace vx::app {
 
-// Plain text in the app's font, one size and colour.
-QLabel* settingsLabel(const QString& text, qreal pixelSize, const QColor& colour,
-                      QFont::Weight weight = QFont::Normal);
 // A filled accent button and an outlined one, each with an icon (none when
 // the name is empty); the text shows as given, "&" included.
 QPushButton* filledButton(const QString& text, const QString& iconName, const QString& objectName);
@@ -62,24 +61,11 @@ private:
     int lines_;
 };
 
-// The card of the screen's dialogs: a title row, the content and a
-// right-aligned row of actions. It closes itself when done.
-class SettingsDialog : public ScrimDialog {
+// The card of the screen's dialogs. It closes itself when done.
+class SettingsDialog : public CardDialog {
 public:
     // `width` is the card's whole width.
     SettingsDialog(QWidget* parent, const QString& objectName, const QString& title, int width);
-
-    QVBoxLayout* content() const { return content_; }
-    QHBoxLayout* actions() const { return actions_; }
-    // A dialog button ("text" or "filled") added to the actions.
-    QPushButton* addButton(const QString& text, const char* role, const QString& objectName);
-
-protected:
-    QSize cardSize() const override;
-
-private:
-    QVBoxLayout* content_;
-    QHBoxLayout* actions_;
 };
 
 }  // namespace vx::app

@@ -25,7 +25,7 @@ constexpr Text kTest{"Test connection", "Probar conexión"};
 constexpr Text kRemove{"Remove", "Quitar"};
 
 QLabel* badge(const QString& text, const QColor& colour) {
-    QLabel* label = settingsLabel(text, 11, colour, QFont::Medium);
+    QLabel* label = styledLabel(text, 11, colour, QFont::Medium);
     label->setObjectName(QStringLiteral("mcpBadge"));
     QColor tint = colour;
     tint.setAlphaF(0.14);
@@ -81,20 +81,20 @@ QWidget* toolchainCard(const AppLocalizations& l10n, const ToolchainCatalog& cat
     text->setSpacing(4);
     auto* title = new QHBoxLayout;
     title->setSpacing(10);
-    QLabel* name = settingsLabel(toolchain.nombre, 15, theme::kText, QFont::Bold);
+    QLabel* name = styledLabel(toolchain.nombre, 15, theme::kText, QFont::Bold);
     name->setObjectName(QStringLiteral("toolchainName"));
     title->addWidget(name);
-    QLabel* status = settingsLabel(toolchainStatus(l10n, toolchain), 12,
-                                   toolchain.detectado ? theme::kAccent : theme::kFaintText, QFont::Medium);
+    QLabel* status = styledLabel(toolchainStatus(l10n, toolchain), 12,
+                                 toolchain.detectado ? theme::kAccent : theme::kFaintText, QFont::Medium);
     status->setObjectName(QStringLiteral("toolchainStatus"));
     title->addWidget(status);
     title->addStretch(1);
     text->addLayout(title);
-    QLabel* para = settingsLabel(toolchain.para, 13, theme::kSecondaryText);
+    QLabel* para = styledLabel(toolchain.para, 13, theme::kSecondaryText);
     para->setWordWrap(true);
     text->addWidget(para);
     if (!toolchain.nota.isEmpty()) {
-        QLabel* note = settingsLabel(toolchain.nota, 12, theme::kFaintText);
+        QLabel* note = styledLabel(toolchain.nota, 12, theme::kFaintText);
         note->setObjectName(QStringLiteral("toolchainNote"));
         QFont italic = note->font();
         italic.setItalic(true);
@@ -135,14 +135,14 @@ QWidget* mcpCard(const AppLocalizations& l10n, const McpEntry& entry, const Open
     text->setSpacing(4);
     auto* title = new QHBoxLayout;
     title->setSpacing(10);
-    title->addWidget(settingsLabel(entry.nombre, 15, theme::kText, QFont::Bold));
+    title->addWidget(styledLabel(entry.nombre, 15, theme::kText, QFont::Bold));
     title->addWidget(badge(l10n.text(entry.oficial() ? kOfficial : kCommunity), colour));
     title->addStretch(1);
     text->addLayout(title);
-    QLabel* para = settingsLabel(entry.para, 13, theme::kSecondaryText);
+    QLabel* para = styledLabel(entry.para, 13, theme::kSecondaryText);
     para->setWordWrap(true);
     text->addWidget(para);
-    QLabel* url = settingsLabel(entry.url, 12, theme::kFaintText);
+    QLabel* url = styledLabel(entry.url, 12, theme::kFaintText);
     url->setObjectName(QStringLiteral("mcpUrl"));
     url->setFont(monospaceFont(12));
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -168,14 +168,14 @@ QWidget* connectionCard(const AppLocalizations& l10n, const EnvironmentConnectio
     text->setSpacing(4);
     auto* title = new QHBoxLayout;
     title->setSpacing(10);
-    title->addWidget(settingsLabel(connection.nombre, 15, theme::kText, QFont::Bold));
-    QLabel* status = settingsLabel(l10n.text(connection.verificado ? kVerified : kUnverified), 12,
-                                   connection.verificado ? theme::kAccent : theme::kFaintText, QFont::Medium);
+    title->addWidget(styledLabel(connection.nombre, 15, theme::kText, QFont::Bold));
+    QLabel* status = styledLabel(l10n.text(connection.verificado ? kVerified : kUnverified), 12,
+                                 connection.verificado ? theme::kAccent : theme::kFaintText, QFont::Medium);
     status->setObjectName(QStringLiteral("connectionStatus"));
     title->addWidget(status);
     title->addStretch(1);
     text->addLayout(title);
-    QLabel* target = settingsLabel(connection.destino(), 12, theme::kSecondaryText);
+    QLabel* target = styledLabel(connection.destino(), 12, theme::kSecondaryText);
     target->setObjectName(QStringLiteral("connectionTarget"));
     target->setFont(monospaceFont(12));
     text->addWidget(target);

@@ -14,6 +14,7 @@
 #include "state/app_state.h"
 #include "state/toolchains_view_state.h"
 #include "ui/common/icons.h"
+#include "ui/common/segment_bar.h"
 #include "ui/common/theme.h"
 #include "ui/settings/connections_tab.h"
 #include "ui/settings/install_dialogs.h"
@@ -54,12 +55,13 @@ QWidget* centredSpinner(const QString& objectName) {
 ToolchainsView::ToolchainsView(AppState* app, QWidget* parent)
     : QWidget(parent),
       state_(new ToolchainsViewState(this)),
-      title_(settingsLabel(QString(), 22, theme::kText, QFont::Bold)),
-      subtitle_(settingsLabel(QString(), 13, theme::kSecondaryText)),
+      title_(styledLabel(QString(), 22, theme::kText, QFont::Bold)),
+      subtitle_(styledLabel(QString(), 13, theme::kSecondaryText)),
       busy_(new Spinner(nullptr, 18, 2.2)),
       check_(outlinedButton(QString(), QStringLiteral("refresh"), QStringLiteral("toolchainsCheck"))),
+      segments_(nullptr),
       pages_(new QStackedWidget),
-      error_(settingsLabel(QString(), 14, theme::kError)),
+      error_(styledLabel(QString(), 14, theme::kError)),
       errorCheck_(
           outlinedButton(QString(), QStringLiteral("refresh"), QStringLiteral("toolchainsErrorCheck"))),
       toolchainRows_(nullptr),
@@ -86,23 +88,9 @@ ToolchainsView::ToolchainsView(AppState* app, QWidget* parent)
     connect(check_, &QPushButton::clicked, state_, &ToolchainsViewState::_run);
     column->addLayout(header);
 
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("toolchainsSegments"));
-    bar->setStyleSheet(QStringLiteral("QWidget#toolchainsSegments { background: %1; border-radius: 10px; }")
-                           .arg(theme::css(theme::kPanel)));
-    auto* segments = new QHBoxLayout(bar);
-    segments->setContentsMargins(4, 4, 4, 4);
-    segments->setSpacing(4);
-    for (int i = 0; i < 3; ++i) {
-        auto* segment = new QPushButton;
-        segment->setObjectName(QStringLiteral("toolchainsSegment%1").arg(i));
-        segment->setCursor(Qt::PointingHandCursor);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(segment, &QPushButton::clicked, this, [this, i] { state_->setSegment(i); });
-        segments->addWidget(segment, 1);
-        segments_.append(segment);
-    }
-    column->addWidget(bar);
+    segments_ = new SegmentBar(QStringLiteral("toolchainsSegments"), QStringLiteral("toolchainsSegment"), 3,
+                               [this](int segment) { state_->setSegment(segment); });
+    column->addWidget(segments_);
 
     auto* errorView = new QWidget;
     auto* errorColumn = new QVBoxLayout(errorView);
@@ -148,20 +136,11 @@ void ToolchainsView::refresh() {
     check_->setVisible(!state_->loading());
     check_->setText(l10n.text(kCheckAgain));
     errorCheck_->setText(l10n.text(kCheckAgain));
-    for (int i = 0; i < segments_.size(); ++i) {
-        const bool selected = i == state_->segment();
-        // "&" would mark a shortcut on a button.
-        segments_[i]->setText(l10n.text(kSegments[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        segments_[i]->setFont(uiFont(13, selected ? QFont::Bold : QFont::Medium));
-        segments_[i]->setStyleSheet(
-            selected ? QStringLiteral(
-                           "QPushButton { color: %1; background: rgba(45, 212, 191, 0.16); border: none;"
-                           " border-radius: 8px; padding: 8px; }")
-                           .arg(theme::css(theme::kAccent))
-                     : QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                      " border-radius: 8px; padding: 8px; }")
-                           .arg(theme::css(theme::kSecondaryText)));
-    }
+    QStringList segments;
+    // "&" would mark a shortcut on a button.
+    for (const Text& segment : kSegments)
+        segments.append(l10n.text(segment).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    segments_->refresh(segments, state_->segment());
     if (state_->error() && !state_->toolchains() && !state_->mcp()) {
         error_->setText(*state_->error());
         pages_->setCurrentIndex(errorPage);
@@ -190,7 +169,7 @@ void ToolchainsView::fillToolchains() {
         return;
     }
     if (state_->loading()) {
-        QLabel* checking = settingsLabel(QString::fromUtf8(kChecking), 13, theme::kSecondaryText);
+        QLabel* checking = styledLabel(QString::fromUtf8(kChecking), 13, theme::kSecondaryText);
         checking->setObjectName(QStringLiteral("toolchainsChecking"));
         toolchainRows_->addWidget(checking);
     }

@@ -15,6 +15,7 @@ namespace vx::app {
 
 class AppState;
 class ConnectionsTab;
+class SegmentBar;
 class Spinner;
 class ToolchainsViewState;
 struct Toolchain;
@@ -46,7 +47,7 @@ private:
     QLabel* subtitle_;
     Spinner* busy_;
     QPushButton* check_;
-    QList<QPushButton*> segments_;
+    SegmentBar* segments_;
     QStackedWidget* pages_;
     QLabel* error_;
     QPushButton* errorCheck_;

@@ -48,10 +48,10 @@ void ActivityTab::refresh() {
         kindLine->addWidget(skillChip(skillActivityLabel(l10n, entry.kind), skill_colors::kViolet));
         kindLine->addStretch(1);
         line->addWidget(kind);
-        QLabel* detail = skillLabel(entry.detail, 13, theme::kText);
+        QLabel* detail = styledLabel(entry.detail, 13, theme::kText);
         detail->setWordWrap(true);
         line->addWidget(detail, 1);
-        line->addWidget(skillLabel(skillDate(entry.createdAt), 11, theme::kFaintText));
+        line->addWidget(styledLabel(skillDate(entry.createdAt), 11, theme::kFaintText));
         rows_->addWidget(row);
     }
 }

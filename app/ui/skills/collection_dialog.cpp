@@ -36,7 +36,7 @@ void CollectionDialog::open(QWidget* parent, VermiluxCore* core, const SkillColl
 CollectionDialog::CollectionDialog(QWidget* parent, std::unique_ptr<CollectionMembersState> state)
     : SkillDialog(parent, QStringLiteral("skillCollectionDialog"), state->collection().name, 480),
       state_(std::move(state)),
-      count_(skillLabel(QString(), 12, theme::kFaintText)) {
+      count_(styledLabel(QString(), 12, theme::kFaintText)) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     count_->setObjectName(QStringLiteral("skillCollectionCount"));
     titleRow()->addWidget(count_, 0, Qt::AlignBottom);
@@ -98,7 +98,7 @@ void CollectionDialog::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     for (const SkillSummary& member : state_->members()) {
         auto* line = new QHBoxLayout;
-        line->addWidget(skillLabel(member.name, 13, theme::kText), 1);
+        line->addWidget(styledLabel(member.name, 13, theme::kText), 1);
         QToolButton* remove = skillIconButton(QStringLiteral("close"), theme::kSecondaryText, QString(),
                                               QStringLiteral("skillMemberRemove"));
         connect(remove, &QToolButton::clicked, this,

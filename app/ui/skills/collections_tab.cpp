@@ -39,7 +39,7 @@ void CollectionsTab::refresh() {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(skillLabel(l10n.text(kNewCollection), 13, theme::kFaintText));
+    row->addWidget(styledLabel(l10n.text(kNewCollection), 13, theme::kFaintText));
     row->addStretch(1);
     QPushButton* create = skillOutlinedButton(l10n.text(kNewCollection), QStringLiteral("create_new_folder"),
                                               QStringLiteral("skillsNewCollection"));
@@ -60,18 +60,18 @@ void CollectionsTab::refresh() {
                         0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         auto* title = new QHBoxLayout;
-        title->addWidget(skillLabel(collection.name, 14, theme::kText, QFont::Bold));
+        title->addWidget(styledLabel(collection.name, 14, theme::kText, QFont::Bold));
         if (collection.builtin) title->addWidget(skillChip(l10n.text(kBuiltIn), skill_colors::kBlueGrey));
         title->addStretch(1);
         text->addLayout(title);
         if (!collection.description.isEmpty()) {
-            QLabel* description = skillLabel(collection.description, 12, theme::kSecondaryText);
+            QLabel* description = styledLabel(collection.description, 12, theme::kSecondaryText);
             description->setWordWrap(true);
             text->addWidget(description);
         }
         line->addLayout(text, 1);
-        line->addWidget(skillLabel(QString::number(collection.count) + QStringLiteral(" skills"), 12,
-                                   theme::kSecondaryText));
+        line->addWidget(styledLabel(QString::number(collection.count) + QStringLiteral(" skills"), 12,
+                                    theme::kSecondaryText));
         QToolButton* edit =
             skillIconButton(QStringLiteral("edit"), theme::kSecondaryText, l10n.text(kEditCollection),
                             QStringLiteral("skillCollectionEdit"));

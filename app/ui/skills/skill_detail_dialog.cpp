@@ -79,7 +79,7 @@ QTextCharFormat contentFormat(qreal size, QFont::Weight weight, const QColor& co
 }
 
 QLabel* selectable(const QString& text, qreal size, const QColor& colour) {
-    QLabel* label = skillLabel(text, size, colour);
+    QLabel* label = styledLabel(text, size, colour);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -210,7 +210,7 @@ SkillDetailDialog::SkillDetailDialog(QWidget* parent, std::unique_ptr<SkillDetai
     : SkillDialog(parent, QStringLiteral("skillDetailDialog"), state->detail().summary.name, 620),
       state_(std::move(state)) {
     QLabel* version =
-        skillLabel(QStringLiteral("v") + state_->detail().summary.version, 12, theme::kFaintText);
+        styledLabel(QStringLiteral("v") + state_->detail().summary.version, 12, theme::kFaintText);
     version->setObjectName(QStringLiteral("skillDetailVersion"));
     titleRow()->addWidget(version, 0, Qt::AlignBottom);
     titleRow()->addStretch(1);
@@ -258,10 +258,10 @@ void SkillDetailDialog::rebuild() {
                                      : QStringLiteral("verified_user"),
                                  colour, 20));
     licenseLine->addWidget(shield);
-    QLabel* licenseText = skillLabel(l10n.text(kLicense) + QStringLiteral(": ") +
-                                         (skill.licenseName.isEmpty() ? licenseLabel : skill.licenseName) +
-                                         QStringLiteral(" — ") + licenseLabel,
-                                     13, colour, QFont::Bold);
+    QLabel* licenseText = styledLabel(l10n.text(kLicense) + QStringLiteral(": ") +
+                                          (skill.licenseName.isEmpty() ? licenseLabel : skill.licenseName) +
+                                          QStringLiteral(" — ") + licenseLabel,
+                                      13, colour, QFont::Bold);
     licenseText->setObjectName(QStringLiteral("skillLicenseLine"));
     licenseText->setWordWrap(true);
     licenseLine->addWidget(licenseText, 1);
@@ -286,7 +286,7 @@ void SkillDetailDialog::rebuild() {
     };
     for (const auto& [label, value] : rows) {
         auto* line = new QHBoxLayout;
-        QLabel* name = skillLabel(l10n.text(label), 12.5, theme::kFaintText);
+        QLabel* name = styledLabel(l10n.text(label), 12.5, theme::kFaintText);
         name->setFixedWidth(130);
         line->addWidget(name, 0, Qt::AlignTop);
         QLabel* text = selectable(value, 12.5, theme::kText);
@@ -302,20 +302,20 @@ void SkillDetailDialog::rebuild() {
     };
     for (const auto& [heading, texts, pillColour] : groups) {
         if (texts.isEmpty()) continue;
-        column->addWidget(skillLabel(l10n.text(heading), 13, theme::kText, QFont::DemiBold));
+        column->addWidget(styledLabel(l10n.text(heading), 13, theme::kText, QFont::DemiBold));
         column->addWidget(pills(texts, pillColour));
     }
     if (detail.versions.size() > 1) {
-        column->addWidget(skillLabel(l10n.text(kVersionHistory), 13, theme::kText, QFont::DemiBold));
+        column->addWidget(styledLabel(l10n.text(kVersionHistory), 13, theme::kText, QFont::DemiBold));
         for (const SkillVersionInfo& version : detail.versions)
             column->addWidget(selectable(version.version + QStringLiteral(" · ") + version.changelog, 12,
                                          theme::kSecondaryText));
     }
     if (state_->hasContent()) {
-        column->addWidget(skillLabel(l10n.text(kSkillDetails), 13, theme::kText, QFont::DemiBold));
+        column->addWidget(styledLabel(l10n.text(kSkillDetails), 13, theme::kText, QFont::DemiBold));
         column->addWidget(new SkillContentView(*detail.content));
     } else {
-        QLabel* only = skillLabel(l10n.text(kMetadataOnly), 12.5, skill_colors::kOrange);
+        QLabel* only = styledLabel(l10n.text(kMetadataOnly), 12.5, skill_colors::kOrange);
         only->setObjectName(QStringLiteral("skillMetadataOnly"));
         only->setWordWrap(true);
         column->addWidget(only);
@@ -397,7 +397,7 @@ std::optional<SkillReview> askSkillReview(QWidget* parent) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     SkillDialog dialog(parent, QStringLiteral("skillReviewDialog"), l10n.text(kReview), 420);
     SkillReview review;
-    QLabel* score = skillLabel(QString(), 13, theme::kText);
+    QLabel* score = styledLabel(QString(), 13, theme::kText);
     score->setObjectName(QStringLiteral("skillReviewScore"));
     const auto showScore = [&] {
         score->setText(l10n.text(kScore) + QStringLiteral(": ") + QString::number(std::lround(review.score)));
@@ -413,7 +413,7 @@ std::optional<SkillReview> askSkillReview(QWidget* parent) {
         showScore();
     });
     dialog.content()->addWidget(slider);
-    dialog.content()->addWidget(skillLabel(l10n.text(kNotes), 12, theme::kSecondaryText));
+    dialog.content()->addWidget(styledLabel(l10n.text(kNotes), 12, theme::kSecondaryText));
     auto* notes = new QTextEdit;
     notes->setObjectName(QStringLiteral("skillReviewNotes"));
     notes->setAcceptRichText(false);

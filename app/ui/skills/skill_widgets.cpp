@@ -47,14 +47,6 @@ QLabel* skillChip(const QString& text, const QColor& colour, double tint) {
     return chip;
 }
 
-QLabel* skillLabel(const QString& text, qreal pixelSize, const QColor& colour, QFont::Weight weight) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(uiFont(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(colour)));
-    return label;
-}
-
 QWidget* skillEmptyPanel(const QString& message) {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("skillsEmpty"));
@@ -64,7 +56,7 @@ QWidget* skillEmptyPanel(const QString& message) {
     iconLabel->setPixmap(iconPixmap(QStringLiteral("extension"), theme::kFaintText, 48));
     iconLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(iconLabel);
-    QLabel* text = skillLabel(message, 14, theme::kFaintText);
+    QLabel* text = styledLabel(message, 14, theme::kFaintText);
     text->setObjectName(QStringLiteral("skillsEmptyMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -97,10 +89,6 @@ QToolButton* skillIconButton(const QString& iconName, const QColor& colour, cons
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet) {
-    if (widget->styleSheet() != styleSheet) widget->setStyleSheet(styleSheet);
 }
 
 // ---- FilterDropdown ----
@@ -146,46 +134,24 @@ void FilterDropdown::setup(const QString& allText, const QStringList& options, c
 
 // ---- SkillDialog ----
 
+namespace {
+
+// `width` is the content's: the card adds its margins, stays inside the
+// window and never narrows below 280.
+int skillCardWidth(const QWidget* parent, int width) {
+    const int available = parent ? parent->window()->width() - 48 : width;
+    return qMax(280, qMin(width + 48, available));
+}
+
+}  // namespace
+
 SkillDialog::SkillDialog(QWidget* parent, const QString& objectName, const QString& title, int width)
-    : ScrimDialog(parent, objectName, QStringLiteral("dialogCard")) {
-    setStyleSheet(
-        dialogStyleSheet(theme::kPanel) +
-        QStringLiteral("QTextEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                       " border-radius: 8px; padding: 6px; }")
-            .arg(theme::css(theme::kBackground), theme::css(theme::kText), theme::css(theme::kStrongBorder)));
-    auto* column = new QVBoxLayout(card());
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(14);
-    titleRow_ = new QHBoxLayout;
-    titleRow_->setSpacing(8);
-    QLabel* heading = skillLabel(title, 17, theme::kText, QFont::DemiBold);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setWordWrap(true);
-    titleRow_->addWidget(heading);
-    column->addLayout(titleRow_);
-    content_ = new QVBoxLayout;
-    content_->setSpacing(8);
-    column->addLayout(content_, 1);
-    actions_ = new QHBoxLayout;
-    actions_->setSpacing(8);
-    actions_->addStretch(1);
-    column->addLayout(actions_);
-    const int available = parentWidget() ? parentWidget()->window()->width() - 48 : width;
-    card()->setFixedWidth(qMax(280, qMin(width + 48, available)));
-}
-
-QPushButton* SkillDialog::addButton(const QString& text, const char* role, const QString& objectName) {
-    QPushButton* button = dialogButton(text, role, objectName);
-    actions_->addWidget(button);
-    return button;
-}
-
-QSize SkillDialog::cardSize() const {
-    const int height = card()->heightForWidth(card()->width());
-    const int wanted = height > 0 ? height : card()->sizeHint().height();
-    const int room = parentWidget() ? parentWidget()->window()->height() - 48 : wanted;
-    return {card()->width(), qMax(160, qMin(wanted, room))};
-}
+    : CardDialog(parent, objectName, title,
+                 QStringLiteral("QTextEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                                " border-radius: 8px; padding: 6px; }")
+                     .arg(theme::css(theme::kBackground), theme::css(theme::kText),
+                          theme::css(theme::kStrongBorder)),
+                 skillCardWidth(parent, width), 160) {}
 
 int runSkillDialog(SkillDialog& dialog) {
     if (skillDialogDriverForTests) {
@@ -209,7 +175,7 @@ std::optional<std::pair<QString, QString>> skillFieldsDialog(QWidget* parent, co
     const QString labels[2] = {first, second};
     const QString values[2] = {firstValue, secondValue};
     for (int i = 0; i < 2; ++i) {
-        dialog.content()->addWidget(skillLabel(labels[i], 12, theme::kSecondaryText));
+        dialog.content()->addWidget(styledLabel(labels[i], 12, theme::kSecondaryText));
         fields[i] = new QLineEdit(values[i]);
         fields[i]->setObjectName(objectName + (i == 0 ? QStringLiteral("First") : QStringLiteral("Second")));
         fields[i]->setFont(uiFont(14));
@@ -250,7 +216,7 @@ bool skillConfirmDialog(QWidget* parent, const QString& objectName, const QStrin
                         const QString& message, const QString& affirmative, const char* role) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     SkillDialog dialog(parent, objectName, title, 380);
-    QLabel* text = skillLabel(message, 13.5, theme::kSecondaryText);
+    QLabel* text = styledLabel(message, 13.5, theme::kSecondaryText);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setWordWrap(true);
     dialog.content()->addWidget(text);

@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+#include "ui/common/card_dialog.h"
+#include "ui/common/style.h"
 #include "ui/common/widgets.h"
 
 class QHBoxLayout;
@@ -27,14 +29,8 @@ namespace vx::app {
 QLabel* skillChip(const QString& text, const QColor& colour, double tint = 0.14);
 // The empty-state panel: a puzzle-piece icon above the message, in grey.
 QWidget* skillEmptyPanel(const QString& message);
-// A text label of one size and colour (plain text).
-QLabel* skillLabel(const QString& text, qreal pixelSize, const QColor& colour,
-                   QFont::Weight weight = QFont::Normal);
 // An outlined button with an icon.
 QPushButton* skillOutlinedButton(const QString& text, const QString& iconName, const QString& objectName);
-// Sets the style sheet only when it changes: polishing again is what a
-// keystroke's refresh would spend most of its time on.
-void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet);
 // An icon-only button with a tooltip.
 QToolButton* skillIconButton(const QString& iconName, const QColor& colour, const QString& toolTip,
                              const QString& objectName);
@@ -59,25 +55,10 @@ private:
     Label label_;
 };
 
-// The card of the skills screen's dialogs, a fixed width wide: a title row,
-// the content and a right-aligned row of actions.
-class SkillDialog : public ScrimDialog {
+// The card of the skills screen's dialogs, a fixed width wide.
+class SkillDialog : public CardDialog {
 public:
     SkillDialog(QWidget* parent, const QString& objectName, const QString& title, int width);
-
-    QHBoxLayout* titleRow() const { return titleRow_; }
-    QVBoxLayout* content() const { return content_; }
-    QHBoxLayout* actions() const { return actions_; }
-    // A dialog button ("text", "filled" or "danger") added to the actions.
-    QPushButton* addButton(const QString& text, const char* role, const QString& objectName);
-
-protected:
-    QSize cardSize() const override;
-
-private:
-    QHBoxLayout* titleRow_;
-    QVBoxLayout* content_;
-    QHBoxLayout* actions_;
 };
 
 // Tests answer the dialogs in place of a user: when set, a dialog calls it

@@ -13,6 +13,7 @@
 #include "state/app_state.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
+#include "ui/common/segment_bar.h"
 #include "ui/common/theme.h"
 #include "ui/skills/activity_tab.h"
 #include "ui/skills/catalog_tab.h"
@@ -58,10 +59,11 @@ constexpr Text kCancel{"Cancel", "Cancelar"};
 SkillsView::SkillsView(AppState* app, QWidget* parent)
     : QWidget(parent),
       app_(app),
-      title_(skillLabel(QString(), 22, theme::kText, QFont::Bold)),
-      count_(skillLabel(QString(), 13, theme::kSecondaryText)),
+      title_(styledLabel(QString(), 22, theme::kText, QFont::Bold)),
+      count_(styledLabel(QString(), 13, theme::kSecondaryText)),
       busy_(new Spinner(nullptr, 18, 2.2)),
       seed_(new QPushButton),
+      segments_(nullptr),
       pages_(new QStackedWidget) {
     setObjectName(QStringLiteral("skillsView"));
     auto* column = new QVBoxLayout(this);
@@ -90,23 +92,9 @@ SkillsView::SkillsView(AppState* app, QWidget* parent)
     header->addWidget(seed_);
     column->addLayout(header);
 
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("skillsTabBar"));
-    bar->setStyleSheet(QStringLiteral("QWidget#skillsTabBar { background: %1; border-radius: 10px; }")
-                           .arg(theme::css(theme::kPanel)));
-    auto* segments = new QHBoxLayout(bar);
-    segments->setContentsMargins(4, 4, 4, 4);
-    segments->setSpacing(4);
-    for (int i = 0; i < 5; ++i) {
-        auto* segment = new QPushButton;
-        segment->setObjectName(QStringLiteral("skillsTab%1").arg(i));
-        segment->setCursor(Qt::PointingHandCursor);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(segment, &QPushButton::clicked, this, [this, i] { state_->setTab(i); });
-        segments->addWidget(segment, 1);
-        segments_.append(segment);
-    }
-    column->addWidget(bar);
+    segments_ = new SegmentBar(QStringLiteral("skillsTabBar"), QStringLiteral("skillsTab"), 5,
+                               [this](int tab) { state_->setTab(tab); });
+    column->addWidget(segments_);
     column->addWidget(pages_, 1);
 
     state_.reset(new SkillsViewState(app, static_cast<SkillsHost*>(this)));
@@ -139,20 +127,10 @@ void SkillsView::refresh() {
     busy_->setVisible(state_->busy());
     seed_->setText(l10n.text(kLoadCatalog));
     seed_->setEnabled(!state_->busy());
-    for (int i = 0; i < segments_.size(); ++i) {
-        const bool selected = i == state_->tab();
-        segments_[i]->setText(l10n.text(kTabs[i]));
-        segments_[i]->setFont(uiFont(13, selected ? QFont::Bold : QFont::Medium));
-        setStyleSheetIfChanged(
-            segments_[i],
-            selected ? QStringLiteral(
-                           "QPushButton { color: %1; background: rgba(45, 212, 191, 0.16); border: none;"
-                           " border-radius: 8px; padding: 8px; }")
-                           .arg(theme::css(theme::kAccent))
-                     : QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                      " border-radius: 8px; padding: 8px; }")
-                           .arg(theme::css(theme::kSecondaryText)));
-    }
+    QStringList tabs;
+    for (const Text& tab : kTabs)
+        tabs.append(l10n.text(tab));
+    segments_->refresh(tabs, state_->tab());
     const int index = qBound(0, state_->tab(), 4);
     tabs_[index]->refresh();
     pages_->setCurrentIndex(index);
@@ -209,7 +187,7 @@ std::optional<QList<int>> chooseIndexSources(QWidget* parent, const QList<IndexE
     auto* body = new QWidget;
     body->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* column = new QVBoxLayout(body);
-    QLabel* intro = skillLabel(l10n.text(kIndexIntro), 12.5, theme::kSecondaryText);
+    QLabel* intro = styledLabel(l10n.text(kIndexIntro), 12.5, theme::kSecondaryText);
     intro->setWordWrap(true);
     column->addWidget(intro);
     // Every row starts ticked, in the index's order; a row ticked again goes last.
@@ -231,9 +209,9 @@ std::optional<QList<int>> chooseIndexSources(QWidget* parent, const QList<IndexE
         box->setChecked(true);
         row->addWidget(box, 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
-        text->addWidget(skillLabel(entry.name, 13.5, theme::kText, QFont::DemiBold));
+        text->addWidget(styledLabel(entry.name, 13.5, theme::kText, QFont::DemiBold));
         QLabel* subtitle =
-            skillLabel(entry.url + QStringLiteral(" · ") + entry.license, 12, theme::kFaintText);
+            styledLabel(entry.url + QStringLiteral(" · ") + entry.license, 12, theme::kFaintText);
         subtitle->setWordWrap(true);
         text->addWidget(subtitle);
         row->addLayout(text, 1);

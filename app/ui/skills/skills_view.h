@@ -16,6 +16,7 @@ class QStackedWidget;
 
 namespace vx::app {
 
+class SegmentBar;
 class Spinner;
 class SkillsTab;
 
@@ -49,7 +50,7 @@ private:
     QLabel* count_;
     Spinner* busy_;
     QPushButton* seed_;
-    QList<QPushButton*> segments_;
+    SegmentBar* segments_;
     QStackedWidget* pages_;
     QList<SkillsTab*> tabs_;
     std::unique_ptr<SkillsViewState> state_;

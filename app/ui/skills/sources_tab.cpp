@@ -73,8 +73,8 @@ void SourcesTab::refresh() {
                         0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(4);
-        text->addWidget(skillLabel(source.name, 14, theme::kText, QFont::Bold));
-        QLabel* url = skillLabel(source.url, 12, theme::kSecondaryText);
+        text->addWidget(styledLabel(source.name, 14, theme::kText, QFont::Bold));
+        QLabel* url = styledLabel(source.url, 12, theme::kSecondaryText);
         url->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->addWidget(url);
         auto* chips = new QHBoxLayout;
@@ -84,10 +84,10 @@ void SourcesTab::refresh() {
         chips->addWidget(
             skillChip(source.kind == QLatin1String("github_repo") ? l10n.text(kGitHubRepo) : source.kind,
                       skill_colors::kBlueGrey));
-        chips->addWidget(skillLabel(source.lastCheckedAt
-                                        ? l10n.text(kLastCheck) + skillDate(*source.lastCheckedAt)
-                                        : l10n.text(kNeverChecked),
-                                    11.5, theme::kFaintText));
+        chips->addWidget(styledLabel(source.lastCheckedAt
+                                         ? l10n.text(kLastCheck) + skillDate(*source.lastCheckedAt)
+                                         : l10n.text(kNeverChecked),
+                                     11.5, theme::kFaintText));
         chips->addStretch(1);
         text->addLayout(chips);
         line->addLayout(text, 1);
