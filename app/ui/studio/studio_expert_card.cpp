@@ -31,7 +31,7 @@ StudioExpertCard::StudioExpertCard(const DomainExpert& expert, StudioViewState* 
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    QLabel* avatar = skillLabel(expert.avatar, 28, theme::kText);
+    QLabel* avatar = styledLabel(expert.avatar, 28, theme::kText);
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     top->addWidget(avatar, 0, Qt::AlignTop);
@@ -42,7 +42,7 @@ StudioExpertCard::StudioExpertCard(const DomainExpert& expert, StudioViewState* 
     name->setColour(theme::kText);
     name->setText(expert.name);
     names->addWidget(name);
-    QLabel* tagline = skillLabel(expert.tagline, 12.5, theme::kSecondaryText);
+    QLabel* tagline = styledLabel(expert.tagline, 12.5, theme::kSecondaryText);
     tagline->setWordWrap(true);
     tagline->setMaximumHeight(tagline->fontMetrics().lineSpacing() * 2 + 2);
     tagline->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -64,7 +64,7 @@ StudioExpertCard::StudioExpertCard(const DomainExpert& expert, StudioViewState* 
                                .arg(expert.templates.size())
                                .arg(l10n.text(kPieces))
                                .arg(expert.mockups.size());
-    QLabel* countLine = skillLabel(counts, 11.5, theme::kFaintText);
+    QLabel* countLine = styledLabel(counts, 11.5, theme::kFaintText);
     countLine->setObjectName(QStringLiteral("studioExpertCounts"));
     layout->addWidget(countLine);
     layout->addStretch(1);

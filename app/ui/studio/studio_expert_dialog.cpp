@@ -44,11 +44,11 @@ StudioExpertDialog::StudioExpertDialog(QWidget* parent, const DomainExpert& expe
                    expert.avatar + QLatin1Char(' ') + expert.name, kSize) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     QVBoxLayout* body = content();
-    QLabel* bio = skillLabel(expert.bio, 13, theme::kText);
+    QLabel* bio = styledLabel(expert.bio, 13, theme::kText);
     bio->setWordWrap(true);
     body->addWidget(bio);
     body->addWidget(studioHeading(l10n.text(kWhatItDoes)));
-    QLabel* does = skillLabel(l10n.text(kWhatItDoesText), 12.5, theme::kSecondaryText);
+    QLabel* does = styledLabel(l10n.text(kWhatItDoesText), 12.5, theme::kSecondaryText);
     does->setWordWrap(true);
     body->addWidget(does);
 
@@ -78,7 +78,7 @@ StudioExpertDialog::StudioExpertDialog(QWidget* parent, const DomainExpert& expe
         body->addWidget(studioHeading(l10n.text(kPendingBefore) +
                                       QString::number(expert.starterQuestions.size()) + QLatin1Char(')')));
         for (const QString& question : expert.starterQuestions) {
-            QLabel* line = skillLabel(QStringLiteral("· ") + question, 12.5, theme::kText);
+            QLabel* line = styledLabel(QStringLiteral("· ") + question, 12.5, theme::kText);
             line->setWordWrap(true);
             body->addWidget(line);
         }

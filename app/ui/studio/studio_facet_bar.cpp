@@ -71,7 +71,7 @@ void StudioFacetBar::rebuild() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);
-        QLabel* heading = skillLabel(label.toUpper(), 11, theme::kFaintText, QFont::DemiBold);
+        QLabel* heading = styledLabel(label.toUpper(), 11, theme::kFaintText, QFont::DemiBold);
         heading->setFixedWidth(kLabelWidth);
         heading->setContentsMargins(0, 6, 0, 0);
         line->addWidget(heading, 0, Qt::AlignTop);

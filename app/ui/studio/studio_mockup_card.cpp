@@ -34,7 +34,7 @@ StudioMockupCard::StudioMockupCard(const PrefabMockup& mockup, StudioViewState* 
     if (!mockup.domain.isEmpty()) top->addWidget(studioChip(mockup.domain, hashColour(mockup.domain)));
     if (!mockup.platform.isEmpty()) top->addWidget(studioChip(mockup.platform, studio_colors::kBlue));
     layout->addLayout(top);
-    QLabel* description = skillLabel(mockup.description, 12, theme::kSecondaryText);
+    QLabel* description = styledLabel(mockup.description, 12, theme::kSecondaryText);
     description->setWordWrap(true);
     description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -47,7 +47,8 @@ StudioMockupCard::StudioMockupCard(const PrefabMockup& mockup, StudioViewState* 
                                .arg(theme::css(theme::kBackground), theme::css(theme::kDivider)));
     auto* box = new QVBoxLayout(outline);
     box->setContentsMargins(10, 6, 10, 6);
-    QLabel* lines = skillLabel(mockup.outline.mid(0, 9).join(QLatin1Char('\n')), 10.5, theme::kSecondaryText);
+    QLabel* lines =
+        styledLabel(mockup.outline.mid(0, 9).join(QLatin1Char('\n')), 10.5, theme::kSecondaryText);
     lines->setFont(monospaceFont(10.5));
     lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lines->setAlignment(Qt::AlignLeft | Qt::AlignTop);

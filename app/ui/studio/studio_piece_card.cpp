@@ -30,7 +30,7 @@ StudioPieceCard::StudioPieceCard(const CodeTemplate& piece, QWidget* parent)
     title->setColour(theme::kText);
     title->setText(piece.title);
     layout->addWidget(title);
-    QLabel* description = skillLabel(piece.description, 12, theme::kSecondaryText);
+    QLabel* description = styledLabel(piece.description, 12, theme::kSecondaryText);
     description->setWordWrap(true);
     description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -49,8 +49,8 @@ StudioPieceCard::StudioPieceCard(const CodeTemplate& piece, QWidget* parent)
     for (const QString& language : piece.languages.mid(0, 2))
         bottom->addWidget(studioChip(language, studio_colors::kBlue));
     bottom->addStretch(1);
-    QLabel* size = skillLabel(QStringLiteral("%1 · %2L").arg(piece.files.size()).arg(piece.lineCount()), 11.5,
-                              theme::kFaintText);
+    QLabel* size = styledLabel(QStringLiteral("%1 · %2L").arg(piece.files.size()).arg(piece.lineCount()),
+                               11.5, theme::kFaintText);
     size->setObjectName(QStringLiteral("studioPieceSize"));
     bottom->addWidget(size);
     layout->addLayout(bottom);

@@ -24,7 +24,7 @@ constexpr Text kWhatItDoesText{
 constexpr Text kHowToUse{"How to use it", "Cómo usarla"};
 
 QLabel* wrapped(const QString& text, const QColor& colour) {
-    QLabel* label = skillLabel(text, 12.5, colour);
+    QLabel* label = styledLabel(text, 12.5, colour);
     label->setWordWrap(true);
     return label;
 }
@@ -56,7 +56,7 @@ StudioPieceDialog::StudioPieceDialog(QWidget* parent, const CodeTemplate& piece)
         auto* box = new QVBoxLayout(frame);
         box->setContentsMargins(12, 8, 12, 10);
         box->setSpacing(6);
-        QLabel* path = skillLabel(file.path, 12, theme::kAccent);
+        QLabel* path = styledLabel(file.path, 12, theme::kAccent);
         path->setFont(monospaceFont(12));
         box->addWidget(path);
         auto* divider = new QFrame;
@@ -64,7 +64,7 @@ StudioPieceDialog::StudioPieceDialog(QWidget* parent, const CodeTemplate& piece)
         divider->setStyleSheet(
             QStringLiteral("background: %1; border: none;").arg(theme::css(theme::kDivider)));
         box->addWidget(divider);
-        QLabel* code = skillLabel(file.content, 12, theme::kText);
+        QLabel* code = styledLabel(file.content, 12, theme::kText);
         code->setObjectName(QStringLiteral("studioPieceCode"));
         code->setFont(monospaceFont(12));
         code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

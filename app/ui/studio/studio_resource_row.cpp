@@ -50,21 +50,21 @@ StudioResourceRow::StudioResourceRow(const GraphicResource& resource, StudioView
     texts->setSpacing(3);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(skillLabel(resource.nombre, 14, theme::kText, QFont::DemiBold));
+    top->addWidget(styledLabel(resource.nombre, 14, theme::kText, QFont::DemiBold));
     QLabel* licence = studioChip(
         resource.licencia, resource.libreSinAtribucion() ? studio_colors::kTeal : studio_colors::kAmber);
     licence->setObjectName(QStringLiteral("studioResourceLicence"));
     top->addWidget(licence);
     top->addStretch(1);
     texts->addLayout(top);
-    QLabel* summary = skillLabel(resource.resumen, 12, theme::kSecondaryText);
+    QLabel* summary = styledLabel(resource.resumen, 12, theme::kSecondaryText);
     summary->setWordWrap(true);
     texts->addWidget(summary);
-    QLabel* ideal = skillLabel(resource.idealPara, 12, theme::kFaintText);
+    QLabel* ideal = styledLabel(resource.idealPara, 12, theme::kFaintText);
     ideal->setWordWrap(true);
     texts->addWidget(ideal);
     if (!resource.aviso.isEmpty()) {
-        QLabel* warning = skillLabel(QStringLiteral("⚖ ") + resource.aviso, 12, studio_colors::kAmber);
+        QLabel* warning = styledLabel(QStringLiteral("⚖ ") + resource.aviso, 12, studio_colors::kAmber);
         warning->setObjectName(QStringLiteral("studioResourceWarning"));
         warning->setWordWrap(true);
         texts->addWidget(warning);

@@ -28,7 +28,7 @@ constexpr Text kProvenance{"Provenance", "Procedencia"};
 constexpr Text kStart{"Start a project from this skill", "Iniciar proyecto desde esta skill"};
 
 QLabel* wrapped(const QString& text, const QColor& colour) {
-    QLabel* label = skillLabel(text, 12.5, colour);
+    QLabel* label = styledLabel(text, 12.5, colour);
     label->setWordWrap(true);
     return label;
 }

@@ -24,7 +24,7 @@ StudioSkillRow::StudioSkillRow(const SkillSummary& skill, StudioViewState* state
     layout->setSpacing(12);
     const QString initial = skill.name.isEmpty() ? QStringLiteral("?") : skill.name.left(1).toUpper();
     const QColor tint = hashColour(skill.specialty);
-    QLabel* square = skillLabel(initial, 16, tint, QFont::Bold);
+    QLabel* square = styledLabel(initial, 16, tint, QFont::Bold);
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);
     square->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 0.16); border-radius: 8px;")

@@ -95,7 +95,7 @@ int showMatching(StudioGrid* grid, const QList<Entry>& kept, Get entryOf) {
 }
 
 QLabel* emptyLabel(int tab) {
-    QLabel* label = skillLabel(QString(), 13, theme::kSecondaryText);
+    QLabel* label = styledLabel(QString(), 13, theme::kSecondaryText);
     label->setObjectName(QStringLiteral("studioEmpty%1").arg(tab));
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(0, 40, 0, 40);
@@ -138,7 +138,7 @@ void StudioView::buildFrame() {
     outer->addWidget(host);
     stack_ = new QStackedLayout(host);
 
-    error_ = skillLabel(QString(), 14, theme::kError);
+    error_ = styledLabel(QString(), 14, theme::kError);
     error_->setObjectName(QStringLiteral("studioError"));
     error_->setAlignment(Qt::AlignCenter);
     error_->setWordWrap(true);
@@ -156,7 +156,7 @@ void StudioView::buildFrame() {
 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
-    title_ = skillLabel(QString(), 24, theme::kText, QFont::Bold);
+    title_ = styledLabel(QString(), 24, theme::kText, QFont::Bold);
     title_->setObjectName(QStringLiteral("studioTitle"));
     header->addWidget(title_);
     subtitle_ = new ElidedLabel(QStringLiteral("studioSubtitle"), nullptr);
@@ -216,7 +216,7 @@ void StudioView::buildFrame() {
     auto* info = new QLabel;
     info->setPixmap(iconPixmap(QStringLiteral("info_outline"), theme::kFaintText, 18));
     noteRow->addWidget(info, 0, Qt::AlignTop);
-    note_ = skillLabel(QString(), 12.5, theme::kSecondaryText);
+    note_ = styledLabel(QString(), 12.5, theme::kSecondaryText);
     note_->setObjectName(QStringLiteral("studioNote"));
     note_->setWordWrap(true);
     noteRow->addWidget(note_, 1);

@@ -56,7 +56,7 @@ QLabel* studioChip(const QString& text, const QColor& colour) {
 }
 
 QLabel* studioHeading(const QString& text) {
-    QLabel* heading = skillLabel(text.toUpper(), 11, theme::kSecondaryText, QFont::DemiBold);
+    QLabel* heading = styledLabel(text.toUpper(), 11, theme::kSecondaryText, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("studioHeading"));
     heading->setContentsMargins(0, 10, 0, 2);
     return heading;
@@ -182,7 +182,7 @@ StudioDialog::StudioDialog(QWidget* parent, const QString& objectName, const QSt
     layout->setSpacing(10);
     titleRow_ = new QHBoxLayout;
     titleRow_->setSpacing(10);
-    QLabel* heading = skillLabel(title, 18, theme::kText, QFont::DemiBold);
+    QLabel* heading = styledLabel(title, 18, theme::kText, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     titleRow_->addWidget(heading, 1);
     layout->addLayout(titleRow_);
