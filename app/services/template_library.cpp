@@ -47,15 +47,6 @@ QString failureText(const HttpResponse& response) {
     return response.errorText.isEmpty() ? QStringLiteral("The download failed") : response.errorText;
 }
 
-// How a rejection names a remote entry. An id that is not text is shown as
-// its compact JSON so that the entry can still be told apart.
-QString labelOf(const Json& entry) {
-    const auto it = entry.find("id");
-    if (it == entry.end() || it->is_null()) return QStringLiteral("(sin id)");
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 const Finding* firstBlocking(const EvaluationReport& report) {
     for (const Finding& finding : report.findings) {
         if (isBlocking(finding)) return &finding;
@@ -74,39 +65,6 @@ TemplateSyncReport TemplateSyncReport::none() {
     TemplateSyncReport report;
     report.time = QDateTime::currentDateTime();
     return report;
-}
-
-QList<Json> TemplateLibrary::catalogElements(const QByteArray& utf8) {
-    // The reader refuses nesting past its limit, so a hostile depth never
-    // reaches the copies and dumps that would recurse through it.
-    const Json root = vpp::parseJson(utf8.toStdString());
-    const Json* list = &root;
-    if (root.is_object()) {
-        const auto it = root.find("plantillas");
-        if (it == root.end() || it->is_null()) return {};
-        list = &*it;
-    } else if (!root.is_array()) {
-        throw std::runtime_error("el catálogo no es una lista ni un objeto");
-    }
-    if (!list->is_array()) throw std::runtime_error("\"plantillas\" no es una lista");
-    QList<Json> elements;
-    elements.reserve(qsizetype(list->size()));
-    for (const Json& element : *list)
-        elements.append(element);
-    return elements;
-}
-
-QList<ProjectTemplate> TemplateLibrary::readCatalog(const QByteArray& utf8) {
-    QList<ProjectTemplate> out;
-    for (const Json& element : catalogElements(utf8)) {
-        if (!element.is_object()) continue;
-        try {
-            out.append(ProjectTemplate::fromJson(element));
-        } catch (const std::exception&) {
-            // An entry the reader cannot take is left out of the catalogue.
-        }
-    }
-    return out;
 }
 
 TemplateLibrary::TemplateLibrary(VermiluxCore& core, TemplateLibrarySources sources, QObject* parent)
@@ -201,7 +159,7 @@ void TemplateLibrary::finishSync(const std::optional<QByteArray>& body, const QS
             report.rejected.append(QStringLiteral("entrada sin forma de objeto"));
             continue;
         }
-        const QString label = labelOf(element);
+        const QString label = remoteEntryLabel(element);
         try {
             ProjectTemplate entry = ProjectTemplate::fromJson(element);
             const EvaluationReport evaluation = core_.evaluatePromptProject(entry.document);

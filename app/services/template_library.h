@@ -50,6 +50,10 @@ struct TemplateLibrarySources {
     qint64 maxBodyBytes = 16 << 20;
 };
 
+// How a sync's rejection names a remote entry: its text id, "(sin id)" when
+// it has none, or else the id's compact JSON, so that it can be told apart.
+QString remoteEntryLabel(const Json& entry);
+
 // A blocking finding: one that rejects a remote template and stops a save.
 bool isBlocking(const Finding& finding);
 
