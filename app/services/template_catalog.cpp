@@ -146,9 +146,18 @@ TemplateCatalog TemplateCatalog::loadFrom(const QString& path) {
 
 QList<CodeTemplate> TemplateCatalog::filtered(const QString& platform, const QString& language,
                                               const QString& database, const QString& query) const {
-    const QStringList terms = _expandQuery(query);
     QList<CodeTemplate> out;
-    for (const CodeTemplate& t : templates) {
+    for (int index : filteredIndexes(platform, language, database, query))
+        out.append(templates[index]);
+    return out;
+}
+
+QList<int> TemplateCatalog::filteredIndexes(const QString& platform, const QString& language,
+                                            const QString& database, const QString& query) const {
+    const QStringList terms = _expandQuery(query);
+    QList<int> out;
+    for (int index = 0; index < templates.size(); ++index) {
+        const CodeTemplate& t = templates[index];
         if (!platform.isEmpty() && !t.platforms.contains(platform)) continue;
         if (!language.isEmpty() && !t.languages.contains(language)) continue;
         if (!database.isEmpty() && t.database != database) continue;
@@ -158,7 +167,7 @@ QList<CodeTemplate> TemplateCatalog::filtered(const QString& platform, const QSt
                              [&](const QString& term) { return haystack.contains(term); }))
                 continue;
         }
-        out.append(t);
+        out.append(index);
     }
     return out;
 }

@@ -26,6 +26,10 @@ public:
     // Matching templates in catalogue order; an empty criterion matches all.
     QList<CodeTemplate> filtered(const QString& platform, const QString& language, const QString& database,
                                  const QString& query = QString()) const;
+    // The same selection as positions in `templates`, for views that keep one
+    // widget per template and only show or hide them.
+    QList<int> filteredIndexes(const QString& platform, const QString& language, const QString& database,
+                               const QString& query = QString()) const;
 
     QStringList platforms() const;
     QStringList languages() const;

@@ -19,6 +19,7 @@
 #include "ui/promptproject/prompt_project_view.h"
 #include "ui/shell/placeholder_screen.h"
 #include "ui/skills/skills_view.h"
+#include "ui/templates/templates_view.h"
 
 namespace vx::app {
 
@@ -29,7 +30,6 @@ constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectur
 // Titles of the screens that are not built yet.
 constexpr Text kStudioTitle{"Studio", "Estudio"};
 constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
-constexpr Text kCodePiecesTitle{"Code pieces", "Piezas de código"};
 constexpr Text kToolchainsTitle{"Toolchains", "Herramientas"};
 
 // The return bar above the skills and mockups screens: back to the design
@@ -97,7 +97,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::templates:
         return placeholder(kTemplatesTitle, parent);
     case AppView::codePieces:
-        return placeholder(kCodePiecesTitle, parent);
+        return new TemplatesView(parent);
     case AppView::toolchains:
         return placeholder(kToolchainsTitle, parent);
     case AppView::room:
