@@ -9,6 +9,10 @@
 
 #include "core/vermilux_core.h"
 #include "services/remote_hosts.h"
+#include "services/resource_library.h"
+#include "services/studio_data.h"
+#include "services/template_catalog.h"
+#include "services/template_customize.h"
 #include "services/template_library.h"
 #include "services/vpp_package/vpp.h"
 #include "services/vpp_package/vpp_fixture.h"
@@ -345,6 +349,64 @@ TEST_F(TemplateLibraryTest, Imports) {
     EXPECT_FALSE(broken.projectTemplate);
     EXPECT_EQ(broken.errors.value(0), QStringLiteral("zip.unreadable"));
     EXPECT_EQ(library->userVariants.size(), 1);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+QByteArray shipped(const char* path) {
+    QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/") + QString::fromUtf8(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(TemplateLibraryTest, ShippedTemplatesAreCleanUnderEveryOptionAndNameRealIds) {
+    const QList<ProjectTemplate> templates =
+        TemplateLibrary::readCatalog(shipped("project_templates/catalog.json"));
+    ASSERT_GE(templates.size(), 3);
+    const StudioData studio = StudioData::parse(
+        shipped("experts/catalog.json"), shipped("mockups/catalog.json"),
+        TemplateCatalog::parse(QString::fromUtf8(shipped("templates/catalog.json"))).templates);
+    const ResourceLibrary resources = ResourceLibrary::parse(shipped("resources/catalog.json"));
+    QSet<QString> skillNames;
+    core->skillSeed();
+    for (const SkillSummary& skill : core->listSkills())
+        skillNames.insert(skill.name);
+
+    for (const ProjectTemplate& t : templates) {
+        SCOPED_TRACE(t.id.toStdString());
+        EXPECT_TRUE(studio.expert(t.expertId));
+        for (const QString& id : t.mockups)
+            EXPECT_TRUE(studio.mockup(id)) << id.toStdString();
+        for (const QString& id : t.pieces)
+            EXPECT_TRUE(studio.codeTemplate(id)) << id.toStdString();
+        for (const QString& id : t.resources)
+            EXPECT_TRUE(resources.find(id)) << id.toStdString();
+        for (const QString& name : t.skills)
+            EXPECT_TRUE(skillNames.contains(name)) << name.toStdString();
+
+        TemplateAnswers defaults;
+        for (const TemplateQuestion& q : t.customization) {
+            const TemplateOption* recommended = q.recommended();
+            defaults.insert(q.id, {recommended ? std::optional(recommended->id) : std::nullopt,
+                                   q.textField ? t.nameEs : QString()});
+        }
+        QList<TemplateAnswers> variants{defaults};
+        for (const TemplateQuestion& q : t.customization) {
+            for (const TemplateOption& option : q.options) {
+                TemplateAnswers answers = defaults;
+                answers[q.id].optionId = option.id;
+                variants << answers;
+            }
+        }
+        for (const TemplateAnswers& answers : variants) {
+            const Json document = customizedDocument(t, answers);
+            for (const Finding& finding : core->evaluatePromptProject(document).findings)
+                EXPECT_FALSE(isBlocking(finding)) << finding.code.toStdString();
+        }
+    }
 }
 
 }  // namespace
