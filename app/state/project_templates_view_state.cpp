@@ -8,7 +8,8 @@
 #include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "l10n/localized_text.h"
-#include "services/template_catalog.h"
+#include "services/resource_library.h"
+#include "services/studio_data.h"
 #include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
 
@@ -100,32 +101,58 @@ QStringList nonBlank(const QStringList& lines) {
 ProjectTemplatesViewState::ProjectTemplatesViewState(AppState* state, const TemplateLibrarySources& sources,
                                                      QObject* parent)
     : QObject(parent), state(state) {
-    pieceName = [](const QString& id) {
-        try {
-            for (const CodeTemplate& t : TemplateCatalog::load().templates) {
-                if (t.id == id) return t.title;
-            }
-        } catch (const std::exception&) {
-            // Without the catalogue the id stands for itself.
-        }
-        return id;
-    };
     if (!state || !state->core()) {
         loadError_ = QStringLiteral("The core is not available");
         return;
     }
+    // The studio catalogue and the resource library name what the cards
+    // list; the gallery shows once all three loads have ended.
+    try {
+        const std::shared_ptr<const StudioData> studio = StudioData::load();
+        expertName = [studio](const QString& id) {
+            const DomainExpert* expert = studio->expert(id);
+            return expert ? expert->avatar + QLatin1Char(' ') + expert->name : id;
+        };
+        pieceName = [studio](const QString& id) {
+            const CodeTemplate* piece = studio->codeTemplate(id);
+            return piece ? piece->title : id;
+        };
+    } catch (const std::exception& error) {
+        loadError_ = errorText(error);
+        return;
+    }
+    pending_ = 2;
+    ResourceLibrary::load(this, [this](const ResourceLoad& load) {
+        if (load.library) {
+            std::shared_ptr<const ResourceLibrary> resources = load.library;
+            resourceName = [resources](const QString& id) {
+                const GraphicResource* resource = resources->find(id);
+                return resource ? resource->nombre : id;
+            };
+        } else if (!loadError_) {
+            loadError_ = load.error;
+        }
+        loaded();
+    });
     TemplateLibrary::load(
         *state->core(), this,
         [this](std::unique_ptr<TemplateLibrary> library, const QString& error) {
             if (library) {
                 library_ = std::move(library);
-                library_->setParent(nullptr);
-            } else {
+            } else if (!loadError_) {
                 loadError_ = error;
             }
-            emit changed();
+            loaded();
         },
         sources);
+}
+
+void ProjectTemplatesViewState::loaded() {
+    if (--pending_ > 0) return;
+    // A failed load keeps nothing of the others.
+    if (loadError_) library_.reset();
+    ready_ = library_ != nullptr;
+    emit changed();
 }
 
 ProjectTemplatesViewState::~ProjectTemplatesViewState() = default;
@@ -165,11 +192,11 @@ void ProjectTemplatesViewState::selectType(const QString& type) {
 }
 
 QList<ProjectTemplate> ProjectTemplatesViewState::visible() const {
-    return library_ ? library_->filtered(searchText_, selectedType_) : QList<ProjectTemplate>{};
+    return library() ? library_->filtered(searchText_, selectedType_) : QList<ProjectTemplate>{};
 }
 
 void ProjectTemplatesViewState::sync() {
-    if (!library_ || syncing_) return;
+    if (!library() || syncing_) return;
     syncing_ = true;
     emit changed();
     QPointer<ProjectTemplatesViewState> self = this;
@@ -188,7 +215,7 @@ void ProjectTemplatesViewState::sync() {
 }
 
 std::optional<QString> ProjectTemplatesViewState::importFile(const QString& path) {
-    if (!library_ || importing_) return std::nullopt;
+    if (!library() || importing_) return std::nullopt;
     importing_ = true;
     emit changed();
     QString text;
@@ -213,7 +240,7 @@ std::optional<QString> ProjectTemplatesViewState::importFile(const QString& path
 }
 
 QString ProjectTemplatesViewState::syncStatus() const {
-    if (!library_) return {};
+    if (!library()) return {};
     const TemplateSyncReport& report = library_->lastSync();
     if (!report.synced) return say(kNoSync);
     if (!report.error.isEmpty()) return say(kNoAnswer);

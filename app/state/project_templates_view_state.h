@@ -42,7 +42,8 @@ public:
 
     AppState* const state;
 
-    TemplateLibrary* library() const { return library_.get(); }
+    // Null until the library, the studio catalogue and the resources loaded.
+    TemplateLibrary* library() const { return ready_ ? library_.get() : nullptr; }
     const std::optional<QString>& loadError() const { return loadError_; }
     const QString& searchText() const { return searchText_; }
     const QString& selectedType() const { return selectedType_; }
@@ -79,7 +80,11 @@ signals:
     void notice(const QString& text);
 
 private:
+    void loaded();
+
     std::unique_ptr<TemplateLibrary> library_;
+    int pending_ = 0;
+    bool ready_ = false;
     std::optional<QString> loadError_;
     QString searchText_;
     QString selectedType_;

@@ -541,7 +541,8 @@ void ProjectsView::_importVpp() {
     if (importing_) return;
     QPointer<ProjectsView> self(this);
     const std::optional<QString> file = host().openFile(
-        this, {QStringLiteral("Vermilux Project Package"), {QStringLiteral("vpp"), QStringLiteral("zip")}});
+        this, QList<FileTypeGroup>{
+                  {QStringLiteral("Vermilux Project Package"), {QStringLiteral("vpp"), QStringLiteral("zip")}}});
     if (!self || !file) return;
     // The new project is opened at the end: edits of the open one are
     // settled before anything is written.

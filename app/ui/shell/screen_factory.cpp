@@ -15,6 +15,7 @@
 #include "ui/editor/editor_view.h"
 #include "ui/explorer/architecture_explorer.h"
 #include "ui/mockups/mockups_view.h"
+#include "ui/project_templates/project_templates_view.h"
 #include "ui/projects/projects_view.h"
 #include "ui/promptproject/prompt_project_view.h"
 #include "ui/shell/placeholder_screen.h"
@@ -29,7 +30,6 @@ constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectur
 
 // Titles of the screens that are not built yet.
 constexpr Text kStudioTitle{"Studio", "Estudio"};
-constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
 constexpr Text kToolchainsTitle{"Toolchains", "Herramientas"};
 
 // The return bar above the skills and mockups screens: back to the design
@@ -95,7 +95,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::studio:
         return placeholder(kStudioTitle, parent);
     case AppView::templates:
-        return placeholder(kTemplatesTitle, parent);
+        return new ProjectTemplatesView(state, parent);
     case AppView::codePieces:
         return new TemplatesView(parent);
     case AppView::toolchains:

@@ -25,9 +25,9 @@ namespace {
 // Offers one chosen file and counts how often it was asked.
 class ChoosingHost : public testing::FakeHost {
 public:
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup& group) override {
+    std::optional<QString> openFile(QWidget*, const QList<FileTypeGroup>& groups) override {
         ++asked;
-        extensions = group.extensions;
+        extensions = groups.value(0).extensions;
         return chosen;
     }
     std::optional<QString> chosen;
