@@ -216,8 +216,9 @@ void TemplateWizard::buildQuestions() {
     if (question) {
         auto* counter =
             wrappedLabel(QStringLiteral("template-wizard-counter"), 11, QFont::Bold, theme::kFaintText);
-        counter->setText(
-            LocalizedText::filled(kQuestion, state_->questionIndex() + 1, total).in(AppLocalizations::of()));
+        counter->setText(LocalizedText::filled(kQuestion, QString::number(state_->questionIndex() + 1),
+                                               QString::number(total))
+                             .in(AppLocalizations::of()));
         body_->addWidget(counter);
         auto* text = wrappedLabel(QStringLiteral("template-wizard-question"), 18, QFont::Bold, theme::kText);
         text->setText(localized(lang, question->questionEs, question->questionEn));
