@@ -202,21 +202,21 @@ TEST_F(TemplateLibraryTest, ABareArrayAndTheWrappedFormGiveOneLibrary) {
 TEST_F(TemplateLibraryTest, SyncOutcomes) {
     struct Case {
         const char* name;
+        const char* error;  // checked when not null
         HttpsFake::Response response;
         bool errorSet;
-        const char* error;     // checked when not null
         bool decoded = false;  // the catalogue read: its (empty) list replaces the remote entries
     } cases[] = {
-        {"empty list", {200, R"({"plantillas": null})"}, false, "", true},
-        {"no list", {200, "{}"}, false, "", true},
-        {"not found", {404, text(Json::array({entry("x", {"web"}, "X")}))}, false, ""},
-        {"blank body", {200, "  \n"}, false, ""},
-        {"not JSON", {200, "{"}, true, "JSON ilegible"},
-        {"too deep", {200, deep(100'000)}, true, "JSON ilegible"},
-        {"a number", {200, "1"}, true, "JSON ilegible"},
-        {"not UTF-8", {200, "[\"\xff\"]"}, true, nullptr},
-        {"stalled", HttpsFake::Response(200, {}, {}, true, {}, -1, true), true, nullptr},
-        {"body held", HttpsFake::Response(200, "[1, 2, 3]", {}, true, {}, 2), true, nullptr},
+        {"empty list", "", {200, R"({"plantillas": null})"}, false, true},
+        {"no list", "", {200, "{}"}, false, true},
+        {"not found", "", {404, text(Json::array({entry("x", {"web"}, "X")}))}, false},
+        {"blank body", "", {200, "  \n"}, false},
+        {"not JSON", "JSON ilegible", {200, "{"}, true},
+        {"too deep", "JSON ilegible", {200, deep(100'000)}, true},
+        {"a number", "JSON ilegible", {200, "1"}, true},
+        {"not UTF-8", nullptr, {200, "[\"\xff\"]"}, true},
+        {"stalled", nullptr, HttpsFake::Response(200, {}, {}, true, {}, -1, true), true},
+        {"body held", nullptr, HttpsFake::Response(200, "[1, 2, 3]", {}, true, {}, 2), true},
     };
     const HttpsFake::Response two(
         200, text(Json::array({entry("r1", {"api"}, "Uno"), entry("r2", {"api"}, "Dos")})));
