@@ -181,7 +181,8 @@ void TemplateWizardState::adopt() {
                                QStringLiteral("Base de plantilla ") + projectTemplate.id);
         baseDocument_ = document;
         if (closed_) return;
-        stage_ = Stage::questions;
+        // A template that asks nothing goes straight to the review.
+        stage_ = projectTemplate.customization.isEmpty() ? Stage::review : Stage::questions;
         questionIndex_ = 0;
     } catch (const std::exception& error) {
         if (closed_) return;

@@ -172,6 +172,15 @@ TEST_F(TemplateWizardStateTest, NoMatchingSkillMakesNoUsage) {
     EXPECT_TRUE(usages().isEmpty());
 }
 
+TEST_F(TemplateWizardStateTest, NoQuestionsGoStraightToTheReview) {
+    ProjectTemplate t = shop();
+    t.customization.clear();
+    TemplateWizardState& w = start(t);
+    EXPECT_EQ(w.stage(), TemplateWizardState::Stage::review);
+    EXPECT_TRUE(w.review().changes.isEmpty());
+    EXPECT_TRUE(w.canSave());
+}
+
 TEST_F(TemplateWizardStateTest, RetryMakesEachThingOnce) {
     // The core goes away right after the project is made: the blueprint fails.
     bool closeOnce = true;

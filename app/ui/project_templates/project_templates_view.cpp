@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 
+#include "common/core_exception.h"
 #include "l10n/app_localizations.h"
 #include "services/host.h"
 #include "state/app_state.h"
@@ -379,8 +380,9 @@ bool ProjectTemplatesView::openReview(const ProjectTemplate& t) {
     TemplateReviewData data;
     try {
         data = state_->review(t);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Without its evaluation or package the review does not open.
+        showSnackBar(this, errorText(error));
         return false;
     }
     QPointer<ProjectTemplatesView> self(this);
