@@ -1,7 +1,8 @@
 // The skills screen's catalogue keystroke over 5,000 skills: the search
 // field's change reloads the four lists, refills the card list and paints a
 // frame, beside the four core calls of that reload alone in the same run.
-// Goal: the keystroke within 1.5 times the core calls.
+// The app's theme is applied, so the frame is the one a user sees. Goal: the
+// keystroke within 1.5 times the core calls.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "timing_reporter.h"
+#include "ui/shell/vermilux_app.h"
 #include "ui/skills/catalog_tab.h"
 #include "ui/skills/skills_view.h"
 
@@ -64,7 +66,7 @@ Fixture& fixture() {
 void BM_CoreCallsOfAReload(benchmark::State& state) {
     Fixture& f = fixture();
     int turn = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         SkillListFilter filter;
         filter.query = kQueries[turn++ % 4];
         benchmark::DoNotOptimize(f.core->listSkills(filter));
@@ -80,10 +82,11 @@ void BM_CatalogueKeystroke(benchmark::State& state) {
     QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
     SkillsView view(f.state.get());
     view.resize(1440, 900);
-    view.show();
+    // Not shown: render() lays out and paints the one frame of each
+    // keystroke; a shown window would paint a second one on its own timer.
     auto* catalog = static_cast<CatalogTab*>(view.tab(0));
     int turn = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         catalog->search()->setText(kQueries[turn % 4]);
         emit catalog->search()->textEdited(kQueries[turn++ % 4]);
         QApplication::processEvents();
@@ -97,6 +100,8 @@ BENCHMARK(BM_CatalogueKeystroke)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The app's own look: its style sheet decides what a frame costs.
+    vx::app::buildVermiluxTheme(app);
     if (!qEnvironmentVariableIsSet("VERMILUX_CORE_DLL"))
         qputenv("VERMILUX_CORE_DLL", QFile::encodeName(QCoreApplication::applicationDirPath() +
                                                        QStringLiteral("/../libvermilux_ffi.so")));

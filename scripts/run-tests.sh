@@ -59,7 +59,7 @@ cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project fuzz_mockup_doc \
   fuzz_pseudocode fuzz_stored fuzz_update_info fuzz_mockup_spec fuzz_mockup_drawing fuzz_assist fuzz_vpp_package fuzz_design_document \
-  fuzz_project_templates fuzz_template_catalog fuzz_skill_discovery fuzz_toolchains fuzz_resource_library
+  fuzz_project_templates fuzz_template_catalog fuzz_skill_discovery fuzz_toolchains fuzz_resource_library fuzz_request_scan
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fuzz_dir="$(cd "$FUZZ_BUILD" && pwd)"
@@ -80,6 +80,7 @@ run_fuzzer fuzz_ai_replies "$ROOT/app/fuzz/corpus" "$FUZZ_RUNS"
 run_fuzzer fuzz_prompt_project "$ROOT/core/fuzz/corpus_promptproject" 5000 \
   -dict="$ROOT/core/fuzz/promptproject.dict"
 run_fuzzer fuzz_mockup_doc "$ROOT/core/fuzz/corpus_mockup" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/mockup.dict"
+run_fuzzer fuzz_request_scan "$ROOT/core/fuzz/corpus_request_scan" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_pseudocode "$ROOT/core/fuzz/corpus_pseudocode" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_stored "$ROOT/core/fuzz/corpus_stored" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_update_info "$ROOT/app/fuzz/corpus_update" "$FUZZ_RUNS"

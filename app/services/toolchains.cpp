@@ -36,6 +36,20 @@ CatalogueSources& sourcesInForce() {
     return sources;
 }
 
+// Catalogues are kept for the process once read, and never refreshed: the
+// built-in copies once parsed, a served one once the server gave it. A failed
+// load keeps nothing, so the next one asks again.
+template <class Catalog>
+std::optional<Catalog>& builtInCopy() {
+    static std::optional<Catalog> copy;
+    return copy;
+}
+template <class Catalog>
+std::optional<Catalog>& servedCopy() {
+    static std::optional<Catalog> copy;
+    return copy;
+}
+
 QString assetFile(const QString& configured, const char* relative) {
     return configured.isEmpty() ? assetPath(QString::fromLatin1(relative)) : configured;
 }
@@ -86,6 +100,15 @@ template <class Catalog>
 void loadCatalog(QNetworkAccessManager* network, const QString& path, bool limitConnecting, QObject* context,
                  std::function<void(CatalogLoad<Catalog>)> done) {
     QPointer<QObject> guard = context;
+    if (const std::optional<Catalog>& kept = servedCopy<Catalog>()) {
+        QMetaObject::invokeMethod(
+            context,
+            [guard, done = std::move(done), served = *kept] {
+                if (guard) done(CatalogLoad<Catalog>{served, {}});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     fetch(network, path, limitConnecting, context,
           [guard, done = std::move(done)](std::optional<QByteArray> body) {
               if (!guard) return;
@@ -94,6 +117,7 @@ void loadCatalog(QNetworkAccessManager* network, const QString& path, bool limit
                   try {
                       Catalog served = Catalog::parse(*body);
                       served.served = true;
+                      servedCopy<Catalog>() = served;
                       result.catalog = std::move(served);
                   } catch (const std::exception&) {
                       // A served file of the wrong shape gives way to the built-in copy.
@@ -117,9 +141,18 @@ const CatalogueSources& catalogueSources() {
 }
 void setCatalogueSources(const CatalogueSources& sources) {
     sourcesInForce() = sources;
+    forgetCatalogues();
+}
+
+void forgetCatalogues() {
+    builtInCopy<ToolchainCatalog>().reset();
+    builtInCopy<McpCatalog>().reset();
+    servedCopy<ToolchainCatalog>().reset();
+    servedCopy<McpCatalog>().reset();
 }
 
 ToolchainCatalog ToolchainCatalog::builtIn() {
+    if (const std::optional<ToolchainCatalog>& kept = builtInCopy<ToolchainCatalog>()) return *kept;
     ToolchainCatalog catalog =
         parse(readAsset(assetFile(sourcesInForce().toolchainAsset, "assets/toolchains/catalog.json")));
     for (const Toolchain& toolchain : catalog.entries)
@@ -127,6 +160,7 @@ ToolchainCatalog ToolchainCatalog::builtIn() {
             catalog.builtInCommands.append(*toolchain.detectar);
     for (const Toolchain& toolchain : catalog.entries)
         if (toolchain.winget) catalog.builtInWingetIds.append(*toolchain.winget);
+    builtInCopy<ToolchainCatalog>() = catalog;
     return catalog;
 }
 
@@ -181,7 +215,10 @@ void ToolchainCatalog::detectAll(QObject* context, std::function<void(ToolchainC
 }
 
 McpCatalog McpCatalog::builtIn() {
-    return parse(readAsset(assetFile(sourcesInForce().mcpAsset, "assets/mcp/catalog.json")));
+    if (const std::optional<McpCatalog>& kept = builtInCopy<McpCatalog>()) return *kept;
+    McpCatalog catalog = parse(readAsset(assetFile(sourcesInForce().mcpAsset, "assets/mcp/catalog.json")));
+    builtInCopy<McpCatalog>() = catalog;
+    return catalog;
 }
 
 void McpCatalog::load(QNetworkAccessManager* network, QObject* context,
@@ -213,8 +250,8 @@ QStringList ToolchainInstaller::arguments(const Toolchain& toolchain) {
 }
 
 void ToolchainInstaller::instalar(const Toolchain& toolchain, QObject* context,
-                                  std::function<void(const QString&)> line,
-                                  std::function<void(int exitCode, const LocalizedText& error)> done) {
+                                  const std::function<void(const QString&)>& line,
+                                  const std::function<void(int exitCode, const LocalizedText& error)>& done) {
     QPointer<QObject> guard = context;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("winget"));
     if (program.isEmpty() || !toolchain.winget || !isInstallableId(*toolchain.winget)) {

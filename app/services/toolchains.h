@@ -61,7 +61,10 @@ struct CatalogueSources {
     int bodyMillis = 6'000;
 };
 const CatalogueSources& catalogueSources();
+// Setting the sources forgets the catalogues kept so far.
 void setCatalogueSources(const CatalogueSources& sources);
+// Drops the catalogues kept for the process (the next load reads again).
+void forgetCatalogues();
 
 class ToolchainCatalog;
 class McpCatalog;
@@ -137,8 +140,9 @@ public:
     // Starts winget; each non-blank output line reaches `line` and the exit
     // code reaches `done` (-1 with the error's text when it could not run),
     // both only while `context` lives.
-    void instalar(const Toolchain& toolchain, QObject* context, std::function<void(const QString&)> line,
-                  std::function<void(int exitCode, const LocalizedText& error)> done);
+    void instalar(const Toolchain& toolchain, QObject* context,
+                  const std::function<void(const QString&)>& line,
+                  const std::function<void(int exitCode, const LocalizedText& error)>& done);
 
     // The process-wide installer.
     static ToolchainInstaller& shared();

@@ -12,9 +12,12 @@
 #include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
+#include "services/ai/ai_controller.h"
 #include "services/mockup_composer.h"
 #include "services/mockup_repair.h"
+#include "services/mockup_spec.h"
 #include "services/mockup_tokens.h"
+#include "services/prompt_project_assistant.h"
 #include "services/wizard_draft.h"
 #include "state/app_state.h"
 
@@ -114,7 +117,74 @@ constexpr const char* kDecisionsEn =
     "Needs review: scope and exclusions, users and permissions, rules and errors, acceptance criteria. No "
     "questions recorded does not mean the scope is settled.";
 
+constexpr Text kPhaseGoals[] = {
+    {"Define the problem and a worthwhile outcome.", "Define el problema y el resultado que vale la pena."},
+    {"Choose a technical context proportionate to the goal.",
+     "Elige un contexto técnico proporcional al objetivo."},
+    {"Connect the visual experience to user tasks.",
+     "Conecta la experiencia visual con las tareas del usuario."},
+    {"Choose resources for their contribution, not quantity.",
+     "Selecciona recursos por su aporte, no por cantidad."},
+    {"Decide which specialties will review the design.", "Define qué especialidades revisarán el diseño."},
+    {"Check structure, data and screen against intent.",
+     "Contrasta estructura, datos y pantalla con la intención."},
+    {"Review the megaprompt and continue in the editable design.",
+     "Revisa el megaprompt y continúa en el diseño editable."},
+};
+constexpr Text kPhaseDecisions[] = {
+    {"Decide: users, scope, exclusions and an observable success criterion.",
+     "Decide: usuarios, alcance, exclusiones y un criterio observable de éxito."},
+    {"Decide: platform, languages, environments and persistence; explain constraints and alternatives.",
+     "Decide: plataforma, lenguajes, entornos y persistencia; explica restricciones y alternativas."},
+    {"Decide: hierarchy, navigation, accessibility, palette and asset provenance.",
+     "Decide: jerarquía, navegación, accesibilidad, paleta y procedencia de recursos."},
+    {"Decide: what to reuse, why, and under which limits or licenses.",
+     "Decide: qué reutilizar, para qué y con qué límites o licencias."},
+    {"Decide: responsibilities and review criteria. A skill is not an autonomous agent.",
+     "Decide: responsabilidades y criterios de revisión. Una skill no es un agente autónomo."},
+    {"Decide: real entities, flows, permissions, errors and checks. Structural validation does not validate "
+     "business rules.",
+     "Decide: entidades reales, flujos, permisos, errores y comprobaciones. Validar estructura no prueba el "
+     "negocio."},
+    {"Decide: what is agreed and what is pending. Next, edit modules, resolve questions and export; no "
+     "software is built here.",
+     "Decide: qué está acordado y qué sigue pendiente. Después editarás módulos, resolverás dudas y "
+     "exportarás; aquí no se construye software."},
+};
+
+const Json& listIn(const Json& document, const char* key) {
+    static const Json empty = Json::array();
+    const Json* value = document.is_object() ? read::find(document, key) : nullptr;
+    return value && value->is_array() ? *value : empty;
+}
+
+QStringList messagesOf(const QList<ValidationIssue>& issues) {
+    QStringList messages;
+    for (const ValidationIssue& issue : issues)
+        messages << issue.message;
+    return messages;
+}
+
+QStringList messagesOf(const QList<MockupIssue>& issues) {
+    QStringList messages;
+    for (const MockupIssue& issue : issues)
+        messages << issue.message;
+    return messages;
+}
+
+LocalizedText failureLine(const std::exception_ptr& error) {
+    return LocalizedText::same(failureText(error));
+}
+
 }  // namespace
+
+QString _phaseGoal(int phase) {
+    return AppLocalizations::of().text(kPhaseGoals[std::clamp(phase, 0, 6)]);
+}
+
+QString _phaseDecisions(int phase) {
+    return AppLocalizations::of().text(kPhaseDecisions[std::clamp(phase, 0, 6)]);
+}
 
 // ---- WizardTextField ----
 
@@ -157,6 +227,9 @@ NewProjectWizardState::NewProjectWizardState(AppState* appState, std::optional<D
         };
     }
 
+    // The AI controls follow the provider settings as they change.
+    if (state && state->ai()) connect(state->ai(), &AiController::changed, this, [this] { notify(); });
+
     _recompute();
     _inputsJson = dumped(_inputSections(true));
     _designInputsJson = dumped(_inputSections(false));
@@ -198,6 +271,14 @@ void NewProjectWizardState::setError(const char* en, const char* es) {
 VermiluxCore& NewProjectWizardState::core() const {
     if (!state || !state->core()) throw StateError(QStringLiteral("El núcleo no está abierto"));
     return *state->core();
+}
+
+bool NewProjectWizardState::aiConfigured() const {
+    return state && state->ai() && state->ai()->isConfigured();
+}
+
+bool NewProjectWizardState::current(int responsesEpoch, int phaseEpoch) const {
+    return mounted_ && responsesEpoch == _responsesEpoch && phaseEpoch == _phaseEpoch;
 }
 
 QStringList NewProjectWizardState::_pending() const {
@@ -689,67 +770,218 @@ RoomBlueprint NewProjectWizardState::_deterministicBlueprint() const {
     return RoomBlueprint{n, i, document};
 }
 
+struct NewProjectWizardState::ComposeRun {
+    int epoch = 0;
+    MockupTokens tokens;
+    QString context;
+    std::optional<RoomBlueprint> blueprint;
+    QStringList blueprintErrors;
+    QStringList blueprintWarnings;
+    QString origin = QStringLiteral("determinista");
+    std::optional<MockupSpec> spec;
+    std::optional<MockupDoc> mockup;
+    QStringList mockupErrors;
+    QStringList mockupWarnings;
+};
+
 void NewProjectWizardState::_composeDesign(bool useAi) {
-    // The AI road needs the AI layer; without it (not configured) the rules compose.
-    (void)useAi;
     if (_working) return;
     _working = true;
     _error.reset();
-    const int epoch = _responsesEpoch;
+    auto run = std::make_shared<ComposeRun>();
+    run->epoch = _responsesEpoch;
     notify();
+    const WizPalette palette = _currentPalette();
+    run->tokens = MockupTokens::fromPalette(palette.background, palette.accent, palette.secondary);
+    if (!useAi || !aiConfigured()) {
+        finishCompose(run);
+        return;
+    }
     try {
-        const WizPalette palette = _currentPalette();
-        const MockupTokens tokens =
-            MockupTokens::fromPalette(palette.background, palette.accent, palette.secondary);
+        run->context = wizardBoundedContext(_aiSections(5));
+    } catch (const std::exception&) {
+        endCompose(*run, std::current_exception());
+        return;
+    }
+    QPointer<NewProjectWizardState> self(this);
+    _complete(wizardMockupSpecRequest(run->context, _patternLabel()), [self, run](
+                                                                          const AiOutcome<QString>& outcome) {
+        if (!self) return;
+        if (!self->mounted_ || run->epoch != self->_responsesEpoch) {
+            self->endCompose(*run);
+            return;
+        }
+        // The screen's content is a bonus: without it the composer uses its own.
+        if (outcome.ok()) {
+            try {
+                run->spec = parseMockupSpec(outcome.value());
+            } catch (const std::exception&) {
+                run->spec.reset();
+            }
+        }
+        self->composeBlueprint(run,
+                               wizardBlueprintRequest(run->context, self->_intentCtrl.text(),
+                                                      self->_skillNames(), self->_refinedRequirements()),
+                               1);
+    });
+}
 
-        const RoomBlueprint blueprint = _deterministicBlueprint();
-        const ValidationReport report = core().validate(blueprint.document);
-        QStringList blueprintErrors;
-        QStringList blueprintWarnings;
-        for (const ValidationIssue& issue : report.errors)
-            blueprintErrors << issue.message;
-        for (const ValidationIssue& issue : report.warnings)
-            blueprintWarnings << issue.message;
+void NewProjectWizardState::composeBlueprint(const std::shared_ptr<ComposeRun>& run,
+                                             const WizardAiRequest& request, int attempt) {
+    QPointer<NewProjectWizardState> self(this);
+    _complete(request, [self, run, request, attempt](const AiOutcome<QString>& outcome) {
+        if (!self) return;
+        if (!self->mounted_ || run->epoch != self->_responsesEpoch) {
+            self->endCompose(*run);
+            return;
+        }
+        try {
+            RoomBlueprint blueprint = RoomEngine::parseBlueprint(outcome.value());
+            const ValidationReport report = self->core().validate(blueprint.document);
+            run->blueprint = std::move(blueprint);
+            run->blueprintErrors = messagesOf(report.errors);
+            run->blueprintWarnings = messagesOf(report.warnings);
+        } catch (const std::exception&) {
+            self->endCompose(*run, std::current_exception());
+            return;
+        }
+        if (run->blueprintErrors.isEmpty()) {
+            run->origin = QStringLiteral("ia");
+        } else if (attempt < 2) {
+            // One repair round: the same request with the core's complaints.
+            self->composeBlueprint(run, wizardBlueprintRepair(request, run->blueprintErrors), attempt + 1);
+            return;
+        }
+        self->finishCompose(run);
+    });
+}
 
+void NewProjectWizardState::finishCompose(const std::shared_ptr<ComposeRun>& run) {
+    try {
+        // An invalid AI blueprint is never stored: the rules take its place.
+        if (!run->blueprint || !run->blueprintErrors.isEmpty()) {
+            RoomBlueprint blueprint = _deterministicBlueprint();
+            const ValidationReport report = core().validate(blueprint.document);
+            run->blueprint = std::move(blueprint);
+            run->blueprintErrors = messagesOf(report.errors);
+            run->blueprintWarnings = messagesOf(report.warnings);
+            run->origin = QStringLiteral("determinista");
+        }
         const QString trimmedName = _nameCtrl.text().trimmed();
         ComposeInput input{trimmedName.isEmpty() ? QStringLiteral("Proyecto") : trimmedName,
                            _intentCtrl.text().trimmed(),
                            _patternId(),
-                           tokens,
+                           run->tokens,
                            _entities,
                            _style,
-                           std::nullopt};
-        MockupDoc mockup = MockupComposer(input, tokens).compose();
+                           run->spec};
+        MockupDoc mockup = MockupComposer(input, run->tokens).compose();
         clampMockupTree(mockup.root);
-        const MockupValidationReport mockupReport = core().validateMockup(mockup);
-
-        if (!mounted_ || epoch != _responsesEpoch) {
-            if (mounted_) _working = false;
-            notify();
+        const MockupValidationReport report = core().validateMockup(mockup);
+        run->mockup = std::move(mockup);
+        run->mockupErrors = messagesOf(report.errors);
+        run->mockupWarnings = messagesOf(report.warnings);
+    } catch (const std::exception&) {
+        endCompose(*run, std::current_exception());
+        return;
+    }
+    if (!mounted_ || run->epoch != _responsesEpoch) {
+        endCompose(*run);
+        return;
+    }
+    if (run->origin != QLatin1String("ia") && !run->spec) {
+        storeDesign(*run);
+        return;
+    }
+    // The AI took part: nothing is stored before the user approves it.
+    std::optional<WizardDesignPreview> preview;
+    try {
+        preview = _designProposalContent(
+            *run->blueprint, *run->mockup,
+            run->blueprintErrors + run->blueprintWarnings + run->mockupErrors + run->mockupWarnings);
+    } catch (const std::exception&) {
+        endCompose(*run, std::current_exception());
+        return;
+    }
+    QPointer<NewProjectWizardState> self(this);
+    _approveProposal(QString(), QString(), std::move(preview), [self, run](bool approved) {
+        if (!self) return;
+        if (!approved || !self->mounted_ || run->epoch != self->_responsesEpoch) {
+            self->endCompose(*run);
             return;
         }
-        _invalidateResponses();
-        _designStale = false;
-        _blueprint = blueprint.document;
-        _designName = blueprint.title;
-        _designSummary = blueprint.summary;
-        _mockup = std::move(mockup);
-        _blueprintErrors = blueprintErrors;
-        _blueprintWarnings = blueprintWarnings;
-        _mockupErrors.clear();
-        _mockupWarnings.clear();
-        for (const MockupIssue& issue : mockupReport.errors)
-            _mockupErrors << issue.message;
-        for (const MockupIssue& issue : mockupReport.warnings)
-            _mockupWarnings << issue.message;
-        _designOrigin = QStringLiteral("determinista");
-        _working = false;
+        self->storeDesign(*run);
+    });
+}
+
+void NewProjectWizardState::storeDesign(const ComposeRun& run) {
+    _invalidateResponses();
+    _designStale = false;
+    _blueprint = run.blueprint->document;
+    _designName = run.blueprint->title;
+    _designSummary = run.blueprint->summary;
+    _mockup = run.mockup;
+    _blueprintErrors = run.blueprintErrors;
+    _blueprintWarnings = run.blueprintWarnings;
+    _mockupErrors = run.mockupErrors;
+    _mockupWarnings = run.mockupWarnings;
+    _designOrigin = run.origin;
+    _working = false;
+    try {
         _rebuildMega();
     } catch (const std::exception& error) {
-        if (mounted_ && epoch == _responsesEpoch) _error = LocalizedText::same(errorText(error));
+        _error = LocalizedText::same(errorText(error));
     }
-    if (mounted_) _working = false;
     notify();
+}
+
+void NewProjectWizardState::endCompose(const ComposeRun& run, const std::exception_ptr& error) {
+    if (!mounted_) return;
+    if (error && run.epoch == _responsesEpoch) _error = failureLine(error);
+    _working = false;
+    notify();
+}
+
+WizardDesignPreview NewProjectWizardState::_designProposalContent(const RoomBlueprint& blueprint,
+                                                                  const MockupDoc& mockup,
+                                                                  const QStringList& issues) {
+    WizardDesignPreview preview;
+    preview.title = blueprint.title;
+    preview.summary = blueprint.summary;
+    const WizardDesignChange change =
+        wizardDesignChange(_blueprint ? *_blueprint : Json(nullptr), blueprint.document);
+    preview.counts = change.countsText(AppLocalizations::of());
+    preview.added = change.added;
+    preview.removed = change.removed;
+    preview.nodes = listIn(blueprint.document, "nodes");
+    preview.connections = listIn(blueprint.document, "connections");
+    preview.mockup = mockup;
+    preview.issues = issues;
+    QHash<QString, QString> names;
+    for (const Json& node : preview.nodes) {
+        if (!node.is_object()) continue;
+        WizardDesignPreview::Node item;
+        item.name = textOf(read::find(node, "name"));
+        item.description = textOf(read::find(node, "description"));
+        const QString id = textOf(read::find(node, "id"));
+        if (!names.contains(id)) names.insert(id, item.name);
+        const Json* spec = read::find(node, "spec");
+        if (spec && spec->is_object()) {
+            item.objective = textOf(read::find(*spec, "objective"));
+            const Json* program = read::find(*spec, "pseudocode");
+            if (program && program->is_object())
+                item.pseudocode = core().renderPseudocode(Program::fromJson(*program), _languageCode());
+        }
+        preview.components.append(item);
+    }
+    for (const Json& c : preview.connections) {
+        if (!c.is_object()) continue;
+        const Json* label = read::find(c, "label");
+        preview.flows.append(WizardDesignPreview::Flow{
+            names.value(textOf(read::find(c, "source"))), names.value(textOf(read::find(c, "target"))),
+            label && label->is_string() ? textOf(label) : QString()});
+    }
+    return preview;
 }
 
 // ---- Plan ----
@@ -944,6 +1176,215 @@ void NewProjectWizardState::setReaderMode(const QString& mode) {
     notify();
 }
 
+// ---- AI ----
+
+QString NewProjectWizardState::_languageCode() {
+    return AppLocalizations::of().localeName();
+}
+
+Json NewProjectWizardState::_aiSections(int phase) {
+    _rebuildMega();
+    Json sections = Json::object();
+    Json about = Json::object();
+    about["number"] = phase + 1;
+    about["goal"] = toStdString(_phaseGoal(phase));
+    about["decisions"] = toStdString(_phaseDecisions(phase));
+    sections["phase"] = about;
+    const Json inputs = _inputSections(true);
+    for (auto it = inputs.begin(); it != inputs.end(); ++it)
+        sections[it.key()] = it.value();
+    sections["blueprint"] = _blueprint ? *_blueprint : Json(nullptr);
+    sections["mockup"] = _mockup ? _mockup->toJson() : Json(nullptr);
+    Json validation = Json::object();
+    validation["blueprint_errors"] = read::textListToJson(_blueprintErrors);
+    validation["blueprint_warnings"] = read::textListToJson(_blueprintWarnings);
+    validation["mockup_errors"] = read::textListToJson(_mockupErrors);
+    validation["mockup_warnings"] = read::textListToJson(_mockupWarnings);
+    validation["stale"] = _designStale;
+    sections["validation"] = validation;
+    if (_mega) {
+        for (const MegaPart& part : _mega->parts) {
+            Json entry = Json::object();
+            entry["title"] = toStdString(part.title);
+            entry["origin"] = toStdString(part.origin);
+            entry["edited"] = _parts.edits.contains(part.key);
+            entry["needs_review"] = _parts.needsReview.contains(part.key);
+            entry["body"] = toStdString(part.body);
+            sections[toStdString(QStringLiteral("part:") + part.key)] = entry;
+        }
+    }
+    return sections;
+}
+
+void NewProjectWizardState::_complete(const WizardAiRequest& request, AiTextDone done) {
+    AiController* ai = state ? state->ai() : nullptr;
+    if (!ai) {
+        QTimer::singleShot(0, this, [done = std::move(done)] {
+            done(AiOutcome<QString>::failure(
+                std::make_exception_ptr(AiException(QStringLiteral("No AI provider is connected")))));
+        });
+        return;
+    }
+    ai->client().complete(request.system, request.user, request.maxTokens, request.json, std::move(done));
+}
+
+void NewProjectWizardState::_approveProposal(const QString& currentText, const QString& proposed,
+                                             std::optional<WizardDesignPreview> preview,
+                                             std::function<void(bool)> answer) {
+    if (!host || !mounted_) {
+        answer(false);
+        return;
+    }
+    host->approveProposal(WizardProposal{currentText, proposed, std::move(preview)}, std::move(answer));
+}
+
+void NewProjectWizardState::_askGuide() {
+    const int phase = std::clamp(_phase, 0, kPhaseCount - 1);
+    WizardPhaseGuide& guide = _guides[size_t(phase)];
+    if (!aiConfigured() || guide.loading || _working) return;
+    const QString question = _guideQuestionCtrls[size_t(phase)].text().trimmed();
+    WizardAiRequest request;
+    try {
+        request = wizardGuideRequest(wizardBoundedContext(_aiSections(phase), kWizardGuideBudget),
+                                     _languageCode(), question, _phaseDecisions(phase));
+    } catch (const std::exception& error) {
+        guide.error = errorText(error);
+        notify();
+        return;
+    }
+    const int epoch = guide.begin();
+    notify();
+    QPointer<NewProjectWizardState> self(this);
+    _complete(request, [self, phase, epoch](const AiOutcome<QString>& outcome) {
+        if (!self || !self->mounted_) return;
+        WizardPhaseGuide& asked = self->_guides[size_t(phase)];
+        if (asked.epoch != epoch) return;
+        try {
+            asked.guidance = WizardGuidance::parse(outcome.value());
+        } catch (const std::exception&) {
+            asked.error = failureText(std::current_exception());
+        }
+        asked.loading = false;
+        self->notify();
+    });
+}
+
+void NewProjectWizardState::_improveIntent() {
+    if (_working || _aiBusy || !aiConfigured()) return;
+    const int responses = _responsesEpoch;
+    const int phase = _phaseEpoch;
+    const QString currentText = wizardIntentText(_intentCtrl.text(), _descriptionCtrl.text());
+    WizardAiRequest request;
+    try {
+        request = wizardImproveRequest(wizardBoundedContext(_aiSections(0)));
+    } catch (const std::exception& error) {
+        _error = LocalizedText::same(errorText(error));
+        notify();
+        return;
+    }
+    _aiBusy = true;
+    notify();
+    QPointer<NewProjectWizardState> self(this);
+    _complete(request, [self, responses, phase, currentText](const AiOutcome<QString>& outcome) {
+        if (!self || !self->current(responses, phase)) return;
+        RoomIntent improved;
+        try {
+            improved = wizardReadImprovement(outcome.value());
+        } catch (const std::exception&) {
+            self->_error = failureLine(std::current_exception());
+            self->_aiBusy = false;
+            self->notify();
+            return;
+        }
+        self->_approveProposal(currentText, wizardIntentText(improved.intent, improved.description),
+                               std::nullopt, [self, responses, phase, improved](bool approved) {
+                                   if (!self || !self->current(responses, phase)) return;
+                                   if (approved) {
+                                       // Both land, although the first already counts as an answer change.
+                                       self->_intentCtrl.setText(improved.intent);
+                                       self->_descriptionCtrl.setText(improved.description);
+                                   }
+                                   self->_aiBusy = false;
+                                   self->notify();
+                               });
+    });
+}
+
+void NewProjectWizardState::_weaveWithAi() {
+    if (!aiConfigured() || _aiBusy || _working) return;
+    const int responses = _responsesEpoch;
+    const int phase = _phaseEpoch;
+    WizardAiRequest request;
+    QString currentText;
+    try {
+        const Json sections = _aiSections(6);
+        currentText = _mega ? _mega->bodyOf() : QString();
+        request = wizardWeaveRequest(wizardBoundedContext(sections), _languageCode());
+    } catch (const std::exception& error) {
+        _error = LocalizedText::same(errorText(error));
+        notify();
+        return;
+    }
+    _aiBusy = true;
+    notify();
+    QPointer<NewProjectWizardState> self(this);
+    _complete(request, [self, responses, phase, currentText](const AiOutcome<QString>& outcome) {
+        if (!self || !self->current(responses, phase)) return;
+        QString proposal;
+        try {
+            proposal = wizardReadWeave(outcome.value());
+        } catch (const std::exception&) {
+            self->_error = failureLine(std::current_exception());
+            self->_aiBusy = false;
+            self->notify();
+            return;
+        }
+        self->_approveProposal(
+            currentText, proposal, std::nullopt, [self, responses, phase, proposal](bool ok) {
+                if (!self || !self->current(responses, phase)) return;
+                self->_aiBusy = false;
+                MegaPart* trama = ok && self->_mega ? self->_mega->part(QStringLiteral("trama")) : nullptr;
+                if (trama) {
+                    self->_parts.edit(*trama, proposal, QStringLiteral("ia"));
+                    if (self->_selectedPart == QLatin1String("trama")) self->_partEditCtrl.setText(proposal);
+                    self->_invalidateResponses();
+                }
+                self->notify();
+            });
+    });
+}
+
+void NewProjectWizardState::_runReview() {
+    if (_reviewing || !aiConfigured()) return;
+    const int responses = _responsesEpoch;
+    const int phase = _phaseEpoch;
+    std::shared_ptr<PromptProjectAssistant> reviewer;
+    QString plan;
+    try {
+        plan = wizardBoundedContext(_aiSections(6));
+        reviewer = std::make_shared<PromptProjectAssistant>(&core(), state->ai()->client().completionFn());
+    } catch (const std::exception& error) {
+        _reviewError = errorText(error);
+        notify();
+        return;
+    }
+    _reviewing = true;
+    _reviewError.reset();
+    _reviewed = true;
+    notify();
+    QPointer<NewProjectWizardState> self(this);
+    reviewer->reviewPlan(plan, [self, responses, phase, reviewer](const AiOutcome<QList<Critique>>& outcome) {
+        if (!self || !self->current(responses, phase)) return;
+        if (outcome.ok()) {
+            self->_critique = outcome.value();
+        } else {
+            self->_reviewError = failureText(outcome.error());
+        }
+        self->_reviewing = false;
+        self->notify();
+    });
+}
+
 // ---- Delivery ----
 
 QString NewProjectWizardState::folderSlug(const QString& name) {
@@ -956,12 +1397,12 @@ QString NewProjectWizardState::folderSlug(const QString& name) {
 }
 
 QString NewProjectWizardState::_ensureFolder() {
-    const QString typed = _folderCtrl.text().trimmed();
+    QString typed = _folderCtrl.text().trimmed();
     if (!typed.isEmpty()) return typed;
     QString base = qEnvironmentVariable("USERPROFILE");
     if (base.isEmpty()) base = qEnvironmentVariable("HOME");
     if (base.isEmpty()) base = QDir::tempPath();
-    const QString folder = QDir::toNativeSeparators(
+    QString folder = QDir::toNativeSeparators(
         QDir(base).filePath(QStringLiteral("Documents/Vermilux/") + folderSlug(_nameCtrl.text())));
     _folderCtrl.setText(folder);
     return folder;

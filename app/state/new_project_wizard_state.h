@@ -3,9 +3,11 @@
 // navigation with its locks, the input-change step and the finish that stores
 // and opens the project. The views in ui/wizard only show it and call it.
 //
-// The wizard's AI steps are not built yet: it reads AI as not configured, so
-// every AI control shows its no-provider state and the design is composed by
-// rules.
+// With an AI provider connected, every phase can ask a guide, and the intent,
+// the first design and the plan's connecting text can come from the AI; each
+// of those replaces the user's work only after the host's approval. Nothing
+// is cancelled: every reply is dropped on arrival when the answers, the phase
+// (or the guide's own epoch) moved, or the wizard is gone.
 #pragma once
 
 #include <QByteArray>
@@ -14,10 +16,12 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/wire_enum.h"
@@ -27,6 +31,7 @@
 #include "model/mockup.h"
 #include "model/prompt_project.h"
 #include "model/wizard_snapshot.h"
+#include "services/ai/ai_client.h"
 #include "services/megaprompt.h"
 #include "services/room_engine.h"  // RoomBlueprint
 #include "services/template_catalog.h"
@@ -39,6 +44,45 @@ namespace vx::app {
 
 class AppState;
 class VermiluxCore;
+struct WizardAiRequest;
+
+// The phase's goal and the decisions it asks for, in the app's language.
+QString _phaseGoal(int phase);
+QString _phaseDecisions(int phase);
+
+// What the review dialog shows of a composed design, made before it opens:
+// every text as data, the pseudocode already rendered by the core.
+struct WizardDesignPreview {
+    struct Node {
+        QString name;
+        QString description;
+        QString objective;
+        QString pseudocode;
+    };
+    struct Flow {
+        QString source;
+        QString target;
+        QString label;  // empty when the connection has none
+    };
+    QString title;
+    QString summary;
+    QString counts;
+    QStringList added;
+    QStringList removed;
+    Json nodes = Json::array();
+    Json connections = Json::array();
+    std::optional<MockupDoc> mockup;
+    QList<Node> components;
+    QList<Flow> flows;
+    QStringList issues;
+};
+
+// One AI result under review: the current and proposed texts, or a design.
+struct WizardProposal {
+    QString current;
+    QString proposed;
+    std::optional<WizardDesignPreview> preview;
+};
 
 // One text field's value; a set that changes the text runs the listener.
 class WizardTextField {
@@ -65,6 +109,9 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // Pops the wizard page.
     virtual void closeWizard() = 0;
+    // Shows the proposal for review and answers later: true only for Approve;
+    // closing the dialog any other way answers false.
+    virtual void approveProposal(const WizardProposal& proposal, std::function<void(bool)> answer) = 0;
 };
 
 struct SkillSuggestion {
@@ -174,7 +221,8 @@ public:
 
     // The expert's starter questions, or none.
     QStringList _pending() const;
-    bool aiConfigured() const { return false; }
+    // The application's AI controller has a complete provider setting.
+    bool aiConfigured() const;
 
     // Navigation.
     void _goNext();
@@ -225,6 +273,9 @@ public:
     // Design.
     void _recommendSkills();
     void _composeDesign(bool useAi);
+    // The review content of a composed design; rendering pseudocode may throw.
+    WizardDesignPreview _designProposalContent(const RoomBlueprint& blueprint, const MockupDoc& mockup,
+                                               const QStringList& issues);
     RoomBlueprint _deterministicBlueprint() const;
     QString _refinedRequirements() const;
     QStringList _skillNames() const;
@@ -239,6 +290,22 @@ public:
     void editSelectedPart(const QString& text);
     void acknowledgeSelectedPart();
     void setReaderMode(const QString& mode);
+
+    // AI.
+    // Everything the wizard knows, for the AI requests about `phase`.
+    Json _aiSections(int phase);
+    // One completion on the application's AI client; `done` always runs
+    // later on the event loop.
+    void _complete(const WizardAiRequest& request, AiTextDone done);
+    // Asks the host; without one the answer is a rejection.
+    void _approveProposal(const QString& current, const QString& proposed,
+                          std::optional<WizardDesignPreview> preview, std::function<void(bool)> answer);
+    void _askGuide();
+    void _improveIntent();
+    void _weaveWithAi();
+    void _runReview();
+    // The app locale's language code.
+    static QString _languageCode();
 
     // Delivery.
     QString _ensureFolder();
@@ -264,8 +331,17 @@ signals:
 private:
     using PlanWrite = PlanFile::Write;
 
+    struct ComposeRun;
+
     void notify();
     void setError(const char* en, const char* es);
+    // The wizard is still shown and neither counter moved since they were noted.
+    bool current(int responsesEpoch, int phaseEpoch) const;
+    void composeBlueprint(const std::shared_ptr<ComposeRun>& run, const WizardAiRequest& request,
+                          int attempt);
+    void finishCompose(const std::shared_ptr<ComposeRun>& run);
+    void storeDesign(const ComposeRun& run);
+    void endCompose(const ComposeRun& run, const std::exception_ptr& error = nullptr);
     void seedRoles();
     // Writes plan.md; none when declined or failed (the error line says why).
     std::optional<PlanWrite> writePlan();

@@ -7,6 +7,7 @@
 #include "domain/blueprint/blueprint.h"
 #include "domain/mockup/mockup_store.h"
 #include "domain/ops/ops.h"
+#include "domain/ops/request_scan.h"
 #include "json/record.h"
 #include "json/repeats.h"
 #include "json/text_reader.h"
@@ -93,7 +94,8 @@ bool read_request_of(std::string_view text, std::string_view op, std::string_vie
     }
 }
 
-struct SaveRequest {
+// Only allocation can throw in its implicit members.
+struct SaveRequest {  // NOLINT(bugprone-exception-escape)
     Value payload;
     Document document;
 };
@@ -104,7 +106,7 @@ struct SaveRequest {
 std::optional<SaveRequest> read_save_request(std::string_view text) {
     SaveRequest request;
     const bool read = read_request_of(text, "blueprint.save", "document", request.payload,
-                                      [&](json::TextReader& reader, Value::object_t&, std::string) {
+                                      [&](json::TextReader& reader, Value::object_t&, const std::string&) {
                                           json::TextSource source(reader, true);
                                           json::Codec<Document>::read(source, request.document);
                                       });
@@ -130,14 +132,23 @@ std::optional<Value> read_import_payload(std::string_view text) {
     return payload;
 }
 
-void refuse_long_reply(const std::string& data) {
+// Runs one op with its writes held until its reply is written: a reply past
+// the limit is refused as the request would be, and what the op wrote goes
+// with it, so the caller is never told of a failure that changed the store.
+template <class Dispatch>
+void run_held(Storage& storage, std::string& data, Dispatch dispatch) {
+    HeldWrites held(storage);
+    dispatch();
     if (data.size() > kMaxReplyBytes) {
+        held.roll_back();
         throw CoreError::invalid_argument("Respuesta demasiado grande: " + std::to_string(data.size()) +
                                           " bytes (m\u00e1ximo " + std::to_string(kMaxReplyBytes) + ")");
     }
+    held.commit();
 }
 
 // Steps 1-3 run before the lock, so a malformed request never waits for it.
+// A long document list is refused before the request is built as values.
 void run_request(std::mutex& lock, Storage& storage, std::string_view text, std::string& data) {
     if (text.size() > kMaxRequestBytes) {
         throw CoreError::invalid_argument("Solicitud demasiado grande: " + std::to_string(text.size()) +
@@ -145,16 +156,16 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
     }
     if (auto save = read_save_request(text)) {
         const std::lock_guard<std::mutex> guard(lock);
-        dispatch_save_text(storage, save->payload, std::move(save->document), data);
-        refuse_long_reply(data);
+        run_held(storage, data,
+                 [&] { dispatch_save_text(storage, save->payload, std::move(save->document), data); });
         return;
     }
     if (auto payload = read_import_payload(text)) {
         const std::lock_guard<std::mutex> guard(lock);
-        dispatch_op_text(storage, "blueprint.import", *payload, data);
-        refuse_long_reply(data);
+        run_held(storage, data, [&] { dispatch_op_text(storage, "blueprint.import", *payload, data); });
         return;
     }
+    refuse_long_document_list(text);
 
     // Repeated keys are kept as the later value and recorded, for the readers
     // that refuse them.
@@ -174,8 +185,7 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
 
     const std::lock_guard<std::mutex> guard(lock);
     const json::RepeatedKeysScope scope(repeats);
-    dispatch_op_text(storage, op_name, payload, data);
-    refuse_long_reply(data);
+    run_held(storage, data, [&] { dispatch_op_text(storage, op_name, payload, data); });
 }
 
 }  // namespace

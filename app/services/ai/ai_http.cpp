@@ -1,11 +1,13 @@
 #include "services/ai/ai_http.h"
 
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 #include "services/ai/ai_json_read.h"
@@ -17,6 +19,10 @@ namespace {
 const QString kNonJson = QStringLiteral("The provider returned a non-JSON response");
 const QString kTooLarge = QStringLiteral("The provider returned a response that is too large");
 const QString kNoConnection = QStringLiteral("No connection to the provider: ");
+
+// A reply past this is read on a worker, so that the event loop goes on while
+// it is parsed: one of 16 MiB takes about a second.
+constexpr qsizetype kWorkerReadBytes = qsizetype{1} << 20;
 
 bool isLoopbackHost(const QString& host) {
     if (host == QLatin1String("localhost")) return true;
@@ -30,7 +36,7 @@ std::exception_ptr failure(E error) {
 }
 
 // One request in flight; lives as long as its reply.
-struct Exchange {
+struct Exchange : std::enable_shared_from_this<Exchange> {
     QPointer<AiHttp> owner;
     QNetworkReply* reply = nullptr;
     QString secret;
@@ -86,7 +92,17 @@ struct Exchange {
     void answer(int status) {
         if (!body.isValidUtf8()) return fail(kNonJson);
         if (status != 200) return fail(statusMessage(status, body, secret), status);
-        std::optional<Json> parsed = parseJson(body);
+        if (body.size() <= kWorkerReadBytes) return answerWith(parseJson(body));
+        // Held by the reply: when the pool goes with its replies, the result
+        // of the reading is dropped and nobody is told, as in settle.
+        auto* reading = new QFutureWatcher<std::optional<Json>>(reply);
+        QObject::connect(reading, &QFutureWatcherBase::finished, reply, [self = shared_from_this(), reading] {
+            self->answerWith(reading->future().takeResult());
+        });
+        reading->setFuture(QtConcurrent::run([text = body] { return parseJson(text); }));
+    }
+
+    void answerWith(std::optional<Json> parsed) {
         if (!parsed) return fail(kNonJson);
         if (!parsed->is_object()) {
             settle(AiOutcome<Json>::failure(

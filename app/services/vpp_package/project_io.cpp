@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #ifndef Q_OS_WIN
 #include <signal.h>
@@ -61,15 +62,29 @@ void remapValue(Json& value, const QHash<QString, QString>& idMap) {
     }
 }
 
-// One import in progress: the project it made and the process making it.
+// One import in progress, listed before its project is made: the mark the
+// project carries as its path until its id is listed too, the id, and the
+// process making it.
 struct PendingImport {
+    std::string mark;
     std::string projectId;
     qint64 pid = 0;
 };
 
+VppProjectIo::StepHook stepHook = nullptr;
+
+void reached(const char* step) {
+    if (stepHook) stepHook(step);
+}
+
 // Beside the database, so that each database has its own list.
 QString journalPath(const VermiluxCore& core) {
     return core.databasePath() + QStringLiteral("-imports.json");
+}
+
+std::string textOf(const Json& item, const char* key) {
+    const Json* value = member(item, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
 // A file that cannot be read or understood lists nothing: the projects it
@@ -82,10 +97,11 @@ std::vector<PendingImport> readJournal(const QString& path) {
     const Json list = parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), false);
     if (!list.is_array()) return pending;
     for (const Json& item : list) {
-        const Json* id = member(item, "project_id");
+        PendingImport import{textOf(item, "mark"), textOf(item, "project_id")};
         const Json* pid = member(item, "pid");
-        if (!id || !id->is_string() || !pid || !pid->is_number_integer()) continue;
-        pending.push_back({id->get<std::string>(), pid->get<qint64>()});
+        if ((import.mark.empty() && import.projectId.empty()) || !pid || !pid->is_number_integer()) continue;
+        import.pid = pid->get<qint64>();
+        pending.push_back(std::move(import));
     }
     return pending;
 }
@@ -93,16 +109,30 @@ std::vector<PendingImport> readJournal(const QString& path) {
 bool writeJournal(const QString& path, const std::vector<PendingImport>& pending) {
     if (pending.empty()) return QFile::remove(path) || !QFileInfo::exists(path);
     Json list = Json::array();
-    for (const PendingImport& item : pending)
-        list.push_back({{"project_id", item.projectId}, {"pid", item.pid}});
+    for (const PendingImport& item : pending) {
+        Json entry = {{"pid", item.pid}};
+        if (!item.mark.empty()) entry["mark"] = item.mark;
+        if (!item.projectId.empty()) entry["project_id"] = item.projectId;
+        list.push_back(std::move(entry));
+    }
     return !replaceFileWith(path, QByteArray::fromStdString(list.dump())).has_value();
 }
 
-bool changeJournal(const QString& path, const std::string& projectId, bool add) {
+// Lists the import of `mark` as `entry`, or takes it off the list.
+bool changeJournal(const QString& path, const std::string& mark, const std::optional<PendingImport>& entry) {
     std::vector<PendingImport> pending = readJournal(path);
-    std::erase_if(pending, [&](const PendingImport& item) { return item.projectId == projectId; });
-    if (add) pending.push_back({projectId, QCoreApplication::applicationPid()});
+    std::erase_if(pending, [&](const PendingImport& item) { return item.mark == mark; });
+    if (entry) pending.push_back(*entry);
     return writeJournal(path, pending);
+}
+
+// The project an import made before it could list its id, found by its mark.
+std::optional<QString> markedProject(VermiluxCore& core, const std::string& mark) {
+    const QString path = QString::fromStdString(mark);
+    for (const Project& project : core.listProjects()) {
+        if (project.path == path) return project.id;
+    }
+    return std::nullopt;
 }
 
 // Another running app may be importing into the same database.
@@ -117,6 +147,10 @@ bool importerRunning(qint64 pid) {
 
 }  // namespace
 
+void VppProjectIo::setStepHook(StepHook hook) {
+    stepHook = hook;
+}
+
 int VppProjectIo::removeUnfinished(VermiluxCore& core) {
     const QString path = journalPath(core);
     std::vector<PendingImport> kept;
@@ -127,8 +161,14 @@ int VppProjectIo::removeUnfinished(VermiluxCore& core) {
             continue;
         }
         try {
+            // Without an id the crash came before the project or just after
+            // it; none carrying the mark means none was made.
+            const std::optional<QString> projectId = item.projectId.empty()
+                                                         ? markedProject(core, item.mark)
+                                                         : QString::fromStdString(item.projectId);
+            if (!projectId) continue;
             // The mockups and the prompt project go with it.
-            core.deleteProject(QString::fromStdString(item.projectId));
+            core.deleteProject(*projectId);
             ++removed;
         } catch (const CoreException& error) {
             if (error.code() != QLatin1String("not_found")) kept.push_back(item);
@@ -186,16 +226,28 @@ VppProjectImport VppProjectIo::importBytes(VermiluxCore& core, const QByteArray&
         return {std::nullopt, 0, std::move(read.report)};
     }
 
-    // The project stays listed as unfinished until its last write, so that
-    // what a crash leaves half made is removed at the next start.
+    // The import is listed as unfinished before its project is made and until
+    // its last write, so that what a crash leaves half made is removed at the
+    // next start. Until its id is listed, the project is known by a mark that
+    // it carries as its path (an imported project has none).
     const QString journal = journalPath(core);
+    PendingImport pending{
+        "vermilux-import:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(), std::string(),
+        QCoreApplication::applicationPid()};
     std::optional<QString> projectId;
     std::optional<QString> promptProjectId;
     QList<std::pair<QString, MockupDoc>> created;
     try {
-        projectId = core.createProject(name, description).id;
-        if (!changeJournal(journal, projectId->toStdString(), true))
+        if (!changeJournal(journal, pending.mark, pending))
             throw std::runtime_error("no se pudo anotar la importación en curso");
+        reached("listed");
+        projectId = core.createProject(name, description, QString::fromStdString(pending.mark)).id;
+        reached("created");
+        pending.projectId = projectId->toStdString();
+        if (!changeJournal(journal, pending.mark, pending))
+            throw std::runtime_error("no se pudo anotar la importación en curso");
+        reached("recorded");
+        core.updateProject(*projectId, std::nullopt, QString());
         QHash<QString, QString> idMap;
         for (const Json& file : read.mockups) {
             const Json* doc = member(file, "document");
@@ -216,7 +268,7 @@ VppProjectImport VppProjectIo::importBytes(VermiluxCore& core, const QByteArray&
         }
         // A project still listed would be removed at the next start: undone
         // now instead.
-        if (!changeJournal(journal, projectId->toStdString(), false))
+        if (!changeJournal(journal, pending.mark, std::nullopt))
             throw std::runtime_error("no se pudo anotar el final de la importación");
         return {projectId, int(created.size()), std::nullopt};
     } catch (const std::exception& error) {
@@ -233,12 +285,11 @@ VppProjectImport VppProjectIo::importBytes(VermiluxCore& core, const QByteArray&
             } catch (const std::exception&) {
             }
         }
-        if (projectId) {
-            try {
-                core.deleteProject(*projectId);
-                changeJournal(journal, projectId->toStdString(), false);
-            } catch (const std::exception&) {
-            }
+        try {
+            if (projectId) core.deleteProject(*projectId);
+            changeJournal(journal, pending.mark, std::nullopt);
+        } catch (const std::exception&) {
+            // Still listed: removed at the next start.
         }
         read.report.findings << VppFinding{
             QStringLiteral("error"), QStringLiteral("import.failed"),

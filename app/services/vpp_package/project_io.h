@@ -35,6 +35,11 @@ public:
     // beside the open database, by a process no longer running) with their
     // mockups and prompt projects. Returns how many it removed.
     static int removeUnfinished(VermiluxCore& core);
+    // Test seam: called at each step of an import after which a crash leaves
+    // something else behind ("listed", "created", "recorded"), so a test can
+    // end the process there. Null: none.
+    using StepHook = void (*)(const char* step);
+    static void setStepHook(StepHook hook);
     // The core's evaluation of a document as package findings.
     static VppDocumentCheck coreDocumentCheck(VermiluxCore& core);
     // The document with old mockup ids replaced by the new ones.

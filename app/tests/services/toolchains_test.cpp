@@ -150,6 +150,28 @@ TEST_F(Toolchains, EveryBadAnswerGivesTheBuiltInCatalogue) {
     EXPECT_EQ(fake.requests()[0].headers.value("user-agent"), QByteArray("Vermilux/0.2"));
 }
 
+TEST_F(Toolchains, CataloguesAreKeptOnceReadAndAFallbackKeepsNothing) {
+    fake.route("/datos/entornos.json", {404});
+    EXPECT_FALSE(loadToolchains().served);
+    // The built-in copy was read once: a changed file shows only after a reset.
+    write(dir, "toolchains.json", R"([{"id":"new","nombre":"New","para":"p"}])");
+    EXPECT_EQ(ToolchainCatalog::builtIn().entries[0].nombre, QStringLiteral("Two"));
+
+    // The fallback kept nothing: the next load asks the server again.
+    fake.route("/datos/entornos.json", {200, R"([{"id":"s","nombre":"Served","para":"p"}])"});
+    EXPECT_TRUE(loadToolchains().served);
+    const qsizetype asked = fake.requests().size();
+    fake.route("/datos/entornos.json", {404});
+    const ToolchainCatalog kept = loadToolchains();
+    EXPECT_TRUE(kept.served);
+    EXPECT_EQ(kept.entries[0].nombre, QStringLiteral("Served"));
+    EXPECT_EQ(fake.requests().size(), asked);
+
+    forgetCatalogues();
+    EXPECT_EQ(ToolchainCatalog::builtIn().entries[0].nombre, QStringLiteral("New"));
+    EXPECT_FALSE(loadToolchains().served);
+}
+
 TEST_F(Toolchains, BrokenBuiltInAssetIsTheOnlyFailure) {
     fake.route("/datos/entornos.json", {404});
     CatalogueSources sources = catalogueSources();

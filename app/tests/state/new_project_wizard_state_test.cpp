@@ -48,6 +48,7 @@ struct FakeHost : WizardHost {
     std::optional<QString> chooseFolder() override { return folder; }
     void showMessage(const QString& text) override { messages << text; }
     void closeWizard() override { ++closed; }
+    void approveProposal(const WizardProposal&, std::function<void(bool)> answer) override { answer(false); }
 };
 
 const char* kCatalog = R"({"templates": [
@@ -516,10 +517,10 @@ TEST_F(WizardStateTest, HandoffDocument) {
          {"identidad", "contexto", "visual", "logica", "recursos", "equipo", "decisiones", "trama"})
         mega.parts.append(
             MegaPart{U(key), U("T ") + U(key), MegaKind::documental, U("B ") + U(key), U("manual")});
-    Json document =
-        Json::parse(R"({"contexts": [{"id": "own"}, {"id": "wizard-part-logica", "summary": "old"}],
-                                    "instructions": {"must_read_order": ["PROMPTPROJECT.md"]}})");
-    const Json before = document;
+    const char* original = R"({"contexts": [{"id": "own"}, {"id": "wizard-part-logica", "summary": "old"}],
+                               "instructions": {"must_read_order": ["PROMPTPROJECT.md"]}})";
+    Json document = Json::parse(original);
+    const Json before = Json::parse(original);
 
     const Json plain = wizardHandoffDocument(document, mega, {});
     EXPECT_EQ(document, before);

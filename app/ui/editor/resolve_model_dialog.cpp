@@ -178,7 +178,9 @@ void ResolveModelDialog::build() {
     connect(ui.autoResolve, &QPushButton::clicked, this, [this] { state_->_autoResolverTodo(); });
     header->addWidget(ui.autoResolve);
     ui.noAi = plainLabel(QStringLiteral("resolveNoAi"), {}, theme::kSecondaryText, 12, frame);
-    ui.noAi->setMaximumWidth(330);
+    // A wrapped label asks for little width: without a fixed one the hint
+    // folds into a narrow column beside the title.
+    ui.noAi->setFixedWidth(330);
     header->addWidget(ui.noAi);
     column->addLayout(header);
 
@@ -297,7 +299,7 @@ void ResolveModelDialog::rebuildList() {
         pending_.append(
             [heading] { return sectionHeading(QStringLiteral("resolveDecisionsHeading"), heading); });
         for (int index = 0; index < judgments.size(); ++index) {
-            const Json judgment = judgments.at(index);
+            const Json& judgment = judgments.at(index);
             pending_.append([this, index, judgment] { return judgmentCard(index, judgment); });
         }
     }

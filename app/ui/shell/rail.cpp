@@ -31,6 +31,7 @@ constexpr Text kArchitecture{"Architecture", "Arquitectura"};
 constexpr Text kStudio{"Studio", "Estudio"};
 constexpr Text kTemplates{"Templates", "Plantillas"};
 constexpr Text kCodePieces{"Code pieces", "Piezas de código"};
+constexpr Text kToolchains{"Environments", "Entornos"};
 constexpr Text kAi{"AI", "IA"};
 constexpr Text kChangeLanguage{"Change language", "Cambiar idioma"};
 constexpr Text kEnglish{"English", "Inglés"};
@@ -107,8 +108,18 @@ bool RailButton::isActive() const {
 
 QFont RailButton::labelFont(bool active) const {
     QFont f = font();
-    f.setPixelSize(11);
     f.setWeight(active ? QFont::Bold : QFont::Medium);
+    // A word wider than the button cannot wrap: the label gets smaller
+    // until its longest word fits, rather than being cut at both ends.
+    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int size = 11; size >= 9; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics metrics(f);
+        int widest = 0;
+        for (const QString& word : words)
+            widest = qMax(widest, metrics.horizontalAdvance(word));
+        if (widest <= kButtonWidth - 6) break;
+    }
     return f;
 }
 
@@ -408,6 +419,7 @@ Rail::Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget
     addButton("rail-studio", "auto_awesome", kStudio, AppView::studio);
     addButton("rail-templates", "dashboard_customize", kTemplates, AppView::templates);
     addButton("rail-code-pieces", "extension", kCodePieces, AppView::codePieces);
+    addButton("rail-toolchains", "build", kToolchains, AppView::toolchains);
     addGroup(kGroupAi);
     addButton("rail-ai", "psychology", kAi, AppView::ai);
     column->addStretch(1);

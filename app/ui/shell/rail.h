@@ -29,6 +29,8 @@ public:
     AppView view() const { return view_; }
     bool isActive() const;
     QSize sizeHint() const override;
+    // The label's font: smaller for a word that would not fit the button.
+    QFont labelFont(bool active) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,7 +40,6 @@ protected:
 
 private:
     void retranslate();
-    QFont labelFont(bool active) const;
     void activate();
 
     AppState* state_;

@@ -18,6 +18,7 @@
 #include "ui/project_templates/project_templates_view.h"
 #include "ui/projects/projects_view.h"
 #include "ui/promptproject/prompt_project_view.h"
+#include "ui/settings/toolchains_view.h"
 #include "ui/shell/placeholder_screen.h"
 #include "ui/skills/skills_view.h"
 #include "ui/templates/templates_view.h"
@@ -30,7 +31,6 @@ constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectur
 
 // Titles of the screens that are not built yet.
 constexpr Text kStudioTitle{"Studio", "Estudio"};
-constexpr Text kToolchainsTitle{"Toolchains", "Herramientas"};
 
 // The return bar above the skills and mockups screens: back to the design
 // document at the bar's section.
@@ -99,7 +99,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::codePieces:
         return new TemplatesView(parent);
     case AppView::toolchains:
-        return placeholder(kToolchainsTitle, parent);
+        return new ToolchainsView(state, parent);
     case AppView::room:
         return new RoomView(state, parent);
     case AppView::ai:

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStringList>
 
 #include "l10n/app_localizations.h"
 #include "ui/common/theme.h"
@@ -23,6 +26,25 @@ int paintChip(QPainter& painter, int x, int y, const QString& text, const QColor
     painter.setPen(colour);
     painter.drawText(box, Qt::AlignCenter, text);
     return box.width();
+}
+
+// Everything a card's picture depends on.
+QString cardKey(const SkillSummary& skill, const QString& locale, QSize size, bool hovered, qreal ratio) {
+    const QChar gap(0x1F);
+    return QStringList{QStringLiteral("skillCard"),
+                       skill.name,
+                       skill.version,
+                       skill.status,
+                       skill.validation,
+                       skill.description,
+                       skill.specialty,
+                       skill.licenseCode,
+                       locale,
+                       QString::number(size.width()),
+                       QString::number(size.height()),
+                       QString::number(ratio),
+                       hovered ? QStringLiteral("1") : QStringLiteral("0")}
+        .join(gap);
 }
 
 }  // namespace
@@ -55,10 +77,30 @@ void SkillCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!model) return;
     const SkillSummary& skill = model->skillAt(index.row());
     const AppLocalizations& l10n = AppLocalizations::of(qobject_cast<const QWidget*>(option.widget));
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    // A card is drawn once per look: a keystroke that lists the same skills
+    // again only copies the pictures.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QString key = cardKey(skill, l10n.localeName(), option.rect.size(), hovered, ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(option.rect.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter card(&picture);
+        paintCard(card, QRect(QPoint(0, 0), option.rect.size()), skill, l10n, hovered);
+        card.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter->drawPixmap(option.rect.topLeft(), picture);
+}
+
+void SkillCardDelegate::paintCard(QPainter& target, const QRect& rect, const SkillSummary& skill,
+                                  const AppLocalizations& l10n, bool hovered) {
+    QPainter* painter = &target;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(0, 4, -4, -4);
-    const bool hovered = option.state & QStyle::State_MouseOver;
+    const QRect card = rect.adjusted(0, 4, -4, -4);
     QPainterPath shape;
     shape.addRoundedRect(card, 12, 12);
     painter->fillPath(shape, hovered ? theme::kRaised : theme::kPanel);

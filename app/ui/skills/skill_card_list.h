@@ -12,6 +12,8 @@
 
 namespace vx::app {
 
+class AppLocalizations;
+
 class SkillCardModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -34,6 +36,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    static void paintCard(QPainter& painter, const QRect& rect, const SkillSummary& skill,
+                          const AppLocalizations& l10n, bool hovered);
 };
 
 class SkillCardList : public QListView {

@@ -8,8 +8,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextList>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <cmath>
 
 #include "common/core_exception.h"
@@ -64,6 +69,15 @@ QString rgba(const QColor& colour, double alpha) {
         .arg(alpha, 0, 'f', 2);
 }
 
+constexpr int kContentMaxHeight = 280;
+
+QTextCharFormat contentFormat(qreal size, QFont::Weight weight, const QColor& colour) {
+    QTextCharFormat format;
+    format.setFont(uiFont(size, weight));
+    format.setForeground(colour);
+    return format;
+}
+
 QLabel* selectable(const QString& text, qreal size, const QColor& colour) {
     QLabel* label = skillLabel(text, size, colour);
     label->setWordWrap(true);
@@ -84,50 +98,98 @@ QWidget* pills(const QStringList& texts, const QColor& colour) {
 
 // ---- SkillContentView ----
 
-SkillContentView::SkillContentView(const QString& content, QWidget* parent) : QWidget(parent) {
+SkillContentView::SkillContentView(const QString& content, QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("skillContent"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(2);
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setAcceptRichText(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    // Every block sets its own colour; the widget's colour is left to the
+    // list markers, which are grey.
+    setStyleSheet(
+        QStringLiteral("QTextEdit#skillContent { border: 1px solid %1; border-radius: 8px;"
+                       " background: %2; color: %3; }")
+            .arg(theme::css(theme::kDivider), theme::css(theme::kBackground), theme::css(theme::kFaintText)));
+
+    QTextDocument* document = this->document();
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(10);
+    document->setIndentWidth(20);
+    QTextCursor cursor(document);
+    bool first = true;
+    // The document opens with one empty block: the first line takes it.
+    const auto startBlock = [&cursor, &first](const QTextBlockFormat& block, const QTextCharFormat& chars) {
+        if (first) {
+            cursor.setBlockFormat(block);
+            cursor.setBlockCharFormat(chars);
+            cursor.setCharFormat(chars);
+            first = false;
+        } else {
+            cursor.insertBlock(block, chars);
+        }
+    };
+    QTextBlockFormat plain;
+    plain.setTopMargin(1);
+    plain.setBottomMargin(1);
+    const QTextCharFormat body = contentFormat(13, QFont::Normal, theme::kSecondaryText);
+    QTextList* list = nullptr;
     using Kind = SkillContentLine::Kind;
     for (const SkillContentLine& line : skillContentLines(content)) {
+        if (line.kind != Kind::bullet && line.kind != Kind::checkbox) list = nullptr;
         switch (line.kind) {
-        case Kind::gap:
-            column->addSpacing(6);
-            break;
-        case Kind::section: {
-            QLabel* label = selectable(line.text, 14, theme::kAccent);
-            label->setFont(uiFont(14, QFont::Bold));
-            column->addWidget(label);
+        case Kind::gap: {
+            QTextBlockFormat gap = plain;
+            gap.setLineHeight(6, QTextBlockFormat::FixedHeight);
+            startBlock(gap, body);
             break;
         }
-        case Kind::title: {
-            QLabel* label = selectable(line.text, 16, theme::kText);
-            label->setFont(uiFont(16, QFont::Bold));
-            column->addWidget(label);
+        case Kind::section:
+            startBlock(plain, contentFormat(14, QFont::Bold, theme::kAccent));
+            cursor.insertText(line.text);
             break;
-        }
+        case Kind::title:
+            startBlock(plain, contentFormat(16, QFont::Bold, theme::kText));
+            cursor.insertText(line.text);
+            break;
         case Kind::checkbox:
         case Kind::bullet: {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(8);
-            auto* marker = new QLabel;
-            marker->setPixmap(iconPixmap(line.kind == Kind::checkbox
-                                             ? QStringLiteral("check_box_outline_blank")
-                                             : QStringLiteral("circle"),
-                                         theme::kFaintText, line.kind == Kind::checkbox ? 14 : 6));
-            marker->setFixedWidth(14);
-            marker->setAlignment(Qt::AlignCenter);
-            row->addWidget(marker, 0, Qt::AlignTop);
-            row->addWidget(selectable(line.text, 13, theme::kSecondaryText), 1);
-            column->addLayout(row);
+            QTextBlockFormat item = plain;
+            item.setMarker(line.kind == Kind::checkbox ? QTextBlockFormat::MarkerType::Unchecked
+                                                       : QTextBlockFormat::MarkerType::NoMarker);
+            startBlock(item, body);
+            if (list) {
+                list->add(cursor.block());
+            } else {
+                QTextListFormat dots;
+                dots.setStyle(QTextListFormat::ListDisc);
+                dots.setIndent(1);
+                list = cursor.createList(dots);
+            }
+            cursor.insertText(line.text);
             break;
         }
         case Kind::paragraph:
-            column->addWidget(selectable(line.text, 13, theme::kSecondaryText));
+            startBlock(plain, body);
+            cursor.insertText(line.text);
             break;
         }
     }
+    fitHeight();
+}
+
+void SkillContentView::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    fitHeight();
+}
+
+void SkillContentView::fitHeight() {
+    // The height follows the width, so it is worked out again on each resize.
+    document()->setTextWidth(viewport()->width());
+    const int wanted = qCeil(document()->size().height()) + 2 * frameWidth() + 2;
+    const int height = qMin(wanted, kContentMaxHeight);
+    if (this->height() != height || minimumHeight() != height) setFixedHeight(height);
 }
 
 // ---- SkillDetailDialog ----
@@ -251,16 +313,7 @@ void SkillDetailDialog::rebuild() {
     }
     if (state_->hasContent()) {
         column->addWidget(skillLabel(l10n.text(kSkillDetails), 13, theme::kText, QFont::DemiBold));
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("skillContentBox"));
-        scroll->setWidgetResizable(true);
-        scroll->setMaximumHeight(280);
-        scroll->setStyleSheet(
-            QStringLiteral("QScrollArea#skillContentBox { border: 1px solid %1; border-radius: 8px;"
-                           " background: %2; }")
-                .arg(theme::css(theme::kDivider), theme::css(theme::kBackground)));
-        scroll->setWidget(new SkillContentView(*detail.content));
-        column->addWidget(scroll);
+        column->addWidget(new SkillContentView(*detail.content));
     } else {
         QLabel* only = skillLabel(l10n.text(kMetadataOnly), 12.5, skill_colors::kOrange);
         only->setObjectName(QStringLiteral("skillMetadataOnly"));

@@ -5,22 +5,29 @@
 #pragma once
 
 #include <QString>
+#include <QTextEdit>
 #include <QWidget>
 #include <memory>
 
 #include "state/skill_detail_state.h"
 #include "ui/skills/skill_widgets.h"
 
-class QTextEdit;
-
 namespace vx::app {
 
 class VermiluxCore;
 
-// A skill's content as plain-text blocks: headings, bullets, paragraphs.
-class SkillContentView : public QWidget {
+// A skill's content as a read-only document of plain-text blocks: headings,
+// bullets, paragraphs. Nothing in the text is read as markup. The box grows
+// with the text up to 280 high and scrolls past that.
+class SkillContentView : public QTextEdit {
 public:
     explicit SkillContentView(const QString& content, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitHeight();
 };
 
 class SkillDetailDialog : public SkillDialog {

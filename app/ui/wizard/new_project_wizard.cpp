@@ -26,6 +26,7 @@
 #include "ui/wizard/wizard_look_step.h"
 #include "ui/wizard/wizard_pieces_step.h"
 #include "ui/wizard/wizard_plan_step.h"
+#include "ui/wizard/wizard_proposal_dialog.h"
 #include "ui/wizard/wizard_ribbon.h"
 #include "ui/wizard/wizard_widgets.h"
 
@@ -49,9 +50,9 @@ constexpr Text kCancel{"Cancel", "Cancelar"};
 
 }  // namespace
 
-NewProjectWizard* NewProjectWizard::show(QWidget* anchor, AppState* state, Options options) {
+NewProjectWizard* NewProjectWizard::show(QWidget* anchor, AppState* state, const Options& options) {
     QWidget* window = anchor ? anchor->window() : nullptr;
-    auto* page = new NewProjectWizard(state, std::move(options), window);
+    auto* page = new NewProjectWizard(state, options, window);
     if (window) page->setGeometry(window->rect());
     page->QWidget::show();
     page->raise();
@@ -59,7 +60,7 @@ NewProjectWizard* NewProjectWizard::show(QWidget* anchor, AppState* state, Optio
     return page;
 }
 
-NewProjectWizard::NewProjectWizard(AppState* state, Options options, QWidget* parent)
+NewProjectWizard::NewProjectWizard(AppState* state, const Options& options, QWidget* parent)
     : QWidget(parent), appState_(state) {
     setObjectName(QStringLiteral("new-project-wizard"));
     setAttribute(Qt::WA_StyledBackground);
@@ -242,6 +243,15 @@ void NewProjectWizard::closeWizard() {
     hide();
     emit closed();
     deleteLater();
+}
+
+void NewProjectWizard::approveProposal(const WizardProposal& proposal, std::function<void(bool)> answer) {
+    // Opened without a nested loop: the answer comes back through `finished`.
+    auto* dialog = new WizardProposalDialog(proposal, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this,
+            [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
+    dialog->open();
 }
 
 bool NewProjectWizard::eventFilter(QObject* watched, QEvent* event) {

@@ -39,9 +39,9 @@ public:
     };
 
     // Opens the page over `anchor`'s window and returns it (it closes itself).
-    static NewProjectWizard* show(QWidget* anchor, AppState* state, Options options = {});
+    static NewProjectWizard* show(QWidget* anchor, AppState* state, const Options& options = {});
 
-    NewProjectWizard(AppState* state, Options options, QWidget* parent);
+    NewProjectWizard(AppState* state, const Options& options, QWidget* parent);
     ~NewProjectWizard() override;
 
     NewProjectWizardState* state() const { return state_.get(); }
@@ -56,6 +56,7 @@ public:
     std::optional<QString> chooseFolder() override;
     void showMessage(const QString& text) override;
     void closeWizard() override;
+    void approveProposal(const WizardProposal& proposal, std::function<void(bool)> answer) override;
 
 signals:
     void closed();

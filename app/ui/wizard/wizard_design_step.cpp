@@ -47,6 +47,8 @@ constexpr Text kRulesBullet2{"It invents nothing: only uses what you captured.",
                              "No inventa nada: usa solo lo que capturaste."};
 constexpr Text kRulesButton{"Generate without AI", "Generar sin IA"};
 constexpr Text kAiTitle{"Generate with AI", "Generar con IA"};
+constexpr Text kAiText{"The model proposes the architecture and the full blueprint from your intent.",
+                       "El modelo propone la arquitectura y el blueprint completo a partir de tu intención."};
 constexpr Text kAiNoProvider{"Connect a provider in the AI section to get help with your design.",
                              "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kAiBullet1{"Richer, but requires a connected AI provider.",
@@ -362,9 +364,15 @@ QWidget* WizardDesignStep::buildResults() {
     regenerate_->setStyleSheet(wizTextButtonStyle());
     bar->addWidget(statusIcon_);
     bar->addWidget(statusText_, 1);
+    generateAi_ = new QPushButton(status_);
+    generateAi_->setObjectName(QStringLiteral("wizard-regenerate-ai"));
+    generateAi_->setIcon(icon(QStringLiteral("auto_awesome"), theme::kAccent, 18));
+    generateAi_->setStyleSheet(wizTextButtonStyle());
     bar->addWidget(regenerate_);
+    bar->addWidget(generateAi_);
     column->addWidget(status_);
     connect(regenerate_, &QPushButton::clicked, this, [this] { state_->_composeDesign(false); });
+    connect(generateAi_, &QPushButton::clicked, this, [this] { state_->_composeDesign(true); });
     return page;
 }
 
@@ -384,7 +392,7 @@ void WizardDesignStep::refresh() {
     rulesButton_->setText(wizText(kRulesButton));
     rulesButton_->setEnabled(idle);
     aiTitle_->setText(wizText(kAiTitle));
-    aiText_->setText(wizText(kAiNoProvider));
+    aiText_->setText(wizText(s.aiConfigured() ? kAiText : kAiNoProvider));
     aiBullets_->setText(QStringLiteral("· ") + wizText(kAiBullet1) + QStringLiteral("\n· ") +
                         wizText(kAiBullet2));
     aiButton_->setText(wizText(kAiTitle));
@@ -456,6 +464,9 @@ void WizardDesignStep::refresh() {
                                .arg(theme::css(colour), wizCss(theme::withAlpha(colour, 0.08))));
     regenerate_->setText(wizText(kRegenerate));
     regenerate_->setEnabled(idle);
+    generateAi_->setText(wizText(kAiTitle));
+    generateAi_->setVisible(s.aiConfigured());
+    generateAi_->setEnabled(idle);
 }
 
 }  // namespace vx::app

@@ -96,6 +96,7 @@ private:
     QLabel* statusIcon_;
     QLabel* statusText_;
     QPushButton* regenerate_;
+    QPushButton* generateAi_;
     QString nodesSignature_;
 };
 

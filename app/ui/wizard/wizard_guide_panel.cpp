@@ -1,10 +1,15 @@
 #include "ui/wizard/wizard_guide_panel.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 
+#include "l10n/app_localizations.h"
 #include "state/new_project_wizard_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -16,43 +21,6 @@ namespace vx::app {
 namespace {
 
 constexpr Text kTitle{"Phase guidance", "Acompañamiento por fase"};
-constexpr Text kGoals[] = {
-    {"Define the problem and a worthwhile outcome.", "Define el problema y el resultado que vale la pena."},
-    {"Choose a technical context proportionate to the goal.",
-     "Elige un contexto técnico proporcional al objetivo."},
-    {"Connect the visual experience to user tasks.",
-     "Conecta la experiencia visual con las tareas del usuario."},
-    {"Choose resources for their contribution, not quantity.",
-     "Selecciona recursos por su aporte, no por cantidad."},
-    {"Decide which specialties will review the design.", "Define qué especialidades revisarán el diseño."},
-    {"Check structure, data and screen against intent.",
-     "Contrasta estructura, datos y pantalla con la intención."},
-    {"Review the megaprompt and continue in the editable design.",
-     "Revisa el megaprompt y continúa en el diseño editable."},
-};
-constexpr Text kDecisions[] = {
-    {"Decide: users, scope, exclusions and an observable success criterion.",
-     "Decide: usuarios, alcance, exclusiones y un criterio observable de éxito."},
-    {"Decide: platform, languages, environments and persistence; explain constraints and alternatives.",
-     "Decide: plataforma, lenguajes, entornos y persistencia; explica restricciones y alternativas."},
-    {"Decide: hierarchy, navigation, accessibility, palette and asset provenance.",
-     "Decide: jerarquía, navegación, accesibilidad, paleta y procedencia de recursos."},
-    {"Decide: what to reuse, why, and under which limits or licenses.",
-     "Decide: qué reutilizar, para qué y con qué límites o licencias."},
-    {"Decide: responsibilities and review criteria. A skill is not an autonomous agent.",
-     "Decide: responsabilidades y criterios de revisión. Una skill no es un agente autónomo."},
-    {"Decide: real entities, flows, permissions, errors and checks. Structural validation does not validate "
-     "business "
-     "rules.",
-     "Decide: entidades reales, flujos, permisos, errores y comprobaciones. Validar estructura no prueba el "
-     "negocio."},
-    {"Decide: what is agreed and what is pending. Next, edit modules, resolve questions and export; no "
-     "software is "
-     "built here.",
-     "Decide: qué está acordado y qué sigue pendiente. Después editarás módulos, resolverás dudas y "
-     "exportarás; aquí "
-     "no se construye software."},
-};
 constexpr Text kNothingMissing{"Check these decisions; they are not automatically considered resolved.",
                                "Comprueba estas decisiones; no se consideran resueltas automáticamente."};
 constexpr Text kQuestion{"Ask the AI anything", "Pregunta libre a la IA"};
@@ -67,18 +35,21 @@ constexpr Text kNoAi{
     "Connect an AI provider to ask. The guidance above is a checklist, not an AI answer.",
     "Conecta un proveedor de IA para consultar. Las indicaciones anteriores son una lista de "
     "comprobación, no una respuesta de IA."};
+constexpr Text kWhy{"Why", "Por qué"};
+constexpr Text kPendingHeading{"Suggested pending decisions (not applied):",
+                               "Pendientes sugeridos (sin aplicar):"};
 constexpr Text kStale{"Context changed. Ask again; the previous answer was discarded.",
                       "El contexto cambió. Consulta de nuevo; se descartó la respuesta anterior."};
 
+// AI text, shown as it came and selectable.
+QLabel* guidanceLabel(QWidget* parent, const QString& text, const QColor& colour, QFont::Weight weight) {
+    QLabel* label = wizLabel(parent, 12, weight, colour);
+    label->setText(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
 }  // namespace
-
-QString _phaseGoal(int phase) {
-    return wizText(kGoals[std::clamp(phase, 0, 6)]);
-}
-
-QString _phaseDecisions(int phase) {
-    return wizText(kDecisions[std::clamp(phase, 0, 6)]);
-}
 
 WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent)
     : QFrame(parent), state_(state) {
@@ -105,8 +76,13 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
     missing_ = wizLabel(body_, 12, QFont::Normal, theme::kAmber);
     missing_->setObjectName(QStringLiteral("wizard-guide-missing"));
     questionLabel_ = wizLabel(body_, 11, QFont::Normal, theme::kSecondaryText);
-    question_ = new QLineEdit(body_);
-    question_->setStyleSheet(wizLineEditStyle());
+    question_ = new QPlainTextEdit(body_);
+    question_->setStyleSheet(
+        wizLineEditStyle().replace(QStringLiteral("QLineEdit"), QStringLiteral("QPlainTextEdit")));
+    question_->setTabChangesFocus(true);
+    question_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    question_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitQuestionHeight();
     ask_ = new QPushButton(body_);
     ask_->setObjectName(QStringLiteral("wizard-ask-guide"));
     ask_->setStyleSheet(wizOutlinedStyle());
@@ -114,6 +90,15 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
     note_ = wizLabel(body_, 11, QFont::Normal, theme::kFaintText);
     noAi_ = wizLabel(body_, 11, QFont::Normal, theme::kFaintText);
     stale_ = wizLabel(body_, 11, QFont::Normal, theme::kAmber);
+    stale_->setObjectName(QStringLiteral("wizard-guide-stale"));
+    error_ = wizLabel(body_, 11.5, QFont::Normal, theme::kError);
+    error_->setObjectName(QStringLiteral("wizard-guide-error"));
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    guidance_ = new QWidget(body_);
+    guidance_->setObjectName(QStringLiteral("wizard-guidance"));
+    auto* guidance = new QVBoxLayout(guidance_);
+    guidance->setContentsMargins(0, 4, 0, 0);
+    guidance->setSpacing(6);
     auto* askRow = new QHBoxLayout;
     askRow->addWidget(question_, 1);
     askRow->addWidget(ask_);
@@ -124,6 +109,8 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
     body->addWidget(note_);
     body->addWidget(noAi_);
     body->addWidget(stale_);
+    body->addWidget(error_);
+    body->addWidget(guidance_);
     column->addWidget(body_);
     body_->setVisible(expanded_);
 
@@ -131,9 +118,64 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
         expanded_ = !expanded_;
         refresh();
     });
-    connect(question_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        state_->_guideQuestionCtrls[size_t(state_->_phase)].setText(text);
+    connect(question_, &QPlainTextEdit::textChanged, this, [this] {
+        fitQuestionHeight();
+        // Only what the user types goes to the state; refresh() writes the
+        // field with signals blocked.
+        const QString text = question_->toPlainText();
+        if (text != state_->_guideQuestionCtrls[size_t(state_->_phase)].text())
+            state_->_guideQuestionCtrls[size_t(state_->_phase)].setText(text);
     });
+    connect(ask_, &QPushButton::clicked, this, [this] { state_->_askGuide(); });
+}
+
+void WizardGuidePanel::fitQuestionHeight() {
+    // One line when empty, growing with the wrapped text up to three; past
+    // that the field scrolls.
+    int lines = 0;
+    for (QTextBlock block = question_->document()->begin(); block.isValid(); block = block.next())
+        lines += block.layout() != nullptr ? std::max(1, block.layout()->lineCount()) : 1;
+    const int shown = std::clamp(lines, 1, 3);
+    const QMargins margins = question_->contentsMargins();
+    const int height = shown * question_->fontMetrics().lineSpacing() +
+                       int(2 * question_->document()->documentMargin()) + margins.top() + margins.bottom() +
+                       8;
+    if (question_->height() != height) question_->setFixedHeight(height);
+}
+
+void WizardGuidePanel::showGuidance(const std::optional<WizardGuidance>& guidance) {
+    QString signature;
+    if (guidance) {
+        signature = AppLocalizations::of().localeName() + QChar(1) + guidance->answer;
+        for (const auto& rec : guidance->recommendations)
+            signature += QChar(2) + rec.action + QChar(3) + rec.reason;
+        for (const QString& item : guidance->pending)
+            signature += QChar(4) + item;
+    }
+    if (signature == guidanceSignature_) return;
+    guidanceSignature_ = signature;
+    auto* column = static_cast<QVBoxLayout*>(guidance_->layout());
+    wizClearLayout(column);
+    guidance_->setVisible(guidance.has_value());
+    if (!guidance) return;
+    QLabel* answer = guidanceLabel(guidance_, guidance->answer, theme::kText, QFont::Normal);
+    answer->setObjectName(QStringLiteral("wizard-guidance-answer"));
+    column->addWidget(answer);
+    for (const auto& rec : guidance->recommendations) {
+        QLabel* item = guidanceLabel(
+            guidance_, rec.action + QLatin1Char('\n') + wizText(kWhy) + QStringLiteral(": ") + rec.reason,
+            theme::kText, QFont::Normal);
+        item->setObjectName(QStringLiteral("wizard-guidance-recommendation"));
+        column->addWidget(item);
+    }
+    if (guidance->pending.isEmpty()) return;
+    column->addWidget(
+        guidanceLabel(guidance_, wizText(kPendingHeading), theme::kSecondaryText, QFont::DemiBold));
+    for (const QString& pending : guidance->pending) {
+        QLabel* item = guidanceLabel(guidance_, QStringLiteral("• ") + pending, theme::kText, QFont::Normal);
+        item->setObjectName(QStringLiteral("wizard-guidance-pending"));
+        column->addWidget(item);
+    }
 }
 
 void WizardGuidePanel::refresh() {
@@ -157,9 +199,12 @@ void WizardGuidePanel::refresh() {
     wizSetColour(missing_, missing.isEmpty() ? theme::kSecondaryText : theme::kAmber);
     questionLabel_->setText(wizText(kQuestion));
     question_->setObjectName(QStringLiteral("wizard-question-%1").arg(phase));
-    if (shownPhase_ != phase || question_->text() != s._guideQuestionCtrls[size_t(phase)].text()) {
-        if (!question_->hasFocus() || shownPhase_ != phase)
-            question_->setText(s._guideQuestionCtrls[size_t(phase)].text());
+    if (shownPhase_ != phase || question_->toPlainText() != s._guideQuestionCtrls[size_t(phase)].text()) {
+        if (!question_->hasFocus() || shownPhase_ != phase) {
+            const QSignalBlocker block(question_);
+            question_->setPlainText(s._guideQuestionCtrls[size_t(phase)].text());
+            fitQuestionHeight();
+        }
     }
     shownPhase_ = phase;
     const WizardPhaseGuide& guide = s._guides[size_t(phase)];
@@ -170,6 +215,9 @@ void WizardGuidePanel::refresh() {
     noAi_->setVisible(!s.aiConfigured());
     stale_->setText(wizText(kStale));
     stale_->setVisible(guide.stale);
+    error_->setText(guide.error.value_or(QString()));
+    error_->setVisible(guide.error.has_value());
+    showGuidance(guide.guidance);
 }
 
 }  // namespace vx::app

@@ -145,6 +145,7 @@ WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent
             [this](const QString& text) { state_->_folderCtrl.setText(text); });
     connect(browse_, &QPushButton::clicked, this, [this] { state_->_pickFolder(); });
     connect(fromTemplate_, &QPushButton::clicked, this, &WizardIntentStep::fromTemplate);
+    connect(improve_, &QPushButton::clicked, this, [this] { state_->_improveIntent(); });
 }
 
 void WizardIntentStep::refresh() {

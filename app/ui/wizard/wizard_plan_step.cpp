@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 
+#include "l10n/app_localizations.h"
 #include "state/new_project_wizard_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/markdown_view.h"
@@ -39,6 +41,10 @@ constexpr Text kReviewText{
     "La IA lee el plan completo y te dice qué se contradice o qué falta. Su trabajo es "
     "cuestionarte, no aprobar por cortesía."};
 constexpr Text kReviewButton{"Review with AI", "Revisar con IA"};
+constexpr Text kReviewAgain{"Review again", "Volver a revisar"};
+constexpr Text kNoProblems{"The review found no problems: the plan is coherent enough to deliver.",
+                           "La revisión no encontró problemas: el plan está coherente para entregarse."};
+constexpr Text kWhyItMatters{"Why it matters:", "Por qué importa:"};
 constexpr Text kReviewNoAi{"Connect a provider in the AI section to get help with your design.",
                            "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kExport{"Export the plan", "Exportar el plan"};
@@ -76,6 +82,40 @@ QString kindLabelOf(MegaKind kind) {
         return QStringLiteral("instrucciones");
     }
     return QString();
+}
+
+QColor severityColour(const QString& severity) {
+    if (severity == QLatin1String("critical")) return theme::kError;
+    if (severity == QLatin1String("inconsistency")) return {0xFB, 0x92, 0x3C};
+    if (severity == QLatin1String("missing")) return theme::kAmber;
+    if (severity == QLatin1String("warning")) return {0x60, 0xA5, 0xFA};
+    if (severity == QLatin1String("recommendation")) return {0x93, 0xC5, 0xFD};
+    return {0x9C, 0xA3, 0xAF};
+}
+
+// One finding: its severity as the edge colour, the reviewer's texts as they came.
+QFrame* critiqueCard(QWidget* parent, const Critique& critique) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("wizard-critique"));
+    card->setStyleSheet(QStringLiteral("#wizard-critique { border: 1px solid %1; border-left: 4px solid %2;"
+                                       " border-radius: 8px; background: %3; }")
+                            .arg(theme::css(theme::kDivider), theme::css(severityColour(critique.severity)),
+                                 theme::css(theme::kPanel)));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(4);
+    const auto line = [&](const QString& text, QFont::Weight weight, const QColor& colour) {
+        QLabel* label = wizLabel(card, 12.5, weight, colour);
+        label->setText(text);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(label);
+    };
+    line(critique.problem, QFont::Bold, theme::kText);
+    if (!critique.why.isEmpty())
+        line(wizText(kWhyItMatters) + QLatin1Char(' ') + critique.why, QFont::Normal, theme::kSecondaryText);
+    if (!critique.suggestion.isEmpty())
+        line(QStringLiteral("→ ") + critique.suggestion, QFont::Normal, theme::kSecondaryText);
+    return card;
 }
 
 }  // namespace
@@ -174,13 +214,39 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
     reviewButton_->setIcon(icon(QStringLiteral("rate_review"), theme::kAccent, 16));
     reviewButton_->setStyleSheet(wizOutlinedStyle());
     reviewButton_->setEnabled(false);
+    reviewSpinner_ = new Spinner(review, 16, 2);
+    reviewSpinner_->setObjectName(QStringLiteral("wizard-review-progress"));
     reviewNoAi_ = wizLabel(review, 12, QFont::Normal, theme::kFaintText);
+    reviewRow->addWidget(reviewSpinner_);
     reviewRow->addWidget(reviewButton_);
     reviewRow->addWidget(reviewNoAi_, 1);
+    // Keeps the button at its own width when the no-provider note is hidden.
+    reviewRow->addStretch();
+    reviewError_ = wizLabel(review, 12, QFont::Normal, theme::kError);
+    reviewError_->setObjectName(QStringLiteral("wizard-review-error"));
+    reviewError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reviewClean_ = wizLabel(review, 12.5, QFont::Normal, theme::kText);
+    reviewClean_->setObjectName(QStringLiteral("wizard-review-clean"));
+    auto* cards = new QWidget;
+    cards->setObjectName(QStringLiteral("wizard-critiques"));
+    critiques_ = new QVBoxLayout(cards);
+    critiques_->setContentsMargins(0, 0, 0, 0);
+    critiques_->setSpacing(8);
+    auto* cardsHost = new QWidget;
+    auto* cardsColumn = new QVBoxLayout(cardsHost);
+    cardsColumn->setContentsMargins(0, 0, 8, 0);
+    cardsColumn->addWidget(cards);
+    cardsColumn->addStretch(1);
+    auto* cardsScroll = new QScrollArea(review);
+    cardsScroll->setWidgetResizable(true);
+    cardsScroll->setFrameShape(QFrame::NoFrame);
+    cardsScroll->setWidget(cardsHost);
     reviewColumn->addWidget(reviewHeading_);
     reviewColumn->addWidget(reviewText_);
     reviewColumn->addLayout(reviewRow);
-    reviewColumn->addStretch(1);
+    reviewColumn->addWidget(reviewError_);
+    reviewColumn->addWidget(reviewClean_);
+    reviewColumn->addWidget(cardsScroll, 1);
     reader_->addWidget(document_);
     reader_->addWidget(editor_);
     reader_->addWidget(review);
@@ -221,6 +287,8 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
         if (editor_->toPlainText() != state_->_partEditCtrl.text())
             state_->editSelectedPart(editor_->toPlainText());
     });
+    connect(weave_, &QPushButton::clicked, this, [this] { state_->_weaveWithAi(); });
+    connect(reviewButton_, &QPushButton::clicked, this, [this] { state_->_runReview(); });
     connect(reviewed_, &QPushButton::clicked, this, [this] { state_->acknowledgeSelectedPart(); });
     connect(change_, &QPushButton::clicked, this, [this] { state_->_pickFolder(); });
     connect(copy_, &QPushButton::clicked, this, [this] { state_->_copyPlan(); });
@@ -301,8 +369,26 @@ void WizardPlanStep::refresh() {
     }
     reviewHeading_->setText(wizText(kReviewHeading));
     reviewText_->setText(wizText(kReviewText));
-    reviewButton_->setText(wizText(kReviewButton));
+    reviewButton_->setText(wizText(s._reviewed ? kReviewAgain : kReviewButton));
+    reviewButton_->setIcon(s._reviewing ? QIcon() : icon(QStringLiteral("rate_review"), theme::kAccent, 16));
+    reviewButton_->setEnabled(s.aiConfigured() && !s._reviewing);
+    reviewSpinner_->setVisible(s._reviewing);
     reviewNoAi_->setText(wizText(kReviewNoAi));
+    reviewNoAi_->setVisible(!s.aiConfigured());
+    reviewError_->setText(s._reviewError.value_or(QString()));
+    reviewError_->setVisible(s._reviewError.has_value());
+    reviewClean_->setText(wizText(kNoProblems));
+    reviewClean_->setVisible(s._reviewed && !s._reviewing && s._critique.isEmpty() && !s._reviewError);
+    QString critiques = AppLocalizations::of().localeName();
+    for (const Critique& c : s._critique)
+        critiques +=
+            QChar(1) + c.severity + QChar(2) + c.problem + QChar(2) + c.why + QChar(2) + c.suggestion;
+    if (critiques != critiquesSignature_) {
+        critiquesSignature_ = critiques;
+        wizClearLayout(critiques_);
+        for (const Critique& c : s._critique)
+            critiques_->addWidget(critiqueCard(this, c));
+    }
 
     exportTitle_->setText(wizText(kExport));
     exportText_->setText(wizText(kExportText));

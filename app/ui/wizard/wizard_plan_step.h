@@ -16,6 +16,7 @@ namespace vx::app {
 
 class ElidedLabel;
 class MarkdownView;
+class Spinner;
 
 class WizardPlanStep : public WizardStep {
     Q_OBJECT
@@ -42,6 +43,11 @@ private:
     QLabel* reviewText_;
     QPushButton* reviewButton_;
     QLabel* reviewNoAi_;
+    Spinner* reviewSpinner_;
+    QLabel* reviewError_;
+    QLabel* reviewClean_;
+    QVBoxLayout* critiques_;
+    QString critiquesSignature_;
     QLabel* exportTitle_;
     QLabel* exportText_;
     ElidedLabel* folderLine_;

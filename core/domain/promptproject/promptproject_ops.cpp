@@ -24,20 +24,13 @@ namespace vx {
 
 namespace {
 
-// Each item of a document list grows many times over in the record and in the
-// reply, so a longer list is refused before it is read.
-constexpr std::size_t kMaxDocumentListItems = 100000;
-
 void refuse_long_lists(const json::Value& document) {
     std::vector<const json::Value*> pending{&document};
     while (!pending.empty()) {
         const json::Value* value = pending.back();
         pending.pop_back();
-        if (value->is_array() && value->size() > kMaxDocumentListItems) {
-            throw CoreError::invalid_argument("invalid promptproject document: a list holds " +
-                                              std::to_string(value->size()) + " items (at most " +
-                                              std::to_string(kMaxDocumentListItems) + ")");
-        }
+        if (value->is_array() && value->size() > kMaxDocumentListItems)
+            throw long_document_list_error(value->size());
         if (value->is_structured()) {
             for (const json::Value& item : *value)
                 pending.push_back(&item);
@@ -46,6 +39,12 @@ void refuse_long_lists(const json::Value& document) {
 }
 
 }  // namespace
+
+CoreError long_document_list_error(std::size_t items) {
+    return CoreError::invalid_argument("invalid promptproject document: a list holds " +
+                                       std::to_string(items) + " items (at most " +
+                                       std::to_string(kMaxDocumentListItems) + ")");
+}
 
 PromptProject read_prompt_project_document_param(const json::Value& payload) {
     const json::Value* document = find_member(payload, "document");

@@ -2,6 +2,7 @@
 // prompt-project document.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "domain/promptproject/promptproject.h"
@@ -9,6 +10,13 @@
 #include "json/json.h"
 
 namespace vx {
+
+// Each item of a document list grows many times over in the record and in the
+// reply, so a longer list is refused before the document is read.
+inline constexpr std::size_t kMaxDocumentListItems = 100000;
+// invalid_argument "invalid promptproject document: a list holds {n} items
+// (at most 100000)".
+CoreError long_document_list_error(std::size_t items);
 
 // The document of the member "document": "Falta el campo 'document'" when it
 // is missing, "invalid promptproject document: {}" when it does not read (a

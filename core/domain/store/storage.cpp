@@ -231,8 +231,10 @@ Transaction::Transaction(Storage& storage, Begin begin)
 }
 
 Transaction::Transaction(Storage& storage, std::string_view savepoint)
-    : storage_(storage), savepoint_(savepoint) {
-    storage_.exec_batch("SAVEPOINT " + savepoint_);
+    : storage_(storage), savepoint_(sqlite3_get_autocommit(storage.handle()) != 0 ? "" : savepoint) {
+    // Outside a transaction the savepoint would begin and end one; begun
+    // plainly, its end can be held with the request's other writes.
+    storage_.exec_batch(savepoint_.empty() ? std::string("BEGIN DEFERRED") : "SAVEPOINT " + savepoint_);
 }
 
 Transaction::~Transaction() {
@@ -244,7 +246,20 @@ Transaction::~Transaction() {
     sqlite3_exec(storage_.handle(), rollback.c_str(), nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+// Writes that a request holds stay in the open transaction until its reply.
+bool held_open(const Storage& storage) noexcept {
+    return storage.holds_writes() && sqlite3_txn_state(storage.handle(), nullptr) == SQLITE_TXN_WRITE;
+}
+
+}  // namespace
+
 void Transaction::commit() {
+    if (savepoint_.empty() && held_open(storage_)) {
+        open_ = false;
+        return;
+    }
     // On failure open_ stays set, so the destructor rolls back and no
     // transaction is left open behind the error.
     storage_.exec_batch(savepoint_.empty() ? std::string("COMMIT") : "RELEASE " + savepoint_);
@@ -275,13 +290,36 @@ WriteLock::WriteLock(Storage& storage) : storage_(storage) {
 WriteLock::~WriteLock() {
     // Left by an error: the savepoints inside have rolled back what failed,
     // and what they released is kept.
-    if (held_) commit_open_transaction(storage_.handle());
+    if (held_ && !held_open(storage_)) commit_open_transaction(storage_.handle());
 }
 
 void WriteLock::release() {
     if (!held_) return;
     held_ = false;
+    if (held_open(storage_)) return;
     if (auto error = commit_open_transaction(storage_.handle())) throw std::move(*error);
+}
+
+HeldWrites::HeldWrites(Storage& storage) noexcept : storage_(storage) {
+    storage_.holds_writes_ = true;
+}
+
+HeldWrites::~HeldWrites() {
+    storage_.holds_writes_ = false;
+    if (open_) commit_open_transaction(storage_.handle());
+}
+
+void HeldWrites::commit() {
+    storage_.holds_writes_ = false;
+    open_ = false;
+    if (auto error = commit_open_transaction(storage_.handle())) throw std::move(*error);
+}
+
+void HeldWrites::roll_back() noexcept {
+    storage_.holds_writes_ = false;
+    open_ = false;
+    if (sqlite3_get_autocommit(storage_.handle()) == 0)
+        sqlite3_exec(storage_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 // ---- schema ----

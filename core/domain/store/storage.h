@@ -189,7 +189,12 @@ public:
     std::int64_t changes() const noexcept;
     std::int64_t last_insert_rowid() const noexcept;
 
+    // Whether a request holds the commit of its writes (HeldWrites).
+    bool holds_writes() const noexcept { return holds_writes_; }
+
 private:
+    friend class HeldWrites;
+
     template <class... Args>
     std::int64_t run_bound(SqlStatement statement, const Args&... args) {
         statement.bind_all(args...);
@@ -214,6 +219,7 @@ private:
     };
 
     sqlite3* db_ = nullptr;
+    bool holds_writes_ = false;
     // Node-based, so a lent flag keeps its address while others are added.
     std::unordered_map<std::string, CachedStatement> cache_;
 };
@@ -229,8 +235,9 @@ public:
 
     explicit Transaction(Storage& storage, Begin begin = deferred);
     // A savepoint of that name, released on commit and rolled back to (then
-    // released) otherwise; outside a transaction it begins and ends one. The
-    // name is the caller's own constant, never outside text.
+    // released) otherwise; outside a transaction it is a transaction of its
+    // own, as a savepoint there would be. The name is the caller's own
+    // constant, never outside text.
     Transaction(Storage& storage, std::string_view savepoint);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -265,6 +272,30 @@ public:
 private:
     Storage& storage_;
     bool held_ = false;
+};
+
+// Holds the commit of one request's writes until its reply is known, so a
+// request refused after its op ran leaves the store as it found it. While it
+// stands, a transaction or write lock that ends with writes leaves them in the
+// open transaction instead of committing them (savepoints still roll back
+// what fails), and the request commits them with its reply or rolls them back
+// with its refusal. Left by an error, it commits what the op finished, as the
+// op's own commits would have.
+class HeldWrites {
+public:
+    explicit HeldWrites(Storage& storage) noexcept;
+    ~HeldWrites();
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+
+    // Commits what is held; a failed commit rolls back and is a StorageError.
+    void commit();
+    // Undoes every write held.
+    void roll_back() noexcept;
+
+private:
+    Storage& storage_;
+    bool open_ = true;
 };
 
 // Opens (creating the folder chain and the file when missing) the database at

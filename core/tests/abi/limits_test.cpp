@@ -83,6 +83,109 @@ TEST(Limits, LongDocumentListsAndLargeRepliesAreRefused) {
     EXPECT_NE(reply.find("(máximo 67108864)"), std::string::npos) << reply.substr(0, 200);
 }
 
+// A long document list is refused before the request is built, but only where
+// the full reading would refuse it the same way: the op that counts is the
+// last one named, a later repeated key replaces what held the list, and the
+// count given is that of the list the document check meets first (a list
+// before its items, the last item and the greatest key first).
+TEST(Limits, DocumentListsAreRefusedAsTheFullReadingWould) {
+    TempDir dir;
+    Handle handle(dir.file("core.db"));
+    ASSERT_TRUE(handle) << vermilux_last_error();
+    auto items = [](const std::string& item, std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i > 0 ? "," : "") + item;
+        return text + "]";
+    };
+    auto refused = [](std::size_t count) {
+        return R"x({"error":{"code":"invalid_argument","message":"invalid promptproject document: a list )x"
+               R"x(holds )x" +
+               std::to_string(count) + R"x( items (at most 100000)"},"ok":false})x";
+    };
+    const std::string evaluate = R"({"op":"promptproject.evaluate","payload":)";
+    const std::string long_list = items("1", 100001);
+    const struct {
+        const char* name;
+        std::string request;
+        std::string reply_start;
+    } cases[] = {
+        {"a list past the limit", evaluate + R"({"document":{"requirements":)" + long_list + "}}}",
+         refused(100001)},
+        {"the list before its items",
+         evaluate + R"({"document":{"requirements":[)" + items("1", 100003) + "," + long_list.substr(1) +
+             "}}}",
+         refused(100002)},
+        {"the last item first",
+         evaluate + R"({"document":{"requirements":[)" + items("1", 100003) + "," + items("2", 100002) +
+             "]}}}",
+         refused(100002)},
+        {"the greatest key first",
+         evaluate + R"({"document":{"requirements":)" + long_list + R"(,"identity":{"goals":)" +
+             items(R"("g")", 100002) + "}}}}",
+         refused(100001)},
+        {"a save with its id",
+         R"({"op":"promptproject.save","payload":{"prompt_project_id":"x","document":{"requirements":)" +
+             long_list + "}}}",
+         refused(100001)},
+        {"a save without its id",
+         R"({"op":"promptproject.save","payload":{"document":{"requirements":)" + long_list + "}}}",
+         R"({"error":{"code":"invalid_argument","message":"Missing required field 'prompt_project_id'"},)"},
+        {"a later op", evaluate + R"({"document":{"requirements":)" + long_list + R"(}},"op":"mockup.list"})",
+         R"({"data":[],"ok":true})"},
+        {"a later document",
+         evaluate + R"({"document":{"requirements":)" + long_list + R"(},"document":{}}})", R"({"data":{)"},
+        {"a later key in the document",
+         evaluate + R"({"document":{"requirements":)" + long_list + R"(,"requirements":[]}}})",
+         R"({"data":{)"},
+        {"a fault after the list", evaluate + R"({"document":{"requirements":)" + long_list + "}}",
+         R"({"error":{"code":"invalid_argument","message":"JSON de solicitud inválido: EOF while parsing an object)"},
+        {"a number out of range after the list",
+         evaluate + R"({"document":{"requirements":)" + long_list + R"(,"x":1e400}}})",
+         R"({"error":{"code":"invalid_argument","message":"JSON de solicitud inválido: )"},
+        {"nesting past the budget after the list",
+         evaluate + R"({"document":{"requirements":)" + long_list + R"(,"x":)" + std::string(130, '[') +
+             std::string(130, ']') + "}}}",
+         R"({"error":{"code":"invalid_argument","message":"JSON de solicitud inválido: recursion limit exceeded)"},
+    };
+    for (const auto& test : cases) {
+        const std::string reply = vx::test::execute(handle.get(), test.request);
+        EXPECT_EQ(reply.substr(0, test.reply_start.size()), test.reply_start)
+            << test.name << ": " << reply.substr(0, 300);
+    }
+}
+
+// A write whose reply passes the limit is refused and leaves the store as it
+// was: the new mockup is not there, and the next write goes through.
+TEST(Limits, AWriteRefusedForItsReplyChangesNothing) {
+    TempDir dir;
+    Handle handle(dir.file("core.db"));
+    ASSERT_TRUE(handle) << vermilux_last_error();
+    auto call = [&](const std::string& op, const std::string& payload) {
+        return vx::test::execute(handle.get(), R"({"op":")" + op + R"(","payload":)" + payload + "}");
+    };
+    const std::string project = data_of(call("project.create", R"({"name":"P"})"))["id"];
+    auto mockup = [&](std::size_t children) {
+        std::string nodes = "[";
+        for (std::size_t i = 0; i < children; ++i)
+            nodes += (i > 0 ? R"(,["n)" : R"(["n)") + std::to_string(i) +
+                     R"(","text","N",true,{"x":0,"y":0,"w":1,"h":1}])";
+        return R"({"project_id":")" + project +
+               R"(","document":{"root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":9,"h":9},)"
+               R"("children":)" +
+               nodes + "]}}}";
+    };
+    const std::string reply = call("mockup.create", mockup(170000));
+    EXPECT_EQ(
+        reply.rfind(R"({"error":{"code":"invalid_argument","message":"Respuesta demasiado grande: )", 0), 0u)
+        << reply.substr(0, 200);
+    const std::string listed = R"({"project_id":")" + project + R"("})";
+    EXPECT_EQ(data_of(call("mockup.list", listed)).size(), 0u);
+
+    data_of(call("mockup.create", mockup(2)));
+    EXPECT_EQ(data_of(call("mockup.list", listed)).size(), 1u);
+}
+
 // A blueprint whose metadata is nested as deep as a save takes saves, exports
 // and imports back with the same graph and metadata.
 TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
@@ -100,8 +203,10 @@ TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
     // would be past the reader's limit.
     auto nested = [](int levels) {
         std::string text = "1";
-        for (int i = 0; i < levels; ++i)
-            text = R"({"a":)" + text + "}";
+        for (int i = 0; i < levels; ++i) {
+            text.insert(0, R"({"a":)");
+            text += "}";
+        }
         return text;
     };
     const std::string graph = R"("nodes":[{"id":"a","kind":"screen","name":"A","position":{"x":0,"y":0},)"

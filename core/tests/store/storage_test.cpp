@@ -1,6 +1,8 @@
 // The statement helpers every store builds on: strict row mapping, missing
-// rows, transactions and SQLite's errors as StorageError.
+// rows, transactions, writes held for a request's reply and SQLite's errors
+// as StorageError.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -131,6 +133,74 @@ TEST_F(Statements, NestedTransactionsJoinTheOuterOne) {
         outer.commit();
     }
     EXPECT_EQ(count(), 3);
+}
+
+// A request holds its op's writes until its reply: nothing is committed
+// before, a refused reply takes every write back, and an op left by an error
+// keeps what it finished. Each of the ways a store writes is held alike.
+TEST_F(Statements, HeldWritesEndWithTheRequest) {
+    enum class End { commit, roll_back, error };
+    using Write = void (*)(vx::Storage&, int);
+    const std::pair<const char*, Write> writers[] = {
+        {"transaction",
+         [](vx::Storage& storage, int key) {
+             vx::Transaction transaction(storage);
+             storage.execute("INSERT INTO t(k) VALUES (?1)", key);
+             transaction.commit();
+         }},
+        {"write lock",
+         [](vx::Storage& storage, int key) {
+             vx::WriteLock lock(storage);
+             vx::Transaction transaction(storage);
+             storage.execute("INSERT INTO t(k) VALUES (?1)", key);
+             transaction.commit();
+             lock.release();
+         }},
+        {"savepoint",
+         [](vx::Storage& storage, int key) {
+             vx::Transaction savepoint(storage, "held");
+             storage.execute("INSERT INTO t(k) VALUES (?1)", key);
+             savepoint.commit();
+         }},
+    };
+    const std::pair<End, std::int64_t> endings[] = {{End::commit, 4}, {End::roll_back, 2}, {End::error, 4}};
+    vx::Storage other = vx::open_storage(dir_.file("vermilux.db"));
+    auto seen_by_other = [&] {
+        return other.query_row("SELECT count(*) FROM t", [](const Row& row) { return row.int64(0); });
+    };
+    int key = 10;
+    for (const auto& [name, write] : writers) {
+        for (const auto& [end, rows] : endings) {
+            SCOPED_TRACE(std::string(name) + " ending " + std::to_string(static_cast<int>(end)));
+            storage_.execute("DELETE FROM t WHERE k >= 10");
+            try {
+                vx::HeldWrites held(storage_);
+                write(storage_, ++key);
+                write(storage_, ++key);
+                EXPECT_EQ(count(), 4);
+                EXPECT_EQ(seen_by_other(), 2);
+                if (end == End::error) throw std::runtime_error("op failed");
+                if (end == End::roll_back) held.roll_back();
+                if (end == End::commit) held.commit();
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(seen_by_other(), rows);
+            EXPECT_EQ(count(), rows);
+        }
+    }
+
+    // A transaction that only read is not held: another connection writes
+    // while the request still runs.
+    storage_.execute("DELETE FROM t WHERE k >= 10");
+    vx::HeldWrites held(storage_);
+    {
+        vx::Transaction reading(storage_);
+        EXPECT_EQ(count(), 2);
+        reading.commit();
+    }
+    other.execute("INSERT INTO t(k) VALUES (30)");
+    EXPECT_EQ(count(), 3);
+    held.commit();
 }
 
 }  // namespace

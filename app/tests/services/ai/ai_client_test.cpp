@@ -191,6 +191,21 @@ TEST_F(AiClientTest, TransportFailures) {
     EXPECT_TRUE(usages.isEmpty());
 }
 
+// A long reply is read on a worker and answers as a short one would.
+TEST_F(AiClientTest, LongRepliesAnswerAsShortOnesDo) {
+    const QByteArray padding(2 << 20, 'x');
+    const QByteArray valid = QByteArray(kReply).chopped(1) + R"(,"padding":")" + padding + R"("})";
+    provider.script({FakeReply::json(valid)});
+    const auto outcome = complete();
+    ASSERT_TRUE(outcome.ok()) << failureOf(outcome).toStdString();
+    EXPECT_EQ(outcome.value(), QStringLiteral(" {\"a\":1} "));
+    ASSERT_EQ(usages.size(), 1);
+    EXPECT_EQ(usages[0].total, 17);
+
+    provider.script({FakeReply::json(R"({"choices":")" + padding)});
+    EXPECT_EQ(failureOf(complete()), QStringLiteral("The provider returned a non-JSON response"));
+}
+
 TEST_F(AiClientTest, NothingIsSentWhenTheRequestCannotBeMade) {
     struct Case {
         const char* name;

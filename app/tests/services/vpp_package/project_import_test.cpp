@@ -1,8 +1,12 @@
 // A whole project recreated from a package through the real core on a
-// temporary database: mockups under new ids with their references moved, and
-// a failed step undone.
+// temporary database: mockups under new ids with their references moved, a
+// failed step undone, and a crashed import removed at the next start.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -165,6 +169,49 @@ TEST_F(ProjectImport, ACrashedImportIsRemovedAtTheNextStart) {
     ASSERT_TRUE(result.projectId.has_value());
     EXPECT_FALSE(QFileInfo::exists(journal));
     EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 0);
+}
+
+// The import process killed at each step after which a crash leaves
+// something else: at the next start nothing of it is left, and nothing stays
+// listed. Killed between making the project and listing its id, it leaves a
+// project that only its mark names.
+TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
+    // Forked without a new exec, so the child keeps this fixture's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    static const char* killedAt = nullptr;
+    const std::pair<const char*, int> steps[] = {{"listed", 0}, {"created", 1}, {"recorded", 1}};
+    const QString journal = database() + QStringLiteral("-imports.json");
+    const QByteArray bytes = package();
+    for (const auto& [step, left] : steps) {
+        SCOPED_TRACE(step);
+        killedAt = step;
+        core->close();
+        EXPECT_EXIT(
+            {
+                VppProjectIo::setStepHook([](const char* at) {
+                    if (std::strcmp(at, killedAt) == 0) ::raise(SIGKILL);
+                });
+                core->open(database());
+                VppProjectIo::importBytes(*core, bytes, shippedSchemas());
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        core->open(database());
+        EXPECT_EQ(core->listProjects().size(), left);
+        EXPECT_TRUE(QFileInfo::exists(journal));
+
+        EXPECT_EQ(VppProjectIo::removeUnfinished(*core), left);
+        EXPECT_TRUE(core->listProjects().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+
+    // A finished import keeps no mark.
+    const VppProjectImport result = VppProjectIo::importBytes(*core, bytes, shippedSchemas());
+    ASSERT_TRUE(result.projectId.has_value());
+    const QList<Project> projects = core->listProjects();
+    ASSERT_EQ(projects.size(), 1);
+    EXPECT_EQ(projects.first().path, QString());
+    EXPECT_EQ(projects.first().description, QStringLiteral("Importada"));
 }
 
 TEST_F(ProjectImport, APackageOfTooManyMockupsWritesNothing) {

@@ -9,9 +9,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -51,7 +55,8 @@ void stopPollers() {
 
 // Runs `answer` on the modal dialog named `name` once it is shown, then
 // closes it unless the answer did; `seen` tells whether it came.
-void whenModal(const char* name, bool* seen, std::function<void(QWidget*)> answer = {}, bool close = true) {
+void whenModal(const char* name, bool* seen, const std::function<void(QWidget*)>& answer = {},
+               bool close = true) {
     *seen = false;
     auto* poll = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
@@ -78,6 +83,45 @@ QString labelText(QWidget* root, const char* name) {
     return labels.isEmpty() ? QString() : labels.first()->text();
 }
 
+QString snackText(QWidget* anchor) {
+    for (QLabel* label : anchor->window()->findChildren<QLabel*>(QStringLiteral("snackBar")))
+        if (!label->isHidden()) return label->text();
+    return {};
+}
+
+// `count` unconnected process nodes n1…, and the connections given as
+// (id, source, target); kept in memory, never stored.
+Blueprint looseBlueprint(int count, const QList<std::array<const char*, 3>>& connections = {}) {
+    Blueprint blueprint;
+    blueprint.id = QStringLiteral("suelto");
+    blueprint.name = QStringLiteral("Suelto");
+    for (int index = 1; index <= count; ++index) {
+        const int row = index / 40;
+        const int column = index % 40;
+        blueprint.nodes.append(BlueprintNode(QStringLiteral("n%1").arg(index), NodeKind::process,
+                                             QStringLiteral("Paso %1").arg(index), std::nullopt,
+                                             Position{column * 260.0, row * 140.0}));
+    }
+    for (const auto& [id, source, target] : connections)
+        blueprint.connections.append(BlueprintConnection(QString::fromLatin1(id), QString::fromLatin1(source),
+                                                         QString::fromLatin1(target), ConnectionKind::flow));
+    return blueprint;
+}
+
+// The judgment cards built so far, by the index in their object name.
+QList<int> builtJudgments(QWidget* dialog) {
+    QList<int> indexes;
+    const QString prefix = QStringLiteral("resolveJudgment");
+    for (QFrame* card : dialog->findChildren<QFrame*>()) {
+        const QString name = card->objectName();
+        bool number = false;
+        const int index = name.mid(prefix.size()).toInt(&number);
+        if (name.startsWith(prefix) && number) indexes.append(index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
+}
+
 }  // namespace
 
 class AssistDialogsTest : public QObject {
@@ -94,7 +138,10 @@ private slots:
     void functionSetsDialogFromCreateToApproval();
     void repairDialogAppliesFixesAndProposals();
     void repairDialogWithoutAi();
+    void repairDialogGoesToANodeOrAConnection();
+    void repairDialogBuildsAThousandCardsAsItScrolls();
     void dirtyEditorGoesThroughTheGuard();
+    void aDiscardWhoseReopenFailsOpensNothing();
     void everyButtonOpensItsDialog();
 
 private:
@@ -165,6 +212,10 @@ void AssistDialogsTest::functionSetsDialogFromCreateToApproval() {
     QCOMPARE(labelText(&dialog, "functionSetProposalsHeading"), QStringLiteral("PROPUESTAS"));
     QCOMPARE(labelText(&dialog, "functionSetNotice"),
              QStringLiteral("Propuesta aprobada · revisión %1").arg(revision + 1));
+    // The longer Spanish label gets its whole width once the layout has run.
+    auto* close = part<QPushButton>(&dialog, "functionSetsClose");
+    QCOMPARE(close->text(), QStringLiteral("Cerrar asistente"));
+    QTRY_VERIFY(close->width() >= close->sizeHint().width());
 
     part<QPushButton>(&dialog, "functionSetsClose")->click();
     QVERIFY(!editor()->assistSet.has_value());
@@ -261,6 +312,74 @@ void AssistDialogsTest::repairDialogWithoutAi() {
     QCOMPARE(editor()->blueprint.revision, revision);
 }
 
+void AssistDialogsTest::repairDialogGoesToANodeOrAConnection() {
+    // c1 twice: its judgment names a connection; n3 is left unconnected.
+    EditorController controller(core_.get(), looseBlueprint(3, {{"c1", "n1", "n2"}, {"c1", "n1", "n2"}}));
+    struct Case {
+        const char* header;
+        std::optional<QString> node;
+        std::optional<QString> connection;
+    };
+    const Case cases[] = {
+        {"duplicate_connection_id · c1", std::nullopt, QStringLiteral("c1")},
+        {"isolated_node · n3", QStringLiteral("n3"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        controller.selectNode(QStringLiteral("n1"));
+        controller.toggleNodeSelection(QStringLiteral("n2"));
+        bool opened = false;
+        bool found = false;
+        whenModal("resolveModelDialog", &opened, [&c, &found](QWidget* modal) {
+            for (QFrame* card : modal->findChildren<QFrame*>()) {
+                if (!card->objectName().startsWith(QLatin1String("resolveJudgment"))) continue;
+                if (labelText(card, "judgmentHeader") != QString::fromUtf8(c.header)) continue;
+                found = true;
+                part<QPushButton>(card, "judgmentGoTo")->click();
+                return;
+            }
+        });
+        ResolveModelDialog::show(demo_.view.get(), &controller, nullptr);
+        QVERIFY2(found, c.header);
+        QCOMPARE(controller.selectedNodeId, c.node);
+        QCOMPARE(controller.selectedConnectionId, c.connection);
+        QCOMPARE(controller.multiSelection, c.node ? QStringList{*c.node} : QStringList{});
+        QCOMPARE(controller.focusRequestId, c.node);
+    }
+}
+
+void AssistDialogsTest::repairDialogBuildsAThousandCardsAsItScrolls() {
+    EditorController controller(core_.get(), looseBlueprint(1000));
+    ResolveModelDialog dialog(demo_.view.get(), &controller, nullptr);
+    dialog.present();
+    const int judgments = int(dialog.state()._judgments().size());
+    QVERIFY(judgments >= 1000);
+    // The first frame holds one batch, not the whole list.
+    QList<int> built = builtJudgments(&dialog);
+    QVERIFY(!built.isEmpty());
+    QVERIFY(built.size() < 100);
+
+    auto* bar = part<QScrollArea>(&dialog, "resolveList")->verticalScrollBar();
+    for (int step = 0; step < 100 && built.size() < judgments; ++step) {
+        const int before = built.size();
+        const int bottom = bar->maximum();
+        bar->setValue(bottom);
+        QVERIFY(builtJudgments(&dialog).size() > before);
+        built = builtJudgments(&dialog);
+        // The next batch is reached once the list has grown under the last.
+        if (built.size() < judgments) QTRY_VERIFY(bar->maximum() > bottom);
+    }
+    // Every card once, in order, none skipped by a batch boundary.
+    QCOMPARE(built.size(), judgments);
+    for (int index = 0; index < judgments; ++index)
+        QCOMPARE(built.at(index), index);
+
+    // A refresh keeps what was scrolled in and where the list stood.
+    const int scrolled = bar->value();
+    emit dialog.state().changed();
+    QCOMPARE(builtJudgments(&dialog).size(), judgments);
+    QCOMPARE(bar->value(), scrolled);
+}
+
 void AssistDialogsTest::dirtyEditorGoesThroughTheGuard() {
     const QString nodeId = editor()->blueprint.nodes[0].id;
     const QString stored = editor()->blueprint.nodes[0].name;
@@ -286,6 +405,24 @@ void AssistDialogsTest::dirtyEditorGoesThroughTheGuard() {
         }
         if (c.choice == UnsavedChoice::cancel) editor()->renameNode(nodeId, stored);
     }
+}
+
+void AssistDialogsTest::aDiscardWhoseReopenFailsOpensNothing() {
+    // The stored blueprint is gone, so dropping the edits cannot reopen it:
+    // the dialog stays shut and the edits stay where they were.
+    const QString blueprintId = editor()->blueprint.id;
+    const QString nodeId = editor()->blueprint.nodes[0].id;
+    editor()->renameNode(nodeId, QStringLiteral("Editado"));
+    core_->call(QStringLiteral("blueprint.delete"), Json{{"blueprint_id", blueprintId.toStdString()}});
+    setUnsavedChoiceProvider([] { return UnsavedChoice::discard; });
+    bool opened = false;
+    whenModal("resolveModelDialog", &opened);
+    ResolveModelDialog::openGuarded(demo_.view.get(), *demo_.state);
+    QVERIFY(!opened);
+    QVERIFY(!snackText(demo_.view.get()).isEmpty());
+    QVERIFY(editor());
+    QVERIFY(editor()->dirty);
+    QCOMPARE(editor()->blueprint.nodes[0].name, QStringLiteral("Editado"));
 }
 
 void AssistDialogsTest::everyButtonOpensItsDialog() {

@@ -229,9 +229,15 @@ private slots:
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         QVERIFY(h.find(QStringLiteral("shell")));
-        QCOMPARE(h.railLabels(),
-                 QStringList({"Projects", "Architecture", "Studio", "Templates", "Code pieces", "AI"}));
+        QCOMPARE(h.railLabels(), QStringList({"Projects", "Architecture", "Studio", "Templates",
+                                              "Code pieces", "Environments", "AI"}));
         QCOMPARE(h.rail()->groupTitles(), QStringList({"PROJECT", "LIBRARY", "AI ASSISTANCE"}));
+        // A word cannot wrap: each label's longest one fits its button.
+        for (RailButton* button : h.rail()->buttons()) {
+            const QFontMetrics metrics(button->labelFont(true));
+            for (const QString& word : button->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                QVERIFY2(metrics.horizontalAdvance(word) <= button->width() - 6, qPrintable(word));
+        }
         QCOMPARE(h.rail()->width(), 78);
         QCOMPARE(h.find<ElidedLabel>(QStringLiteral("pipeline-title"))->text(),
                  QStringLiteral("Vermilux Studio"));
@@ -297,6 +303,7 @@ private slots:
         QTest::newRow("studio") << "rail-studio" << int(AppView::studio);
         QTest::newRow("templates") << "rail-templates" << int(AppView::templates);
         QTest::newRow("code pieces") << "rail-code-pieces" << int(AppView::codePieces);
+        QTest::newRow("environments") << "rail-toolchains" << int(AppView::toolchains);
         QTest::newRow("ai") << "rail-ai" << int(AppView::ai);
     }
     void railNavigation() {
@@ -363,7 +370,7 @@ private slots:
 
         QCOMPARE(h.locale->languageCode(), QStringLiteral("es"));
         QCOMPARE(h.railLabels(), QStringList({"Proyectos", "Arquitectura", "Estudio", "Plantillas",
-                                              "Piezas de código", "IA"}));
+                                              "Piezas de código", "Entornos", "IA"}));
         QCOMPARE(h.rail()->groupTitles(), QStringList({"PROYECTO", "BIBLIOTECA", "ASISTENCIA IA"}));
         QCOMPARE(h.visibleText(QStringLiteral("pipeline-subtitle")), QStringLiteral("Diseño del megaprompt"));
         QCOMPARE(h.find<QPushButton>(QStringLiteral("pipeline-new-project"))->text(),

@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <QToolButton>
+#include <functional>
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
@@ -17,8 +21,10 @@
 #include "support/https_fake.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
+#include "ui/common/theme.h"
 #include "ui/skills/catalog_tab.h"
 #include "ui/skills/skill_card_list.h"
+#include "ui/skills/skill_detail_dialog.h"
 #include "ui/skills/skill_labels.h"
 #include "ui/skills/skill_widgets.h"
 #include "ui/skills/skills_view.h"
@@ -211,6 +217,80 @@ private slots:
         QCOMPARE(core_->getSkill(first.id).summary.validation, QStringLiteral("validated"));
         // Reloaded after the dialog closed: the card shows the review.
         QCOMPARE(catalog->cards()->cards()->skillAt(0).validation, QStringLiteral("validated"));
+    }
+
+    // The content as a read-only document: one block per line, markup shown
+    // as typed, bullets as list items, the box no higher than 280.
+    void theContentView() {
+        SkillContentView view(QStringLiteral(
+            "# Title\n## Steps\n- [ ] check *this*\n- [x] y\n- <b>dot</b>\n\nplain [link](u)"));
+        view.resize(560, 400);
+        QVERIFY(view.isReadOnly());
+        QCOMPARE(view.toPlainText(),
+                 QStringLiteral("Title\nSteps\ncheck *this*\n[x] y\n<b>dot</b>\n\nplain [link](u)"));
+        struct Case {
+            int block;
+            bool listed;
+            QTextBlockFormat::MarkerType marker;
+            bool bold;
+            QColor colour;
+        };
+        using Marker = QTextBlockFormat::MarkerType;
+        const Case cases[] = {
+            {0, false, Marker::NoMarker, true, theme::kText},
+            {1, false, Marker::NoMarker, true, theme::kAccent},
+            {2, true, Marker::Unchecked, false, theme::kSecondaryText},
+            {3, true, Marker::NoMarker, false, theme::kSecondaryText},
+            {4, true, Marker::NoMarker, false, theme::kSecondaryText},
+            {6, false, Marker::NoMarker, false, theme::kSecondaryText},
+        };
+        for (const Case& c : cases) {
+            const QTextBlock block = view.document()->findBlockByNumber(c.block);
+            QCOMPARE(block.textList() != nullptr, c.listed);
+            QCOMPARE(block.blockFormat().marker(), c.marker);
+            const QTextCharFormat chars = block.begin().fragment().charFormat();
+            QCOMPARE(chars.font().bold(), c.bold);
+            QCOMPARE(chars.foreground().color(), c.colour);
+        }
+        QVERIFY(view.height() < 280);
+
+        SkillContentView tall(QStringLiteral("line\n").repeated(200));
+        tall.resize(560, 400);
+        QCOMPARE(tall.height(), 280);
+    }
+
+    // Cards are kept as pictures: each field a card shows must give a new one.
+    void cardPicturesFollowTheSkill() {
+        SkillCardList list(QStringLiteral("cards"));
+        list.resize(600, 130);
+        SkillSummary skill;
+        skill.id = QStringLiteral("s1");
+        skill.name = QStringLiteral("skill-one");
+        skill.description = QStringLiteral("Writes the build.");
+        const auto picture = [&list](const SkillSummary& shown) {
+            list.setSkills({shown});
+            return list.grab().toImage();
+        };
+        const QImage first = picture(skill);
+        struct Case {
+            const char* field;
+            std::function<void(SkillSummary&)> change;
+        };
+        const Case cases[] = {
+            {"name", [](SkillSummary& s) { s.name = QStringLiteral("skill-two"); }},
+            {"version", [](SkillSummary& s) { s.version = QStringLiteral("1.2"); }},
+            {"status", [](SkillSummary& s) { s.status = QStringLiteral("installed"); }},
+            {"validation", [](SkillSummary& s) { s.validation = QStringLiteral("validated"); }},
+            {"description", [](SkillSummary& s) { s.description = QStringLiteral("Checks the build."); }},
+            {"specialty", [](SkillSummary& s) { s.specialty = QStringLiteral("testing"); }},
+            {"licence", [](SkillSummary& s) { s.licenseCode = QStringLiteral("permissive"); }},
+        };
+        for (const Case& c : cases) {
+            SkillSummary changed = skill;
+            c.change(changed);
+            QVERIFY2(picture(changed) != first, c.field);
+        }
+        QCOMPARE(picture(skill), first);
     }
 
     void labelTables() {

@@ -269,6 +269,28 @@ private slots:
         QVERIFY(design->cards()->sideBySide() == (design->cards()->height() >= 360));
     }
 
+    // The guide's question box starts at one line and grows with its text up
+    // to three; what the user types reaches the phase's question.
+    void theQuestionBoxGrowsToThreeLines() {
+        NewProjectWizard* page = open();
+        find<QPushButton>(page, "wizard-guide-toggle")->click();
+        QCoreApplication::processEvents();
+        auto* box = find<QPlainTextEdit>(page, "wizard-question-0");
+        QVERIFY(box->isVisible());
+        QList<int> heights{box->height()};
+        box->setFocus();
+        for (int line = 1; line <= 3; ++line) {
+            QTest::keyClick(box, Qt::Key_Return);
+            typeText(box, QStringLiteral("x"));
+            QCoreApplication::processEvents();
+            heights << box->height();
+        }
+        QVERIFY(heights[0] < heights[1]);
+        QVERIFY(heights[1] < heights[2]);
+        QCOMPARE(heights[3], heights[2]);
+        QCOMPARE(page->state()->_guideQuestionCtrls[0].text(), QStringLiteral("\nx\nx\nx"));
+    }
+
 private:
     template <class T>
     static T* find(QWidget* root, const char* name) {

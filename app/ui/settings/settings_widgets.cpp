@@ -1,0 +1,206 @@
+#include "ui/settings/settings_widgets.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "ui/common/dialogs.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+
+namespace vx::app {
+
+QLabel* settingsLabel(const QString& text, qreal pixelSize, const QColor& colour, QFont::Weight weight) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(uiFont(pixelSize, weight));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(colour)));
+    return label;
+}
+
+namespace {
+
+// A button reads "&" as the mark of a shortcut; a label from a catalogue
+// shows it as itself.
+QString literal(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+QPushButton* filledButton(const QString& text, const QString& iconName, const QString& objectName) {
+    auto* button = new QPushButton(literal(text));
+    if (!iconName.isEmpty()) button->setIcon(icon(iconName, theme::kOnAccent, 18));
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(uiFont(13, QFont::Medium));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                         " border-radius: 8px; padding: 8px 14px; }")
+                              .arg(theme::css(theme::kOnAccent), theme::css(theme::kAccent)));
+    return button;
+}
+
+QPushButton* outlinedButton(const QString& text, const QString& iconName, const QString& objectName) {
+    auto* button = new QPushButton(literal(text));
+    if (!iconName.isEmpty()) button->setIcon(icon(iconName, theme::kAccent, 18));
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(uiFont(13, QFont::Medium));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                       " border-radius: 8px; padding: 7px 14px; }"
+                       "QPushButton:hover { background: %3; }")
+            .arg(theme::css(theme::kAccent), theme::css(theme::kStrongBorder), theme::css(theme::kRaised)));
+    return button;
+}
+
+QToolButton* iconOnlyButton(const QString& iconName, const QString& toolTip, const QString& objectName) {
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(icon(iconName, theme::kSecondaryText, 20));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; }"
+                                         "QToolButton:hover { background: %1; }")
+                              .arg(theme::css(theme::kRaised)));
+    return button;
+}
+
+QLabel* cardIcon(const QString& iconName, const QColor& colour, int size) {
+    auto* label = new QLabel;
+    label->setPixmap(iconPixmap(iconName, colour, size, 2.0));
+    label->setFixedSize(size, size);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+QVBoxLayout* scrollingColumn(QWidget* parent, const QString& objectName) {
+    auto* outer = new QVBoxLayout(parent);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* inner = new QWidget;
+    inner->setObjectName(objectName + QStringLiteral("Rows"));
+    inner->setStyleSheet(QStringLiteral("QWidget#%1Rows { background: transparent; }").arg(objectName));
+    auto* rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(0, 0, 6, 8);
+    rows->setSpacing(10);
+    rows->setAlignment(Qt::AlignTop);
+    scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    return rows;
+}
+
+SettingsCard::SettingsCard(const QString& objectName, bool accented) : accented_(accented) {
+    setObjectName(objectName);
+    // A short list stays at the top instead of stretching its cards.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                      .arg(objectName, theme::css(theme::kPanel),
+                           theme::css(accented ? theme::kAccent : theme::kDivider)));
+}
+
+ClampedText::ClampedText(const QString& text, qreal pixelSize, const QColor& colour, int lines)
+    : text_(text), colour_(colour), lines_(lines) {
+    setFont(uiFont(pixelSize));
+    setToolTip(text);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ClampedText::layOut(int width) const {
+    QStringList shown;
+    if (width <= 0) return shown;
+    const QFontMetrics metrics(font());
+    QTextLayout layout(text_, font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (shown.size() == lines_ - 1) {
+            // The last line takes the rest, cut with an ellipsis.
+            QString rest = text_.mid(line.textStart()).simplified();
+            shown.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        shown.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return shown;
+}
+
+int ClampedText::heightForWidth(int width) const {
+    const qsizetype lines = qMax<qsizetype>(1, layOut(width).size());
+    return static_cast<int>(lines) * QFontMetrics(font()).lineSpacing();
+}
+
+QSize ClampedText::sizeHint() const {
+    return {QFontMetrics(font()).horizontalAdvance(text_) / lines_ + 8, heightForWidth(240)};
+}
+
+QSize ClampedText::minimumSizeHint() const {
+    return {40, QFontMetrics(font()).lineSpacing()};
+}
+
+void ClampedText::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(colour_);
+    painter.setFont(font());
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    int y = 0;
+    for (const QString& line : layOut(width())) {
+        painter.drawText(QRect(0, y, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         line);
+        y += spacing;
+    }
+}
+
+SettingsDialog::SettingsDialog(QWidget* parent, const QString& objectName, const QString& title, int width)
+    : ScrimDialog(parent, objectName, QStringLiteral("dialogCard")) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet(dialogStyleSheet(theme::kPanel) +
+                  QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    auto* column = new QVBoxLayout(card());
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(14);
+    QLabel* heading = settingsLabel(title, 17, theme::kText, QFont::DemiBold);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    content_ = new QVBoxLayout;
+    content_->setSpacing(8);
+    column->addLayout(content_, 1);
+    actions_ = new QHBoxLayout;
+    actions_->setSpacing(8);
+    actions_->addStretch(1);
+    column->addLayout(actions_);
+    card()->setFixedWidth(width);
+}
+
+QPushButton* SettingsDialog::addButton(const QString& text, const char* role, const QString& objectName) {
+    QPushButton* button = dialogButton(text, role, objectName);
+    actions_->addWidget(button);
+    return button;
+}
+
+QSize SettingsDialog::cardSize() const {
+    const int height = card()->heightForWidth(card()->width());
+    const int wanted = height > 0 ? height : card()->sizeHint().height();
+    const int room = parentWidget() ? parentWidget()->window()->height() - 48 : wanted;
+    return {card()->width(), qMax(120, qMin(wanted, room))};
+}
+
+}  // namespace vx::app

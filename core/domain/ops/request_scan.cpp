@@ -1,0 +1,163 @@
+#include "domain/ops/request_scan.h"
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "domain/promptproject/promptproject_ops.h"
+#include "json/text_reader.h"
+
+namespace vx {
+
+namespace {
+
+// The ops whose handler reads the document first (promptproject.save reads
+// its id before it).
+constexpr std::array<std::string_view, 12> kDocumentFirstOps = {
+    "promptproject.apply_proposal", "promptproject.context",
+    "promptproject.create",         "promptproject.derive_components",
+    "promptproject.evaluate",       "promptproject.graph",
+    "promptproject.impact",         "promptproject.import_document",
+    "promptproject.layout_diagram", "promptproject.master_prompt",
+    "promptproject.propose",        "promptproject.seed_tasks",
+};
+
+using Found = std::optional<std::size_t>;
+
+// One value read as parse_value reads it, nesting budget included, giving the
+// length of the long list the document check would meet first: it looks at a
+// value before what it holds, and at the last item (the greatest key of an
+// object) first.
+Found scan_value(json::TextReader& reader, std::size_t limit) {
+    const int c = reader.peek_blank();
+    if (c != '[' && c != '{') {
+        // Read as the parse reads it: skipping takes numbers it refuses.
+        json::Value scalar;
+        reader.parse_value(scalar);
+        return std::nullopt;
+    }
+    reader.enter();
+    reader.eat();
+    Found found;
+    bool first = true;
+    if (c == '[') {
+        std::size_t items = 0;
+        while (reader.has_next_element(first)) {
+            ++items;
+            if (Found inner = scan_value(reader, limit)) found = inner;
+        }
+        if (items > limit) found = items;
+    } else {
+        // Only members that hold a long list are kept; a repeated key keeps
+        // its later value, as the parse does.
+        std::map<std::string, std::size_t> holding;
+        while (reader.has_next_key(first)) {
+            reader.eat();
+            std::string key(reader.parse_string());
+            reader.parse_object_colon();
+            if (Found inner = scan_value(reader, limit)) {
+                holding[std::move(key)] = *inner;
+            } else {
+                holding.erase(key);
+            }
+        }
+        if (!holding.empty()) found = holding.rbegin()->second;
+    }
+    reader.eat();
+    reader.leave();
+    return found;
+}
+
+// What the payload's members say, each from its last occurrence.
+struct PayloadScan {
+    bool object = false;
+    bool has_id = false;
+    Found document;
+};
+
+PayloadScan scan_payload(json::TextReader& reader, std::size_t limit) {
+    PayloadScan scan;
+    if (reader.peek_blank() != '{') {
+        scan_value(reader, limit);
+        return scan;
+    }
+    scan.object = true;
+    reader.enter();
+    reader.eat();
+    bool first = true;
+    while (reader.has_next_key(first)) {
+        reader.eat();
+        const std::string key(reader.parse_string());
+        reader.parse_object_colon();
+        if (key == "document") {
+            scan.document = scan_value(reader, limit);
+        } else if (key == "prompt_project_id") {
+            scan.has_id = reader.peek_blank() == '"';
+            scan_value(reader, limit);
+        } else {
+            scan_value(reader, limit);
+        }
+    }
+    reader.eat();
+    reader.leave();
+    return scan;
+}
+
+}  // namespace
+
+bool reads_document_first(std::string_view op, bool id_is_text) {
+    if (op == "promptproject.save") return id_is_text;
+    for (std::string_view name : kDocumentFirstOps) {
+        if (name == op) return true;
+    }
+    return false;
+}
+
+std::optional<std::size_t> long_document_list(std::string_view request, std::size_t limit) {
+    std::optional<std::string> op;
+    PayloadScan payload;
+    try {
+        json::TextReader reader(request);
+        if (reader.peek_blank() != '{') return std::nullopt;
+        reader.enter();
+        reader.eat();
+        bool first = true;
+        while (reader.has_next_key(first)) {
+            reader.eat();
+            const std::string key(reader.parse_string());
+            reader.parse_object_colon();
+            if (key == "op") {
+                op.reset();
+                if (reader.peek_blank() == '"') {
+                    reader.eat();
+                    op.emplace(reader.parse_string());
+                } else {
+                    scan_value(reader, limit);
+                }
+            } else if (key == "payload") {
+                payload = scan_payload(reader, limit);
+            } else {
+                scan_value(reader, limit);
+            }
+        }
+        reader.eat();
+        reader.leave();
+        reader.end();
+    } catch (const json::DecodeError&) {
+        // The full reading gives its own message.
+        return std::nullopt;
+    }
+    if (!op || !payload.object || !reads_document_first(*op, payload.has_id)) return std::nullopt;
+    return payload.document;
+}
+
+void refuse_long_document_list(std::string_view request) {
+    // A list past the limit takes two bytes an item at the least.
+    if (request.size() < 2 * kMaxDocumentListItems + 1) return;
+    if (const auto items = long_document_list(request, kMaxDocumentListItems))
+        throw long_document_list_error(*items);
+}
+
+}  // namespace vx
