@@ -142,7 +142,7 @@ private:
         options.mockupDocuments = documents;
         const VppBuild build = Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"),
                                           QStringLiteral("web-app"), options);
-        const QString path = folder_->filePath(name);
+        QString path = folder_->filePath(name);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly)) return {};
         out.write(Vpp::exportZip(build.files));
