@@ -26,8 +26,12 @@ std::optional<QString> RunnerHost::saveFileLocation(QWidget* parent, const app::
     return dialog.selectedFiles().first();
 }
 
-std::optional<QString> RunnerHost::openFile(QWidget* parent, const app::FileTypeGroup& group) {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), name_filter(group));
+std::optional<QString> RunnerHost::openFile(QWidget* parent, const QList<app::FileTypeGroup>& groups) {
+    QStringList filters;
+    for (const app::FileTypeGroup& group : groups)
+        filters << name_filter(group);
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QString(), QString(), filters.join(QStringLiteral(";;")));
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

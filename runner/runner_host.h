@@ -12,7 +12,7 @@ public:
     std::optional<QString> saveFileLocation(QWidget* parent, const app::FileTypeGroup& group,
                                             const QString& confirmText,
                                             const QString& suggestedName) override;
-    std::optional<QString> openFile(QWidget* parent, const app::FileTypeGroup& group) override;
+    std::optional<QString> openFile(QWidget* parent, const QList<app::FileTypeGroup>& groups) override;
     std::optional<QString> chooseFolder(QWidget* parent) override;
     bool openUrl(const QUrl& url) override;
 

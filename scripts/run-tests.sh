@@ -59,7 +59,7 @@ cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project fuzz_mockup_doc \
   fuzz_pseudocode fuzz_stored fuzz_update_info fuzz_mockup_spec fuzz_mockup_drawing fuzz_assist fuzz_vpp_package fuzz_design_document \
-  fuzz_template_catalog fuzz_skill_discovery fuzz_toolchains fuzz_resource_library fuzz_request_scan
+  fuzz_project_templates fuzz_template_catalog fuzz_skill_discovery fuzz_toolchains fuzz_resource_library fuzz_request_scan
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fuzz_dir="$(cd "$FUZZ_BUILD" && pwd)"
@@ -89,6 +89,7 @@ run_fuzzer fuzz_mockup_drawing "$ROOT/app/fuzz/corpus_mockup_drawing" 2000 -max_
 run_fuzzer fuzz_assist "$ROOT/core/fuzz/corpus_assist" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/promptproject.dict"
 run_fuzzer fuzz_vpp_package "$ROOT/app/fuzz/corpus_vpp" "$FUZZ_RUNS" -max_len=65536
 run_fuzzer fuzz_design_document "$ROOT/app/fuzz/corpus_design" "$FUZZ_RUNS"
+run_fuzzer fuzz_project_templates "$ROOT/app/fuzz/corpus_project_templates" "$FUZZ_RUNS"
 run_fuzzer fuzz_template_catalog "$ROOT/app/fuzz/corpus_template_catalog" "$FUZZ_RUNS"
 run_fuzzer fuzz_skill_discovery "$ROOT/app/fuzz/corpus_skill_discovery" "$FUZZ_RUNS"
 run_fuzzer fuzz_toolchains "$ROOT/app/fuzz/corpus_toolchains" "$FUZZ_RUNS"

@@ -27,8 +27,12 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().first();
     }
-    std::optional<QString> openFile(QWidget* parent, const FileTypeGroup& group) override {
-        const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filterOf(group));
+    std::optional<QString> openFile(QWidget* parent, const QList<FileTypeGroup>& groups) override {
+        QStringList filters;
+        for (const FileTypeGroup& group : groups)
+            filters << filterOf(group);
+        const QString path =
+            QFileDialog::getOpenFileName(parent, QString(), QString(), filters.join(QStringLiteral(";;")));
         if (path.isEmpty()) return std::nullopt;
         return path;
     }

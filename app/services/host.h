@@ -85,8 +85,9 @@ public:
     virtual std::optional<QString> saveFileLocation(QWidget* parent, const FileTypeGroup& group,
                                                     const QString& confirmText,
                                                     const QString& suggestedName) = 0;
-    // One existing file to open; none when the user cancels.
-    virtual std::optional<QString> openFile(QWidget* parent, const FileTypeGroup& group) = 0;
+    // One existing file to open, offered by the type groups in their order;
+    // none when the user cancels.
+    virtual std::optional<QString> openFile(QWidget* parent, const QList<FileTypeGroup>& groups) = 0;
     // A folder; none when the user cancels.
     virtual std::optional<QString> chooseFolder(QWidget* parent) = 0;
     // Opens the address with the system's URL opener; false when it could not.

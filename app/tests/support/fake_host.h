@@ -29,7 +29,7 @@ public:
                                             const QString&) override {
         return std::nullopt;
     }
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup&) override { return std::nullopt; }
+    std::optional<QString> openFile(QWidget*, const QList<FileTypeGroup>&) override { return std::nullopt; }
     std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }
     bool openUrl(const QUrl& url) override {
         opened.append(url);

@@ -535,7 +535,7 @@ void EditorView::importJson() {
     const QPointer<EditorView> self(this);
     EditorController* const asked = controller_;
     try {
-        const std::optional<QString> path = host().openFile(this, blueprintFileGroup());
+        const std::optional<QString> path = host().openFile(this, QList<FileTypeGroup>{blueprintFileGroup()});
         // A blueprint opened while the dialog was up is not the one to replace.
         if (!path || !self || controller_ != asked) return;
         controller_->importFromFile(*path);

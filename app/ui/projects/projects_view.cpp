@@ -304,7 +304,7 @@ public:
         setContentsMargins(kGridMargin, kGridMargin, kGridMargin, kGridMargin);
     }
     ~CardGridLayout() override {
-        while (QLayoutItem* item = takeAt(0))
+        while (QLayoutItem* item = CardGridLayout::takeAt(0))
             delete item;
     }
 
@@ -540,8 +540,9 @@ void ProjectsView::setImporting(bool importing) {
 void ProjectsView::_importVpp() {
     if (importing_) return;
     QPointer<ProjectsView> self(this);
-    const std::optional<QString> file = host().openFile(
-        this, {QStringLiteral("Vermilux Project Package"), {QStringLiteral("vpp"), QStringLiteral("zip")}});
+    const std::optional<QString> file =
+        host().openFile(this, QList<FileTypeGroup>{{QStringLiteral("Vermilux Project Package"),
+                                                    {QStringLiteral("vpp"), QStringLiteral("zip")}}});
     if (!self || !file) return;
     // The new project is opened at the end: edits of the open one are
     // settled before anything is written.

@@ -15,6 +15,7 @@
 #include "ui/editor/editor_view.h"
 #include "ui/explorer/architecture_explorer.h"
 #include "ui/mockups/mockups_view.h"
+#include "ui/project_templates/project_templates_view.h"
 #include "ui/projects/projects_view.h"
 #include "ui/promptproject/prompt_project_view.h"
 #include "ui/settings/toolchains_view.h"
@@ -28,9 +29,6 @@ namespace vx::app {
 namespace {
 
 constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
-
-// Titles of the screens that are not built yet.
-constexpr Text kTemplatesTitle{"Templates", "Plantillas"};
 
 // The return bar above the skills and mockups screens: back to the design
 // document at the bar's section.
@@ -72,10 +70,6 @@ private:
     QPushButton* back_;
 };
 
-QWidget* placeholder(const Text& title, QWidget* parent) {
-    return new PlaceholderScreen(title, parent);
-}
-
 }  // namespace
 
 QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
@@ -95,7 +89,7 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
     case AppView::studio:
         return new StudioView(state, parent);
     case AppView::templates:
-        return placeholder(kTemplatesTitle, parent);
+        return new ProjectTemplatesView(state, parent);
     case AppView::codePieces:
         return new TemplatesView(parent);
     case AppView::toolchains:

@@ -37,8 +37,8 @@ public:
         lastSuggestedName = suggestedName;
         return savePath;
     }
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup& group) override {
-        lastGroup = group;
+    std::optional<QString> openFile(QWidget*, const QList<FileTypeGroup>& groups) override {
+        lastGroup = groups.value(0);
         return openPath;
     }
     std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }

@@ -40,7 +40,7 @@ public:
                                             const QString&) override {
         return std::nullopt;
     }
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup&) override { return std::nullopt; }
+    std::optional<QString> openFile(QWidget*, const QList<FileTypeGroup>&) override { return std::nullopt; }
     std::optional<QString> chooseFolder(QWidget*) override { return folder; }
     bool openUrl(const QUrl&) override { return false; }
     std::optional<QString> folder;

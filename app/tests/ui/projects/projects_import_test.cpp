@@ -25,9 +25,9 @@ namespace {
 // Offers one chosen file and counts how often it was asked.
 class ChoosingHost : public testing::FakeHost {
 public:
-    std::optional<QString> openFile(QWidget*, const FileTypeGroup& group) override {
+    std::optional<QString> openFile(QWidget*, const QList<FileTypeGroup>& groups) override {
         ++asked;
-        extensions = group.extensions;
+        extensions = groups.value(0).extensions;
         return chosen;
     }
     std::optional<QString> chosen;
@@ -142,7 +142,7 @@ private:
         options.mockupDocuments = documents;
         const VppBuild build = Vpp::build(design, QStringLiteral("tienda"), QStringLiteral("Tienda"),
                                           QStringLiteral("web-app"), options);
-        const QString path = folder_->filePath(name);
+        QString path = folder_->filePath(name);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly)) return {};
         out.write(Vpp::exportZip(build.files));

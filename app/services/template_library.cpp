@@ -1,0 +1,258 @@
+#include "services/template_library.h"
+
+#include <QFile>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <stdexcept>
+
+#include "core/vermilux_core.h"
+#include "services/asset_path.h"
+#include "services/http_get.h"
+#include "services/remote_hosts.h"
+#include "services/vpp_package/formats.h"
+#include "services/vpp_package/project_io.h"
+#include "services/vpp_package/vpp.h"
+
+namespace vx::app {
+
+namespace {
+
+const QByteArray kUserAgent = QByteArrayLiteral("Vermilux-Studio/templates");
+const char* kUnreadable = "JSON ilegible";
+
+QString failureText(const HttpResponse& response) {
+    switch (response.failure) {
+    case HttpFailure::none:
+        return {};
+    case HttpFailure::insecure:
+        return QStringLiteral("The catalogue server redirected to an address that is not https");
+    case HttpFailure::connectTimeout:
+        return QStringLiteral("The catalogue server could not be reached in time");
+    case HttpFailure::responseTimeout:
+        return QStringLiteral("The catalogue server did not answer in time");
+    case HttpFailure::bodyTimeout:
+        return QStringLiteral("The catalogue did not arrive in time");
+    case HttpFailure::tooLarge:
+        return QStringLiteral("The catalogue is larger than 16 MiB");
+    case HttpFailure::noConnection:
+        return QStringLiteral("No connection to the catalogue server: ") + response.errorText;
+    case HttpFailure::protocol:
+        return QStringLiteral("Connection error: ") + response.errorText;
+    case HttpFailure::other:
+        break;
+    }
+    return response.errorText.isEmpty() ? QStringLiteral("The download failed") : response.errorText;
+}
+
+const Finding* firstBlocking(const EvaluationReport& report) {
+    for (const Finding& finding : report.findings) {
+        if (isBlocking(finding)) return &finding;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool isBlocking(const Finding& finding) {
+    return finding.severity == FindingSeverity::critical ||
+           finding.severity == FindingSeverity::inconsistency || finding.severity == FindingSeverity::missing;
+}
+
+TemplateSyncReport TemplateSyncReport::none() {
+    TemplateSyncReport report;
+    report.time = QDateTime::currentDateTime();
+    return report;
+}
+
+TemplateLibrary::TemplateLibrary(VermiluxCore& core, TemplateLibrarySources sources, QObject* parent)
+    : QObject(parent), core_(core), sources_(std::move(sources)), network_(new QNetworkAccessManager(this)) {
+    if (sources_.assetFile.isEmpty())
+        sources_.assetFile = assetPath(QStringLiteral("assets/project_templates/catalog.json"));
+    if (!sources_.schemas) sources_.schemas = vppAssetLoader();
+}
+
+QList<ProjectTemplate> TemplateLibrary::readAsset() const {
+    QFile file(sources_.assetFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            ("No se pudo leer el catálogo de plantillas: " + file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (!QByteArrayView(bytes).isValidUtf8())
+        throw std::runtime_error("El catálogo de plantillas no es texto UTF-8");
+    return readCatalog(bytes);
+}
+
+void TemplateLibrary::load(VermiluxCore& core, QObject* context, LoadDone done,
+                           const TemplateLibrarySources& sources) {
+    // Parented to the context while the first sync runs, so that the
+    // download stops with it; handed over without a parent.
+    auto* library = new TemplateLibrary(core, sources, context);
+    QPointer<QObject> guard = context;
+    try {
+        library->assetEntries = library->readAsset();
+    } catch (const std::exception& error) {
+        delete library;
+        const QString text = QString::fromUtf8(error.what());
+        QTimer::singleShot(0, context, [guard, done = std::move(done), text] {
+            if (guard) done(nullptr, text);
+        });
+        return;
+    }
+    library->rebuild();
+    library->sync(
+        [library, done = std::move(done)](const TemplateSyncReport&) {
+            library->setParent(nullptr);
+            done(std::unique_ptr<TemplateLibrary>(library), QString());
+        },
+        library->assetEntries);
+}
+
+void TemplateLibrary::sync(SyncDone done, const std::optional<QList<ProjectTemplate>>& bundled) {
+    assetEntries = bundled ? *bundled : readAsset();
+    HttpLimits limits;
+    limits.connectMillis = sources_.limitMillis;
+    limits.responseMillis = sources_.limitMillis;
+    limits.bodyMillis = sources_.limitMillis;
+    limits.maxBodyBytes = sources_.maxBodyBytes;
+    const QUrl url(remoteHosts().catalogueServer + QStringLiteral("/datos/project_templates.json"));
+    HttpGet::start(
+        network_, url, kUserAgent, {}, limits,
+        [this, done = std::move(done)](const HttpResponse& response) {
+            std::optional<QByteArray> body;
+            QString failure = failureText(response);
+            if (failure.isEmpty() && response.status == 200) {
+                if (QByteArrayView(response.body).isValidUtf8()) {
+                    body = response.body;
+                } else {
+                    failure = QStringLiteral("The catalogue is not valid UTF-8 text");
+                }
+            }
+            finishSync(body, failure);
+            done(lastSync_);
+        },
+        this);
+}
+
+void TemplateLibrary::finishSync(const std::optional<QByteArray>& body, const QString& failure) {
+    TemplateSyncReport report;
+    report.synced = true;
+    report.time = QDateTime::currentDateTime();
+    if (!body || body->trimmed().isEmpty()) {
+        report.error = failure;
+        lastSync_ = report;
+        return;
+    }
+    QList<Json> elements;
+    try {
+        elements = catalogElements(*body);
+    } catch (const std::exception&) {
+        report.error = QString::fromUtf8(kUnreadable);
+        lastSync_ = report;
+        return;
+    }
+    QList<ProjectTemplate> accepted;
+    for (const Json& element : elements) {
+        if (!element.is_object()) {
+            report.rejected.append(QStringLiteral("entrada sin forma de objeto"));
+            continue;
+        }
+        const QString label = remoteEntryLabel(element);
+        try {
+            ProjectTemplate entry = ProjectTemplate::fromJson(element);
+            const EvaluationReport evaluation = core_.evaluatePromptProject(entry.document);
+            if (const Finding* blocking = firstBlocking(evaluation)) {
+                report.rejected.append(label + QStringLiteral(": ") + blocking->code);
+            } else {
+                accepted.append(std::move(entry));
+            }
+        } catch (const std::exception&) {
+            report.rejected.append(label + QStringLiteral(": esquema inválido"));
+        }
+    }
+    report.accepted = int(accepted.size());
+    lastSync_ = report;
+    remote = std::move(accepted);
+    rebuild();
+}
+
+TemplateImportReport TemplateLibrary::importBytes(const QByteArray& bytes, const QString& fileName) {
+    const VppImportResult result =
+        Vpp::importBytes(bytes, fileName, VppProjectIo::coreDocumentCheck(core_), sources_.schemas);
+    TemplateImportReport report;
+    if (result.templateEntry && result.templateEntry->is_object()) {
+        try {
+            ProjectTemplate entry = ProjectTemplate::fromJson(*result.templateEntry);
+            addUserVariant(entry);
+            report.projectTemplate = std::move(entry);
+        } catch (const std::exception& error) {
+            report.error = QStringLiteral("esquema inválido: ") + QString::fromUtf8(error.what());
+        }
+        return report;
+    }
+    const QList<VppFinding> errors = result.report.errors();
+    for (const VppFinding& finding : errors)
+        report.errors.append(finding.code);
+    report.error =
+        errors.isEmpty() ? QStringLiteral("paquete sin entrada de plantilla") : errors.first().message;
+    return report;
+}
+
+void TemplateLibrary::addUserVariant(const ProjectTemplate& projectTemplate) {
+    userVariants.removeIf([&](const ProjectTemplate& t) { return t.id == projectTemplate.id; });
+    userVariants.append(projectTemplate);
+    rebuild();
+}
+
+bool TemplateLibrary::isLocal(const QString& id) const {
+    return std::any_of(userVariants.cbegin(), userVariants.cend(),
+                       [&](const ProjectTemplate& t) { return t.id == id; });
+}
+
+void TemplateLibrary::rebuild() {
+    // Later sources replace earlier entries in the first entry's place.
+    QList<ProjectTemplate> merged;
+    QHash<QString, qsizetype> at;
+    for (const QList<ProjectTemplate>* source : {&assetEntries, &remote, &userVariants}) {
+        for (const ProjectTemplate& entry : *source) {
+            const auto found = at.constFind(entry.id);
+            if (found != at.constEnd()) {
+                merged[*found] = entry;
+            } else {
+                at.insert(entry.id, merged.size());
+                merged.append(entry);
+            }
+        }
+    }
+    all_.clear();
+    all_.append(merged);
+}
+
+QList<ProjectTemplate> TemplateLibrary::filtered(const QString& query, const QString& type) const {
+    const QString q = query.trimmed().toLower();
+    QList<ProjectTemplate> out;
+    for (const ProjectTemplate& t : all_) {
+        if (!type.isEmpty() && !t.types.contains(type)) continue;
+        const bool matches = q.isEmpty() || t.nameEs.toLower().contains(q) ||
+                             t.nameEn.toLower().contains(q) || t.summaryEs.toLower().contains(q) ||
+                             t.summaryEn.toLower().contains(q) ||
+                             std::any_of(t.types.cbegin(), t.types.cend(),
+                                         [&](const QString& kind) { return kind.contains(q); });
+        if (matches) out.append(t);
+    }
+    return out;
+}
+
+QStringList TemplateLibrary::types() const {
+    QStringList out;
+    for (const ProjectTemplate& t : all_) {
+        for (const QString& kind : t.types) {
+            if (!out.contains(kind)) out.append(kind);
+        }
+    }
+    return out;
+}
+
+}  // namespace vx::app

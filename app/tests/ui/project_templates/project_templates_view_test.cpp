@@ -1,0 +1,230 @@
+// The project-templates screen and the template wizard page, used as a user
+// would against the real core, the shipped catalogues and a loopback
+// catalogue server: the gallery, the type chips, an import that marks its
+// card local, a failed load, and a template taken through the wizard.
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
+#include "services/remote_hosts.h"
+#include "services/resource_library.h"
+#include "services/studio_data.h"
+#include "state/app_state.h"
+#include "support/fake_host.h"
+#include "support/https_fake.h"
+#include "support/qtest_registry.h"
+#include "ui/common/unsaved_guard.h"
+#include "ui/project_templates/project_templates_view.h"
+#include "ui/project_templates/template_wizard.h"
+
+using namespace vx::app;
+
+namespace {
+
+const QString kAssets = QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/");
+
+class ChoosingHost : public testing::FakeHost {
+public:
+    std::optional<QString> openFile(QWidget*, const QList<FileTypeGroup>& offered) override {
+        groups = offered;
+        return chosen;
+    }
+    std::optional<QString> chosen;
+    QList<FileTypeGroup> groups;
+};
+
+QString snackText(QWidget* anchor) {
+    for (QLabel* label : anchor->window()->findChildren<QLabel*>(QStringLiteral("snackBar"))) {
+        if (!label->isHidden()) return label->text();
+    }
+    return {};
+}
+
+}  // namespace
+
+class ProjectTemplatesViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        AppLocalizations::setCurrent(QStringLiteral("en"));
+        setUnsavedChoiceProvider({});
+        folder_ = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", folder_->filePath(QStringLiteral("home")).toLocal8Bit());
+        qunsetenv("USERPROFILE");
+        core_ = VermiluxCore::load();
+        core_->open(folder_->filePath(QStringLiteral("vermilux.db")));
+        core_->skillSeed();
+        state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
+        state_->refreshProjects();
+        setHost(&host_);
+        fake_ = std::make_unique<testing::HttpsFake>();
+        fake_->route("/datos/project_templates.json", {404});
+        RemoteHosts hosts;
+        hosts.catalogueServer = fake_->base();
+        setRemoteHosts(hosts);
+        setStudioDataSources({kAssets + "experts/catalog.json", kAssets + "mockups/catalog.json",
+                              kAssets + "templates/catalog.json"});
+        ResourceLibrarySources resources;
+        resources.asset = kAssets + "resources/catalog.json";
+        resources.connectMillis = resources.responseMillis = resources.bodyMillis = 300;
+        setResourceLibrarySources(resources);
+        sources_.assetFile = kAssets + "project_templates/catalog.json";
+        sources_.schemas = [](const QString& path) {
+            QFile file(kAssets + "vpp/" + path);
+            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
+            return QString::fromUtf8(file.readAll());
+        };
+        sources_.limitMillis = 400;
+    }
+    void cleanup() {
+        view_.reset();
+        setHost(nullptr);
+        setRemoteHosts({});
+        setStudioDataSources({});
+        setResourceLibrarySources({});
+        state_.reset();
+        core_->close();
+        core_.reset();
+        fake_.reset();
+        folder_.reset();
+    }
+
+    void showsTheGalleryAndFiltersByType() {
+        open();
+        auto* status = view_->findChild<QLabel*>(QStringLiteral("templates-sync-status"));
+        QVERIFY(status->text().startsWith(QStringLiteral("Portal synced: ")));
+        QVERIFY(status->text().endsWith(QStringLiteral(" portal template(s) · 0")));
+        QTRY_COMPARE(visibleCards(), (QStringList{"tienda-online", "gestion-clinica", "juego-plataformas"}));
+        auto* card = view_->findChild<QWidget*>(QStringLiteral("template-card-tienda-online"));
+        QVERIFY(card->width() <= 400);
+        QCOMPARE(card->height(), int(card->width() / 1.05));
+        QTest::mouseClick(chip("templates-type-juego 2d"), Qt::LeftButton);
+        QTRY_COMPARE(visibleCards(), QStringList{"juego-plataformas"});
+        QTest::mouseClick(chip("templates-type-all"), Qt::LeftButton);
+        QTRY_COMPARE(visibleCards().size(), 3);
+    }
+
+    void anImportMarksItsCardLocal() {
+        open();
+        QFile file(folder_->filePath(QStringLiteral("mine.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QFile shipped(sources_.assetFile);
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        Json entry = Json::parse(shipped.readAll().toStdString())["plantillas"][1];
+        entry["name_en"] = "My clinic";
+        file.write(QByteArray::fromStdString(entry.dump()));
+        file.close();
+        host_.chosen = file.fileName();
+        QTest::mouseClick(view_->findChild<QPushButton*>(QStringLiteral("templates-import")), Qt::LeftButton);
+        QCOMPARE(host_.groups.size(), 2);
+        QCOMPARE(host_.groups[0].label, QStringLiteral("VPP"));
+        QCOMPARE(host_.groups[0].extensions, (QStringList{"vpp", "zip"}));
+        QCOMPARE(host_.groups[1].extensions, QStringList{"json"});
+        QCOMPARE(
+            snackText(view_.get()),
+            QStringLiteral("Template \"My clinic\" loaded and validated; it stays in your local catalog."));
+        QTRY_VERIFY(cardHasLocal("gestion-clinica"));
+        QVERIFY(!cardHasLocal("tienda-online"));
+        QTRY_COMPARE(visibleCards().value(1), QStringLiteral("gestion-clinica"));
+    }
+
+    void aFailedLoadShowsWhy() {
+        sources_.assetFile = folder_->filePath(QStringLiteral("missing.json"));
+        view_ = std::make_unique<ProjectTemplatesView>(state_.get(), nullptr, sources_);
+        view_->show();
+        QTRY_VERIFY_WITH_TIMEOUT(view_->state()->loadError().has_value(), 15'000);
+        auto* text = view_->findChild<QLabel*>(QStringLiteral("templates-load-error"));
+        QTRY_VERIFY(text->isVisible());
+        QCOMPARE(text->text(), *view_->state()->loadError());
+        QVERIFY(text->text() != QStringLiteral("No template matches the filter."));
+    }
+
+    void aTemplateGoesThroughTheWizard() {
+        open();
+        QTest::mouseClick(view_->findChild<QPushButton*>(QStringLiteral("template-use-juego-plataformas")),
+                          Qt::LeftButton);
+        auto* page = view_->findChild<TemplateWizard*>(QStringLiteral("template-wizard"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->state()->stage() == TemplateWizardState::Stage::questions);
+        QCOMPARE(core_->listMockups(*page->state()->projectId()).size(), 2);
+        // A blank name stops at the first question.
+        auto* name = page->findChild<QLineEdit*>(QStringLiteral("template-wizard-name"));
+        QVERIFY(name->isVisible());
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("template-wizard-next")),
+                          Qt::LeftButton);
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("template-wizard-message"))->text(),
+                 QStringLiteral("Write a name for the project."));
+        QTest::keyClicks(name, QStringLiteral("Saltos"));
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("template-wizard-next")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QRadioButton*>(QStringLiteral("template-option-alcance-mas")));
+        QTest::mouseClick(page->findChild<QRadioButton*>(QStringLiteral("template-option-alcance-mas")),
+                          Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("template-wizard-next")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(page->state()->stage() == TemplateWizardState::Stage::review);
+        QPushButton* save = nullptr;
+        QTRY_VERIFY((save = page->findChild<QPushButton*>(QStringLiteral("template-wizard-save"))) !=
+                    nullptr);
+        QVERIFY(!save->isEnabled());
+        QTest::mouseClick(page->findChild<QCheckBox*>(QStringLiteral("template-wizard-approve")),
+                          Qt::LeftButton);
+        QTRY_VERIFY((save = page->findChild<QPushButton*>(QStringLiteral("template-wizard-save"))) &&
+                    save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(state_->project().has_value());
+        QCOMPARE(state_->project()->name, QStringLiteral("Saltos"));
+        QCOMPARE(snackText(view_.get()),
+                 QStringLiteral("Project \"Saltos\" created from template and opened in Architecture."));
+    }
+
+private:
+    void open() {
+        view_ = std::make_unique<ProjectTemplatesView>(state_.get(), nullptr, sources_);
+        view_->resize(1400, 900);
+        view_->show();
+        QTRY_VERIFY_WITH_TIMEOUT(view_->state()->library() != nullptr, 15'000);
+    }
+    QPushButton* chip(const char* name) { return view_->findChild<QPushButton*>(QString::fromUtf8(name)); }
+    QStringList visibleCards() {
+        QList<std::pair<QPoint, QString>> cards;
+        for (QWidget* w : view_->findChildren<QWidget*>()) {
+            if (w->objectName().startsWith(QStringLiteral("template-card-")) && !w->isHidden())
+                cards.append({w->mapTo(view_.get(), QPoint()), w->objectName().mid(14)});
+        }
+        std::sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) {
+            return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+        });
+        QStringList ids;
+        for (const auto& card : cards)
+            ids << card.second;
+        return ids;
+    }
+    bool cardHasLocal(const QString& id) {
+        for (QWidget* w : view_->findChildren<QWidget*>(QStringLiteral("template-card-") + id)) {
+            if (!w->isHidden() && w->findChild<QLabel*>(QStringLiteral("template-local"))) return true;
+        }
+        return false;
+    }
+
+    ChoosingHost host_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<VermiluxCore> core_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<testing::HttpsFake> fake_;
+    std::unique_ptr<ProjectTemplatesView> view_;
+    TemplateLibrarySources sources_;
+};
+
+VX_QTEST_MAIN(ProjectTemplatesViewTest)
+#include "project_templates_view_test.moc"
