@@ -11,10 +11,13 @@
 // on the pseudocode tab, which renders the program through the core at every
 // step.
 // Goals: pans and zoom frames under 16 ms, the first frame at a new zoom
-// within 1.5 times the pan frame, a drag step under 2 ms.
+// within 1.5 times the pan frame, a drag step under 2 ms, and every frame at
+// most 1.5 times BM_BarePainterFrame, a plain painter pass over the same
+// boxes and lines measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 
 #include <QApplication>
 #include <QImage>
@@ -24,6 +27,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QPainter>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -33,6 +38,7 @@
 #include "state/mockups_view_state.h"
 #include "timing_reporter.h"
 #include "ui/editor/blueprint_canvas.h"
+#include "ui/editor/canvas_geometry.h"
 #include "ui/editor/inspector/inspector.h"
 #include "ui/editor/inspector/node_inspector.h"
 #include "ui/mockups/mockup_canvas.h"
@@ -173,6 +179,43 @@ void panFrames(benchmark::State& state, Scene& scene) {
     }
     state.counters["scale"] = c.transform.scale();
 }
+
+// The baseline of every frame here: one plain painter pass over the same
+// boxes (rounded, with their title line) and straight connection lines, into
+// an image of the same size at the fit-all view, with no model, pictures or
+// level of detail.
+void BM_BarePainterFrame(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    const Blueprint& blueprint = scene.controller->blueprint;
+    QHash<QString, QRectF> cards;
+    for (const BlueprintNode& node : blueprint.nodes)
+        cards.insert(node.id, canvas::cardRect(QPointF(node.position.x, node.position.y), false));
+    QList<QLineF> lines;
+    for (const BlueprintConnection& connection : blueprint.connections)
+        lines.append(QLineF(canvas::outputPortPoint(cards.value(connection.source)),
+                            canvas::inputPortPoint(cards.value(connection.target))));
+    const QTransform view = scene.controller->transform.value();
+    const QFont font = scene.canvas->font();
+    for (auto _ : state) {
+        QPainter painter(&scene.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(scene.image.rect(), QColor(0xf6, 0xf7, 0xf9));
+        painter.setTransform(view);
+        painter.setPen(QPen(QColor(0x94, 0xa3, 0xb8), 2));
+        painter.drawLines(lines);
+        painter.setFont(font);
+        for (const BlueprintNode& node : blueprint.nodes) {
+            const QRectF card = cards.value(node.id);
+            painter.setPen(QPen(QColor(0xcb, 0xd5, 0xe1), 1));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(card, 8, 8);
+            painter.setPen(QColor(0x0f, 0x17, 0x2a));
+            painter.drawText(QPointF(card.left() + 12, card.top() + 20), node.name);
+        }
+    }
+    state.SetLabel(layoutName(state));
+}
+BENCHMARK(BM_BarePainterFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A whole frame after a pan: the background, every curve, pill and card drawn
 // again, the card pictures already made at this scale.
@@ -453,5 +496,22 @@ int main(int argc, char** argv) {
             std::printf("mockup frame at fit: %.3f ms, %.2f of the 8 ms goal\n", frame * 1e3, frame / 0.008);
         if (drag > 0)
             std::printf("mockup drag step: %.3f ms, %.2f of the 2 ms goal\n", drag * 1e3, drag / 0.002);
+        // Each blueprint frame against the bare pass of its own layout; the
+        // benchmarks without a layout argument draw the near one.
+        const double near = reporter.seconds("BM_BarePainterFrame/0");
+        const double scattered = reporter.seconds("BM_BarePainterFrame/1");
+        if (near <= 0) return;
+        std::printf("\n%-44s %9s %7s\n", "blueprint frame", "ms", "x bare");
+        for (const char* name :
+             {"BM_FrameAtFitAll/0", "BM_FrameAtFitAll/1", "BM_FirstFrameAtANewZoom/iterations:20",
+              "BM_FrameAfterAPan/0", "BM_FrameAfterAPan/1", "BM_FirstFrameAfterAZoomStep/0",
+              "BM_FirstFrameAfterAZoomStep/1", "BM_RemakeFrameAfterAZoomStep/0",
+              "BM_RemakeFrameAfterAZoomStep/1", "BM_DragStepOfAHubNode/0", "BM_DragStepOfAHubNode/1"}) {
+            const double ours = reporter.seconds(name);
+            const std::string run = name;
+            const bool isScattered = run == "BM_FrameAtFitAll/1" || run == "BM_DragStepOfAHubNode/1";
+            const double base = isScattered && scattered > 0 ? scattered : near;
+            if (ours > 0) std::printf("%-44s %9.3f %6.2fx\n", name, ours * 1e3, ours / base);
+        }
     });
 }
