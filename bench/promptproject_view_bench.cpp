@@ -5,7 +5,7 @@
 // (the module change evaluates the draft; the page builds the record rows in
 // view, and each process among them renders its program through the core),
 // beside promptproject.get of the same document in the same run. Goal: each
-// under 10 times that baseline.
+// under 8 times that baseline.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
              {"BM_EvaluateDraft", "BM_OpenToFirstFrame", "BM_RequirementsFrame", "BM_ProcessesFrame"}) {
             const double run = reporter.seconds(name);
             if (run > 0)
-                std::printf("%s: %.2f ms, %.1f x promptproject.get (goal < 10)\n", name, run * 1e3,
+                std::printf("%s: %.2f ms, %.1f x promptproject.get (goal < 8)\n", name, run * 1e3,
                             run / base);
         }
     });
