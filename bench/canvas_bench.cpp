@@ -68,8 +68,9 @@ Blueprint makeBlueprint(bool scattered) {
     b.name = QStringLiteral("Bench");
     for (int i = 0; i < kNodes; ++i) {
         const auto kind = static_cast<NodeKind>(i % 12);
+        const int row = i / kColumns;
         BlueprintNode node(nodeId(i), kind, QStringLiteral("Step %1 of the checkout").arg(i), std::nullopt,
-                           Position{double(i % kColumns) * 250, double(i / kColumns) * 118});
+                           Position{double(i % kColumns) * 250, double(row) * 118});
         if (i % 4 != 0)
             node.description =
                 QStringLiteral("Checks the order lines, prices and stock before step %1.").arg(i + 1);
@@ -172,7 +173,7 @@ void panFrames(benchmark::State& state, Scene& scene) {
     scene.render();
     EditorController& c = *scene.controller;
     double shift = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         c.transform.set(c.transform.value() * QTransform::fromTranslate(shift, 0));
         shift = -shift;
         scene.render();
@@ -196,7 +197,7 @@ void BM_BarePainterFrame(benchmark::State& state) {
                             canvas::inputPortPoint(cards.value(connection.target))));
     const QTransform view = scene.controller->transform.value();
     const QFont font = scene.canvas->font();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         QPainter painter(&scene.image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(scene.image.rect(), QColor(0xf6, 0xf7, 0xf9));
@@ -229,7 +230,7 @@ BENCHMARK(BM_FrameAtFitAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The first frame at a new zoom: every card and pill picture made too.
 void BM_FirstFrameAtANewZoom(benchmark::State& state) {
     Scene scene(false);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         // Another canvas on the same controller: no picture made yet.
         scene.canvas = std::make_unique<BlueprintCanvas>(scene.controller.get());
@@ -257,7 +258,7 @@ void BM_FirstFrameAfterAZoomStep(benchmark::State& state) {
     scene.view(state.range(0) != 0);
     scene.render();
     bool in = true;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         scene.zoom(in ? 1.2 : 1 / 1.2);
         in = !in;
         scene.render();
@@ -280,7 +281,7 @@ void BM_RemakeFrameAfterAZoomStep(benchmark::State& state) {
     scene.render();
     bool in = true;
     qint64 followUps = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         scene.zoom(in ? 1.2 : 1 / 1.2);
         in = !in;
@@ -315,7 +316,7 @@ void BM_DragStepOfAHubNode(benchmark::State& state) {
     mouse(canvas, QEvent::MouseMove, at += QPointF(6, 0));  // past the move threshold
     scene.render();
     double step = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         mouse(canvas, QEvent::MouseMove, at += QPointF(step, 0));
         step = -step;
         const QRegion dirty = canvas->lastDirtyRegion();
@@ -376,7 +377,7 @@ void BM_DragStepWithThePseudocodeTab(benchmark::State& state) {
     mouse(&canvas, QEvent::MouseMove, at += QPointF(6, 0));
     canvas.render(&image);
     double step = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         mouse(&canvas, QEvent::MouseMove, at += QPointF(step, 0));
         step = -step;
         const QRegion dirty = canvas.lastDirtyRegion();
@@ -412,7 +413,8 @@ Mockup makeMockup() {
         VisualNode card = MockupsViewState::newNode(VisualKind::card, QStringLiteral("Tarjeta %1").arg(c),
                                                     QStringLiteral("card-%1").arg(c), 0);
         card.layout.x = 10 + (c % 9) * 212;
-        card.layout.y = 10 + (c / 9) * 236;
+        const int cardRow = c / 9;
+        card.layout.y = 10 + cardRow * 236;
         card.layout.w = 200;
         card.layout.h = 226;
         ++made;
@@ -421,7 +423,8 @@ Mockup makeMockup() {
                 VisualKind(kind), QStringLiteral("Nodo %1").arg(made), QStringLiteral("n-%1").arg(made), k);
             kind = kind % 31 + 1;
             child.layout.x = 6 + (k % 2) * 96;
-            child.layout.y = 8 + (k / 2) * 43;
+            const int childRow = k / 2;
+            child.layout.y = 8 + childRow * 43;
             child.layout.w = 90;
             child.layout.h = 38;
             card.children.push_back(std::move(child));
@@ -455,7 +458,7 @@ struct MockupScene {
 
 void BM_FrameAtFitAll(benchmark::State& state) {
     MockupScene scene;
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
         scene.canvas.render(&scene.image);
     state.counters["scale"] = scene.canvas.fit().scale;
     state.counters["pictures"] = scene.canvas.keptPictures();
@@ -468,7 +471,7 @@ void BM_DragStepOfAHubNode(benchmark::State& state) {
     QPointF at = card.topLeft() + QPointF(3, 3);
     mouse(&scene.canvas, QEvent::MouseButtonPress, at);
     double step = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         mouse(&scene.canvas, QEvent::MouseMove, at += QPointF(step, 0));
         step = -step;
         const QRegion dirty = scene.canvas.lastDirtyRegion();

@@ -97,7 +97,7 @@ void frame(QWidget& view, QImage& image) {
 
 void BM_GetPromptProject(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
         benchmark::DoNotOptimize(f.core->getPromptProject(f.promptProjectId));
 }
 BENCHMARK(BM_GetPromptProject)->Unit(benchmark::kMillisecond);
@@ -106,7 +106,7 @@ BENCHMARK(BM_GetPromptProject)->Unit(benchmark::kMillisecond);
 void BM_EvaluateDraft(benchmark::State& state) {
     Fixture& f = fixture();
     const Json document = f.core->getPromptProject(f.promptProjectId).document;
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
         benchmark::DoNotOptimize(f.core->evaluatePromptProject(document));
 }
 BENCHMARK(BM_EvaluateDraft)->Unit(benchmark::kMillisecond);
@@ -114,7 +114,7 @@ BENCHMARK(BM_EvaluateDraft)->Unit(benchmark::kMillisecond);
 void BM_OpenToFirstFrame(benchmark::State& state) {
     Fixture& f = fixture();
     QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         PromptProjectView view(f.state.get());
         view.resize(1440, 900);
         frame(view, image);
@@ -132,7 +132,7 @@ void moduleFrame(benchmark::State& state, const char* module) {
     PromptProjectView view(f.state.get());
     view.resize(1440, 900);
     frame(view, image);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         view.state()._selectModule(QString::fromLatin1(module));
         frame(view, image);
         state.PauseTiming();

@@ -16,11 +16,11 @@ QString nativePath(const QString& path) {
 
 // The folder under which the app keeps its own folder.
 QString dataHome() {
-    const QString appData = qEnvironmentVariable("APPDATA");
+    QString appData = qEnvironmentVariable("APPDATA");
     if (!appData.isEmpty()) return appData;
 #ifndef Q_OS_WIN
     // Relative values are ignored, as the base-directory convention asks.
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
     const QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty() && QFileInfo(home).isDir()) return home + QStringLiteral("/.local/share");
