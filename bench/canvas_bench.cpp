@@ -11,10 +11,13 @@
 // on the pseudocode tab, which renders the program through the core at every
 // step.
 // Goals: pans and zoom frames under 16 ms, the first frame at a new zoom
-// within 1.5 times the pan frame, a drag step under 2 ms.
+// within 1.5 times the pan frame, a drag step under 2 ms, and every frame at
+// most 1.5 times BM_BarePainterFrame, a plain painter pass over the same
+// boxes and lines measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 
 #include <QApplication>
 #include <QImage>
@@ -24,6 +27,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QPainter>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -33,6 +38,7 @@
 #include "state/mockups_view_state.h"
 #include "timing_reporter.h"
 #include "ui/editor/blueprint_canvas.h"
+#include "ui/editor/canvas_geometry.h"
 #include "ui/editor/inspector/inspector.h"
 #include "ui/editor/inspector/node_inspector.h"
 #include "ui/mockups/mockup_canvas.h"
@@ -62,8 +68,9 @@ Blueprint makeBlueprint(bool scattered) {
     b.name = QStringLiteral("Bench");
     for (int i = 0; i < kNodes; ++i) {
         const auto kind = static_cast<NodeKind>(i % 12);
+        const int row = i / kColumns;
         BlueprintNode node(nodeId(i), kind, QStringLiteral("Step %1 of the checkout").arg(i), std::nullopt,
-                           Position{double(i % kColumns) * 250, double(i / kColumns) * 118});
+                           Position{double(i % kColumns) * 250, double(row) * 118});
         if (i % 4 != 0)
             node.description =
                 QStringLiteral("Checks the order lines, prices and stock before step %1.").arg(i + 1);
@@ -166,13 +173,50 @@ void panFrames(benchmark::State& state, Scene& scene) {
     scene.render();
     EditorController& c = *scene.controller;
     double shift = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         c.transform.set(c.transform.value() * QTransform::fromTranslate(shift, 0));
         shift = -shift;
         scene.render();
     }
     state.counters["scale"] = c.transform.scale();
 }
+
+// The baseline of every frame here: one plain painter pass over the same
+// boxes (rounded, with their title line) and straight connection lines, into
+// an image of the same size at the fit-all view, with no model, pictures or
+// level of detail.
+void BM_BarePainterFrame(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    const Blueprint& blueprint = scene.controller->blueprint;
+    QHash<QString, QRectF> cards;
+    for (const BlueprintNode& node : blueprint.nodes)
+        cards.insert(node.id, canvas::cardRect(QPointF(node.position.x, node.position.y), false));
+    QList<QLineF> lines;
+    for (const BlueprintConnection& connection : blueprint.connections)
+        lines.append(QLineF(canvas::outputPortPoint(cards.value(connection.source)),
+                            canvas::inputPortPoint(cards.value(connection.target))));
+    const QTransform view = scene.controller->transform.value();
+    const QFont font = scene.canvas->font();
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        QPainter painter(&scene.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(scene.image.rect(), QColor(0xf6, 0xf7, 0xf9));
+        painter.setTransform(view);
+        painter.setPen(QPen(QColor(0x94, 0xa3, 0xb8), 2));
+        painter.drawLines(lines);
+        painter.setFont(font);
+        for (const BlueprintNode& node : blueprint.nodes) {
+            const QRectF card = cards.value(node.id);
+            painter.setPen(QPen(QColor(0xcb, 0xd5, 0xe1), 1));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(card, 8, 8);
+            painter.setPen(QColor(0x0f, 0x17, 0x2a));
+            painter.drawText(QPointF(card.left() + 12, card.top() + 20), node.name);
+        }
+    }
+    state.SetLabel(layoutName(state));
+}
+BENCHMARK(BM_BarePainterFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A whole frame after a pan: the background, every curve, pill and card drawn
 // again, the card pictures already made at this scale.
@@ -186,7 +230,7 @@ BENCHMARK(BM_FrameAtFitAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The first frame at a new zoom: every card and pill picture made too.
 void BM_FirstFrameAtANewZoom(benchmark::State& state) {
     Scene scene(false);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         // Another canvas on the same controller: no picture made yet.
         scene.canvas = std::make_unique<BlueprintCanvas>(scene.controller.get());
@@ -214,7 +258,7 @@ void BM_FirstFrameAfterAZoomStep(benchmark::State& state) {
     scene.view(state.range(0) != 0);
     scene.render();
     bool in = true;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         scene.zoom(in ? 1.2 : 1 / 1.2);
         in = !in;
         scene.render();
@@ -237,7 +281,7 @@ void BM_RemakeFrameAfterAZoomStep(benchmark::State& state) {
     scene.render();
     bool in = true;
     qint64 followUps = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         scene.zoom(in ? 1.2 : 1 / 1.2);
         in = !in;
@@ -272,7 +316,7 @@ void BM_DragStepOfAHubNode(benchmark::State& state) {
     mouse(canvas, QEvent::MouseMove, at += QPointF(6, 0));  // past the move threshold
     scene.render();
     double step = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         mouse(canvas, QEvent::MouseMove, at += QPointF(step, 0));
         step = -step;
         const QRegion dirty = canvas->lastDirtyRegion();
@@ -333,7 +377,7 @@ void BM_DragStepWithThePseudocodeTab(benchmark::State& state) {
     mouse(&canvas, QEvent::MouseMove, at += QPointF(6, 0));
     canvas.render(&image);
     double step = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         mouse(&canvas, QEvent::MouseMove, at += QPointF(step, 0));
         step = -step;
         const QRegion dirty = canvas.lastDirtyRegion();
@@ -369,7 +413,8 @@ Mockup makeMockup() {
         VisualNode card = MockupsViewState::newNode(VisualKind::card, QStringLiteral("Tarjeta %1").arg(c),
                                                     QStringLiteral("card-%1").arg(c), 0);
         card.layout.x = 10 + (c % 9) * 212;
-        card.layout.y = 10 + (c / 9) * 236;
+        const int cardRow = c / 9;
+        card.layout.y = 10 + cardRow * 236;
         card.layout.w = 200;
         card.layout.h = 226;
         ++made;
@@ -378,7 +423,8 @@ Mockup makeMockup() {
                 VisualKind(kind), QStringLiteral("Nodo %1").arg(made), QStringLiteral("n-%1").arg(made), k);
             kind = kind % 31 + 1;
             child.layout.x = 6 + (k % 2) * 96;
-            child.layout.y = 8 + (k / 2) * 43;
+            const int childRow = k / 2;
+            child.layout.y = 8 + childRow * 43;
             child.layout.w = 90;
             child.layout.h = 38;
             card.children.push_back(std::move(child));
@@ -412,7 +458,7 @@ struct MockupScene {
 
 void BM_FrameAtFitAll(benchmark::State& state) {
     MockupScene scene;
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
         scene.canvas.render(&scene.image);
     state.counters["scale"] = scene.canvas.fit().scale;
     state.counters["pictures"] = scene.canvas.keptPictures();
@@ -425,7 +471,7 @@ void BM_DragStepOfAHubNode(benchmark::State& state) {
     QPointF at = card.topLeft() + QPointF(3, 3);
     mouse(&scene.canvas, QEvent::MouseButtonPress, at);
     double step = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         mouse(&scene.canvas, QEvent::MouseMove, at += QPointF(step, 0));
         step = -step;
         const QRegion dirty = scene.canvas.lastDirtyRegion();
@@ -453,5 +499,22 @@ int main(int argc, char** argv) {
             std::printf("mockup frame at fit: %.3f ms, %.2f of the 8 ms goal\n", frame * 1e3, frame / 0.008);
         if (drag > 0)
             std::printf("mockup drag step: %.3f ms, %.2f of the 2 ms goal\n", drag * 1e3, drag / 0.002);
+        // Each blueprint frame against the bare pass of its own layout; the
+        // benchmarks without a layout argument draw the near one.
+        const double near = reporter.seconds("BM_BarePainterFrame/0");
+        const double scattered = reporter.seconds("BM_BarePainterFrame/1");
+        if (near <= 0) return;
+        std::printf("\n%-44s %9s %7s\n", "blueprint frame", "ms", "x bare");
+        for (const char* name :
+             {"BM_FrameAtFitAll/0", "BM_FrameAtFitAll/1", "BM_FirstFrameAtANewZoom/iterations:20",
+              "BM_FrameAfterAPan/0", "BM_FrameAfterAPan/1", "BM_FirstFrameAfterAZoomStep/0",
+              "BM_FirstFrameAfterAZoomStep/1", "BM_RemakeFrameAfterAZoomStep/0",
+              "BM_RemakeFrameAfterAZoomStep/1", "BM_DragStepOfAHubNode/0", "BM_DragStepOfAHubNode/1"}) {
+            const double ours = reporter.seconds(name);
+            const std::string run = name;
+            const bool isScattered = run == "BM_FrameAtFitAll/1" || run == "BM_DragStepOfAHubNode/1";
+            const double base = isScattered && scattered > 0 ? scattered : near;
+            if (ours > 0) std::printf("%-44s %9.3f %6.2fx\n", name, ours * 1e3, ours / base);
+        }
     });
 }

@@ -5,7 +5,7 @@
 // (the module change evaluates the draft; the page builds the record rows in
 // view, and each process among them renders its program through the core),
 // beside promptproject.get of the same document in the same run. Goal: each
-// under 10 times that baseline.
+// under 8 times that baseline.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -97,7 +97,7 @@ void frame(QWidget& view, QImage& image) {
 
 void BM_GetPromptProject(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
         benchmark::DoNotOptimize(f.core->getPromptProject(f.promptProjectId));
 }
 BENCHMARK(BM_GetPromptProject)->Unit(benchmark::kMillisecond);
@@ -106,7 +106,7 @@ BENCHMARK(BM_GetPromptProject)->Unit(benchmark::kMillisecond);
 void BM_EvaluateDraft(benchmark::State& state) {
     Fixture& f = fixture();
     const Json document = f.core->getPromptProject(f.promptProjectId).document;
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
         benchmark::DoNotOptimize(f.core->evaluatePromptProject(document));
 }
 BENCHMARK(BM_EvaluateDraft)->Unit(benchmark::kMillisecond);
@@ -114,7 +114,7 @@ BENCHMARK(BM_EvaluateDraft)->Unit(benchmark::kMillisecond);
 void BM_OpenToFirstFrame(benchmark::State& state) {
     Fixture& f = fixture();
     QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         PromptProjectView view(f.state.get());
         view.resize(1440, 900);
         frame(view, image);
@@ -132,7 +132,7 @@ void moduleFrame(benchmark::State& state, const char* module) {
     PromptProjectView view(f.state.get());
     view.resize(1440, 900);
     frame(view, image);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         view.state()._selectModule(QString::fromLatin1(module));
         frame(view, image);
         state.PauseTiming();
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
              {"BM_EvaluateDraft", "BM_OpenToFirstFrame", "BM_RequirementsFrame", "BM_ProcessesFrame"}) {
             const double run = reporter.seconds(name);
             if (run > 0)
-                std::printf("%s: %.2f ms, %.1f x promptproject.get (goal < 10)\n", name, run * 1e3,
+                std::printf("%s: %.2f ms, %.1f x promptproject.get (goal < 8)\n", name, run * 1e3,
                             run / base);
         }
     });

@@ -16,11 +16,11 @@ QString nativePath(const QString& path) {
 
 // The folder under which the app keeps its own folder.
 QString dataHome() {
-    const QString appData = qEnvironmentVariable("APPDATA");
+    QString appData = qEnvironmentVariable("APPDATA");
     if (!appData.isEmpty()) return appData;
 #ifndef Q_OS_WIN
     // Relative values are ignored, as the base-directory convention asks.
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
     const QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty() && QFileInfo(home).isDir()) return home + QStringLiteral("/.local/share");
@@ -118,11 +118,11 @@ void AppState::openProject(const QString& projectId) {
     }
 
     if (!blueprints_.isEmpty()) {
-        openBlueprint(blueprints_.first().id);
-        if (hasPromptProject(core, projectId)) {
-            view_ = AppView::promptproject;
-            notify();
-        }
+        // One change, to the view that opens: a passing editor view would have
+        // its screen built for nothing.
+        loadEditor(blueprints_.first().id);
+        view_ = hasPromptProject(core, projectId) ? AppView::promptproject : AppView::editor;
+        notify();
         return;
     }
     disposeEditor();
@@ -131,13 +131,17 @@ void AppState::openProject(const QString& projectId) {
 }
 
 void AppState::openBlueprint(const QString& blueprintId) {
+    loadEditor(blueprintId);
+    view_ = AppView::editor;
+    notify();
+}
+
+void AppState::loadEditor(const QString& blueprintId) {
     VermiluxCore& core = requireCore(core_);
     Blueprint blueprint = core.getBlueprint(blueprintId);
     disposeEditor();
     editor_ = std::make_unique<EditorController>(&core, std::move(blueprint));
     editor_->runValidation();
-    view_ = AppView::editor;
-    notify();
 }
 
 void AppState::createBlueprint(const QString& name) {

@@ -82,6 +82,8 @@ signals:
 private:
     void notify();
     void disposeEditor();
+    // The editor on the blueprint, without changing the view.
+    void loadEditor(const QString& blueprintId);
 
     VermiluxCore* core_;
     AiController* ai_;

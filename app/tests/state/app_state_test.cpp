@@ -94,12 +94,13 @@ TEST_F(AppStateTest, FirstRunSeedsAndOpensTheDemo) {
     EXPECT_EQ(state->editor()->core(), core.get());
     EXPECT_EQ(state->designSection(), QStringLiteral("overview"));
 
-    // The project is opened (editor, then perhaps the design view) before
-    // start-up ends with its own notification.
+    // The project is opened with one notification, already on the view it
+    // opens in (no editor screen is built on the way to the design view),
+    // before start-up ends with its own.
     const bool design = promptProjectsAvailable(state->project()->id);
     EXPECT_EQ(state->view(), design ? AppView::promptproject : AppView::editor);
-    ASSERT_EQ(listener.seen.size(), design ? 3u : 2u);
-    EXPECT_EQ(listener.seen.front().view, AppView::editor);
+    ASSERT_EQ(listener.seen.size(), 2u);
+    EXPECT_EQ(listener.seen.front().view, design ? AppView::promptproject : AppView::editor);
     EXPECT_TRUE(listener.seen.front().loading);
     EXPECT_EQ(listener.seen.front().projectId, state->project()->id);
     EXPECT_FALSE(listener.seen.back().loading);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace vx::app {
 
@@ -33,12 +34,23 @@ void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, const
 }
 
 QPixmap iconPixmap(const QString& name, const QColor& colour, int size, qreal devicePixelRatio) {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    // Each draw shapes the icon name's ligature again, and screens ask for the
+    // same few icons over and over: keep what was drawn.
+    const QString key = QStringLiteral("vx-icon:%1:%2:%3:%4")
+                            .arg(name)
+                            .arg(colour.rgba(), 0, 16)
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = QPixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::TextAntialiasing);
     paintIcon(painter, QRectF(0, 0, size, size), name, colour);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
