@@ -47,7 +47,7 @@ private:
 // The timed loop of one request, with the size of its reply as a counter.
 inline void time_request(benchmark::State& state, CoreSession& core, const std::string& request) {
     std::size_t bytes = 0;
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         bytes = core.run(request).size();
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }

@@ -79,7 +79,8 @@ PlanningQuestion question(int n, const char* module, PlanningOperation operation
              {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("r"), false}}};
 }
 
-struct Fixture {
+// Only allocation can throw in its implicit members, and that ends the run anyway.
+struct Fixture {  // NOLINT(bugprone-exception-escape)
     std::unique_ptr<VermiluxCore> core;
     std::unique_ptr<QTemporaryDir> dir;
     Json document;
@@ -145,7 +146,7 @@ Fixture& fixture() {
 
 void BM_ApplyTenBare(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         Json working = f.document;
         for (const Json& prepared : f.prepared)
             working = f.core->applyPromptProjectProposal(working, prepared).document;
@@ -157,14 +158,15 @@ BENCHMARK(BM_ApplyTenBare)->Unit(benchmark::kMillisecond);
 void BM_PlanningProposal(benchmark::State& state) {
     Fixture& f = fixture();
     const QString reply = f.reply;
-    const AiCompletionFn scripted = [reply](const QString&, const QString&, int, bool, AiTextDone done) {
+    const AiCompletionFn scripted = [reply](const QString&, const QString&, int, bool,
+                                            const AiTextDone& done) {
         done(AiOutcome<QString>::success(reply));
     };
     const PlanningAssistant assistant(scripted, f.core.get());
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         bool ok = false;
         assistant.proposal(f.answers, f.document, QStringLiteral("en"), f.questions,
-                           [&](AiOutcome<PlanningProposal> outcome) { ok = outcome.ok(); });
+                           [&](const AiOutcome<PlanningProposal>& outcome) { ok = outcome.ok(); });
         if (!ok) state.SkipWithError("the proposal did not apply");
     }
 }

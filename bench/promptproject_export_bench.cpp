@@ -90,7 +90,9 @@ Json make_document() {
             Json node = {{"id", "n" + num(n)},
                          {"label", "Nodo <" + num(n) + ">"},
                          {"shape", n % 3 ? "rounded" : "note"}};
-            if (i % 2 == 1) node.update({{"x", 40.0 + 210 * (n % 10)}, {"y", 40.0 + 120 * (n / 10)}});
+            const int column = n % 10;
+            const int row = n / 10;
+            if (i % 2 == 1) node.update({{"x", 40.0 + 210 * column}, {"y", 40.0 + 120 * row}});
             diagram["nodes"].push_back(node);
             if (n > 0)
                 diagram["edges"].push_back(

@@ -305,7 +305,7 @@ bool answers(benchmark::State& state, CoreHandle* handle, const std::string& req
 void BM_CoreSave(benchmark::State& state) {
     CoreCase bench(static_cast<int>(state.range(0)));
     if (!answers(state, bench.handle, bench.save_request)) return;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         char* reply = vermilux_execute(bench.handle, bench.save_request.c_str());
         benchmark::DoNotOptimize(reply);
         vermilux_string_free(reply);
@@ -314,14 +314,14 @@ void BM_CoreSave(benchmark::State& state) {
 
 void BM_BareSave(benchmark::State& state) {
     BareCase bench(static_cast<int>(state.range(0)));
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         bench.save();
 }
 
 void BM_CoreGet(benchmark::State& state) {
     CoreCase bench(static_cast<int>(state.range(0)));
     if (!answers(state, bench.handle, bench.get_request)) return;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         char* reply = vermilux_execute(bench.handle, bench.get_request.c_str());
         benchmark::DoNotOptimize(reply);
         vermilux_string_free(reply);
@@ -331,7 +331,7 @@ void BM_CoreGet(benchmark::State& state) {
 void BM_BareGet(benchmark::State& state) {
     BareCase bench(static_cast<int>(state.range(0)));
     bench.save();
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         benchmark::DoNotOptimize(bench.read());
 }
 

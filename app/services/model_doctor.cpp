@@ -104,21 +104,22 @@ void ModelDoctor::proponerLote(const Json& document, const Json& problems,
 }
 
 void ModelDoctor::ask(const QString& user, int maxTokens, DoctorDone done) const {
-    complete_(systemText(), user, maxTokens, true, [done = std::move(done)](AiOutcome<QString> outcome) {
-        if (!outcome.ok()) {
-            done(AiOutcome<DoctorProposal>::failure(outcome.error()));
-            return;
-        }
-        std::optional<DoctorProposal> proposal;
-        std::exception_ptr failure;
-        try {
-            proposal = parse(outcome.value());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done(proposal ? AiOutcome<DoctorProposal>::success(std::move(*proposal))
-                      : AiOutcome<DoctorProposal>::failure(failure));
-    });
+    complete_(systemText(), user, maxTokens, true,
+              [done = std::move(done)](const AiOutcome<QString>& outcome) {
+                  if (!outcome.ok()) {
+                      done(AiOutcome<DoctorProposal>::failure(outcome.error()));
+                      return;
+                  }
+                  std::optional<DoctorProposal> proposal;
+                  std::exception_ptr failure;
+                  try {
+                      proposal = parse(outcome.value());
+                  } catch (...) {
+                      failure = std::current_exception();
+                  }
+                  done(proposal ? AiOutcome<DoctorProposal>::success(std::move(*proposal))
+                                : AiOutcome<DoctorProposal>::failure(failure));
+              });
 }
 
 bool ModelDoctor::aplicable(const QString& blueprintId, const DoctorProposal& proposal) const {

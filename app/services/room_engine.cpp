@@ -280,7 +280,8 @@ RoomBlueprint RoomEngine::parseBlueprint(const QString& reply) {
         const Json* nameValue = read::find(entry, "name");
         const QString name = read::isMissing(nameValue) ? id : _str(nameValue);
         const double x = read::realOr(entry, "x", double((n % 4) * 280));
-        const double y = read::realOr(entry, "y", double((n / 4) * 180));
+        const auto row = n / 4;
+        const double y = read::realOr(entry, "y", double(row * 180));
         const Json* parentValue = read::find(entry, "parent_id");
         Json parent = nullptr;
         if (parentValue && parentValue->is_string()) {

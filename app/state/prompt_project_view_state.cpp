@@ -661,7 +661,7 @@ QString PromptProjectViewState::clarifyLogicInstruction() {
 AiCompletionFn PromptProjectViewState::_completion() const {
     AiController* ai = app_->ai();
     if (!ai) {
-        return [](const QString&, const QString&, int, bool, AiTextDone done) {
+        return [](const QString&, const QString&, int, bool, const AiTextDone& done) {
             done(AiOutcome<QString>::failure(
                 std::make_exception_ptr(AiException(QStringLiteral("No AI provider is connected")))));
         };
@@ -676,7 +676,7 @@ void PromptProjectViewState::_askAssistant(const QString& instruction) {
     QPointer<PromptProjectViewState> self(this);
     const AssistantTicket kept = *ticket;
     assistant.propose(ticket->snapshot, ticket->binding.module, ticket->instruction,
-                      [self, kept](AiOutcome<std::optional<ProposalDraft>> outcome) {
+                      [self, kept](const AiOutcome<std::optional<ProposalDraft>>& outcome) {
                           if (!self) return;
                           if (outcome.ok())
                               self->_assistantAnswered(kept, outcome.value());
@@ -718,7 +718,7 @@ void PromptProjectViewState::_completePlanning() {
     _invalidateAssistant();
     rebuild();
     QPointer<PromptProjectViewState> self(this);
-    auto done = [self, ticket](std::optional<Json> planned) {
+    auto done = [self, ticket](const std::optional<Json>& planned) {
         if (self) self->_planningClosed(ticket, planned);
     };
     if (!dialogs_) {

@@ -120,11 +120,15 @@ public:
     // modal dialog that a tap outside does not close; `done` hears the
     // planned document, or nothing when the user left it another way. It
     // may be called after this returns; without a wizard it hears nothing.
+    // The assistant and `done` are taken by value: a wizard keeps both past
+    // the call.
+    // NOLINTBEGIN(performance-unnecessary-value-param)
     virtual void openPlanningWizard(std::shared_ptr<PlanningAssistant> assistant, const Json& document,
                                     const QString& language, std::function<void(std::optional<Json>)> done) {
         (void)assistant, (void)document, (void)language;
         done(std::nullopt);
     }
+    // NOLINTEND(performance-unnecessary-value-param)
 };
 
 // What a planning run was started for; its result is taken only while all

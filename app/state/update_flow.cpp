@@ -62,7 +62,7 @@ void UpdateFlow::failed(const LocalizedText& failure) {
 }
 
 std::optional<QUrl> UpdateFlow::downloadPage() {
-    if (const auto address = httpsAddress(info_.setup)) return address;
+    if (auto address = httpsAddress(info_.setup)) return address;
     error_ = insecureAddress();
     emit changed();
     return std::nullopt;

@@ -203,8 +203,8 @@ private:
 YAML::Node readYamlDocument(const QString& text) {
     const std::string utf8 = text.toStdString();
     if (qsizetype(utf8.size()) > kMaxYamlBytes)
-        throw std::runtime_error("el YAML ocupa más de " + std::to_string(kMaxYamlBytes / (1024 * 1024)) +
-                                 " MiB");
+        throw std::runtime_error("el YAML ocupa más de " +
+                                 std::to_string(kMaxYamlBytes / (qsizetype{1024} * 1024)) + " MiB");
     // yaml-cpp's LoadAll never ends on a token that no document can take (a
     // "," at the top level, for one): each round adds an empty document
     // without consuming it. The survey stops there, and counts the documents
@@ -382,7 +382,7 @@ QString emptyForm(const Json& value) {
 }  // namespace
 
 QString Vpp::yamlEncode(const Json& value, int level) {
-    const QString pad(2 * level, QLatin1Char(' '));
+    const QString pad(qsizetype{2} * level, QLatin1Char(' '));
     QString out;
     if (value.is_object()) {
         if (value.empty()) return pad + QStringLiteral("{}\n");

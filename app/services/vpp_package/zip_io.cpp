@@ -21,7 +21,7 @@ constexpr zip_int64_t kMaxEntries = 20'000;
 constexpr zip_uint64_t kMaxEntryBytes = 32ULL * 1024 * 1024;
 // Packages are text; the inflated whole is kept twice over while it is decoded.
 constexpr zip_uint64_t kMaxTotalBytes = 64ULL * 1024 * 1024;
-constexpr zip_uint64_t kRatioFloor = 1024 * 1024;  // small entries may compress as they like
+constexpr zip_uint64_t kRatioFloor = 1024ULL * 1024;  // small entries may compress as they like
 constexpr zip_uint64_t kMaxRatio = 100;
 
 [[noreturn]] void refuse(const QString& why) {

@@ -28,7 +28,7 @@ protected:
     QString exeDir() const { return path(QStringLiteral("repo/build-debug/tests")); }
 
     QString place(const QString& folder) const {
-        const QString file = path(folder) + QLatin1Char('/') + coreLibraryFileName();
+        QString file = path(folder) + QLatin1Char('/') + coreLibraryFileName();
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         return file;

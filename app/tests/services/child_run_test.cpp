@@ -94,7 +94,7 @@ TEST(ChildRun, GoneContextEndsTheChildWithoutCallingBack) {
     bool called = false;
     {
         QObject context;
-        runChild(QStringLiteral("wait"), {}, 20'000, &context, [&](ChildResult) { called = true; });
+        runChild(QStringLiteral("wait"), {}, 20'000, &context, [&](const ChildResult&) { called = true; });
         QDeadlineTimer wrote(5000);
         while (!QFile::exists(pidFile) && !wrote.hasExpired()) {
             QCoreApplication::processEvents();

@@ -48,7 +48,7 @@ TEST_F(KeychainSecretStoreTest, WriteReadRemove) {
     ASSERT_TRUE(*written);
 
     std::optional<SecretRead> read;
-    store.read(QStringLiteral("t/one"), &context, [&](SecretRead result) { read = result; });
+    store.read(QStringLiteral("t/one"), &context, [&](const SecretRead& result) { read = result; });
     ASSERT_TRUE(waitFor([&] { return read.has_value(); }));
     EXPECT_EQ(read->status, SecretRead::Status::found);
     EXPECT_EQ(read->value, QStringLiteral("s3cret-ü"));
@@ -58,7 +58,7 @@ TEST_F(KeychainSecretStoreTest, WriteReadRemove) {
     ASSERT_TRUE(waitFor([&] { return removed.has_value(); }));
     EXPECT_TRUE(*removed);
     read.reset();
-    store.read(QStringLiteral("t/one"), &context, [&](SecretRead result) { read = result; });
+    store.read(QStringLiteral("t/one"), &context, [&](const SecretRead& result) { read = result; });
     ASSERT_TRUE(waitFor([&] { return read.has_value(); }));
     EXPECT_EQ(read->status, SecretRead::Status::notFound);
 }
@@ -76,11 +76,12 @@ TEST_F(KeychainSecretStoreTest, SettingsRoundTripKeepsTheKeyOutOfTheFile) {
         EXPECT_TRUE(waitFor([&] {
             if (!found && !reading) {
                 reading = true;
-                store.read(QString::fromLatin1(AiController::kKeyEntry), &context, [&](SecretRead result) {
-                    reading = false;
-                    found = result.status == SecretRead::Status::found &&
-                            result.value == QStringLiteral("sk-round-trip-key");
-                });
+                store.read(QString::fromLatin1(AiController::kKeyEntry), &context,
+                           [&](const SecretRead& result) {
+                               reading = false;
+                               found = result.status == SecretRead::Status::found &&
+                                       result.value == QStringLiteral("sk-round-trip-key");
+                           });
             }
             return found;
         }));

@@ -28,8 +28,9 @@ QByteArray chatReply(const QString& content) {
     return QByteArray::fromStdString(body.dump());
 }
 
-// Holds the wizard's continuation until the test closes it.
-struct HeldWizard : PromptProjectDialogs {
+// Holds the wizard's continuation until the test closes it. Only allocation
+// can throw in its implicit members, and that ends the run anyway.
+struct HeldWizard : PromptProjectDialogs {  // NOLINT(bugprone-exception-escape)
     std::function<void(std::optional<Json>)> done;
     Json document;
     QString language;

@@ -97,7 +97,7 @@ private:
 
     // The file is a package that reads back and passes the check.
     VppPackage expectValidPackage(const QString& path, const VppDocumentCheck& check = {}) {
-        const VppPackage files = Vpp::readZip(readAll(path));
+        VppPackage files = Vpp::readZip(readAll(path));
         const VppValidationReport report = Vpp::validate(files, fixture::shippedSchemas(), check);
         // Marks the test failed and goes on to the caller's own checks.
         if (!report.ok()) QTest::qFail(qPrintable(errorCodes(report)), __FILE__, __LINE__);

@@ -373,7 +373,7 @@ QRectF BlueprintCanvas::pillDeviceRect(const Link& link) const {
 }
 
 QRegion BlueprintCanvas::dirtyRegion(const Frame& before, const Frame& after) {
-    const QRegion all(rect());
+    QRegion all(rect());
     if (!controller_) return all;
     SceneLayer& scene = caches_->scene;
     const qreal ratio = devicePixelRatioF();
@@ -437,7 +437,7 @@ double BlueprintCanvas::pillTextWidth(const QString& text) {
 
 void BlueprintCanvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    const QRegion region = event->region();
+    const QRegion& region = event->region();
     if (!controller_) {
         p.fillRect(rect(), theme::kBackground);
         return;

@@ -127,7 +127,8 @@ struct Plotter {
             const int k1 = int(std::floor(bottom));
             for (int k = k0; k <= k1; ++k) {
                 const double cover = std::min(bottom, k + 1.0) - std::max(top, double(k));
-                const int c = int(cover * 256 + 0.5);
+                const int c =
+                    int(cover * 256 + 0.5);  // NOLINT(bugprone-incorrect-roundings): cover is in [0, 1]
                 if (steep) {
                     plot(k, x, c);
                 } else {
@@ -709,7 +710,7 @@ void BoxStamp::fill(QImage& image, const QPoint& at, const QColor& colour, doubl
     const QRect area = QRect(at, QSize(width_, height_)).intersected(clip).intersected(image.rect());
     if (area.isEmpty()) return;
     const int cr = colour.red(), cg = colour.green(), cb = colour.blue();
-    const int alpha = int(256 * opacity + 0.5);
+    const int alpha = int(std::lround(256 * opacity));
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y) {

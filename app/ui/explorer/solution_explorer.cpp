@@ -270,7 +270,7 @@ SolutionExplorer::~SolutionExplorer() = default;
 QString SolutionExplorer::_projectFolder() const {
     if (const EditorController* editor = state_->editor()) {
         if (const auto brief = ProjectBrief::fromBlueprintMetadata(editor->blueprint.metadata)) {
-            const QString folder = brief->folder.trimmed();
+            QString folder = brief->folder.trimmed();
             if (!folder.isEmpty()) return folder;
         }
     }

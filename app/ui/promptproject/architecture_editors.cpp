@@ -228,9 +228,11 @@ void dataEditor(EditorContext& c, QVBoxLayout* layout) {
             [&c, id](QVBoxLayout* inner) {
                 const std::pair<const char*, Text> texts[] = {{"name", kName}, {"description", kDescription}};
                 for (const auto& [key, text] : texts) {
+                    // A named copy: not every compiler of the tree captures a structured binding.
+                    const char* const field = key;
                     const QString k = QString::fromLatin1(key);
                     c.text(
-                        inner, tx(text), [&c, id, key] { return textOf(c.record(kEntities, id), key); },
+                        inner, tx(text), [&c, id, field] { return textOf(c.record(kEntities, id), field); },
                         [id, k](PromptProjectEditor& e, const QString& v) {
                             e.updateMap(QStringLiteral("data_model"), QStringLiteral("entities"), id, k,
                                         Json(v.toStdString()));

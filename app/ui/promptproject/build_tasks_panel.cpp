@@ -271,10 +271,13 @@ void BuildTasksPanel::rebuild() {
         };
         const std::tuple<const char*, Text, int> texts[] = {
             {"title", kTitle, 1}, {"objective", kObjective, 2}, {"description", kDescription, 2}};
-        for (const auto& [key, text, lines] : texts)
+        for (const auto& [key, text, lines] : texts) {
+            // A named copy: not every compiler of the tree captures a structured binding.
+            const char* const field = key;
             c.text(
-                inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); }, write(key),
-                lines);
+                inner, tx(text), [&c, list, id, field] { return textOf(c.record(list, id), field); },
+                write(field), lines);
+        }
         c.chips(
             inner, tx(kStatus),
             [&c, list, id] { return textOf(c.record(list, id), "status", QStringLiteral("planned")); },

@@ -37,11 +37,11 @@ json::Value function_set_to_value(const FunctionSet& set) {
     return json::to_value(set);
 }
 
-json::Value function_set_reply_to_value(FunctionSet set) {
+json::Value function_set_reply_to_value(const FunctionSet& set) {
     return function_set_to_value(set);
 }
 
-json::Value function_set_summary_to_value(std::vector<FunctionSetSummary> summaries) {
+json::Value function_set_summary_to_value(const std::vector<FunctionSetSummary>& summaries) {
     return json::to_value(summaries);
 }
 
@@ -49,11 +49,11 @@ json::Value function_set_proposal_to_value(const FunctionSetProposal& proposal) 
     return json::to_value(proposal);
 }
 
-json::Value function_set_proposal_reply_to_value(FunctionSetProposal proposal) {
+json::Value function_set_proposal_reply_to_value(const FunctionSetProposal& proposal) {
     return function_set_proposal_to_value(proposal);
 }
 
-json::Value function_set_proposals_to_value(std::vector<FunctionSetProposal> proposals) {
+json::Value function_set_proposals_to_value(const std::vector<FunctionSetProposal>& proposals) {
     return json::to_value(proposals);
 }
 

@@ -70,11 +70,11 @@ std::string_view proposal_status_text(ProposalStatus status) noexcept;
 ProposalStatus proposal_status_visitor(std::string_view text);
 
 json::Value function_set_to_value(const FunctionSet& set);
-json::Value function_set_reply_to_value(FunctionSet set);
-json::Value function_set_summary_to_value(std::vector<FunctionSetSummary> summaries);
+json::Value function_set_reply_to_value(const FunctionSet& set);
+json::Value function_set_summary_to_value(const std::vector<FunctionSetSummary>& summaries);
 json::Value function_set_proposal_to_value(const FunctionSetProposal& proposal);
-json::Value function_set_proposal_reply_to_value(FunctionSetProposal proposal);
-json::Value function_set_proposals_to_value(std::vector<FunctionSetProposal> proposals);
+json::Value function_set_proposal_reply_to_value(const FunctionSetProposal& proposal);
+json::Value function_set_proposals_to_value(const std::vector<FunctionSetProposal>& proposals);
 
 ValidationIssue function_set_issue(std::string_view code, std::string message,
                                    std::optional<std::string> node_id = std::nullopt);

@@ -117,7 +117,7 @@ json::Value op_functionset_propose(Storage& storage, const json::Value& payload)
     proposal.created_at = now_millis();
     insert_function_set_proposal(storage, proposal);
     lock.release();
-    return function_set_proposal_reply_to_value(std::move(proposal));
+    return function_set_proposal_reply_to_value(proposal);
 }
 
 json::Value op_functionset_approve_proposal(Storage& storage, const json::Value& payload) {

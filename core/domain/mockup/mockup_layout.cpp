@@ -37,8 +37,10 @@ void place_grid(VisualNode& node, const Inner& inner) {
     for (std::uint64_t i = 0; i < n; ++i) {
         MockupLayout& box = node.children[i].layout;
         // The steps between cells use the cell sizes before they are clamped.
-        box.x = static_cast<double>(i % c) * (inner.gap + cell_w) + inner.padding;
-        box.y = static_cast<double>(i / c) * (inner.gap + cell_h) + inner.padding;
+        const std::uint64_t column = i % c;
+        const std::uint64_t row = i / c;
+        box.x = static_cast<double>(column) * (inner.gap + cell_w) + inner.padding;
+        box.y = static_cast<double>(row) * (inner.gap + cell_h) + inner.padding;
         box.w = non_negative(cell_w);
         box.h = non_negative(cell_h);
         resolve_layout(node.children[i]);

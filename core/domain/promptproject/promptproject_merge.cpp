@@ -553,7 +553,10 @@ void merge_proposed_requirements(Value& document, const std::vector<Value>& item
         std::string new_code =
             code.empty() ? next_requirement_code(requirements, requirement_code_prefix(kind)) : code;
         std::string new_title = title.empty() ? statement : title;
-        add_change(changes, "requerimientos", new_code + " · " + new_title, "", change_excerpt(statement));
+        std::string label = new_code;
+        label += " · ";
+        label += new_title;
+        add_change(changes, "requerimientos", std::move(label), "", change_excerpt(statement));
         Value requirement = Value::object();
         requirement["id"] = new_id();
         requirement["code"] = std::move(new_code);

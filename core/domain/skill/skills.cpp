@@ -529,12 +529,28 @@ std::string build_agent_skill_prompt(std::string_view task, std::string_view rol
         const SelectedSkill& selected = skills[i];
         const std::string number = std::to_string(i + 1);
         const std::string name = one_line(selected.skill.name);
-        out += "--- BEGIN SKILL " + number + " of " + count + ": " + name + " (" +
-               one_line(selected.skill.external_id) + ") \u2014 provenance " +
-               one_line(selected.skill.provenance_url) + " \u2014 license " +
-               one_line(selected.license_label) + "\n";
+        // Appended piece by piece: the prompt grows in place, without a temporary per piece.
+        out += "--- BEGIN SKILL ";
+        out += number;
+        out += " of ";
+        out += count;
+        out += ": ";
+        out += name;
+        out += " (";
+        out += one_line(selected.skill.external_id);
+        out += ") \u2014 provenance ";
+        out += one_line(selected.skill.provenance_url);
+        out += " \u2014 license ";
+        out += one_line(selected.license_label);
+        out += "\n";
         append_skill_body(out, selected.skill.content);
-        out += "--- END SKILL " + number + " of " + count + ": " + name + "\n\n";
+        out += "--- END SKILL ";
+        out += number;
+        out += " of ";
+        out += count;
+        out += ": ";
+        out += name;
+        out += "\n\n";
     }
     out += "TASK\n";
     out += trim_white_space(task);

@@ -223,8 +223,10 @@ TEST(PromptProjectStored, ArrayFormFillsMembersInOrder) {
 // A statement `depth` bodies deep inside the one process's program.
 std::string nested_program(int depth) {
     std::string statement = R"({"op":"finalizar"})";
-    for (int i = 0; i < depth; ++i)
-        statement = R"({"op":"mientras","condition":"c","body":[)" + statement + "]}";
+    for (int i = 0; i < depth; ++i) {
+        statement.insert(0, R"({"op":"mientras","condition":"c","body":[)");
+        statement += "]}";
+    }
     return R"({"processes":[{"pseudocode":{"statements":[)" + statement + "]}}]}";
 }
 
