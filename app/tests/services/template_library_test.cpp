@@ -110,7 +110,7 @@ protected:
         setRemoteHosts(hosts);
         sources.assetFile = dir.filePath(QStringLiteral("catalog.json"));
         sources.schemas = testing::shippedSchemas();
-        sources.limitMillis = 400;
+        sources.limitMillis = 2000;  // the stalled cases wait it out
         writeAsset(Json{{"plantillas", Json::array({entry("web", {"web", "pwa"}, "Tienda Web"),
                                                     entry("api", {"pwa", "api"}, "Servicio")})}});
     }

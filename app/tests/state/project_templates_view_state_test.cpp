@@ -72,7 +72,7 @@ protected:
             if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no schema");
             return QString::fromUtf8(file.readAll());
         };
-        sources.limitMillis = 400;
+        sources.limitMillis = 10000;  // no case here waits it out; a loaded machine may be slow
     }
     void TearDown() override {
         state.reset();

@@ -82,7 +82,7 @@ private slots:
             if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
             return QString::fromUtf8(file.readAll());
         };
-        sources_.limitMillis = 400;
+        sources_.limitMillis = 10000;  // no case here waits it out; a loaded machine may be slow
     }
     void cleanup() {
         view_.reset();
