@@ -14,6 +14,7 @@
 #include "services/resource_library.h"
 #include "services/studio_data.h"
 #include "services/vpp_package/vpp.h"
+#include "services/vpp_package/vpp_fixture.h"
 #include "state/app_state.h"
 #include "state/project_templates_view_state.h"
 #include "support/https_fake.h"
@@ -67,11 +68,7 @@ protected:
         resources.connectMillis = resources.responseMillis = resources.bodyMillis = 300;
         setResourceLibrarySources(resources);
         sources.assetFile = kAssets + "project_templates/catalog.json";
-        sources.schemas = [](const QString& path) {
-            QFile file(kAssets + "vpp/" + path);
-            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no schema");
-            return QString::fromUtf8(file.readAll());
-        };
+        sources.schemas = testing::shippedSchemas();
         sources.limitMillis = 10000;  // no case here waits it out; a loaded machine may be slow
     }
     void TearDown() override {

@@ -17,6 +17,7 @@
 #include "services/remote_hosts.h"
 #include "services/resource_library.h"
 #include "services/studio_data.h"
+#include "services/vpp_package/vpp_fixture.h"
 #include "state/app_state.h"
 #include "support/fake_host.h"
 #include "support/https_fake.h"
@@ -31,7 +32,7 @@ namespace {
 
 const QString kAssets = QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/");
 
-class ChoosingHost : public testing::FakeHost {
+class ChoosingHost : public vx::app::testing::FakeHost {
 public:
     std::optional<QString> openFile(QWidget*, const QList<FileTypeGroup>& offered) override {
         groups = offered;
@@ -65,7 +66,7 @@ private slots:
         state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
         state_->refreshProjects();
         setHost(&host_);
-        fake_ = std::make_unique<testing::HttpsFake>();
+        fake_ = std::make_unique<vx::app::testing::HttpsFake>();
         fake_->route("/datos/project_templates.json", {404});
         RemoteHosts hosts;
         hosts.catalogueServer = fake_->base();
@@ -77,11 +78,7 @@ private slots:
         resources.connectMillis = resources.responseMillis = resources.bodyMillis = 300;
         setResourceLibrarySources(resources);
         sources_.assetFile = kAssets + "project_templates/catalog.json";
-        sources_.schemas = [](const QString& path) {
-            QFile file(kAssets + "vpp/" + path);
-            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
-            return QString::fromUtf8(file.readAll());
-        };
+        sources_.schemas = vx::app::testing::shippedSchemas();
         sources_.limitMillis = 10000;  // no case here waits it out; a loaded machine may be slow
     }
     void cleanup() {
@@ -221,7 +218,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<VermiluxCore> core_;
     std::unique_ptr<AppState> state_;
-    std::unique_ptr<testing::HttpsFake> fake_;
+    std::unique_ptr<vx::app::testing::HttpsFake> fake_;
     std::unique_ptr<ProjectTemplatesView> view_;
     TemplateLibrarySources sources_;
 };
