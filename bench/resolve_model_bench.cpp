@@ -25,10 +25,13 @@ Blueprint makeBlueprint() {
     Blueprint b;
     b.id = QStringLiteral("bench");
     b.name = QStringLiteral("Reparar");
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 1000; ++i) {
+        const int column = i % 40;
+        const int row = i / 40;
         b.nodes.append(BlueprintNode(QStringLiteral("n%1").arg(i), NodeKind::process,
                                      QStringLiteral("Paso %1").arg(i), std::nullopt,
-                                     Position{double(i % 40) * 260, double(i / 40) * 140}));
+                                     Position{double(column) * 260, double(row) * 140}));
+    }
     for (int i = 0; i < 200; ++i)
         b.connections.append(BlueprintConnection(QStringLiteral("c%1").arg(i),
                                                  QStringLiteral("fantasma%1").arg(i),
@@ -55,7 +58,7 @@ Session& session() {
 void BM_AutofixPlan(benchmark::State& state) {
     Session& s = session();
     const Json document = s.controller->blueprint.documentPayload();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         const Json plan = s.core->autofixPlan(document);
         benchmark::DoNotOptimize(plan);
     }
@@ -66,7 +69,7 @@ void BM_DialogToFirstFrame(benchmark::State& state) {
     Session& s = session();
     QWidget host;
     host.resize(1440, 900);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         ResolveModelDialog dialog(&host, s.controller.get(), nullptr, [](auto&&...) {});
         dialog.resize(1440, 900);
         QImage frame(1440, 900, QImage::Format_ARGB32_Premultiplied);

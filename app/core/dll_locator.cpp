@@ -50,12 +50,12 @@ QString locateCoreLibrary(const CoreLibrarySearch& search) {
 
     if (!search.executableDir.isEmpty()) {
         const QDir executableDir(search.executableDir);
-        const QString beside = executableDir.filePath(fileName);
+        QString beside = executableDir.filePath(fileName);
         if (isExistingFile(beside)) return beside;
 
         if (search.developmentFolders) {
             for (const QString& location : developmentLocations()) {
-                const QString candidate =
+                QString candidate =
                     QDir::cleanPath(executableDir.absoluteFilePath(location + QLatin1Char('/') + fileName));
                 if (isExistingFile(candidate)) return candidate;
             }

@@ -137,7 +137,7 @@ void HttpGet::finish() {
         HttpResponse response;
         response.status = status.toInt();
         response.body = std::exchange(received_, {});
-        return end(std::move(response));
+        return end(response);
     }
     switch (error) {
     case QNetworkReply::SslHandshakeFailedError:
@@ -162,10 +162,10 @@ void HttpGet::fail(HttpFailure failure, const QString& text) {
     HttpResponse response;
     response.failure = failure;
     response.errorText = text;
-    end(std::move(response));
+    end(response);
 }
 
-void HttpGet::end(HttpResponse response) {
+void HttpGet::end(const HttpResponse& response) {
     if (over_) return;
     over_ = true;
     release();

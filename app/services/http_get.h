@@ -80,7 +80,7 @@ private:
               const HttpHeaders& headers);
     void take();
     void finish();
-    void end(HttpResponse response);
+    void end(const HttpResponse& response);
     void fail(HttpFailure failure, const QString& text = QString());
     void release();
 

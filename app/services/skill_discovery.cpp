@@ -101,7 +101,7 @@ private:
             },
             owner_);
     }
-    void api(const QString& path, std::function<void(std::optional<Json>)> next, Fail fail) {
+    void api(const QString& path, std::function<void(std::optional<Json>)> next, const Fail& fail) {
         get(
             remoteHosts().githubApi, path, discoveryLimits().api,
             [self = shared_from_this(), next = std::move(next), fail](std::optional<QString> text) {
@@ -120,7 +120,7 @@ private:
             std::move(fail));
     }
     Fail ending() {
-        return [self = shared_from_this()](std::exception_ptr error) { self->finish(error); };
+        return [self = shared_from_this()](const std::exception_ptr& error) { self->finish(error); };
     }
 
     // ---- finding the skill folders: the tree road ----
@@ -129,7 +129,7 @@ private:
         auto self = shared_from_this();
         api(
             discovery::treePath(repo_),
-            [self](std::optional<Json> tree) {
+            [self](const std::optional<Json>& tree) {
                 self->treeAbsent_ = !tree;
                 const discovery::TreeRead read = discovery::readTree(tree.value_or(Json()), self->repo_);
                 if (read.usable && !read.paths.isEmpty()) {
@@ -155,10 +155,10 @@ private:
         }
         base_ = base;
         auto self = shared_from_this();
-        const QString folder = kBaseFolders[base];
+        const QString& folder = kBaseFolders[base];
         api(
             discovery::contentsPath(repo_, folder),
-            [self, folder](std::optional<Json> listing) {
+            [self, folder](const std::optional<Json>& listing) {
                 if (!listing) ++self->absentBases_;
                 const auto entries = discovery::readListing(listing.value_or(Json()));
                 if (!entries) return self->findInBase(self->base_ + 1);
@@ -200,7 +200,7 @@ private:
         const QString path = childPath(name);
         raw(
             discovery::skillFile(path),
-            [self, name, path](std::optional<QString> text) {
+            [self, name, path](const std::optional<QString>& text) {
                 if (text) {
                     if (self->record({path, name, name})) return;
                     ++self->child_;
@@ -208,7 +208,7 @@ private:
                 }
                 self->api(
                     discovery::contentsPath(self->repo_, path),
-                    [self](std::optional<Json> listing) {
+                    [self](const std::optional<Json>& listing) {
                         const auto entries = discovery::readListing(listing.value_or(Json()));
                         self->nested_ = entries ? discovery::nestedFolders(*entries) : QStringList();
                         self->nestedAt_ = 0;
@@ -230,7 +230,7 @@ private:
         const QString path = childPath(child) + QLatin1Char('/') + name;
         raw(
             discovery::skillFile(path),
-            [self, child, name, path](std::optional<QString> text) {
+            [self, child, name, path](const std::optional<QString>& text) {
                 if (text && self->record({path, child + QLatin1Char('/') + name, name})) return;
                 ++self->nestedAt_;
                 self->nextNested();
@@ -281,7 +281,7 @@ private:
     // While one skill is read, the discovery's own failures end it all; any
     // other skips that skill.
     Fail skipping() {
-        return [self = shared_from_this()](std::exception_ptr error) {
+        return [self = shared_from_this()](const std::exception_ptr& error) {
             try {
                 std::rethrow_exception(error);
             } catch (const DiscoveryException&) {
@@ -293,7 +293,8 @@ private:
     }
 
     // The first licence file that exists in the folder decides.
-    void detectLicense(const QString& folder, int candidate, std::function<void(const QString&)> next) {
+    void detectLicense(const QString& folder, int candidate,
+                       const std::function<void(const QString&)>& next) {
         static const QStringList kCandidates = {QStringLiteral("LICENSE"), QStringLiteral("LICENSE.txt"),
                                                 QStringLiteral("LICENSE.md")};
         if (candidate >= kCandidates.size()) return next(QString());
@@ -309,7 +310,7 @@ private:
             skipping());
     }
 
-    void finish(std::exception_ptr error) {
+    void finish(const std::exception_ptr& error) {
         if (finished_) return;
         finished_ = true;
         DiscoveryOutcome outcome;

@@ -80,8 +80,8 @@ QString HttpsFake::base() const {
     return QStringLiteral("https://127.0.0.1:") + QString::number(server_ ? server_->serverPort() : 0);
 }
 
-void HttpsFake::route(const QByteArray& path, Response response) {
-    routes_.insert(path, std::move(response));
+void HttpsFake::route(const QByteArray& path, const Response& response) {
+    routes_.insert(path, response);
 }
 
 void HttpsFake::accept() {

@@ -54,7 +54,7 @@ public:
     // "https://127.0.0.1:<port>"
     QString base() const;
 
-    void route(const QByteArray& path, Response response);
+    void route(const QByteArray& path, const Response& response);
     const QList<Request>& requests() const { return requests_; }
 
 private:

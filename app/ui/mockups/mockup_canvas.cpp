@@ -51,7 +51,8 @@ bool reachesCorners(const QRectF& child, const QSizeF& size, double r) {
 
 // What a node's picture was made from: everything of the node that its own
 // drawing reads.
-struct MockupCanvas::Picture {
+// Only allocation can throw in its implicit members.
+struct MockupCanvas::Picture {  // NOLINT(bugprone-exception-escape)
     VisualKind kind;
     QString name;
     double w, h;

@@ -105,8 +105,9 @@ QSize UpdateDialog::cardSize() const {
 }
 
 void UpdateDialog::mousePressEvent(QMouseEvent* event) {
-    // A click beside the card does not close this dialog.
-    QDialog::mousePressEvent(event);
+    // A click beside the card does not close this dialog: the scrim's own
+    // handler, which would close it, is passed over on purpose.
+    QDialog::mousePressEvent(event);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void UpdateDialog::changeEvent(QEvent* event) {

@@ -191,7 +191,7 @@ json::Value blueprint_to_value(const Blueprint& blueprint) {
     return json::to_value(blueprint);
 }
 
-json::Value blueprint_reply_to_value(Blueprint blueprint) {
+json::Value blueprint_reply_to_value(const Blueprint& blueprint) {
     return blueprint_to_value(blueprint);
 }
 
@@ -337,7 +337,7 @@ json::Value connection_kind_to_value(ConnectionKind kind) {
     return json::to_value(kind);
 }
 
-json::Value validation_report_to_value(ValidationReport report) {
+json::Value validation_report_to_value(const ValidationReport& report) {
     json::Value out = json::Value::object();
     out["errors"] = validation_issues_to_value(report.errors);
     out["warnings"] = validation_issues_to_value(report.warnings);

@@ -112,7 +112,7 @@ Document read_blueprint_document_value(const json::Value& value);
 
 // Reply form: eleven members, sorted by key.
 json::Value blueprint_to_value(const Blueprint& blueprint);
-json::Value blueprint_reply_to_value(Blueprint blueprint);
+json::Value blueprint_reply_to_value(const Blueprint& blueprint);
 // The reply form as text, without the value: the bytes of
 // write_compact_sorted(blueprint_to_value(blueprint)).
 void write_blueprint_reply(std::string& out, const Blueprint& blueprint);
@@ -143,7 +143,7 @@ json::Value connection_to_value(const Connection& connection);
 json::Value connection_kind_to_value(ConnectionKind kind);
 
 // {"errors": [...], "warnings": [...]}: the whole reply of blueprint.validate.
-json::Value validation_report_to_value(ValidationReport report);
+json::Value validation_report_to_value(const ValidationReport& report);
 
 }  // namespace vx
 

@@ -20,7 +20,8 @@ struct Position {
     double y = 0;
 };
 
-struct Item {
+// Only allocation can throw in its implicit members.
+struct Item {  // NOLINT(bugprone-exception-escape)
     std::string id;
     std::optional<std::string> label;
     Position position;

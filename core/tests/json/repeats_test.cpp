@@ -11,7 +11,8 @@
 namespace vx::json {
 namespace {
 
-struct Pair {
+// Only allocation can throw in its implicit members.
+struct Pair {  // NOLINT(bugprone-exception-escape)
     std::string a;
     std::vector<Pair> inner;
     Value free;

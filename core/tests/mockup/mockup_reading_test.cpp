@@ -33,7 +33,7 @@ std::string stored_outcome(const std::string& input) {
     } catch (const CoreError& error) {
         static const std::regex form("corrupt mockup document: (.*) at line [0-9]+ column [0-9]+");
         std::smatch match;
-        const std::string text = error.text();
+        const std::string& text = error.text();
         if (!std::regex_match(text, match, form)) return "unpositioned: " + text;
         return match[1];
     }

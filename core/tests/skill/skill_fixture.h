@@ -40,7 +40,7 @@ protected:
     }
 
     // A skill registered through skill.upsert; returns its id.
-    std::string add_skill(Value payload) { return data("skill.upsert", payload)["skill_id"]; }
+    std::string add_skill(const Value& payload) { return data("skill.upsert", payload)["skill_id"]; }
 
     std::string text(const std::string& sql) {
         return db().query_row(sql, [](const Row& row) { return row.text(0); });

@@ -29,7 +29,7 @@ TEST_F(SkillTest, SearchTermsAndFilters) {
     const std::string plain_id =
         add_skill({{"name", "Plain_name"}, {"description", "c"}, {"categories", {"Testing", "Backend"}}});
     db().execute("UPDATE skills SET specialty='' WHERE id=?1", plain_id);
-    const auto list = [&](Value payload) { return names(data("skill.list", payload)); };
+    const auto list = [&](const Value& payload) { return names(data("skill.list", payload)); };
 
     EXPECT_EQ(list({{"query", "c"}}).size(), 3u);  // no term: no text condition
     EXPECT_EQ(list({{"query", "100%"}}), std::vector<std::string>{"Coverage at 100% of lines"});

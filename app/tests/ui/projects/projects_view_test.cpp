@@ -26,7 +26,7 @@ namespace {
 
 // Runs `act` on the modal dialog once exec() has shown it; a dialog left open
 // fails the case instead of waiting.
-void whenDialogOpens(std::function<void(QWidget*)> act) {
+void whenDialogOpens(const std::function<void(QWidget*)>& act) {
     QTimer::singleShot(0, [act] {
         QWidget* dialog = QApplication::activeModalWidget();
         QVERIFY(dialog != nullptr);
