@@ -7,17 +7,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
-#include "services/remote_hosts.h"
-#include "services/resource_library.h"
-#include "services/studio_data.h"
 #include "services/vpp_package/vpp.h"
-#include "services/vpp_package/vpp_fixture.h"
 #include "state/app_state.h"
 #include "state/project_templates_view_state.h"
 #include "support/https_fake.h"
+#include "support/template_catalogues.h"
 #include "support/test_support.h"
 
 namespace vx::app {
@@ -25,7 +23,6 @@ namespace {
 
 using testing::HttpsFake;
 
-const QString kAssets = QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/");
 const QByteArray kPath = QByteArrayLiteral("/datos/project_templates.json");
 
 Json cleanDesign() {
@@ -58,24 +55,12 @@ protected:
         core = VermiluxCore::loadFrom(testing::realCorePath());
         core->open(dir.filePath(QStringLiteral("vermilux.db")));
         appState = std::make_unique<AppState>(core.get(), nullptr, nullptr, nullptr);
-        RemoteHosts hosts;
-        hosts.catalogueServer = fake.base();
-        setRemoteHosts(hosts);
-        setStudioDataSources({kAssets + "experts/catalog.json", kAssets + "mockups/catalog.json",
-                              kAssets + "templates/catalog.json"});
-        ResourceLibrarySources resources;
-        resources.asset = kAssets + "resources/catalog.json";
-        resources.connectMillis = resources.responseMillis = resources.bodyMillis = 300;
-        setResourceLibrarySources(resources);
-        sources.assetFile = kAssets + "project_templates/catalog.json";
-        sources.schemas = testing::shippedSchemas();
-        sources.limitMillis = 10000;  // no case here waits it out; a loaded machine may be slow
+        catalogues.emplace(fake.base());
+        sources = testing::shippedTemplateSources();
     }
     void TearDown() override {
         state.reset();
-        setRemoteHosts({});
-        setStudioDataSources({});
-        setResourceLibrarySources({});
+        catalogues.reset();
         appState.reset();
         core->close();
     }
@@ -88,6 +73,7 @@ protected:
 
     QTemporaryDir dir;
     HttpsFake fake;
+    std::optional<testing::ShippedTemplateCatalogues> catalogues;
     std::unique_ptr<VermiluxCore> core;
     std::unique_ptr<AppState> appState;
     std::unique_ptr<ProjectTemplatesViewState> state;

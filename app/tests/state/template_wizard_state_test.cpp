@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -107,6 +108,22 @@ protected:
             appState.get(), t, [this] { return prefabSource ? prefabSource() : prefabs; }, &host);
         wizard->open();
         return *wizard;
+    }
+    // Runs an SQL script straight on the store beside the core (triggers that
+    // make one step of the core fail, or count it); returns the first value
+    // that `query` selects afterwards.
+    std::string storeSql(const QString& script, const QString& query = QStringLiteral("SELECT ''")) {
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1])\n"
+                                     "c.executescript(sys.argv[2])\n"
+                                     "print(c.execute(sys.argv[3]).fetchone()[0])\n"),
+                      database(), script, query});
+        EXPECT_TRUE(python.waitForFinished(30000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return python.readAllStandardOutput().trimmed().toStdString();
     }
     qsizetype count(const char* op, const Json& payload) { return qsizetype(core->call(op, payload).size()); }
     QList<Json> usages() {
@@ -214,6 +231,41 @@ TEST_F(TemplateWizardStateTest, RetryMakesEachThingOnce) {
     EXPECT_EQ(count("mockup.list", {{"project_id", projectId.toStdString()}}), 2);
     EXPECT_EQ(usages().size(), 1);
     EXPECT_EQ(core->listPromptProjects(projectId).size(), 1);
+}
+
+TEST_F(TemplateWizardStateTest, RetryAfterAFailedUsageStatusSetsItOnly) {
+    // The store refuses the usage's status: the usage exists, its status is not set.
+    storeSql(
+        QStringLiteral("CREATE TABLE status_sets(usage_id TEXT);"
+                       "CREATE TRIGGER refuse_status BEFORE UPDATE OF status ON skill_usages "
+                       "BEGIN SELECT RAISE(ABORT, 'estado bloqueado'); END;"));
+    TemplateWizardState& w = start(shop());
+    ASSERT_EQ(w.stage(), TemplateWizardState::Stage::error);
+    EXPECT_TRUE(w.message().contains(QStringLiteral("estado bloqueado"))) << w.message().toStdString();
+    ASSERT_EQ(usages().size(), 1);
+    const std::string usageId = usages()[0].value("id", "");
+    EXPECT_FALSE(w.promptProjectId());
+
+    // Retry sets the status once, then fails at the prompt project; the next
+    // Retry neither makes a second usage nor sets the status again.
+    const QString setsOfStatus = QStringLiteral("SELECT group_concat(usage_id) FROM status_sets");
+    storeSql(
+        QStringLiteral("DROP TRIGGER refuse_status;"
+                       "CREATE TRIGGER count_status AFTER UPDATE OF status ON skill_usages "
+                       "BEGIN INSERT INTO status_sets VALUES(new.id); END;"
+                       "CREATE TRIGGER refuse_prompt BEFORE INSERT ON prompt_projects "
+                       "BEGIN SELECT RAISE(ABORT, 'bloqueado'); END;"));
+    w.adopt();
+    ASSERT_EQ(w.stage(), TemplateWizardState::Stage::error);
+    EXPECT_EQ(storeSql(QStringLiteral("DROP TRIGGER refuse_prompt;"), setsOfStatus), usageId);
+    w.adopt();
+    ASSERT_EQ(w.stage(), TemplateWizardState::Stage::questions) << w.message().toStdString();
+
+    const QList<Json> made = usages();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0].value("status", ""), "prepared");
+    EXPECT_EQ(storeSql({}, setsOfStatus), usageId);
+    EXPECT_EQ(core->listPromptProjects(*w.projectId()).size(), 1);
 }
 
 TEST_F(TemplateWizardStateTest, QuestionsAndReview) {

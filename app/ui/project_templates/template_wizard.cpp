@@ -81,8 +81,7 @@ TemplateWizard* TemplateWizard::show(QWidget* anchor, AppState* state,
     page->QWidget::show();
     page->raise();
     page->setFocus();
-    // The adoption starts once the page is up, so that its mark shows first.
-    QTimer::singleShot(0, page, [page] { page->state_->open(); });
+    page->adoptOnScreen([page] { page->state_->open(); });
     return page;
 }
 
@@ -148,6 +147,8 @@ void TemplateWizard::showMessage(const QString& text) {
 void TemplateWizard::closeWizard() {
     if (closing_) return;
     closing_ = true;
+    // Closed before its first frame: the base project is still made.
+    runPendingAdoption();
     hide();
     deleteLater();
 }
@@ -155,6 +156,27 @@ void TemplateWizard::closeWizard() {
 void TemplateWizard::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) refresh();
     QWidget::changeEvent(event);
+}
+
+bool TemplateWizard::eventFilter(QObject* watched, QEvent* event) {
+    // Queued, so that the frame being painted reaches the screen first.
+    if (event->type() == QEvent::Paint && watched == creatingMark_ && pendingAdoption_)
+        QTimer::singleShot(0, this, &TemplateWizard::runPendingAdoption);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TemplateWizard::adoptOnScreen(std::function<void()> adoption) {
+    pendingAdoption_ = std::move(adoption);
+    refresh();
+    // A page that is never painted (not on screen) adopts all the same.
+    QTimer::singleShot(250, this, &TemplateWizard::runPendingAdoption);
+}
+
+void TemplateWizard::runPendingAdoption() {
+    if (!pendingAdoption_) return;
+    const std::function<void()> adoption = std::move(pendingAdoption_);
+    pendingAdoption_ = nullptr;
+    adoption();
 }
 
 void TemplateWizard::paintEvent(QPaintEvent*) {
@@ -186,10 +208,16 @@ void TemplateWizard::refresh() {
     name_->hide();
     clearLayout(body_);
     message_ = nullptr;
-    switch (state_->stage()) {
+    // An adoption about to start shows as running.
+    switch (pendingAdoption_ ? TemplateWizardState::Stage::creating : state_->stage()) {
     case TemplateWizardState::Stage::creating: {
         auto* row = new QHBoxLayout;
-        row->addWidget(new Spinner(this, 24, 3));
+        auto* mark = new Spinner(this, 24, 3);
+        if (pendingAdoption_) {
+            creatingMark_ = mark;
+            mark->installEventFilter(this);
+        }
+        row->addWidget(mark);
         auto* text =
             wrappedLabel(QStringLiteral("template-wizard-creating"), 14, QFont::Normal, theme::kText);
         text->setText(say(kCreating));
@@ -353,7 +381,7 @@ void TemplateWizard::buildError() {
     body_->addWidget(text);
     auto* buttons = new QHBoxLayout;
     auto* retry = button(say(kRetry), QStringLiteral("template-wizard-retry"), true);
-    connect(retry, &QPushButton::clicked, this, [this] { state_->adopt(); });
+    connect(retry, &QPushButton::clicked, this, [this] { adoptOnScreen([this] { state_->adopt(); }); });
     buttons->addWidget(retry);
     if (state_->projectId()) {
         auto* open = button(say(kOpenBase), QStringLiteral("template-wizard-open-base"), false);

@@ -11,7 +11,9 @@
 // "template-option-<question>-<option>", "template-change-<section>-<path>".
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "state/template_wizard_state.h"
@@ -43,9 +45,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Core calls answer on this thread and block it, so the adoption starts
+    // only once its "creating" stage has been painted.
+    void adoptOnScreen(std::function<void()> adoption);
+    void runPendingAdoption();
     void refresh();
     void buildQuestions();
     void buildReview();
@@ -63,6 +70,8 @@ private:
     QLabel* note_;
     bool quiet_ = false;
     bool closing_ = false;
+    std::function<void()> pendingAdoption_;
+    QPointer<QWidget> creatingMark_;
 };
 
 }  // namespace vx::app

@@ -6,22 +6,21 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
-#include "services/remote_hosts.h"
-#include "services/resource_library.h"
-#include "services/studio_data.h"
-#include "services/vpp_package/vpp_fixture.h"
 #include "state/app_state.h"
 #include "support/fake_host.h"
 #include "support/https_fake.h"
 #include "support/qtest_registry.h"
+#include "support/template_catalogues.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/project_templates/project_templates_view.h"
 #include "ui/project_templates/template_wizard.h"
@@ -29,8 +28,6 @@
 using namespace vx::app;
 
 namespace {
-
-const QString kAssets = QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/");
 
 class ChoosingHost : public vx::app::testing::FakeHost {
 public:
@@ -48,6 +45,14 @@ QString snackText(QWidget* anchor) {
     }
     return {};
 }
+
+struct PaintSeen : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -68,25 +73,13 @@ private slots:
         setHost(&host_);
         fake_ = std::make_unique<vx::app::testing::HttpsFake>();
         fake_->route("/datos/project_templates.json", {404});
-        RemoteHosts hosts;
-        hosts.catalogueServer = fake_->base();
-        setRemoteHosts(hosts);
-        setStudioDataSources({kAssets + "experts/catalog.json", kAssets + "mockups/catalog.json",
-                              kAssets + "templates/catalog.json"});
-        ResourceLibrarySources resources;
-        resources.asset = kAssets + "resources/catalog.json";
-        resources.connectMillis = resources.responseMillis = resources.bodyMillis = 300;
-        setResourceLibrarySources(resources);
-        sources_.assetFile = kAssets + "project_templates/catalog.json";
-        sources_.schemas = vx::app::testing::shippedSchemas();
-        sources_.limitMillis = 10000;  // no case here waits it out; a loaded machine may be slow
+        catalogues_.emplace(fake_->base());
+        sources_ = vx::app::testing::shippedTemplateSources();
     }
     void cleanup() {
         view_.reset();
         setHost(nullptr);
-        setRemoteHosts({});
-        setStudioDataSources({});
-        setResourceLibrarySources({});
+        catalogues_.reset();
         state_.reset();
         core_->close();
         core_.reset();
@@ -185,7 +178,54 @@ private slots:
                  QStringLiteral("Project \"Saltos\" created from template and opened in Architecture."));
     }
 
+    void eachAdoptionStartsWithItsCreatingStageOnScreen() {
+        // The core answers on this thread and blocks it: an adoption that began
+        // before its "creating" stage was painted would never show that stage.
+        open();
+        // The core goes away once the project is made: the blueprint fails.
+        bool closeOnce = true;
+        const auto closing = connect(state_.get(), &AppState::changed, this, [&] {
+            if (!closeOnce) return;
+            closeOnce = false;
+            core_->close();
+        });
+        QTest::mouseClick(view_->findChild<QPushButton*>(QStringLiteral("template-use-juego-plataformas")),
+                          Qt::LeftButton);
+        auto* page = view_->findChild<TemplateWizard*>(QStringLiteral("template-wizard"));
+        QVERIFY(page);
+        QVERIFY(creatingPaintedFirst(page));
+        QTRY_VERIFY(page->state()->stage() == TemplateWizardState::Stage::error);
+        disconnect(closing);
+        QVERIFY(page->findChild<QLabel*>(QStringLiteral("template-wizard-error"))
+                    ->text()
+                    .startsWith(QStringLiteral("Could not create the base project: ")));
+        core_->open(folder_->filePath(QStringLiteral("vermilux.db")));
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("template-wizard-retry")),
+                          Qt::LeftButton);
+        QVERIFY(creatingPaintedFirst(page));
+        QTRY_VERIFY(page->state()->stage() == TemplateWizardState::Stage::questions);
+        QCOMPARE(core_->listProjects().size(), 1);
+    }
+
 private:
+    // Whether the page's "creating" stage is shown and painted before the
+    // adoption that follows it starts (its first change).
+    bool creatingPaintedFirst(TemplateWizard* page) {
+        QPointer<QLabel> creating = page->findChild<QLabel*>(QStringLiteral("template-wizard-creating"));
+        if (!creating ||
+            creating->text() != QStringLiteral("Creating the base project with its preassignments…"))
+            return false;
+        PaintSeen seen;
+        creating->installEventFilter(&seen);
+        std::optional<bool> paintedAtStart;
+        const auto started = connect(page->state(), &TemplateWizardState::changed, this, [&] {
+            if (!paintedAtStart) paintedAtStart = seen.painted;
+        });
+        const bool began = QTest::qWaitFor([&] { return paintedAtStart.has_value(); }, 5000);
+        disconnect(started);
+        if (creating) creating->removeEventFilter(&seen);
+        return began && *paintedAtStart;
+    }
     void open() {
         view_ = std::make_unique<ProjectTemplatesView>(state_.get(), nullptr, sources_);
         view_->resize(1400, 900);
@@ -219,6 +259,7 @@ private:
     std::unique_ptr<VermiluxCore> core_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<vx::app::testing::HttpsFake> fake_;
+    std::optional<vx::app::testing::ShippedTemplateCatalogues> catalogues_;
     std::unique_ptr<ProjectTemplatesView> view_;
     TemplateLibrarySources sources_;
 };
