@@ -93,6 +93,10 @@ TemplateWizard::TemplateWizard(AppState* state, const ProjectTemplate& projectTe
     state_ = std::make_unique<TemplateWizardState>(
         state, projectTemplate, [] { return StudioData::load()->mockups; }, this);
     connect(state_.get(), &TemplateWizardState::changed, this, &TemplateWizard::refresh);
+    adoptionFallback_ = new QTimer(this);
+    adoptionFallback_->setSingleShot(true);
+    adoptionFallback_->setInterval(1000);
+    connect(adoptionFallback_, &QTimer::timeout, this, &TemplateWizard::runPendingAdoption);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -169,11 +173,12 @@ void TemplateWizard::adoptOnScreen(std::function<void()> adoption) {
     pendingAdoption_ = std::move(adoption);
     refresh();
     // A page that is never painted (not on screen) adopts all the same.
-    QTimer::singleShot(250, this, &TemplateWizard::runPendingAdoption);
+    adoptionFallback_->start();
 }
 
 void TemplateWizard::runPendingAdoption() {
     if (!pendingAdoption_) return;
+    adoptionFallback_->stop();
     const std::function<void()> adoption = std::move(pendingAdoption_);
     pendingAdoption_ = nullptr;
     adoption();

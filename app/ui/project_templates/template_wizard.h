@@ -21,6 +21,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace vx::app {
@@ -72,6 +73,7 @@ private:
     bool closing_ = false;
     std::function<void()> pendingAdoption_;
     QPointer<QWidget> creatingMark_;
+    QTimer* adoptionFallback_;
 };
 
 }  // namespace vx::app
