@@ -1,11 +1,17 @@
 // The projects list's package import against the real core on a temporary
 // database: a package with two mockups comes in and opens, a refused one says
-// why, and a second press while one import runs does nothing.
+// why, a second press while one import runs does nothing, and the package is
+// read off the UI thread, which stays live and may close the screen meanwhile.
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -47,6 +53,25 @@ VppAssetLoader sourceSchemas() {
         QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/vpp/") + path);
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
         return QString::fromUtf8(file.readAll());
+    };
+}
+
+// Holds the package check at its first schema until the test opens it.
+struct SchemaGate {
+    QSemaphore open;
+    std::atomic<bool> reached{false};
+    std::atomic<bool> onUiThread{false};
+};
+
+VppAssetLoader gatedSchemas(const std::shared_ptr<SchemaGate>& gate) {
+    QThread* ui = QThread::currentThread();
+    return [gate, ui](const QString& path) {
+        gate->reached = true;
+        if (QThread::currentThread() == ui) gate->onUiThread = true;
+        // Bounded, so that a check held on the UI thread fails the test
+        // instead of hanging it.
+        if (gate->open.tryAcquire(1, 3000)) gate->open.release();
+        return sourceSchemas()(path);
     };
 }
 
@@ -126,6 +151,44 @@ private slots:
         host_.chosen.reset();
         view_->_importVpp();
         QVERIFY(!view_->importing());
+    }
+
+    void theWindowStaysLiveWhileThePackageIsRead() {
+        auto gate = std::make_shared<SchemaGate>();
+        view_->setAssetLoader(gatedSchemas(gate));
+        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
+        view_->_importVpp();
+        QTRY_VERIFY(gate->reached);
+        // The check is held mid-read, and yet events are handled.
+        bool fired = false;
+        QTimer::singleShot(0, this, [&fired] { fired = true; });
+        QTRY_VERIFY(fired);
+        QVERIFY(view_->importing());
+        QVERIFY(!gate->onUiThread);
+        // Another project opened meanwhile is replaced by the imported one.
+        const QString other = core_->createProject(QStringLiteral("Otro"), QString()).id;
+        state_->refreshProjects();
+        state_->openProject(other);
+        gate->open.release();
+        QTRY_VERIFY(!view_->importing());
+        QCOMPARE(snackText(view_.get()),
+                 QStringLiteral("Project imported: 2 mockups recreated with their relations"));
+        QCOMPARE(state_->project()->name, QStringLiteral("Tienda"));
+        QCOMPARE(core_->listMockups(state_->project()->id).size(), 2);
+    }
+
+    void closingTheScreenDuringTheReadIsSafe() {
+        auto gate = std::make_shared<SchemaGate>();
+        view_->setAssetLoader(gatedSchemas(gate));
+        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
+        view_->_importVpp();
+        QTRY_VERIFY(gate->reached);
+        view_.reset();
+        gate->open.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTest::qWait(50);
+        // The read ended with nobody to hand it to: nothing was written.
+        QVERIFY(core_->listProjects().isEmpty());
     }
 
 private:
