@@ -104,7 +104,7 @@ bool imported(benchmark::State& state, const VppProjectImport& result) {
 void BM_WholeImport(benchmark::State& state) {
     Fixture& f = fixture();
     const QByteArray& package = f.package(state.range(0));
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         const VppProjectImport result = VppProjectIo::importBytes(*f.core, package, sourceSchemas());
         state.PauseTiming();
         const bool ok = imported(state, result);
@@ -122,7 +122,7 @@ BENCHMARK(BM_WholeImport)
 void BM_WorkerRead(benchmark::State& state) {
     Fixture& f = fixture();
     const QByteArray& package = f.package(state.range(0));
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
         benchmark::DoNotOptimize(VppProjectIo::readPackage(package, sourceSchemas()));
 }
 BENCHMARK(BM_WorkerRead)
@@ -134,7 +134,7 @@ BENCHMARK(BM_WorkerRead)
 void BM_UiThreadPart(benchmark::State& state) {
     Fixture& f = fixture();
     const QByteArray& package = f.package(state.range(0));
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         VppProjectRead read = VppProjectIo::readPackage(package, sourceSchemas());
         state.ResumeTiming();
