@@ -594,18 +594,20 @@ void ProjectsView::runImport(const QString& file) {
 void ProjectsView::finishImport(PackageRead outcome) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     QPointer<ProjectsView> self(this);
+    // The app state outlives the view, which the question below may close.
+    AppState* state = state_;
     try {
         if (!outcome.read) throw AppException(outcome.error);
         // The core is called from this thread only; it is looked up now, as
         // the one open when the read ends is where the project goes.
-        if (!state_->core()) throw StateError(QStringLiteral("core not available"));
-        const VppProjectImport result = VppProjectIo::importRead(*state_->core(), std::move(*outcome.read));
+        if (!state->core()) throw StateError(QStringLiteral("core not available"));
+        const VppProjectImport result = VppProjectIo::importRead(*state->core(), std::move(*outcome.read));
         if (!self) return;
         if (!result.report) {
-            state_->refreshProjects();
+            state->refreshProjects();
             // The window stayed live during the read: edits made meanwhile
             // are settled before the new project replaces the open one.
-            if (guardUnsavedEdits(this, *state_)) state_->openProject(*result.projectId);
+            if (guardUnsavedEdits(this, *state)) state->openProject(*result.projectId);
             if (self)
                 showSnackBar(
                     this, l10n.text(kImported) + QString::number(result.mockups) + l10n.text(kImportedAfter));

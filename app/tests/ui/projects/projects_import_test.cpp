@@ -1,7 +1,8 @@
 // The projects list's package import against the real core on a temporary
 // database: a package with two mockups comes in and opens, a refused one says
 // why, a second press while one import runs does nothing, and the package is
-// read off the UI thread, which stays live and may close the screen meanwhile.
+// read off the UI thread, which stays live (edits made meanwhile are asked
+// about before the new project opens) and may close the screen meanwhile.
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -19,6 +21,7 @@
 #include "model/mockup.h"
 #include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
+#include "state/editor_controller.h"
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
@@ -165,16 +168,31 @@ private slots:
         QTRY_VERIFY(fired);
         QVERIFY(view_->importing());
         QVERIFY(!gate->onUiThread);
-        // Another project opened meanwhile is replaced by the imported one.
+        // Another project opened and edited meanwhile: its edits are asked
+        // about before the imported project would replace it, and kept.
         const QString other = core_->createProject(QStringLiteral("Otro"), QString()).id;
+        core_->createBlueprint(other, QStringLiteral("Main"));
         state_->refreshProjects();
         state_->openProject(other);
+        QVERIFY(state_->editor() != nullptr);
+        state_->editor()->dirty = true;
+        int asked = 0;
+        setUnsavedChoiceProvider([&asked] {
+            ++asked;
+            return UnsavedChoice::cancel;
+        });
         gate->open.release();
         QTRY_VERIFY(!view_->importing());
+        QCOMPARE(asked, 1);
         QCOMPARE(snackText(view_.get()),
                  QStringLiteral("Project imported: 2 mockups recreated with their relations"));
-        QCOMPARE(state_->project()->name, QStringLiteral("Tienda"));
-        QCOMPARE(core_->listMockups(state_->project()->id).size(), 2);
+        QCOMPARE(state_->project()->id, other);
+        QVERIFY(state_->editor()->dirty);
+        const QList<Project> projects = core_->listProjects();
+        const auto tienda = std::find_if(projects.begin(), projects.end(),
+                                         [](const Project& p) { return p.name == QLatin1String("Tienda"); });
+        QVERIFY(tienda != projects.end());
+        QCOMPARE(core_->listMockups(tienda->id).size(), 2);
     }
 
     void closingTheScreenDuringTheReadIsSafe() {
