@@ -138,22 +138,27 @@ VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileNam
 
 VppProjectImportResult Vpp::importProjectBytes(const QByteArray& bytes, const VppDocumentCheck& documentCheck,
                                                const VppAssetLoader& loadAsset) {
-    VppProjectImportResult result;
+    return finishProjectRead(readProjectBytes(bytes, loadAsset, bool(documentCheck)), documentCheck);
+}
+
+VppProjectRead Vpp::readProjectBytes(const QByteArray& bytes, const VppAssetLoader& loadAsset,
+                                     bool documentCheck) {
+    VppProjectRead result;
     VppPackage files;
     try {
         files = readZip(bytes);
     } catch (const std::exception& e) {
-        result.report =
+        result.check.report =
             single("zip.unreadable", QStringLiteral("ZIP ilegible: ") + QString::fromUtf8(e.what()));
         return result;
     }
     const QString* manifestText = files.find(QStringLiteral("manifest.json"));
     if (blank(manifestText)) {
-        result.report = single("manifest.missing",
-                               QStringLiteral("El archivo no es un paquete VPP: falta manifest.json"));
+        result.check.report = single("manifest.missing",
+                                     QStringLiteral("El archivo no es un paquete VPP: falta manifest.json"));
         return result;
     }
-    result.report = validate(files, loadAsset, documentCheck);
+    result.check = checkPackage(files, loadAsset, documentCheck);
     Json manifest = Json::object();
     try {
         manifest = parseJson(*manifestText);
@@ -165,23 +170,26 @@ VppProjectImportResult Vpp::importProjectBytes(const QByteArray& bytes, const Vp
             Json value = parseObject(*text);
             const Json* document = member(value, "document");
             if (!document || !document->is_object()) {
-                result.report.findings
+                result.projectFindings
                     << errorFinding("project.unreadable",
                                     QStringLiteral("vermilux/project.json no trae document de proyecto"));
             } else {
                 project = std::move(value);
             }
         } catch (const std::exception& e) {
-            result.report.findings << errorFinding(
+            result.projectFindings << errorFinding(
                 "project.unreadable",
                 QStringLiteral("vermilux/project.json ilegible: ") + QString::fromUtf8(e.what()));
         }
     } else {
-        result.report.findings << errorFinding(
+        result.projectFindings << errorFinding(
             "project.missing", QStringLiteral("El paquete no incluye vermilux/project.json: es "
                                               "inspeccionable pero no importable como proyecto"));
     }
-    if (result.report.ok() && project) {
+    // The document check only adds findings: a package with an error already
+    // cannot import, and its mockups are not worth reading.
+    VppValidationReport sofar{result.check.report.findings + result.projectFindings};
+    if (sofar.ok() && project) {
         for (const Json& a : mapItems(manifest, "artifacts")) {
             if (textForm(member(a, "type")) != QLatin1String("mockup-document")) continue;
             const QString* text = files.find(textForm(member(a, "path")));
@@ -189,17 +197,29 @@ VppProjectImportResult Vpp::importProjectBytes(const QByteArray& bytes, const Vp
             try {
                 result.mockups << parseObject(*text);
             } catch (const std::exception& e) {
-                result.report.findings << errorFinding(
+                result.mockupFindings << errorFinding(
                     "mockup.unreadable", QStringLiteral("Mockup ") + textForm(member(a, "id")) +
                                              QStringLiteral(" ilegible: ") + QString::fromUtf8(e.what()));
             }
         }
     }
+    result.project = std::move(project);
+    return result;
+}
+
+VppProjectImportResult Vpp::finishProjectRead(VppProjectRead read, const VppDocumentCheck& documentCheck) {
+    VppProjectImportResult result;
+    result.report = finishCheck(std::move(read.check), documentCheck);
+    result.report.findings += read.projectFindings;
+    if (result.report.ok() && read.project) {
+        result.report.findings += read.mockupFindings;
+        result.mockups = std::move(read.mockups);
+    }
     if (!result.report.ok()) {
         result.mockups.clear();
         return result;
     }
-    result.project = std::move(project);
+    result.project = std::move(read.project);
     return result;
 }
 

@@ -207,7 +207,15 @@ Json VppProjectIo::_remapDocument(const Json& document, const QHash<QString, QSt
 
 VppProjectImport VppProjectIo::importBytes(VermiluxCore& core, const QByteArray& bytes,
                                            const VppAssetLoader& loadAsset) {
-    VppProjectImportResult read = Vpp::importProjectBytes(bytes, coreDocumentCheck(core), loadAsset);
+    return importRead(core, readPackage(bytes, loadAsset));
+}
+
+VppProjectRead VppProjectIo::readPackage(const QByteArray& bytes, const VppAssetLoader& loadAsset) {
+    return Vpp::readProjectBytes(bytes, loadAsset, true);
+}
+
+VppProjectImport VppProjectIo::importRead(VermiluxCore& core, VppProjectRead package) {
+    VppProjectImportResult read = Vpp::finishProjectRead(std::move(package), coreDocumentCheck(core));
     if (!read.project) return {std::nullopt, 0, std::move(read.report)};
     const Json info = mapMember(*read.project, "project");
     const QString name =

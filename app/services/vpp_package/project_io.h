@@ -31,6 +31,12 @@ public:
 
     static VppProjectImport importBytes(VermiluxCore& core, const QByteArray& bytes,
                                         const VppAssetLoader& loadAsset);
+    // importBytes in two halves. readPackage unzips, parses and checks all
+    // that needs no core, on any thread (the loader is called there too);
+    // importRead runs the core's document check and the writes, on the
+    // thread that calls the core.
+    static VppProjectRead readPackage(const QByteArray& bytes, const VppAssetLoader& loadAsset);
+    static VppProjectImport importRead(VermiluxCore& core, VppProjectRead package);
     // Removes the projects of imports that a crash left unfinished (listed
     // beside the open database, by a process no longer running) with their
     // mockups and prompt projects. Returns how many it removed.

@@ -98,7 +98,28 @@ QString yamlProblem(const QString& text) {
 
 VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader& loadAsset,
                                   const VppDocumentCheck& documentCheck) {
-    VppValidationReport report;
+    return finishCheck(checkPackage(files, loadAsset, bool(documentCheck)), documentCheck);
+}
+
+VppValidationReport Vpp::finishCheck(VppPendingCheck pending, const VppDocumentCheck& documentCheck) {
+    if (!pending.document || !documentCheck) return std::move(pending.report);
+    try {
+        pending.report.findings += documentCheck(*pending.document);
+    } catch (const std::exception& e) {
+        // A judge that fails reads as the file it was given being unreadable.
+        const char* file = pending.fromTemplate ? "template" : "project";
+        pending.report.findings << VppFinding{
+            QStringLiteral("error"), QString::fromLatin1(file) + QStringLiteral(".unreadable"),
+            QStringLiteral("vermilux/") + QString::fromLatin1(file) + QStringLiteral(".json ilegible: ") +
+                QString::fromUtf8(e.what())};
+    }
+    return std::move(pending.report);
+}
+
+VppPendingCheck Vpp::checkPackage(const VppPackage& files, const VppAssetLoader& loadAsset,
+                                  bool documentCheck) {
+    VppPendingCheck pending;
+    VppValidationReport& report = pending.report;
     auto add = [&report](const char* severity, const char* code, const QString& message) {
         report.findings << VppFinding{QString::fromLatin1(severity), QString::fromLatin1(code), message};
     };
@@ -120,7 +141,7 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
     const QString* manifestText = files.find(QStringLiteral("manifest.json"));
     if (!manifestText) {
         error("manifest.missing", QStringLiteral("El paquete no contiene manifest.json"));
-        return report;
+        return pending;
     }
     Json manifest;
     try {
@@ -129,7 +150,7 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
     } catch (const std::exception& e) {
         error("manifest.unreadable",
               QStringLiteral("manifest.json no es JSON legible: ") + QString::fromUtf8(e.what()));
-        return report;
+        return pending;
     }
     try {
         for (const Violation& v :
@@ -139,7 +160,7 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
         error("manifest.schema_unavailable",
               QStringLiteral("No se pudo cargar el esquema del manifiesto: ") + QString::fromUtf8(e.what()));
     }
-    if (!report.ok()) return report;
+    if (!report.ok()) return pending;
 
     // 5-6: version and profile.
     const QString version = textForm(member(manifest, "vpp_version"));
@@ -359,15 +380,15 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
     checkSchema(QStringLiteral("03-blueprint/architecture.json"),
                 QStringLiteral("schemas/architecture.schema.json"));
 
-    // 15: the design itself.
+    // 15: the design itself, read here and judged by finishCheck.
     const QString* project = files.find(QStringLiteral("vermilux/project.json"));
     const QString* templateFile = files.find(QStringLiteral("vermilux/template.json"));
     if (documentCheck && project) {
         try {
-            const Json value = parseJson(*project);
+            Json value = parseJson(*project);
             const Json* document = member(value, "document");
             if (document && document->is_object()) {
-                report.findings += documentCheck(*document);
+                pending.document = std::move(value["document"]);
             } else {
                 error("project.unreadable",
                       QStringLiteral("vermilux/project.json no trae document de proyecto"));
@@ -378,9 +399,12 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
         }
     } else if (documentCheck && templateFile) {
         try {
-            const Json value = parseJson(*templateFile);
+            Json value = parseJson(*templateFile);
             const Json* document = member(value, "document");
-            if (document && document->is_object()) report.findings += documentCheck(*document);
+            if (document && document->is_object()) {
+                pending.document = std::move(value["document"]);
+                pending.fromTemplate = true;
+            }
         } catch (const std::exception& e) {
             error("template.unreadable",
                   QStringLiteral("vermilux/template.json ilegible: ") + QString::fromUtf8(e.what()));
@@ -389,7 +413,7 @@ VppValidationReport Vpp::validate(const VppPackage& files, const VppAssetLoader&
         rec("document.unchecked",
             QStringLiteral("Consistencia del documento no verificada: sin evaluador de núcleo inyectado"));
     }
-    return report;
+    return pending;
 }
 
 }  // namespace vx::app

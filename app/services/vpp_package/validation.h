@@ -33,6 +33,17 @@ using VppAssetLoader = std::function<QString(const QString& path)>;
 // The design's own findings for a prompt-project document.
 using VppDocumentCheck = std::function<QList<VppFinding>(const Json& document)>;
 
+// The package check up to the design's own check, which needs the core: the
+// part before reads only the package and the shipped schemas, so it may run
+// on a worker thread; Vpp::finishCheck then runs where the core is called.
+struct VppPendingCheck {
+    VppValidationReport report;
+    // The design for the document check; unset when there is none to judge.
+    std::optional<Json> document;
+    // Whether it came from vermilux/template.json rather than project.json.
+    bool fromTemplate = false;
+};
+
 struct VppImportResult {
     std::optional<Json> templateEntry;
     VppValidationReport report;
@@ -42,6 +53,18 @@ struct VppProjectImportResult {
     std::optional<Json> project;
     QList<Json> mockups;
     VppValidationReport report;
+};
+
+// A project package read, unzipped, parsed and checked short of the document
+// check; built on any thread, finished by Vpp::finishProjectRead.
+struct VppProjectRead {
+    VppPendingCheck check;
+    // Findings that follow the document check's, in their order.
+    QList<VppFinding> projectFindings;
+    std::optional<Json> project;
+    // Read only while the package had no error before the document check.
+    QList<Json> mockups;
+    QList<VppFinding> mockupFindings;
 };
 
 }  // namespace vx::app

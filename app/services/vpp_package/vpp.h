@@ -66,6 +66,12 @@ public:
     // --- validation
     static VppValidationReport validate(const VppPackage& files, const VppAssetLoader& loadAsset,
                                         const VppDocumentCheck& documentCheck = {});
+    // validate in two halves: checkPackage touches only the package and the
+    // loader (any thread); finishCheck adds the document check's findings.
+    // `documentCheck` says whether one will be given to finishCheck.
+    static VppPendingCheck checkPackage(const VppPackage& files, const VppAssetLoader& loadAsset,
+                                        bool documentCheck);
+    static VppValidationReport finishCheck(VppPendingCheck pending, const VppDocumentCheck& documentCheck);
 
     // --- agent context and task packages
     static VppAgentContext agentContext(const Json& document, const QString& name);
@@ -82,6 +88,11 @@ public:
     static VppProjectImportResult importProjectBytes(const QByteArray& bytes,
                                                      const VppDocumentCheck& documentCheck,
                                                      const VppAssetLoader& loadAsset);
+    // importProjectBytes in two halves, split as checkPackage and finishCheck.
+    static VppProjectRead readProjectBytes(const QByteArray& bytes, const VppAssetLoader& loadAsset,
+                                           bool documentCheck);
+    static VppProjectImportResult finishProjectRead(VppProjectRead read,
+                                                    const VppDocumentCheck& documentCheck);
 };
 
 namespace vpp {

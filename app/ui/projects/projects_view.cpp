@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <functional>
 
@@ -548,23 +550,64 @@ void ProjectsView::_importVpp() {
     // settled before anything is written.
     if (!guardUnsavedEdits(this, *state_)) return;
     setImporting(true);
-    // The spinner shows before the import holds the loop.
-    QTimer::singleShot(0, this, [this, path = *file] { runImport(path); });
+    runImport(*file);
 }
 
-void ProjectsView::runImport(const QString& file) {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    QPointer<ProjectsView> self(this);
+// What the worker hands back: the package read and checked short of the
+// core, or why the file could not be read.
+struct ProjectsView::PackageRead {
+    std::optional<VppProjectRead> read;
+    QString error;
+};
+
+namespace {
+
+// Touches only the file and the loader, never the core or a widget.
+ProjectsView::PackageRead readPackageFile(const QString& file, const VppAssetLoader& loadAsset) {
     try {
         QFile input(file);
         if (!input.open(QIODevice::ReadOnly)) throw AppException(input.errorString());
         const QByteArray bytes = input.readAll();
-        if (!state_->core()) throw StateError(QStringLiteral("core not available"));
-        const VppProjectImport result = VppProjectIo::importBytes(*state_->core(), bytes, loadAsset_);
+        input.close();
+        return {VppProjectIo::readPackage(bytes, loadAsset), {}};
+    } catch (const std::exception& error) {
+        return {std::nullopt, errorText(error)};
+    }
+}
+
+}  // namespace
+
+void ProjectsView::runImport(const QString& file) {
+    // Reading, unzipping and checking a large package takes seconds: done on
+    // a worker so the window stays live behind the spinner. The watcher goes
+    // with the view, so a view closed meanwhile is never called back and the
+    // worker's result is dropped.
+    auto* watcher = new QFutureWatcher<PackageRead>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finishImport(watcher->future().takeResult());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([file, loadAsset = loadAsset_] { return readPackageFile(file, loadAsset); }));
+}
+
+void ProjectsView::finishImport(PackageRead outcome) {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    QPointer<ProjectsView> self(this);
+    // The app state outlives the view, which the question below may close.
+    AppState* state = state_;
+    try {
+        if (!outcome.read) throw AppException(outcome.error);
+        // The core is called from this thread only; it is looked up now, as
+        // the one open when the read ends is where the project goes.
+        if (!state->core()) throw StateError(QStringLiteral("core not available"));
+        const VppProjectImport result = VppProjectIo::importRead(*state->core(), std::move(*outcome.read));
         if (!self) return;
         if (!result.report) {
-            state_->refreshProjects();
-            state_->openProject(*result.projectId);
+            state->refreshProjects();
+            // The window stayed live during the read: edits made meanwhile
+            // are settled before the new project replaces the open one.
+            if (guardUnsavedEdits(this, *state)) state->openProject(*result.projectId);
             if (self)
                 showSnackBar(
                     this, l10n.text(kImported) + QString::number(result.mockups) + l10n.text(kImportedAfter));

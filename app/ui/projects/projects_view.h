@@ -32,6 +32,9 @@ public:
     void setAssetLoader(VppAssetLoader loader) { loadAsset_ = std::move(loader); }
     bool importing() const { return importing_; }
 
+    // A package file read and checked off the UI thread, for the core writes.
+    struct PackageRead;
+
     // Chooses a package and recreates its project (no second one while an
     // import runs).
     void _importVpp();
@@ -44,7 +47,9 @@ private:
     void retranslate();
     void openProject(const QString& projectId);
     void deleteProject(const Project& project);
+    // Reads and checks the file on a worker; finishImport then writes.
     void runImport(const QString& file);
+    void finishImport(PackageRead outcome);
     void setImporting(bool importing);
 
     AppState* state_;

@@ -1,10 +1,13 @@
 // Reading packages back: hostile archives made by Python's zipfile are
-// refused as unreadable without inflating them, and the template import takes
-// packages and older template files.
+// refused as unreadable without inflating them, the template import takes
+// packages and older template files, and a project package read on a worker
+// is judged by the document check on the caller's thread.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "services/vpp_package/vpp.h"
 #include "vpp_fixture.h"
@@ -168,6 +171,34 @@ TEST(VppImportTemplateTest, PackagesAndLegacyFiles) {
     for (const Case& c : cases)
         EXPECT_EQ(codesOf(Vpp::importBytes(c.bytes, QStringLiteral("t.json"), {}, shippedSchemas()).report),
                   QStringList{QString::fromLatin1(c.code)});
+}
+
+TEST(VppProjectReadTest, TheDocumentCheckRunsOnTheCallersThreadInItsPlace) {
+    // A template package: its design is judged, and the project file it
+    // lacks is reported after the judgement.
+    VppBuildOptions options;
+    options.templateEntry = Json{{"id", "t"}, {"document", testing::vppDesign()}};
+    const VppBuild build = Vpp::build(testing::vppDesign(), QStringLiteral("t"), QStringLiteral("T"),
+                                      QStringLiteral("cli"), options);
+    const QByteArray bytes = Vpp::exportZip(build.files);
+    QThread* caller = QThread::currentThread();
+    QList<QThread*> judgedOn;
+    const VppDocumentCheck check = [&judgedOn](const Json&) {
+        judgedOn << QThread::currentThread();
+        return QList<VppFinding>{{QStringLiteral("warning"), QStringLiteral("core.x"), QStringLiteral("x")}};
+    };
+
+    VppProjectRead read =
+        QtConcurrent::run([&bytes] { return Vpp::readProjectBytes(bytes, shippedSchemas(), true); }).result();
+    EXPECT_TRUE(judgedOn.isEmpty());
+    const VppProjectImportResult split = Vpp::finishProjectRead(std::move(read), check);
+    EXPECT_EQ(judgedOn, QList<QThread*>{caller});
+
+    const QStringList codes = codesOf(split.report);
+    EXPECT_EQ(codes.mid(codes.size() - 2),
+              (QStringList{QStringLiteral("core.x"), QStringLiteral("project.missing")}));
+    EXPECT_EQ(split.report.findings, Vpp::importProjectBytes(bytes, check, shippedSchemas()).report.findings);
+    EXPECT_FALSE(split.project.has_value());
 }
 
 }  // namespace

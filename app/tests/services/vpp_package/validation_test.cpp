@@ -337,6 +337,20 @@ TEST(VppValidateTest, DocumentCheck) {
     templ.files.set(QStringLiteral("vermilux/template.json"), QStringLiteral("nope"));
     EXPECT_EQ(templ.validate(check).findings.last().code, QStringLiteral("template.unreadable"));
     EXPECT_EQ(templ.validate().findings.last().code, QStringLiteral("document.unchecked"));
+
+    // A check that fails (the core refusing the document) reads as the file
+    // it was given being unreadable.
+    const VppDocumentCheck failing = [](const Json&) -> QList<VppFinding> {
+        throw std::runtime_error("núcleo caído");
+    };
+    project.files.set(QStringLiteral("vermilux/project.json"), QStringLiteral("{\"document\": {}}"));
+    EXPECT_EQ(project.validate(failing).findings.last(),
+              (VppFinding{QStringLiteral("error"), QStringLiteral("project.unreadable"),
+                          QStringLiteral("vermilux/project.json ilegible: núcleo caído")}));
+    templ.files.set(QStringLiteral("vermilux/template.json"), QStringLiteral("{\"document\": {}}"));
+    EXPECT_EQ(templ.validate(failing).findings.last(),
+              (VppFinding{QStringLiteral("error"), QStringLiteral("template.unreadable"),
+                          QStringLiteral("vermilux/template.json ilegible: núcleo caído")}));
 }
 
 TEST(VppValidateTest, EmptyBuildUnderWebAppWithTheCoreStandIn) {

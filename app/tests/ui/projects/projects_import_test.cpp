@@ -1,11 +1,19 @@
 // The projects list's package import against the real core on a temporary
 // database: a package with two mockups comes in and opens, a refused one says
-// why, and a second press while one import runs does nothing.
+// why, a second press while one import runs does nothing, and the package is
+// read off the UI thread, which stays live (edits made meanwhile are asked
+// about before the new project opens) and may close the screen meanwhile.
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -13,6 +21,7 @@
 #include "model/mockup.h"
 #include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
+#include "state/editor_controller.h"
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
@@ -47,6 +56,25 @@ VppAssetLoader sourceSchemas() {
         QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/vpp/") + path);
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
         return QString::fromUtf8(file.readAll());
+    };
+}
+
+// Holds the package check at its first schema until the test opens it.
+struct SchemaGate {
+    QSemaphore open;
+    std::atomic<bool> reached{false};
+    std::atomic<bool> onUiThread{false};
+};
+
+VppAssetLoader gatedSchemas(const std::shared_ptr<SchemaGate>& gate) {
+    QThread* ui = QThread::currentThread();
+    return [gate, ui](const QString& path) {
+        gate->reached = true;
+        if (QThread::currentThread() == ui) gate->onUiThread = true;
+        // Bounded, so that a check held on the UI thread fails the test
+        // instead of hanging it.
+        if (gate->open.tryAcquire(1, 3000)) gate->open.release();
+        return sourceSchemas()(path);
     };
 }
 
@@ -126,6 +154,59 @@ private slots:
         host_.chosen.reset();
         view_->_importVpp();
         QVERIFY(!view_->importing());
+    }
+
+    void theWindowStaysLiveWhileThePackageIsRead() {
+        auto gate = std::make_shared<SchemaGate>();
+        view_->setAssetLoader(gatedSchemas(gate));
+        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
+        view_->_importVpp();
+        QTRY_VERIFY(gate->reached);
+        // The check is held mid-read, and yet events are handled.
+        bool fired = false;
+        QTimer::singleShot(0, this, [&fired] { fired = true; });
+        QTRY_VERIFY(fired);
+        QVERIFY(view_->importing());
+        QVERIFY(!gate->onUiThread);
+        // Another project opened and edited meanwhile: its edits are asked
+        // about before the imported project would replace it, and kept.
+        const QString other = core_->createProject(QStringLiteral("Otro"), QString()).id;
+        core_->createBlueprint(other, QStringLiteral("Main"));
+        state_->refreshProjects();
+        state_->openProject(other);
+        QVERIFY(state_->editor() != nullptr);
+        state_->editor()->dirty = true;
+        int asked = 0;
+        setUnsavedChoiceProvider([&asked] {
+            ++asked;
+            return UnsavedChoice::cancel;
+        });
+        gate->open.release();
+        QTRY_VERIFY(!view_->importing());
+        QCOMPARE(asked, 1);
+        QCOMPARE(snackText(view_.get()),
+                 QStringLiteral("Project imported: 2 mockups recreated with their relations"));
+        QCOMPARE(state_->project()->id, other);
+        QVERIFY(state_->editor()->dirty);
+        const QList<Project> projects = core_->listProjects();
+        const auto tienda = std::find_if(projects.begin(), projects.end(),
+                                         [](const Project& p) { return p.name == QLatin1String("Tienda"); });
+        QVERIFY(tienda != projects.end());
+        QCOMPARE(core_->listMockups(tienda->id).size(), 2);
+    }
+
+    void closingTheScreenDuringTheReadIsSafe() {
+        auto gate = std::make_shared<SchemaGate>();
+        view_->setAssetLoader(gatedSchemas(gate));
+        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
+        view_->_importVpp();
+        QTRY_VERIFY(gate->reached);
+        view_.reset();
+        gate->open.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTest::qWait(50);
+        // The read ended with nobody to hand it to: nothing was written.
+        QVERIFY(core_->listProjects().isEmpty());
     }
 
 private:
