@@ -61,7 +61,7 @@ int statusOf(const QNetworkReply* reply) {
 
 // Redirects are followed only to https addresses; any other ends the request
 // through `insecure`.
-void verifyRedirects(QNetworkReply* reply, QObject* context, std::function<void()> insecure) {
+void verifyRedirects(QNetworkReply* reply, QObject* context, const std::function<void()>& insecure) {
     QObject::connect(reply, &QNetworkReply::redirected, context, [reply, insecure](const QUrl& target) {
         if (httpsAddress(target.toString())) {
             emit reply->redirectAllowed();
@@ -274,7 +274,7 @@ void UpdateService::finishCheck(const HttpResponse& response) {
     endCheck({UpdateOutcome::newer, info});
 }
 
-void UpdateService::endCheck(UpdateCheck check) {
+void UpdateService::endCheck(const UpdateCheck& check) {
     get_ = nullptr;
     if (auto done = std::exchange(done_, nullptr)) done(check);
 }

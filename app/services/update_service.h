@@ -113,7 +113,7 @@ public:
 private:
     void startGet(const QUrl& url, int connectMillis);
     void finishCheck(const HttpResponse& response);
-    void endCheck(UpdateCheck check);
+    void endCheck(const UpdateCheck& check);
     void abortLookup();
 
     QString current_;

@@ -162,7 +162,7 @@ TEST_F(UpdateService_, AServerWhoseNameDoesNotResolveIsNeverAsked) {
 }
 
 TEST_F(UpdateService_, DownloadsIntoAPrivateFolder) {
-    const QByteArray installer(200 * 1024, 'x');
+    const QByteArray installer(qsizetype(200) * 1024, 'x');
     fake.route("/setup.exe", {200, installer});
     const Downloaded got = download(QStringLiteral("1.0.2"), fake.base() + QStringLiteral("/setup.exe"));
     ASSERT_FALSE(got.result.failure) << got.result.failure->en.toStdString();

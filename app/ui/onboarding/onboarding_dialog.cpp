@@ -271,7 +271,7 @@ void OnboardingDialog::changeEvent(QEvent* event) {
     ScrimDialog::changeEvent(event);
 }
 
-void OnboardingDialog::_ir(std::function<void()> antesDeCerrar) {
+void OnboardingDialog::_ir(const std::function<void()>& antesDeCerrar) {
     store_->marcarVisto();
     accept();
     if (antesDeCerrar) antesDeCerrar();

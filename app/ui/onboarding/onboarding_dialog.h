@@ -46,7 +46,7 @@ private:
     // Covers the window it is drawn in and takes the keyboard focus.
     void openInWindow();
     // Marks the tour as seen, closes it, then runs the action, if any.
-    void _ir(std::function<void()> antesDeCerrar = {});
+    void _ir(const std::function<void()>& antesDeCerrar = {});
     void retranslate();
 
     AppState* state_;
