@@ -87,7 +87,8 @@ void Engine::on_next_frame(std::function<void()> callback) {
     QWidget* view = view_;
     if (view == nullptr) return;
     // A hidden view draws nothing, so its first frame is due on the next pass
-    // of the event loop, after the app's queued start-up work and layout.
+    // of the event loop, after the layout the app queued; the app's own
+    // start-up work waits for that frame.
     view->ensurePolished();
     QTimer::singleShot(0, view, std::move(callback));
 }

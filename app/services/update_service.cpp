@@ -2,12 +2,15 @@
 
 #include <QByteArrayView>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <utility>
 
 #include "platform/installer.h"
 #include "services/remote_hosts.h"
@@ -58,7 +61,7 @@ int statusOf(const QNetworkReply* reply) {
 
 // Redirects are followed only to https addresses; any other ends the request
 // through `insecure`.
-void verifyRedirects(QNetworkReply* reply, QObject* context, std::function<void()> insecure) {
+void verifyRedirects(QNetworkReply* reply, QObject* context, const std::function<void()>& insecure) {
     QObject::connect(reply, &QNetworkReply::redirected, context, [reply, insecure](const QUrl& target) {
         if (httpsAddress(target.toString())) {
             emit reply->redirectAllowed();
@@ -205,28 +208,60 @@ void InstallerDownload::release() {
 // ---- UpdateService ----
 
 UpdateService::UpdateService(QString currentVersion, QObject* parent)
-    : QObject(parent), current_(std::move(currentVersion)), network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), current_(std::move(currentVersion)), lookupLimit_(new QTimer(this)) {
+    lookupLimit_->setSingleShot(true);
+    connect(lookupLimit_, &QTimer::timeout, this, [this] {
+        abortLookup();
+        endCheck({});
+    });
+}
 
 UpdateService::~UpdateService() {
     done_ = nullptr;
+    abortLookup();
     if (get_) get_->cancel();
 }
 
 void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
     done_ = std::move(done);
+    abortLookup();
     if (get_) get_->cancel();
+    const QUrl url(remoteHosts().catalogueServer + QStringLiteral("/datos/version.json"), QUrl::StrictMode);
+    const int openMillis = updateLimits().openMillis;
+    // A catalogue server that is not https is refused by the GET without a request.
+    if (!isHttpsAddress(url)) return startGet(url, openMillis);
+    // The server's name first, within the time the request has to be sent:
+    // offline, the check fails here, before anything of TLS is loaded. The
+    // GET then finds the addresses in the resolver's cache.
+    QElapsedTimer clock;
+    clock.start();
+    lookupLimit_->start(openMillis);
+    lookup_ = QHostInfo::lookupHost(url.host(), this, [this, url, clock, openMillis](const QHostInfo& host) {
+        lookup_ = -1;
+        lookupLimit_->stop();
+        const int left = openMillis - int(clock.elapsed());
+        if (host.error() != QHostInfo::NoError || host.addresses().isEmpty() || left <= 0)
+            return endCheck({});
+        startGet(url, left);
+    });
+}
+
+void UpdateService::startGet(const QUrl& url, int connectMillis) {
     const UpdateLimits& limits = updateLimits();
     HttpLimits phases;
-    phases.connectMillis = limits.openMillis;
+    phases.connectMillis = connectMillis;
     phases.responseMillis = limits.responseMillis;
     phases.bodyMillis = limits.bodyMillis;
     phases.maxBodyBytes = limits.maxVersionFileBytes;
-    // A catalogue server that is not https is refused by the GET without a request.
+    if (network_ == nullptr) network_ = new QNetworkAccessManager(this);
     get_ = HttpGet::start(
-        network_,
-        QUrl(remoteHosts().catalogueServer + QStringLiteral("/datos/version.json"), QUrl::StrictMode),
-        (QStringLiteral("Vermilux-Update/") + current_).toUtf8(), {}, phases,
+        network_, url, (QStringLiteral("Vermilux-Update/") + current_).toUtf8(), {}, phases,
         [this](const HttpResponse& response) { finishCheck(response); }, this);
+}
+
+void UpdateService::abortLookup() {
+    lookupLimit_->stop();
+    if (lookup_ >= 0) QHostInfo::abortHostLookup(std::exchange(lookup_, -1));
 }
 
 void UpdateService::finishCheck(const HttpResponse& response) {
@@ -239,7 +274,7 @@ void UpdateService::finishCheck(const HttpResponse& response) {
     endCheck({UpdateOutcome::newer, info});
 }
 
-void UpdateService::endCheck(UpdateCheck check) {
+void UpdateService::endCheck(const UpdateCheck& check) {
     get_ = nullptr;
     if (auto done = std::exchange(done_, nullptr)) done(check);
 }

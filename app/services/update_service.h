@@ -111,12 +111,18 @@ public:
     static std::optional<LocalizedText> instalar(const VerifiedInstaller& installer);
 
 private:
+    void startGet(const QUrl& url, int connectMillis);
     void finishCheck(const HttpResponse& response);
-    void endCheck(UpdateCheck check);
+    void endCheck(const UpdateCheck& check);
+    void abortLookup();
 
     QString current_;
-    QNetworkAccessManager* network_;
+    // Made for the first request: a check that cannot reach the server then
+    // never sets up TLS, which stays in memory for the rest of the run.
+    QNetworkAccessManager* network_ = nullptr;
     QPointer<HttpGet> get_;
+    int lookup_ = -1;
+    QTimer* lookupLimit_;
     std::function<void(const UpdateCheck&)> done_;
 };
 

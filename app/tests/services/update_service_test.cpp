@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -146,8 +147,22 @@ TEST_F(UpdateService_, OnlyHttpsCatalogueServers) {
     EXPECT_TRUE(fake.requests().isEmpty());
 }
 
+TEST_F(UpdateService_, AServerWhoseNameDoesNotResolveIsNeverAsked) {
+    RemoteHosts hosts;
+    hosts.catalogueServer = QStringLiteral("https://vermilux-update.invalid");
+    setRemoteHosts(hosts);
+    UpdateService service(QStringLiteral("0.9.8"));
+    std::optional<UpdateCheck> result;
+    service.disponible([&](const UpdateCheck& answer) { result = answer; });
+    EXPECT_FALSE(result);  // on the loop, never inside the call
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+    EXPECT_EQ(result->outcome, UpdateOutcome::failed);
+    // No request was made, so nothing of the network stack or TLS was set up.
+    EXPECT_FALSE(service.findChild<QNetworkAccessManager*>());
+}
+
 TEST_F(UpdateService_, DownloadsIntoAPrivateFolder) {
-    const QByteArray installer(200 * 1024, 'x');
+    const QByteArray installer(qsizetype(200) * 1024, 'x');
     fake.route("/setup.exe", {200, installer});
     const Downloaded got = download(QStringLiteral("1.0.2"), fake.base() + QStringLiteral("/setup.exe"));
     ASSERT_FALSE(got.result.failure) << got.result.failure->en.toStdString();

@@ -1,12 +1,15 @@
 #include "ui/onboarding/onboarding_dialog.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <array>
@@ -104,6 +107,8 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
       scroll_(new QScrollArea),
       dismiss_(dialogButton(QString(), "text", QStringLiteral("onboardingDismiss"))),
       start_(dialogButton(QString(), "filled", QStringLiteral("onboardingStartDesigning"))) {
+    // A child of its window, not a window: see the header.
+    setWindowFlags(Qt::Widget);
     setStyleSheet(
         dialogStyleSheet(theme::kRaised) +
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
@@ -181,8 +186,71 @@ OnboardingDialog::OnboardingDialog(QWidget* parent, AppState* state, OnboardingS
 OnboardingDialog* OnboardingDialog::show(QWidget* parent, AppState* state, OnboardingStore* store) {
     auto* dialog = new OnboardingDialog(parent, state, store);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->present();
+    dialog->openInWindow();
     return dialog;
+}
+
+void OnboardingDialog::openInWindow() {
+    QWidget* host = parentWidget();
+    card()->adjustSize();
+    if (host) {
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    } else {
+        // Without a window to be drawn in, it is a window of its own.
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        QRect area(QPoint(0, 0), card()->size() + QSize(96, 96));
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            area.moveCenter(screen->availableGeometry().center());
+        setGeometry(area);
+    }
+    placeCard();
+    returnFocus_ = QApplication::focusWidget();
+    QDialog::open();
+    raise();
+    // The first of its controls, as a window of its own would choose.
+    if (!isAncestorOf(QApplication::focusWidget())) focusNextPrevChild(true);
+}
+
+bool OnboardingDialog::event(QEvent* event) {
+    // Keys pressed in the tour are the tour's: none of them may trigger a
+    // shortcut of the window beneath.
+    if (event->type() == QEvent::ShortcutOverride && isVisible()) {
+        event->accept();
+        return true;
+    }
+    return ScrimDialog::event(event);
+}
+
+bool OnboardingDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    }
+    return ScrimDialog::eventFilter(watched, event);
+}
+
+bool OnboardingDialog::focusNextPrevChild(bool next) {
+    // Tab and Backtab go round the tour's own controls only; once it is closed,
+    // the window beneath takes the focus as usual.
+    if (!isVisible()) return ScrimDialog::focusNextPrevChild(next);
+    QWidget* start = QApplication::focusWidget();
+    if (!isAncestorOf(start)) start = this;
+    QWidget* candidate = start;
+    for (;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate == nullptr || candidate == start) return true;
+        if (isAncestorOf(candidate) && candidate->isVisibleTo(this) && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus) != 0) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
+void OnboardingDialog::hideEvent(QHideEvent* event) {
+    ScrimDialog::hideEvent(event);
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    if (returnFocus_ && returnFocus_->isVisible()) returnFocus_->setFocus(Qt::OtherFocusReason);
 }
 
 QSize OnboardingDialog::cardSize() const {
@@ -203,7 +271,7 @@ void OnboardingDialog::changeEvent(QEvent* event) {
     ScrimDialog::changeEvent(event);
 }
 
-void OnboardingDialog::_ir(std::function<void()> antesDeCerrar) {
+void OnboardingDialog::_ir(const std::function<void()>& antesDeCerrar) {
     store_->marcarVisto();
     accept();
     if (antesDeCerrar) antesDeCerrar();

@@ -1,6 +1,5 @@
 #include "ui/shell/app_start.h"
 
-#include <QTimer>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -52,7 +51,9 @@ QWidget* startVermiluxApp() {
     root->keepAlive(releaser(environments));
     root->keepAlive(releaser(onboarding));
     root->keepAlive(releaser(state));
-    QTimer::singleShot(0, root, [started] {
+    // The splash reaches the screen before the database is opened and the
+    // demo project built.
+    root->afterFirstFrame([started] {
         started->init(_dbPath());
         // The core may just have made the database and its journal files.
         makeFolderPrivate(_appDir());

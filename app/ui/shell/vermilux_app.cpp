@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
+#include <utility>
 
 #include "l10n/app_localizations.h"
 #include "services/host.h"
@@ -197,7 +198,21 @@ bool VermiluxApp::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void VermiluxApp::afterFirstFrame(std::function<void()> work) {
+    firstFrameWork_.push_back(std::move(work));
+}
+
 bool VermiluxApp::eventFilter(QObject* watched, QEvent* event) {
+    if (!firstFrameWork_.empty() && event->type() == QEvent::Paint) {
+        auto* painted = qobject_cast<QWidget*>(watched);
+        if (painted && (painted == this || isAncestorOf(painted))) {
+            // Queued: the frame being drawn reaches the screen first.
+            QTimer::singleShot(0, this, [work = std::exchange(firstFrameWork_, {})] {
+                for (const auto& step : work)
+                    step();
+            });
+        }
+    }
     if (tourAwaitsFrame_ && event->type() == QEvent::Paint) {
         auto* painted = qobject_cast<QWidget*>(watched);
         if (painted && (painted == shell_ || shell_->isAncestorOf(painted))) {

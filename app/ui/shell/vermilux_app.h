@@ -45,6 +45,10 @@ public:
     // registrations are released first.
     void keepAlive(std::function<void()> release);
 
+    // Runs `work` once, on the loop pass after the root's first frame was
+    // drawn, so that start-up work never holds back the window's first frame.
+    void afterFirstFrame(std::function<void()> work);
+
     RootShell* shell() const { return shell_; }
     // Shown while start-up runs; null once the shell replaced it.
     SplashView* splash() const { return splash_; }
@@ -79,6 +83,7 @@ private:
     QPointer<QWidget> watchedWindow_;
     QTranslator* toolkitTexts_ = nullptr;
     std::vector<std::function<void()>> releases_;
+    std::vector<std::function<void()>> firstFrameWork_;
 };
 
 }  // namespace vx::app

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -157,6 +158,46 @@ TEST_F(Tour, FiveStepsIn580) {
     EXPECT_EQ(part<QPushButton>("onboardingDismiss")->text(), QStringLiteral("No mostrar de nuevo"));
     EXPECT_EQ(part<QPushButton>("onboardingStartDesigning")->text(), QStringLiteral("Empezar a diseñar"));
     EXPECT_TRUE(part<QLabel>("onboardingStep1Text")->text().startsWith(QStringLiteral("Defina su proyecto")));
+}
+
+// Drawn inside its window yet modal: it covers the window as it is resized,
+// Tab goes round its own controls only, and the window's shortcuts are off.
+TEST_F(Tour, ItIsModalInsideItsWindow) {
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->geometry(), window.rect());
+    window.resize(1000, 700);
+    EXPECT_EQ(dialog->geometry(), QRect(0, 0, 1000, 700));
+    EXPECT_EQ(dialog->card()->geometry().center(), dialog->rect().center());
+
+    auto* beneath = new QPushButton(QStringLiteral("beneath"), &window);
+    beneath->show();
+    int shortcuts = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &window);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcuts; });
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    dialog->raise();
+    ASSERT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 3 ? Qt::Key_Tab : Qt::Key_Backtab);
+        ASSERT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "step " << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(shortcuts, 0);
+
+    beneath->setFocus();
+    QPointer<OnboardingDialog> again = OnboardingDialog::show(&window, state.get(), store.get());
+    EXPECT_TRUE(again->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(again && again->isVisible());
+    // The focus goes back where it was, and the shortcut works again.
+    EXPECT_EQ(QApplication::focusWidget(), beneath);
+    QTest::keyClick(beneath, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(shortcuts, 1);
+    delete again.data();
+    delete shortcut;
+    delete beneath;
 }
 
 TEST_F(Tour, ItScrollsInASmallWindow) {

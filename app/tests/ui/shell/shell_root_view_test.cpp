@@ -533,9 +533,11 @@ private slots:
         QVERIFY(root);
         auto* loading = root->findChild<QLabel*>(QStringLiteral("root-loading"));
         QCOMPARE(loading->text(), QStringLiteral("Cargando núcleo…"));
-        QVERIFY(!QFile::exists(_dbPath()));  // init waits for the event loop
+        // init waits for the root's first frame: the splash is on screen first.
         QCoreApplication::processEvents();
-        QVERIFY(QFile::exists(_dbPath()));
+        QVERIFY(!QFile::exists(_dbPath()));
+        root->show();
+        QTRY_VERIFY(QFile::exists(_dbPath()));
         QVERIFY(root->findChild<QWidget*>(QStringLiteral("shell")));
         auto* title = root->findChild<ElidedLabel*>(QStringLiteral("pipeline-title"));
         QVERIFY(title->text() != QStringLiteral("Vermilux Studio"));  // the demo project is open
@@ -755,8 +757,9 @@ private slots:
         std::unique_ptr<QWidget> root(startVermiluxApp());
         qputenv("VERMILUX_CORE_DLL", realCore);
         QVERIFY(root);
-        QCoreApplication::processEvents();
+        root->show();
         auto* error = root->findChild<QLabel*>(QStringLiteral("root-error"));
+        QTRY_VERIFY(!error->text().isEmpty());
         QVERIFY2(error->text().startsWith(QStringLiteral("Startup error: ")) && error->text().size() > 15,
                  qPrintable(error->text()));
         QVERIFY(!root->findChild<QWidget*>(QStringLiteral("shell")));
