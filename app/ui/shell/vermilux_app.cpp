@@ -200,6 +200,14 @@ bool VermiluxApp::event(QEvent* event) {
 
 void VermiluxApp::afterFirstFrame(std::function<void()> work) {
     firstFrameWork_.push_back(std::move(work));
+    // A window that is never painted (started minimised, on a screen that
+    // shows nothing) still opens its database.
+    QTimer::singleShot(kFirstFrameWaitMillis, this, [this] { runFirstFrameWork(); });
+}
+
+void VermiluxApp::runFirstFrameWork() {
+    for (const auto& step : std::exchange(firstFrameWork_, {}))
+        step();
 }
 
 bool VermiluxApp::eventFilter(QObject* watched, QEvent* event) {
@@ -207,10 +215,7 @@ bool VermiluxApp::eventFilter(QObject* watched, QEvent* event) {
         auto* painted = qobject_cast<QWidget*>(watched);
         if (painted && (painted == this || isAncestorOf(painted))) {
             // Queued: the frame being drawn reaches the screen first.
-            QTimer::singleShot(0, this, [work = std::exchange(firstFrameWork_, {})] {
-                for (const auto& step : work)
-                    step();
-            });
+            QTimer::singleShot(0, this, [this] { runFirstFrameWork(); });
         }
     }
     if (tourAwaitsFrame_ && event->type() == QEvent::Paint) {

@@ -68,6 +68,7 @@ private:
     void _revisarActualizacion();
     void _quizasMostrarTour();
     void openTour();
+    void runFirstFrameWork();
 
     AppState* state_;
     LocaleController* locale_;
@@ -83,6 +84,7 @@ private:
     QPointer<QWidget> watchedWindow_;
     QTranslator* toolkitTexts_ = nullptr;
     std::vector<std::function<void()>> releases_;
+    static constexpr int kFirstFrameWaitMillis = 1000;
     std::vector<std::function<void()>> firstFrameWork_;
 };
 

@@ -547,6 +547,18 @@ private slots:
         AppLocalizations::setCurrent(QStringLiteral("en"));
     }
 
+    void aRootNeverPaintedStillOpensItsDatabase() {
+        QTemporaryDir folder;
+        qputenv("APPDATA", folder.path().toLocal8Bit());
+        std::unique_ptr<QWidget> root(startVermiluxApp());
+        QVERIFY(root);
+        // Never shown, so never painted: start-up still runs, a little later.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(_dbPath()), 10000);
+        QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("shell")));
+        root.reset();
+        AppLocalizations::setCurrent(QStringLiteral("en"));
+    }
+
     void splashUntilStartUpAndTimerAreOver_data() {
         QTest::addColumn<bool>("startUpFirst");
         QTest::newRow("start-up over at 300 ms") << true;
