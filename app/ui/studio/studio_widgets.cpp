@@ -1,10 +1,13 @@
 #include "ui/studio/studio_widgets.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -53,6 +56,35 @@ QColor hashColour(const QString& text) {
 
 QLabel* studioChip(const QString& text, const QColor& colour) {
     return skillChip(text, colour);
+}
+
+QLabel* studioEmojiLabel(const QString& text, qreal pixelSize, QSize size) {
+    const qreal ratio = qApp->devicePixelRatio();
+    const QString key = QStringLiteral("studioEmoji|%1|%2|%3x%4|%5")
+                            .arg(text)
+                            .arg(pixelSize)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(uiFont(pixelSize));
+        painter.setPen(theme::kText);
+        painter.drawText(QRect(QPoint(), size), Qt::AlignCenter, text);
+        painter.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    auto* label = new QLabel;
+    label->setFixedSize(size);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    label->setPixmap(pixmap);
+    label->setAccessibleName(text);
+    return label;
 }
 
 QLabel* studioHeading(const QString& text) {

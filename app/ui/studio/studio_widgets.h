@@ -32,6 +32,10 @@ int hashColourIndex(const QString& text);
 QColor hashColour(const QString& text);
 
 QLabel* studioChip(const QString& text, const QColor& colour);
+// A label of the given size showing the text (an emoji) centred, drawn once
+// into a picture shared by every label of the same text: a colour emoji's
+// glyph is decoded anew each time it is drawn as text.
+QLabel* studioEmojiLabel(const QString& text, qreal pixelSize, QSize size);
 // A dialog section heading, in upper case.
 QLabel* studioHeading(const QString& text);
 // A filled or outlined button of the cards and dialogs.
