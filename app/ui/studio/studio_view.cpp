@@ -337,7 +337,7 @@ void StudioView::startWizard(const StudioWizardStart& start) {
     options.expert = start.expert;
     options.preIntent = start.preIntent;
     options.preSkillName = start.preSkillName;
-    NewProjectWizard::show(this, app_, std::move(options));
+    NewProjectWizard::show(this, app_, options);
 }
 
 void StudioView::buildCards() {

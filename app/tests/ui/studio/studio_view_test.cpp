@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "core/vermilux_core.h"
@@ -18,6 +20,8 @@
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
+#include "ui/common/style.h"
+#include "ui/common/theme.h"
 #include "ui/skills/skill_labels.h"
 #include "ui/studio/studio_expert_card.h"
 #include "ui/studio/studio_piece_card.h"
@@ -407,6 +411,35 @@ private slots:
                  U("Anthropic"));
         QCOMPARE(StudioSkillRow::publisherOf(U("Ada Quintero (@adaquintero)")), U("adaquintero"));
         QCOMPARE(StudioSkillRow::publisherOf(U("Lumenworks (official)")), QString());
+    }
+
+    // The avatar drawn once into a picture looks as the text label it stands for.
+    void emojiLabelLooksAsItsText() {
+        for (const char* text : {"🧭", "🧩", "A"}) {
+            QWidget frame;
+            frame.setStyleSheet(QStringLiteral("background: #202020;"));
+            QLabel* asText = styledLabel(U(text), 28, theme::kText);
+            asText->setParent(&frame);
+            asText->setFixedSize(40, 40);
+            asText->setAlignment(Qt::AlignCenter);
+            QLabel* drawn = studioEmojiLabel(U(text), 28, QSize(40, 40));
+            drawn->setParent(&frame);
+            drawn->move(50, 0);
+            frame.resize(90, 40);
+            const QImage image = frame.grab().toImage();
+            int worst = 0;
+            int inked = 0;  // pixels off the background: something was drawn at all
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const QColor a = image.pixelColor(x, y);
+                    const QColor b = image.pixelColor(x + 50, y);
+                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                      std::abs(a.blue() - b.blue())});
+                    if (b != image.pixelColor(45, 20)) ++inked;
+                }
+            QVERIFY2(worst <= 8, text);
+            QVERIFY2(inked > 20, text);
+        }
     }
 };
 
