@@ -64,6 +64,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// Paints a card's own plain labels from pictures kept in the shared pixmap
+// cache: shaping their texts again on every paint was most of what a
+// keystroke's repaint of the tab cost. A picture is keyed by everything the
+// label's look depends on and drawn on the card's panel colour, on which
+// such labels always stand, so it looks the same as the label painted anew.
+class StudioLabelPaintCache : public QObject {
+public:
+    using QObject::QObject;
+    // Takes over the painting of the card's labels that sit on it directly,
+    // hold plain text or a picture and cannot be selected.
+    void watch(QWidget* card);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool rendering_ = false;
+};
+
 // Cards of one height in columns at most `maxWidth` wide with 14 pixels
 // between them; hidden cards take no place, so a filter only shows and hides.
 class StudioGrid : public QWidget {
@@ -93,6 +112,7 @@ private:
     int visibleCount() const;
 
     QList<QWidget*> cards_;
+    StudioLabelPaintCache* labelCache_;
     int maxWidth_;
     int cardHeight_;
 };

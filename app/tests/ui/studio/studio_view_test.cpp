@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
@@ -24,6 +25,7 @@
 #include "ui/common/theme.h"
 #include "ui/skills/skill_labels.h"
 #include "ui/studio/studio_expert_card.h"
+#include "ui/studio/studio_mockup_card.h"
 #include "ui/studio/studio_piece_card.h"
 #include "ui/studio/studio_skill_row.h"
 #include "ui/studio/studio_view.h"
@@ -411,6 +413,47 @@ private slots:
                  U("Anthropic"));
         QCOMPARE(StudioSkillRow::publisherOf(U("Ada Quintero (@adaquintero)")), U("adaquintero"));
         QCOMPARE(StudioSkillRow::publisherOf(U("Lumenworks (official)")), QString());
+    }
+
+    // A card in a grid paints its labels from kept pictures: it must look as
+    // the same card painted anew, before and after a label's text changes.
+    void cardsInAGridLookAsPaintedAnew() {
+        const std::shared_ptr<const StudioData> data = catalogue();
+        struct Case {
+            const char* name;
+            std::function<QWidget*()> make;
+            int height;
+        };
+        const Case cases[] = {
+            {"expert", [&] { return new StudioExpertCard(data->experts[0], nullptr); },
+             StudioExpertCard::kHeight},
+            {"mockup", [&] { return new StudioMockupCard(data->mockups[0], nullptr); },
+             StudioMockupCard::kHeight},
+            {"piece", [&] { return new StudioPieceCard(data->templates[0]); }, StudioPieceCard::kHeight},
+        };
+        // A top-level card grabs without alpha, one in a grid with it.
+        const auto look = [](QWidget* card) {
+            return card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (const Case& c : cases) {
+            StudioGrid grid(360, c.height);
+            QWidget* cached = c.make();
+            grid.addCard(cached);
+            grid.resize(360, c.height);
+            grid.reflow();
+            grid.show();
+            std::unique_ptr<QWidget> plain(c.make());
+            plain->resize(360, c.height);
+            plain->show();
+            QCoreApplication::processEvents();
+            QCOMPARE(cached->size(), plain->size());
+            for (int round = 0; round < 2; ++round)  // drawn anew, then from the pictures
+                QVERIFY2(look(cached) == look(plain.get()), c.name);
+            for (QWidget* card : {cached, plain.get()})
+                card->findChildren<QLabel*>().constLast()->setText(U("otro texto"));
+            QCoreApplication::processEvents();  // the cards' layouts settle
+            QVERIFY2(look(cached) == look(plain.get()), c.name);
+        }
     }
 
     // The avatar drawn once into a picture looks as the text label it stands for.
