@@ -117,45 +117,68 @@ QString joined(const QStringList& parts) {
     return parts.join(QLatin1Char(' '));
 }
 
-bool expertMatches(const DomainExpert& expert, const Criteria& criteria) {
-    if (!matchesAllFacets(criteria.wanted, expert.facetPool())) return false;
-    if (!criteria.projectTypes->isEmpty() &&
-        !matchesAllFacets(*criteria.projectTypes, lowered(expert.projectTypes)))
-        return false;
-    if (criteria.search.isEmpty()) return true;
-    const QString text = joined({expert.name, expert.tagline, expert.bio, expert.projectTypes.join(' '),
-                                 expert.languages.join(' ')})
-                             .toLower();
-    return text.contains(criteria.search);
+StudioMatchIndex::Entry indexed(const DomainExpert& expert) {
+    return {expert.facetPool(), lowered(expert.projectTypes),
+            joined({expert.name, expert.tagline, expert.bio, expert.projectTypes.join(' '),
+                    expert.languages.join(' ')})
+                .toLower()};
 }
 
-bool templateMatches(const CodeTemplate& piece, const Criteria& criteria) {
+StudioMatchIndex::Entry indexed(const CodeTemplate& piece) {
     const QString category = piece.category.toLower();
-    if (!criteria.wanted.isEmpty()) {
-        QStringList pool = lowered(piece.platforms) + lowered(piece.languages) + lowered(piece.technologies);
-        pool.append(category);
-        if (!piece.database.isEmpty()) pool.append(piece.database.toLower());
-        if (!matchesAllFacets(criteria.wanted, pool)) return false;
-    }
-    if (!criteria.projectTypes->isEmpty() && !matchesAllFacets(*criteria.projectTypes, {category}))
-        return false;
-    if (criteria.search.isEmpty()) return true;
-    const QString text =
-        joined({piece.title, piece.description, piece.tagsEn.join(' '), piece.tagsEs.join(' ')}).toLower();
-    return criteria.anyWordIn(text);
+    QStringList pool = lowered(piece.platforms) + lowered(piece.languages) + lowered(piece.technologies);
+    pool.append(category);
+    if (!piece.database.isEmpty()) pool.append(piece.database.toLower());
+    return {
+        std::move(pool),
+        {category},
+        joined({piece.title, piece.description, piece.tagsEn.join(' '), piece.tagsEs.join(' ')}).toLower()};
 }
 
-bool mockupMatches(const PrefabMockup& mockup, const Criteria& criteria) {
+StudioMatchIndex::Entry indexed(const PrefabMockup& mockup) {
     const QString domain = mockup.domain.toLower();
-    if (!criteria.wanted.isEmpty()) {
-        QStringList pool{mockup.platform.toLower(), domain};
-        pool += lowered(mockup.outline);
-        if (!matchesAllFacets(criteria.wanted, pool)) return false;
-    }
-    if (!criteria.projectTypes->isEmpty() && !matchesAllFacets(*criteria.projectTypes, {domain}))
+    QStringList pool{mockup.platform.toLower(), domain};
+    pool += lowered(mockup.outline);
+    return {std::move(pool), {domain}, joined({mockup.title, mockup.description, mockup.domain}).toLower()};
+}
+
+template <class Item>
+QList<StudioMatchIndex::Entry> indexedAll(const QList<Item>& items) {
+    QList<StudioMatchIndex::Entry> out;
+    out.reserve(items.size());
+    for (const Item& item : items)
+        out.append(indexed(item));
+    return out;
+}
+
+// Experts hold the whole search as one substring; pieces and mockups any of
+// its words.
+enum class SearchBy { whole, anyWord };
+
+bool entryMatches(const StudioMatchIndex::Entry& entry, const Criteria& criteria, SearchBy search) {
+    if (!criteria.wanted.isEmpty() && !matchesAllFacets(criteria.wanted, entry.pool)) return false;
+    if (!criteria.projectTypes->isEmpty() && !matchesAllFacets(*criteria.projectTypes, entry.projectTypes))
         return false;
     if (criteria.search.isEmpty()) return true;
-    return criteria.anyWordIn(joined({mockup.title, mockup.description, mockup.domain}).toLower());
+    return search == SearchBy::whole ? entry.text.contains(criteria.search) : criteria.anyWordIn(entry.text);
+}
+
+QList<int> matching(const QList<StudioMatchIndex::Entry>& entries, const StudioSelection& selection,
+                    SearchBy search) {
+    const Criteria criteria(selection);
+    QList<int> out;
+    for (int i = 0; i < int(entries.size()); ++i)
+        if (entryMatches(entries[i], criteria, search)) out.append(i);
+    return out;
+}
+
+template <class Item>
+QList<Item> picked(const QList<Item>& items, const QList<int>& indices) {
+    QList<Item> out;
+    out.reserve(indices.size());
+    for (const int i : indices)
+        out.append(items[i]);
+    return out;
 }
 
 // The objects of a decoded catalogue: an array's object elements, nothing
@@ -257,27 +280,32 @@ QList<PrefabMockup> StudioData::parseMockups(const QByteArray& json) {
 }
 
 QList<DomainExpert> StudioData::expertsMatching(const StudioSelection& selection) const {
-    const Criteria criteria(selection);
-    QList<DomainExpert> out;
-    for (const DomainExpert& expert : experts)
-        if (expertMatches(expert, criteria)) out.append(expert);
-    return out;
+    return picked(experts, StudioMatchIndex(*this).experts(selection));
 }
 
 QList<CodeTemplate> StudioData::templatesMatching(const StudioSelection& selection) const {
-    const Criteria criteria(selection);
-    QList<CodeTemplate> out;
-    for (const CodeTemplate& piece : templates)
-        if (templateMatches(piece, criteria)) out.append(piece);
-    return out;
+    return picked(templates, StudioMatchIndex(*this).templates(selection));
 }
 
 QList<PrefabMockup> StudioData::mockupsMatching(const StudioSelection& selection) const {
-    const Criteria criteria(selection);
-    QList<PrefabMockup> out;
-    for (const PrefabMockup& mockup : mockups)
-        if (mockupMatches(mockup, criteria)) out.append(mockup);
-    return out;
+    return picked(mockups, StudioMatchIndex(*this).mockups(selection));
+}
+
+StudioMatchIndex::StudioMatchIndex(const StudioData& data)
+    : experts_(indexedAll(data.experts)),
+      templates_(indexedAll(data.templates)),
+      mockups_(indexedAll(data.mockups)) {}
+
+QList<int> StudioMatchIndex::experts(const StudioSelection& selection) const {
+    return matching(experts_, selection, SearchBy::whole);
+}
+
+QList<int> StudioMatchIndex::templates(const StudioSelection& selection) const {
+    return matching(templates_, selection, SearchBy::anyWord);
+}
+
+QList<int> StudioMatchIndex::mockups(const StudioSelection& selection) const {
+    return matching(mockups_, selection, SearchBy::anyWord);
 }
 
 QStringList StudioData::expertTechnologies() const {

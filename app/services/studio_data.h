@@ -77,6 +77,32 @@ public:
     const CodeTemplate* codeTemplate(const QString& id) const;
 };
 
+// The lower-cased facet pools and search texts of a catalogue's entries,
+// made once, so that each search compares without lower-casing the
+// catalogue again. The matchers of `StudioData` go through it.
+class StudioMatchIndex {
+public:
+    explicit StudioMatchIndex(const StudioData& data);
+
+    // The positions of the matching entries in the catalogue's lists, in
+    // catalogue order.
+    QList<int> experts(const StudioSelection& selection) const;
+    QList<int> templates(const StudioSelection& selection) const;
+    QList<int> mockups(const StudioSelection& selection) const;
+
+    // An entry's lower-cased facet pools and search text.
+    struct Entry {
+        QStringList pool;          // what the chosen values but the project types must meet
+        QStringList projectTypes;  // what the chosen project types must meet
+        QString text;              // what the search is looked for in
+    };
+
+private:
+    QList<Entry> experts_;
+    QList<Entry> templates_;
+    QList<Entry> mockups_;
+};
+
 // Where the catalogues are read from; empty paths are the shipped assets.
 // Tests point them elsewhere.
 struct StudioDataSources {

@@ -31,9 +31,7 @@ StudioExpertCard::StudioExpertCard(const DomainExpert& expert, StudioViewState* 
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    QLabel* avatar = styledLabel(expert.avatar, 28, theme::kText);
-    avatar->setFixedSize(40, 40);
-    avatar->setAlignment(Qt::AlignCenter);
+    QLabel* avatar = studioEmojiLabel(expert.avatar, 28, QSize(40, 40));
     top->addWidget(avatar, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);

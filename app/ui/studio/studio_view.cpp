@@ -80,15 +80,16 @@ constexpr int kCardWidthWide = 360;
 constexpr int kCardWidthNarrow = 300;
 constexpr int kPiecesLess = 20;
 
-// Shows the cards whose entries the matcher kept: its list is a
-// subsequence of the catalogue in the same order.
-template <class Card, class Entry, class Get>
-int showMatching(StudioGrid* grid, const QList<Entry>& kept, Get entryOf) {
+// Shows the cards at the positions the matcher kept (the cards are made in
+// catalogue order) and touches only those whose visibility changes; the grid
+// places them once afterwards.
+int showMatching(StudioGrid* grid, const QList<int>& kept) {
+    const QList<QWidget*>& cards = grid->cards();
     qsizetype next = 0;
-    for (QWidget* widget : grid->cards()) {
-        const bool show = next < kept.size() && entryOf(static_cast<Card*>(widget)).id == kept[next].id;
+    for (int i = 0; i < int(cards.size()); ++i) {
+        const bool show = next < kept.size() && kept[next] == i;
         if (show) ++next;
-        if (widget->isHidden() == show) widget->setVisible(show);
+        if (cards[i]->isHidden() == show) cards[i]->setVisible(show);
     }
     grid->reflow();
     return int(kept.size());
@@ -336,13 +337,14 @@ void StudioView::startWizard(const StudioWizardStart& start) {
     options.expert = start.expert;
     options.preIntent = start.preIntent;
     options.preSkillName = start.preSkillName;
-    NewProjectWizard::show(this, app_, std::move(options));
+    NewProjectWizard::show(this, app_, options);
 }
 
 void StudioView::buildCards() {
     const StudioData* data = state_->catalogue().get();
     if (data == cardsFor_) return;
     cardsFor_ = data;
+    index_ = std::make_unique<StudioMatchIndex>(*data);
     for (StudioGrid* grid : grids_)
         grid->clearCards();
     for (const DomainExpert& expert : data->experts)
@@ -406,18 +408,10 @@ void StudioView::onChanged() {
 void StudioView::applyFilter() {
     if (!state_->ready() || !cardsFor_) return;
     const StudioSelection selection = state_->_selection();
-    const StudioData& data = *state_->catalogue();
-    const int counts[] = {
-        showMatching<StudioExpertCard>(
-            grids_[0], data.expertsMatching(selection),
-            [](StudioExpertCard* c) -> const DomainExpert& { return c->expert(); }),
-        int(state_->skills().size()),
-        showMatching<StudioPieceCard>(grids_[1], data.templatesMatching(selection),
-                                      [](StudioPieceCard* c) -> const CodeTemplate& { return c->piece(); }),
-        showMatching<StudioMockupCard>(
-            grids_[2], data.mockupsMatching(selection),
-            [](StudioMockupCard* c) -> const PrefabMockup& { return c->mockup(); }),
-        state_->resources() ? int(state_->resources()->recursos.size()) : 0};
+    const int counts[] = {showMatching(grids_[0], index_->experts(selection)), int(state_->skills().size()),
+                          showMatching(grids_[1], index_->templates(selection)),
+                          showMatching(grids_[2], index_->mockups(selection)),
+                          state_->resources() ? int(state_->resources()->recursos.size()) : 0};
     // The resource rows follow only while their tab is shown (and when it
     // is shown again): a thousand rows hidden and shown on every keystroke
     // cost more than matching everything else.

@@ -89,6 +89,7 @@ private:
     Spinner* resourcesSpinner_ = nullptr;
     QVBoxLayout* resourceList_ = nullptr;
     const StudioData* cardsFor_ = nullptr;
+    std::unique_ptr<StudioMatchIndex> index_;  // of the catalogue the cards show
     const StudioFacetOptions* barFor_ = nullptr;
     int skillsFor_ = -1;
     const ResourceLibrary* resourcesFor_ = nullptr;

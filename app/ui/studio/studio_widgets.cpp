@@ -1,10 +1,13 @@
 #include "ui/studio/studio_widgets.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -53,6 +56,35 @@ QColor hashColour(const QString& text) {
 
 QLabel* studioChip(const QString& text, const QColor& colour) {
     return skillChip(text, colour);
+}
+
+QLabel* studioEmojiLabel(const QString& text, qreal pixelSize, QSize size) {
+    const qreal ratio = qApp->devicePixelRatio();
+    const QString key = QStringLiteral("studioEmoji|%1|%2|%3x%4|%5")
+                            .arg(text)
+                            .arg(pixelSize)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(uiFont(pixelSize));
+        painter.setPen(theme::kText);
+        painter.drawText(QRect(QPoint(), size), Qt::AlignCenter, text);
+        painter.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    auto* label = new QLabel;
+    label->setFixedSize(size);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    label->setPixmap(pixmap);
+    label->setAccessibleName(text);
+    return label;
 }
 
 QLabel* studioHeading(const QString& text) {
@@ -106,8 +138,50 @@ void StudioCard::paintEvent(QPaintEvent*) {
     painter.drawPath(path);
 }
 
+void StudioLabelPaintCache::watch(QWidget* card) {
+    constexpr Qt::TextInteractionFlags kSelectable =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    for (QLabel* label : card->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        // Plain text has no links to hover; a picture label has no text.
+        const bool plain = label->textFormat() == Qt::PlainText || label->text().isEmpty();
+        if (plain && !(label->textInteractionFlags() & kSelectable)) label->installEventFilter(this);
+    }
+}
+
+bool StudioLabelPaintCache::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint || rendering_) return false;
+    auto* label = static_cast<QLabel*>(watched);
+    const qreal ratio = label->devicePixelRatioF();
+    // The address only keeps two labels of equal looks apart; every input
+    // of the paint is in the key, so a reused address draws the right thing.
+    const QChar bar(u'|');
+    const QString key =
+        QStringLiteral("studioLabel|") + QString::number(quintptr(label), 16) + bar +
+        QString::number(label->width()) + bar + QString::number(label->height()) + bar +
+        QString::number(ratio) + bar + QString::number(int(label->isEnabled())) + bar +
+        QString::number(int(label->alignment())) + bar + QString::number(int(label->wordWrap())) + bar +
+        QString::number(label->palette().cacheKey()) + bar + QString::number(label->pixmap().cacheKey()) +
+        bar + label->font().key() + bar + label->styleSheet() + bar + label->text();
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(label->size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(theme::kPanel);
+        rendering_ = true;
+        label->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        rendering_ = false;
+        QPixmapCache::insert(key, picture);
+    }
+    QPainter painter(label);
+    painter.drawPixmap(0, 0, picture);
+    return true;
+}
+
 StudioGrid::StudioGrid(int maxWidth, int cardHeight, QWidget* parent)
-    : QWidget(parent), maxWidth_(maxWidth), cardHeight_(cardHeight) {
+    : QWidget(parent),
+      labelCache_(new StudioLabelPaintCache(this)),
+      maxWidth_(maxWidth),
+      cardHeight_(cardHeight) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -115,6 +189,7 @@ StudioGrid::StudioGrid(int maxWidth, int cardHeight, QWidget* parent)
 
 void StudioGrid::addCard(QWidget* card) {
     card->setParent(this);
+    labelCache_->watch(card);
     cards_.append(card);
 }
 

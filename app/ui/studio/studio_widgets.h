@@ -32,6 +32,10 @@ int hashColourIndex(const QString& text);
 QColor hashColour(const QString& text);
 
 QLabel* studioChip(const QString& text, const QColor& colour);
+// A label of the given size showing the text (an emoji) centred, drawn once
+// into a picture shared by every label of the same text: a colour emoji's
+// glyph is decoded anew each time it is drawn as text.
+QLabel* studioEmojiLabel(const QString& text, qreal pixelSize, QSize size);
 // A dialog section heading, in upper case.
 QLabel* studioHeading(const QString& text);
 // A filled or outlined button of the cards and dialogs.
@@ -58,6 +62,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// Paints a card's own plain labels from pictures kept in the shared pixmap
+// cache: shaping their texts again on every paint was most of what a
+// keystroke's repaint of the tab cost. A picture is keyed by everything the
+// label's look depends on and drawn on the card's panel colour, on which
+// such labels always stand, so it looks the same as the label painted anew.
+class StudioLabelPaintCache : public QObject {
+public:
+    using QObject::QObject;
+    // Takes over the painting of the card's labels that sit on it directly,
+    // hold plain text or a picture and cannot be selected.
+    void watch(QWidget* card);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool rendering_ = false;
 };
 
 // Cards of one height in columns at most `maxWidth` wide with 14 pixels
@@ -89,6 +112,7 @@ private:
     int visibleCount() const;
 
     QList<QWidget*> cards_;
+    StudioLabelPaintCache* labelCache_;
     int maxWidth_;
     int cardHeight_;
 };

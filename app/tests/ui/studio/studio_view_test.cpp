@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
@@ -18,8 +21,11 @@
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
+#include "ui/common/style.h"
+#include "ui/common/theme.h"
 #include "ui/skills/skill_labels.h"
 #include "ui/studio/studio_expert_card.h"
+#include "ui/studio/studio_mockup_card.h"
 #include "ui/studio/studio_piece_card.h"
 #include "ui/studio/studio_skill_row.h"
 #include "ui/studio/studio_view.h"
@@ -407,6 +413,76 @@ private slots:
                  U("Anthropic"));
         QCOMPARE(StudioSkillRow::publisherOf(U("Ada Quintero (@adaquintero)")), U("adaquintero"));
         QCOMPARE(StudioSkillRow::publisherOf(U("Lumenworks (official)")), QString());
+    }
+
+    // A card in a grid paints its labels from kept pictures: it must look as
+    // the same card painted anew, before and after a label's text changes.
+    void cardsInAGridLookAsPaintedAnew() {
+        const std::shared_ptr<const StudioData> data = catalogue();
+        struct Case {
+            const char* name;
+            std::function<QWidget*()> make;
+            int height;
+        };
+        const Case cases[] = {
+            {"expert", [&] { return new StudioExpertCard(data->experts[0], nullptr); },
+             StudioExpertCard::kHeight},
+            {"mockup", [&] { return new StudioMockupCard(data->mockups[0], nullptr); },
+             StudioMockupCard::kHeight},
+            {"piece", [&] { return new StudioPieceCard(data->templates[0]); }, StudioPieceCard::kHeight},
+        };
+        // A top-level card grabs without alpha, one in a grid with it.
+        const auto look = [](QWidget* card) {
+            return card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (const Case& c : cases) {
+            StudioGrid grid(360, c.height);
+            QWidget* cached = c.make();
+            grid.addCard(cached);
+            grid.resize(360, c.height);
+            grid.reflow();
+            grid.show();
+            std::unique_ptr<QWidget> plain(c.make());
+            plain->resize(360, c.height);
+            plain->show();
+            QCoreApplication::processEvents();
+            QCOMPARE(cached->size(), plain->size());
+            for (int round = 0; round < 2; ++round)  // drawn anew, then from the pictures
+                QVERIFY2(look(cached) == look(plain.get()), c.name);
+            for (QWidget* card : {cached, plain.get()})
+                card->findChildren<QLabel*>().constLast()->setText(U("otro texto"));
+            QCoreApplication::processEvents();  // the cards' layouts settle
+            QVERIFY2(look(cached) == look(plain.get()), c.name);
+        }
+    }
+
+    // The avatar drawn once into a picture looks as the text label it stands for.
+    void emojiLabelLooksAsItsText() {
+        for (const char* text : {"🧭", "🧩", "A"}) {
+            QWidget frame;
+            frame.setStyleSheet(QStringLiteral("background: #202020;"));
+            QLabel* asText = styledLabel(U(text), 28, theme::kText);
+            asText->setParent(&frame);
+            asText->setFixedSize(40, 40);
+            asText->setAlignment(Qt::AlignCenter);
+            QLabel* drawn = studioEmojiLabel(U(text), 28, QSize(40, 40));
+            drawn->setParent(&frame);
+            drawn->move(50, 0);
+            frame.resize(90, 40);
+            const QImage image = frame.grab().toImage();
+            int worst = 0;
+            int inked = 0;  // pixels off the background: something was drawn at all
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const QColor a = image.pixelColor(x, y);
+                    const QColor b = image.pixelColor(x + 50, y);
+                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                      std::abs(a.blue() - b.blue())});
+                    if (b != image.pixelColor(45, 20)) ++inked;
+                }
+            QVERIFY2(worst <= 8, text);
+            QVERIFY2(inked > 20, text);
+        }
     }
 };
 
