@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "domain/blueprint/spec.h"
+#include "domain/blueprint/stored_reply.h"
 #include "domain/common/text.h"
 #include "domain/project/project_store.h"
 #include "domain/store/history.h"
@@ -154,21 +155,25 @@ void write_blueprint_value(std::string& out, const Blueprint& blueprint) {
     serialization_guard([&] { write_blueprint_reply(out, blueprint); });
 }
 
-Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
+namespace {
+
+// The header and the metadata text; not found when there is no such row.
+Blueprint read_header_rows(Storage& storage, std::string_view blueprint_id, std::string& metadata) {
     auto header = storage.query_optional(
         "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
         "FROM blueprints WHERE id=?1",
         read_blueprint_header<Blueprint>, blueprint_id);
     if (!header) throw CoreError::not_found("Blueprint not found");
-    Blueprint blueprint = std::move(*header);
-
-    blueprint.metadata = read_object_text(storage.query_row(
+    metadata = storage.query_row(
         "SELECT metadata_json FROM blueprints WHERE id=?1", [](const Row& row) { return row.text(0); },
-        blueprint_id));
+        blueprint_id);
+    return std::move(*header);
+}
 
-    // Every row is read before any is converted, so a row of the wrong type
-    // is a storage error whatever the rows before it hold.
-    auto raw_nodes = storage.query_all(
+// Every row is read before any is converted, so a row of the wrong type is a
+// storage error whatever the rows before it hold.
+std::vector<RawNode> read_node_rows(Storage& storage, std::string_view blueprint_id) {
+    return storage.query_all(
         "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
         "WHERE blueprint_id=?1 ORDER BY rowid",
         [](const Row& row) {
@@ -176,10 +181,9 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
                            row.real(5), row.real(6), row.optional_text(7), row.optional_text(8)};
         },
         blueprint_id);
-    blueprint.nodes.reserve(raw_nodes.size());
-    for (RawNode& raw : raw_nodes)
-        blueprint.nodes.push_back(node_from_raw(std::move(raw)));
+}
 
+std::vector<Connection> read_connections(Storage& storage, std::string_view blueprint_id) {
     auto raw_connections = storage.query_all(
         "SELECT id,source_id,target_id,kind,label,description FROM connections "
         "WHERE blueprint_id=?1 ORDER BY rowid",
@@ -188,10 +192,120 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
                                  row.text(3), row.optional_text(4), row.text(5)};
         },
         blueprint_id);
-    blueprint.connections.reserve(raw_connections.size());
+    std::vector<Connection> connections;
+    connections.reserve(raw_connections.size());
     for (RawConnection& raw : raw_connections)
-        blueprint.connections.push_back(connection_from_raw(std::move(raw)));
+        connections.push_back(connection_from_raw(std::move(raw)));
+    return connections;
+}
+
+// A free object column in reply form: as it stands when the writer's own
+// form, else read (whose error stands) and written.
+void write_object_column(std::string& out, std::string_view text) {
+    if (write_object_column_reply(text, out)) return;
+    json::write_compact_sorted(out, read_object_text(text));
+}
+
+// One node row as Codec<Node>::write_sorted writes the node it reads as,
+// checked in the order node_from_raw checks it.
+void write_node_reply(std::string& out, const RawNode& raw) {
+    NodeKind kind{};
+    try {
+        kind = read_node_kind(Value(raw.kind));
+    } catch (const json::DecodeError& error) {
+        throw CoreError::internal("invalid kind in DB: " + error.message());
+    }
+    out += "{\"description\":";
+    json::write_string(out, raw.description);
+    out += ",\"id\":";
+    json::write_string(out, raw.id);
+    out += ",\"kind\":";
+    json::write_string(out, kind_name(kind));
+    out += ",\"name\":";
+    json::write_string(out, raw.name);
+    out += ",\"parent_id\":";
+    json::write_sorted(out, raw.parent_id);
+    out += ",\"position\":";
+    json::write_sorted(out, Position{raw.x, raw.y});
+    out += ",\"properties\":";
+    write_object_column(out, raw.properties);
+    out += ",\"spec\":";
+    if (!raw.spec) {
+        out += "null";
+    } else if (!write_spec_column_reply(*raw.spec, out)) {
+        const ComponentSpec spec = serialization_guard([&] { return read_component_spec_column(*raw.spec); });
+        json::write_sorted(out, spec);
+    }
+    out.push_back('}');
+}
+
+}  // namespace
+
+Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
+    std::string metadata;
+    Blueprint blueprint = read_header_rows(storage, blueprint_id, metadata);
+    blueprint.metadata = read_object_text(metadata);
+
+    auto raw_nodes = read_node_rows(storage, blueprint_id);
+    blueprint.nodes.reserve(raw_nodes.size());
+    for (RawNode& raw : raw_nodes)
+        blueprint.nodes.push_back(node_from_raw(std::move(raw)));
+    blueprint.connections = read_connections(storage, blueprint_id);
     return blueprint;
+}
+
+void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_id, std::string& out) {
+    std::string metadata;
+    const Blueprint header = read_header_rows(storage, blueprint_id, metadata);
+    std::string metadata_reply;
+    write_object_column(metadata_reply, metadata);
+
+    const std::vector<RawNode> raw_nodes = read_node_rows(storage, blueprint_id);
+    // The stored texts plus the keys and names around them; the reply form
+    // is about as long as the stored one.
+    std::size_t size = 0;
+    for (const RawNode& raw : raw_nodes)
+        size += 160 + raw.id.size() + raw.kind.size() + raw.name.size() + raw.description.size() +
+                raw.properties.size() + (raw.spec ? raw.spec->size() : 0) +
+                (raw.parent_id ? raw.parent_id->size() : 0);
+    std::string nodes;
+    nodes.reserve(size);
+    for (std::size_t i = 0; i < raw_nodes.size(); ++i) {
+        if (i != 0) nodes.push_back(',');
+        write_node_reply(nodes, raw_nodes[i]);
+    }
+    const std::vector<Connection> connections = read_connections(storage, blueprint_id);
+
+    // The members of Codec<Blueprint>::write_sorted, in its key order.
+    std::size_t connection_size = 0;
+    for (const Connection& connection : connections)
+        connection_size += 96 + connection.id.size() + connection.source.size() + connection.target.size() +
+                           connection.description.size() + (connection.label ? connection.label->size() : 0);
+    out.reserve(out.size() + 256 + header.name.size() + header.description.size() + metadata_reply.size() +
+                nodes.size() + connection_size);
+    out += "{\"connections\":";
+    json::write_sorted(out, connections);
+    out += ",\"created_at\":";
+    json::write_sorted(out, header.created_at);
+    out += ",\"description\":";
+    json::write_string(out, header.description);
+    out += ",\"id\":";
+    json::write_string(out, header.id);
+    out += ",\"metadata\":";
+    out += metadata_reply;
+    out += ",\"name\":";
+    json::write_string(out, header.name);
+    out += ",\"nodes\":[";
+    out += nodes;
+    out += "],\"project_id\":";
+    json::write_string(out, header.project_id);
+    out += ",\"revision\":";
+    json::write_sorted(out, header.revision);
+    out += ",\"schema_version\":";
+    json::write_sorted(out, header.schema_version);
+    out += ",\"updated_at\":";
+    json::write_sorted(out, header.updated_at);
+    out.push_back('}');
 }
 
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
