@@ -157,16 +157,18 @@ void write_blueprint_value(std::string& out, const Blueprint& blueprint) {
 
 namespace {
 
+constexpr std::string_view header_query =
+    "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
+    "FROM blueprints WHERE id=?1";
+constexpr std::string_view metadata_query = "SELECT metadata_json FROM blueprints WHERE id=?1";
+
 // The header and the metadata text; not found when there is no such row.
+// Cached: the statements a get runs every time.
 Blueprint read_header_rows(Storage& storage, std::string_view blueprint_id, std::string& metadata) {
-    auto header = storage.query_optional(
-        "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
-        "FROM blueprints WHERE id=?1",
-        read_blueprint_header<Blueprint>, blueprint_id);
+    auto header = storage.query_optional_cached(header_query, read_blueprint_header<Blueprint>, blueprint_id);
     if (!header) throw CoreError::not_found("Blueprint not found");
-    metadata = storage.query_row(
-        "SELECT metadata_json FROM blueprints WHERE id=?1", [](const Row& row) { return row.text(0); },
-        blueprint_id);
+    metadata = storage.query_row_cached(
+        metadata_query, [](const Row& row) { return row.text(0); }, blueprint_id);
     return std::move(*header);
 }
 
@@ -199,6 +201,56 @@ std::vector<Connection> read_connections(Storage& storage, std::string_view blue
     return connections;
 }
 
+// ---- the reply written from the rows ----
+
+// One text of a row within RowTexts; absent for a NULL column.
+struct TextSpan {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool present = false;
+};
+
+// The texts of the rows a reply is written from, side by side in one buffer:
+// a list of thousands of rows pays no allocation (and no free) per column.
+class RowTexts {
+public:
+    TextSpan add(std::string_view text) {
+        const TextSpan span{bytes_.size(), text.size(), true};
+        bytes_ += text;
+        return span;
+    }
+    TextSpan add_optional(const Row& row, int column) {
+        return row.is_null(column) ? TextSpan{} : add(row.text_view(column));
+    }
+    std::string_view view(const TextSpan& span) const {
+        return std::string_view(bytes_).substr(span.offset, span.size);
+    }
+    void reserve(std::size_t size) { bytes_.reserve(size); }
+    std::size_t size() const noexcept { return bytes_.size(); }
+
+private:
+    std::string bytes_;
+};
+
+struct NodeRow {
+    TextSpan id, kind, name, description, properties;
+    double x = 0, y = 0;
+    TextSpan parent_id, spec;
+};
+
+struct ConnectionRow {
+    TextSpan id, source, target, kind, label, description;
+};
+
+// The kind of that stored name; none for any other text.
+template <class Kind>
+std::optional<Kind> kind_named(std::string_view name) {
+    for (const auto& entry : json::Enum<Kind>::names) {
+        if (entry.name == name) return entry.value;
+    }
+    return std::nullopt;
+}
+
 // A free object column in reply form: as it stands when the writer's own
 // form, else read (whose error stands) and written.
 void write_object_column(std::string& out, std::string_view text) {
@@ -206,37 +258,127 @@ void write_object_column(std::string& out, std::string_view text) {
     json::write_compact_sorted(out, read_object_text(text));
 }
 
+void write_optional_text(std::string& out, const RowTexts& texts, const TextSpan& span) {
+    if (span.present) {
+        json::write_string(out, texts.view(span));
+    } else {
+        out += "null";
+    }
+}
+
 // One node row as Codec<Node>::write_sorted writes the node it reads as,
 // checked in the order node_from_raw checks it.
-void write_node_reply(std::string& out, const RawNode& raw) {
-    NodeKind kind{};
-    try {
-        kind = read_node_kind(Value(raw.kind));
-    } catch (const json::DecodeError& error) {
-        throw CoreError::internal("invalid kind in DB: " + error.message());
+void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& row) {
+    const std::string_view stored_kind = texts.view(row.kind);
+    std::optional<NodeKind> kind = kind_named<NodeKind>(stored_kind);
+    if (!kind) {
+        try {
+            kind = read_node_kind(Value(std::string(stored_kind)));
+        } catch (const json::DecodeError& error) {
+            throw CoreError::internal("invalid kind in DB: " + error.message());
+        }
     }
     out += "{\"description\":";
-    json::write_string(out, raw.description);
+    json::write_string(out, texts.view(row.description));
     out += ",\"id\":";
-    json::write_string(out, raw.id);
+    json::write_string(out, texts.view(row.id));
     out += ",\"kind\":";
-    json::write_string(out, kind_name(kind));
+    json::write_string(out, kind_name(*kind));
     out += ",\"name\":";
-    json::write_string(out, raw.name);
+    json::write_string(out, texts.view(row.name));
     out += ",\"parent_id\":";
-    json::write_sorted(out, raw.parent_id);
+    write_optional_text(out, texts, row.parent_id);
     out += ",\"position\":";
-    json::write_sorted(out, Position{raw.x, raw.y});
+    json::write_sorted(out, Position{row.x, row.y});
     out += ",\"properties\":";
-    write_object_column(out, raw.properties);
+    write_object_column(out, texts.view(row.properties));
     out += ",\"spec\":";
-    if (!raw.spec) {
+    if (!row.spec.present) {
         out += "null";
-    } else if (!write_spec_column_reply(*raw.spec, out)) {
-        const ComponentSpec spec = serialization_guard([&] { return read_component_spec_column(*raw.spec); });
-        json::write_sorted(out, spec);
+    } else if (const std::string_view spec = texts.view(row.spec); !write_spec_column_reply(spec, out)) {
+        json::write_sorted(out, serialization_guard([&] { return read_component_spec_column(spec); }));
     }
     out.push_back('}');
+}
+
+// The node rows in reply form, comma-separated, after every row is read: a
+// row of the wrong type is a storage error whatever the rows before it hold.
+std::string write_node_rows_reply(Storage& storage, std::string_view blueprint_id) {
+    RowTexts texts;
+    texts.reserve(std::size_t{1} << 16);
+    std::vector<NodeRow> rows;
+    {
+        SqlStatement query = storage.prepare_cached(
+            "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
+            "WHERE blueprint_id=?1 ORDER BY rowid");
+        query.bind_all(blueprint_id);
+        while (query.step()) {
+            const Row row = query.row();
+            // Braced, so the columns are taken (and their types checked) in order.
+            rows.push_back(NodeRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
+                                   texts.add(row.text_view(2)), texts.add(row.text_view(3)),
+                                   texts.add(row.text_view(4)), row.real(5), row.real(6),
+                                   texts.add_optional(row, 7), texts.add_optional(row, 8)});
+        }
+    }
+    std::string nodes;
+    // The reply form of a node is about as long as its stored texts and keys.
+    nodes.reserve(texts.size() + rows.size() * 160 + 64);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i != 0) nodes.push_back(',');
+        write_node_reply(nodes, texts, rows[i]);
+    }
+    return nodes;
+}
+
+// The connection rows in reply form (Codec<Connection>::write_sorted),
+// checked in the order connection_from_raw checks them.
+std::string write_connection_rows_reply(Storage& storage, std::string_view blueprint_id) {
+    RowTexts texts;
+    std::vector<ConnectionRow> rows;
+    {
+        SqlStatement query = storage.prepare_cached(
+            "SELECT id,source_id,target_id,kind,label,description FROM connections "
+            "WHERE blueprint_id=?1 ORDER BY rowid");
+        query.bind_all(blueprint_id);
+        while (query.step()) {
+            const Row row = query.row();
+            rows.push_back(ConnectionRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
+                                         texts.add(row.text_view(2)), texts.add(row.text_view(3)),
+                                         texts.add_optional(row, 4), texts.add(row.text_view(5))});
+        }
+    }
+    std::string out;
+    out.reserve(rows.size() * 128 + 2);
+    out.push_back('[');
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ConnectionRow& row = rows[i];
+        const std::string_view stored_kind = texts.view(row.kind);
+        std::optional<ConnectionKind> kind = kind_named<ConnectionKind>(stored_kind);
+        if (!kind) {
+            try {
+                kind = read_connection_kind(Value(std::string(stored_kind)));
+            } catch (const json::DecodeError& error) {
+                throw CoreError::internal("invalid connection kind in DB: " + error.message());
+            }
+        }
+        if (i != 0) out.push_back(',');
+        out += "{\"description\":";
+        json::write_string(out, texts.view(row.description));
+        out += ",\"id\":";
+        json::write_string(out, texts.view(row.id));
+        out += ",\"kind\":";
+        json::write_string(out, kind_name(*kind));
+        out += ",\"label\":";
+        write_optional_text(out, texts, row.label);
+        out += ",\"source\":";
+        json::write_string(out, texts.view(row.source));
+        out += ",\"target\":";
+        json::write_string(out, texts.view(row.target));
+        out.push_back('}');
+    }
+    out.push_back(']');
+    return out;
 }
 
 }  // namespace
@@ -259,32 +401,14 @@ void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_i
     const Blueprint header = read_header_rows(storage, blueprint_id, metadata);
     std::string metadata_reply;
     write_object_column(metadata_reply, metadata);
-
-    const std::vector<RawNode> raw_nodes = read_node_rows(storage, blueprint_id);
-    // The stored texts plus the keys and names around them; the reply form
-    // is about as long as the stored one.
-    std::size_t size = 0;
-    for (const RawNode& raw : raw_nodes)
-        size += 160 + raw.id.size() + raw.kind.size() + raw.name.size() + raw.description.size() +
-                raw.properties.size() + (raw.spec ? raw.spec->size() : 0) +
-                (raw.parent_id ? raw.parent_id->size() : 0);
-    std::string nodes;
-    nodes.reserve(size);
-    for (std::size_t i = 0; i < raw_nodes.size(); ++i) {
-        if (i != 0) nodes.push_back(',');
-        write_node_reply(nodes, raw_nodes[i]);
-    }
-    const std::vector<Connection> connections = read_connections(storage, blueprint_id);
+    const std::string nodes = write_node_rows_reply(storage, blueprint_id);
+    const std::string connections = write_connection_rows_reply(storage, blueprint_id);
 
     // The members of Codec<Blueprint>::write_sorted, in its key order.
-    std::size_t connection_size = 0;
-    for (const Connection& connection : connections)
-        connection_size += 96 + connection.id.size() + connection.source.size() + connection.target.size() +
-                           connection.description.size() + (connection.label ? connection.label->size() : 0);
-    out.reserve(out.size() + 256 + header.name.size() + header.description.size() + metadata_reply.size() +
-                nodes.size() + connection_size);
+    out.reserve(out.size() + 256 + header.id.size() + header.project_id.size() + header.name.size() +
+                header.description.size() + metadata_reply.size() + nodes.size() + connections.size());
     out += "{\"connections\":";
-    json::write_sorted(out, connections);
+    out += connections;
     out += ",\"created_at\":";
     json::write_sorted(out, header.created_at);
     out += ",\"description\":";
