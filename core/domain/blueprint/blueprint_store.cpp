@@ -146,8 +146,8 @@ Connection connection_from_raw(RawConnection raw) {
 }  // namespace
 
 // The reply form of a stored blueprint.
-Value blueprint_value(Blueprint blueprint) {
-    return serialization_guard([&] { return blueprint_reply_to_value(std::move(blueprint)); });
+Value blueprint_value(const Blueprint& blueprint) {
+    return serialization_guard([&] { return blueprint_reply_to_value(blueprint); });
 }
 
 // The same as reply text.

@@ -58,7 +58,7 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
 
 // The reply form of a stored blueprint, as value or as reply text; a member
 // that does not write is a SerializationError.
-Value blueprint_value(Blueprint blueprint);
+Value blueprint_value(const Blueprint& blueprint);
 void write_blueprint_value(std::string& out, const Blueprint& blueprint);
 
 // ---- revisions and lists ----

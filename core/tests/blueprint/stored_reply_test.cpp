@@ -215,8 +215,9 @@ TEST_F(StoredReply, FailsAsTheFullReadingForDamagedRows) {
         {"label a blob", "UPDATE connections SET label=x'41' WHERE blueprint_id=?1"},
         {"metadata a number", "UPDATE blueprints SET metadata_json=1 WHERE id=?1"},
     };
-    for (const auto& [name, sql] : cases) {
+    for (const auto& [name, damage] : cases) {
         SCOPED_TRACE(name);
+        const char* sql = damage;
         compare_after([&] { db().execute(sql, id_); }, true);
     }
     EXPECT_EQ(answer([&](std::string& out) { write_stored_blueprint_reply(db(), "missing", out); }),
