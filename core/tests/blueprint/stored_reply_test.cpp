@@ -88,7 +88,7 @@ protected:
     }
     // Runs `damage` and compares, then puts the rows back for the next case.
     template <class Damage>
-    void compare_after(Damage damage, bool must_fail) {
+    std::string compare_after(Damage damage, bool must_fail) {
         db().exec_batch("SAVEPOINT damaged");
         damage();
         const std::string full = full_reply();
@@ -97,6 +97,7 @@ protected:
         }
         EXPECT_EQ(direct_reply(), full);
         db().exec_batch("ROLLBACK TO damaged; RELEASE damaged");
+        return full;
     }
 
     std::string id_;
@@ -192,6 +193,28 @@ std::vector<StoredCase> stored_cases() {
         {"metadata sorted", metadata_sql, "{\"grid\":false,\"zoom\":0.5}"},
         {"metadata broken", metadata_sql, "{\"zoom\":}"},
     };
+}
+
+// A program read the direct way meets the nesting limit where the full
+// reading does, in the spec and in its proposal (whose unknown members the
+// full reading passes over without spending the budget).
+TEST_F(StoredReply, MeetsTheNestingLimitAsTheFullReading) {
+    const std::string spec = write_component_spec(full_spec());
+    for (const std::string& program :
+         {std::string("{\"statements\":[{\"op\":\"devolver\""), std::string("{\"statements\":[]}")}) {
+        for (std::size_t depth = 118; depth <= 130; ++depth) {
+            SCOPED_TRACE(program + " at " + std::to_string(depth));
+            std::string text = spec;
+            const std::size_t at = text.find(program);
+            ASSERT_NE(at, std::string::npos);
+            text.insert(at + 1, "\"x\":" + std::string(depth, '[') + std::string(depth, ']') + ",");
+            const std::string full = compare_after([&] { db().execute(spec_sql, text, id_); },
+                                                   depth == 130 && at == spec.find("{\"statements\":[{"));
+            if (depth == 118) {
+                EXPECT_NE(full.rfind("error", 0), 0u) << full;
+            }
+        }
+    }
 }
 
 TEST_F(StoredReply, AnswersAsTheFullReadingForEveryStoredText) {
