@@ -91,7 +91,7 @@ protected:
     std::string compare_after(Damage damage, bool must_fail) {
         db().exec_batch("SAVEPOINT damaged");
         damage();
-        const std::string full = full_reply();
+        std::string full = full_reply();
         if (must_fail) {
             EXPECT_EQ(full.rfind("error", 0), 0u) << full;
         }
