@@ -60,6 +60,13 @@ void format_real(std::string& out, double value, bool exponent_plus) {
         out += "0.0";
         return;
     }
+    // A whole number below 10^15 is its own shortest digits in plain
+    // notation: positions and sizes mostly are, and skip the digit search.
+    if (value < 1e15 && value == std::floor(value)) {
+        write_integer(out, static_cast<std::uint64_t>(value));
+        out += ".0";
+        return;
+    }
     const Digits d = shortest_digits(value);
     const char* digits = d.digits;
     const int n = d.n;

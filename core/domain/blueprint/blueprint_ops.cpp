@@ -130,9 +130,7 @@ Value op_blueprint_get(Storage& storage, const Value& payload) {
 }
 
 void op_blueprint_get_text(Storage& storage, const Value& payload, std::string& out) {
-    const Blueprint blueprint = get_from_payload(storage, payload);
-    reserve_reply(out, blueprint);
-    write_blueprint_value(out, blueprint);
+    write_stored_blueprint_reply(storage, read_required_string(payload, "blueprint_id"), out);
 }
 
 Value op_blueprint_get_version(Storage& storage, const Value& payload) {

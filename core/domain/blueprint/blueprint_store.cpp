@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "domain/blueprint/spec.h"
+#include "domain/blueprint/stored_reply.h"
 #include "domain/common/text.h"
 #include "domain/project/project_store.h"
 #include "domain/store/history.h"
@@ -145,8 +146,8 @@ Connection connection_from_raw(RawConnection raw) {
 }  // namespace
 
 // The reply form of a stored blueprint.
-Value blueprint_value(Blueprint blueprint) {
-    return serialization_guard([&] { return blueprint_reply_to_value(std::move(blueprint)); });
+Value blueprint_value(const Blueprint& blueprint) {
+    return serialization_guard([&] { return blueprint_reply_to_value(blueprint); });
 }
 
 // The same as reply text.
@@ -154,21 +155,27 @@ void write_blueprint_value(std::string& out, const Blueprint& blueprint) {
     serialization_guard([&] { write_blueprint_reply(out, blueprint); });
 }
 
-Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
-    auto header = storage.query_optional(
-        "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
-        "FROM blueprints WHERE id=?1",
-        read_blueprint_header<Blueprint>, blueprint_id);
+namespace {
+
+constexpr std::string_view header_query =
+    "SELECT id,project_id,name,description,schema_version,revision,created_at,updated_at "
+    "FROM blueprints WHERE id=?1";
+constexpr std::string_view metadata_query = "SELECT metadata_json FROM blueprints WHERE id=?1";
+
+// The header and the metadata text; not found when there is no such row.
+// Cached: the statements a get runs every time.
+Blueprint read_header_rows(Storage& storage, std::string_view blueprint_id, std::string& metadata) {
+    auto header = storage.query_optional_cached(header_query, read_blueprint_header<Blueprint>, blueprint_id);
     if (!header) throw CoreError::not_found("Blueprint not found");
-    Blueprint blueprint = std::move(*header);
+    metadata = storage.query_row_cached(
+        metadata_query, [](const Row& row) { return row.text(0); }, blueprint_id);
+    return std::move(*header);
+}
 
-    blueprint.metadata = read_object_text(storage.query_row(
-        "SELECT metadata_json FROM blueprints WHERE id=?1", [](const Row& row) { return row.text(0); },
-        blueprint_id));
-
-    // Every row is read before any is converted, so a row of the wrong type
-    // is a storage error whatever the rows before it hold.
-    auto raw_nodes = storage.query_all(
+// Every row is read before any is converted, so a row of the wrong type is a
+// storage error whatever the rows before it hold.
+std::vector<RawNode> read_node_rows(Storage& storage, std::string_view blueprint_id) {
+    return storage.query_all(
         "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
         "WHERE blueprint_id=?1 ORDER BY rowid",
         [](const Row& row) {
@@ -176,10 +183,9 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
                            row.real(5), row.real(6), row.optional_text(7), row.optional_text(8)};
         },
         blueprint_id);
-    blueprint.nodes.reserve(raw_nodes.size());
-    for (RawNode& raw : raw_nodes)
-        blueprint.nodes.push_back(node_from_raw(std::move(raw)));
+}
 
+std::vector<Connection> read_connections(Storage& storage, std::string_view blueprint_id) {
     auto raw_connections = storage.query_all(
         "SELECT id,source_id,target_id,kind,label,description FROM connections "
         "WHERE blueprint_id=?1 ORDER BY rowid",
@@ -188,10 +194,242 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
                                  row.text(3), row.optional_text(4), row.text(5)};
         },
         blueprint_id);
-    blueprint.connections.reserve(raw_connections.size());
+    std::vector<Connection> connections;
+    connections.reserve(raw_connections.size());
     for (RawConnection& raw : raw_connections)
-        blueprint.connections.push_back(connection_from_raw(std::move(raw)));
+        connections.push_back(connection_from_raw(std::move(raw)));
+    return connections;
+}
+
+// ---- the reply written from the rows ----
+
+// One text of a row within RowTexts; absent for a NULL column.
+struct TextSpan {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool present = false;
+};
+
+// The texts of the rows a reply is written from, side by side in one buffer:
+// a list of thousands of rows pays no allocation (and no free) per column.
+class RowTexts {
+public:
+    TextSpan add(std::string_view text) {
+        const TextSpan span{bytes_.size(), text.size(), true};
+        bytes_ += text;
+        return span;
+    }
+    TextSpan add_optional(const Row& row, int column) {
+        return row.is_null(column) ? TextSpan{} : add(row.text_view(column));
+    }
+    std::string_view view(const TextSpan& span) const {
+        return std::string_view(bytes_).substr(span.offset, span.size);
+    }
+    void reserve(std::size_t size) { bytes_.reserve(size); }
+    std::size_t size() const noexcept { return bytes_.size(); }
+
+private:
+    std::string bytes_;
+};
+
+struct NodeRow {
+    TextSpan id, kind, name, description, properties;
+    double x = 0, y = 0;
+    TextSpan parent_id, spec;
+};
+
+struct ConnectionRow {
+    TextSpan id, source, target, kind, label, description;
+};
+
+// The kind of that stored name; none for any other text.
+template <class Kind>
+std::optional<Kind> kind_named(std::string_view name) {
+    for (const auto& entry : json::Enum<Kind>::names) {
+        if (entry.name == name) return entry.value;
+    }
+    return std::nullopt;
+}
+
+// A free object column in reply form: as it stands when the writer's own
+// form, else read (whose error stands) and written.
+void write_object_column(std::string& out, std::string_view text) {
+    if (write_object_column_reply(text, out)) return;
+    json::write_compact_sorted(out, read_object_text(text));
+}
+
+void write_optional_text(std::string& out, const RowTexts& texts, const TextSpan& span) {
+    if (span.present) {
+        json::write_string(out, texts.view(span));
+    } else {
+        out += "null";
+    }
+}
+
+// One node row as Codec<Node>::write_sorted writes the node it reads as,
+// checked in the order node_from_raw checks it.
+void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& row) {
+    const std::string_view stored_kind = texts.view(row.kind);
+    std::optional<NodeKind> kind = kind_named<NodeKind>(stored_kind);
+    if (!kind) {
+        try {
+            kind = read_node_kind(Value(std::string(stored_kind)));
+        } catch (const json::DecodeError& error) {
+            throw CoreError::internal("invalid kind in DB: " + error.message());
+        }
+    }
+    out += "{\"description\":";
+    json::write_string(out, texts.view(row.description));
+    out += ",\"id\":";
+    json::write_string(out, texts.view(row.id));
+    out += ",\"kind\":";
+    json::write_string(out, kind_name(*kind));
+    out += ",\"name\":";
+    json::write_string(out, texts.view(row.name));
+    out += ",\"parent_id\":";
+    write_optional_text(out, texts, row.parent_id);
+    out += ",\"position\":";
+    json::write_sorted(out, Position{row.x, row.y});
+    out += ",\"properties\":";
+    write_object_column(out, texts.view(row.properties));
+    out += ",\"spec\":";
+    if (!row.spec.present) {
+        out += "null";
+    } else if (const std::string_view spec = texts.view(row.spec); !write_spec_column_reply(spec, out)) {
+        json::write_sorted(out, serialization_guard([&] { return read_component_spec_column(spec); }));
+    }
+    out.push_back('}');
+}
+
+// The node rows in reply form, comma-separated, after every row is read: a
+// row of the wrong type is a storage error whatever the rows before it hold.
+std::string write_node_rows_reply(Storage& storage, std::string_view blueprint_id) {
+    RowTexts texts;
+    texts.reserve(std::size_t{1} << 16);
+    std::vector<NodeRow> rows;
+    {
+        SqlStatement query = storage.prepare_cached(
+            "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
+            "WHERE blueprint_id=?1 ORDER BY rowid");
+        query.bind_all(blueprint_id);
+        while (query.step()) {
+            const Row row = query.row();
+            // Braced, so the columns are taken (and their types checked) in order.
+            rows.push_back(NodeRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
+                                   texts.add(row.text_view(2)), texts.add(row.text_view(3)),
+                                   texts.add(row.text_view(4)), row.real(5), row.real(6),
+                                   texts.add_optional(row, 7), texts.add_optional(row, 8)});
+        }
+    }
+    std::string nodes;
+    // The reply form of a node is about as long as its stored texts and keys.
+    nodes.reserve(texts.size() + rows.size() * 160 + 64);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i != 0) nodes.push_back(',');
+        write_node_reply(nodes, texts, rows[i]);
+    }
+    return nodes;
+}
+
+// The connection rows in reply form (Codec<Connection>::write_sorted),
+// checked in the order connection_from_raw checks them.
+std::string write_connection_rows_reply(Storage& storage, std::string_view blueprint_id) {
+    RowTexts texts;
+    std::vector<ConnectionRow> rows;
+    {
+        SqlStatement query = storage.prepare_cached(
+            "SELECT id,source_id,target_id,kind,label,description FROM connections "
+            "WHERE blueprint_id=?1 ORDER BY rowid");
+        query.bind_all(blueprint_id);
+        while (query.step()) {
+            const Row row = query.row();
+            rows.push_back(ConnectionRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
+                                         texts.add(row.text_view(2)), texts.add(row.text_view(3)),
+                                         texts.add_optional(row, 4), texts.add(row.text_view(5))});
+        }
+    }
+    std::string out;
+    out.reserve(rows.size() * 128 + 2);
+    out.push_back('[');
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ConnectionRow& row = rows[i];
+        const std::string_view stored_kind = texts.view(row.kind);
+        std::optional<ConnectionKind> kind = kind_named<ConnectionKind>(stored_kind);
+        if (!kind) {
+            try {
+                kind = read_connection_kind(Value(std::string(stored_kind)));
+            } catch (const json::DecodeError& error) {
+                throw CoreError::internal("invalid connection kind in DB: " + error.message());
+            }
+        }
+        if (i != 0) out.push_back(',');
+        out += "{\"description\":";
+        json::write_string(out, texts.view(row.description));
+        out += ",\"id\":";
+        json::write_string(out, texts.view(row.id));
+        out += ",\"kind\":";
+        json::write_string(out, kind_name(*kind));
+        out += ",\"label\":";
+        write_optional_text(out, texts, row.label);
+        out += ",\"source\":";
+        json::write_string(out, texts.view(row.source));
+        out += ",\"target\":";
+        json::write_string(out, texts.view(row.target));
+        out.push_back('}');
+    }
+    out.push_back(']');
+    return out;
+}
+
+}  // namespace
+
+Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
+    std::string metadata;
+    Blueprint blueprint = read_header_rows(storage, blueprint_id, metadata);
+    blueprint.metadata = read_object_text(metadata);
+
+    auto raw_nodes = read_node_rows(storage, blueprint_id);
+    blueprint.nodes.reserve(raw_nodes.size());
+    for (RawNode& raw : raw_nodes)
+        blueprint.nodes.push_back(node_from_raw(std::move(raw)));
+    blueprint.connections = read_connections(storage, blueprint_id);
     return blueprint;
+}
+
+void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_id, std::string& out) {
+    std::string metadata;
+    const Blueprint header = read_header_rows(storage, blueprint_id, metadata);
+    std::string metadata_reply;
+    write_object_column(metadata_reply, metadata);
+    const std::string nodes = write_node_rows_reply(storage, blueprint_id);
+    const std::string connections = write_connection_rows_reply(storage, blueprint_id);
+
+    // The members of Codec<Blueprint>::write_sorted, in its key order.
+    out.reserve(out.size() + 256 + header.id.size() + header.project_id.size() + header.name.size() +
+                header.description.size() + metadata_reply.size() + nodes.size() + connections.size());
+    out += "{\"connections\":";
+    out += connections;
+    out += ",\"created_at\":";
+    json::write_sorted(out, header.created_at);
+    out += ",\"description\":";
+    json::write_string(out, header.description);
+    out += ",\"id\":";
+    json::write_string(out, header.id);
+    out += ",\"metadata\":";
+    out += metadata_reply;
+    out += ",\"name\":";
+    json::write_string(out, header.name);
+    out += ",\"nodes\":[";
+    out += nodes;
+    out += "],\"project_id\":";
+    json::write_string(out, header.project_id);
+    out += ",\"revision\":";
+    json::write_sorted(out, header.revision);
+    out += ",\"schema_version\":";
+    json::write_sorted(out, header.schema_version);
+    out += ",\"updated_at\":";
+    json::write_sorted(out, header.updated_at);
+    out.push_back('}');
 }
 
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,

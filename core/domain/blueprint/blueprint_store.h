@@ -43,6 +43,10 @@ Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summarie
 // The one reader of a stored blueprint. Strict: a stored value that does not
 // read back fails the whole load. Reads only.
 Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id);
+// The reply text of write_blueprint_value(load_blueprint(...)), and the same
+// error for a row that does not read, with no blueprint built between: the
+// stored texts in the core's own form are moved into the reply as they stand.
+void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_id, std::string& out);
 
 // The one writer of the node and connection rows: deletes the blueprint's rows
 // and inserts the lists in order. Runs inside the caller's transaction.
@@ -54,7 +58,7 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
 
 // The reply form of a stored blueprint, as value or as reply text; a member
 // that does not write is a SerializationError.
-Value blueprint_value(Blueprint blueprint);
+Value blueprint_value(const Blueprint& blueprint);
 void write_blueprint_value(std::string& out, const Blueprint& blueprint);
 
 // ---- revisions and lists ----

@@ -51,10 +51,14 @@ bool Row::is_null(int column) const {
 }
 
 std::string Row::text(int column) const {
+    return std::string(text_view(column));
+}
+
+std::string_view Row::text_view(int column) const {
     const int type = sqlite3_column_type(statement_, column);
     if (type != SQLITE_TEXT) wrong_type(column, type);
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
 }
 
 std::optional<std::string> Row::optional_text(int column) const {

@@ -44,6 +44,8 @@ public:
 
     bool is_null(int column) const;
     std::string text(int column) const;
+    // The same text without a copy, valid until the statement steps again.
+    std::string_view text_view(int column) const;
     std::optional<std::string> optional_text(int column) const;
     std::int64_t int64(int column) const;
     std::optional<std::int64_t> optional_int64(int column) const;
@@ -149,6 +151,14 @@ public:
     auto query_optional_cached(std::string_view sql, Map&& map, const Args&... args)
         -> std::optional<std::invoke_result_t<Map&, const Row&>> {
         return first_row(prepare_cached(sql), map, args...);
+    }
+
+    template <class Map, class... Args>
+    auto query_row_cached(std::string_view sql, Map&& map, const Args&... args)
+        -> std::invoke_result_t<Map&, const Row&> {
+        auto found = first_row(prepare_cached(sql), map, args...);
+        if (!found) throw no_rows_error();
+        return std::move(*found);
     }
 
     // Runs one statement; returns the number of rows it changed.
