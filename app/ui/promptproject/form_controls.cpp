@@ -32,8 +32,7 @@ const char* const kPseudoTitle = "Pseudocódigo (Convención Vermilux)";
 const char* const kPseudoHint = "RECIBIR solicitud DESDE usuario\nGUARDAR en ordenes\nDEVOLVER confirmacion";
 
 QLabel* caption(const QString& text, bool compact, QWidget* parent) {
-    auto* result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
+    auto* result = new TextLabel(text, parent);
     result->setFont(uiFont(compact ? 10.5 : 11.5));
     setColour(result, theme::kSecondaryText);
     return result;

@@ -41,6 +41,10 @@ public:
 
 private:
     void buildContent();
+    // The pieces re-read the document, then syncRest.
+    void syncPieces();
+    // Rows a followed finding needs, the findings, the focus and the assistant.
+    void syncRest();
     void buildFindings();
     QString findingsKey() const;
     QScrollArea* scrollArea() const;
