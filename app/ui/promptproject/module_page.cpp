@@ -103,6 +103,10 @@ ModulePage::~ModulePage() {
     context_->clear();
 }
 
+void ModulePage::retire() {
+    if (lazy_) lazy_->detach();
+}
+
 int ModulePage::headerHeight() const {
     auto* column = static_cast<QVBoxLayout*>(layout());
     int height = column->contentsMargins().top();

@@ -38,6 +38,9 @@ public:
     // The record rows not built yet (built as they scroll into view).
     LazyRows* lazyRows() const { return lazy_.get(); }
     void sync();
+    // The page was taken out of the screen and waits for its deletion: it
+    // stops building rows as the new page scrolls.
+    void retire();
 
 private:
     void buildContent();

@@ -133,9 +133,10 @@ QSize TextLabel::minimumSizeHint() const {
 int TextLabel::heightForWidth(int width) const {
     if (!measurable() || width < 0) return QLabel::heightForWidth(width);
     ensurePolished();
-    return measured(*this, width, [this, width] {
-               return std::pair{QSize(width, QLabel::heightForWidth(width)), QSize()};
-           })
+    return measured(*this, width,
+                    [this, width] {
+                        return std::pair{QSize(width, QLabel::heightForWidth(width)), QSize()};
+                    })
         .first.height();
 }
 

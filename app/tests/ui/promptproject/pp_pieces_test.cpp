@@ -13,9 +13,9 @@
 
 #include "l10n/app_localizations.h"
 #include "support/qtest_registry.h"
+#include "ui/common/widgets.h"
 #include "ui/promptproject/diagram_canvas.h"
 #include "ui/promptproject/edge_painter.h"
-#include "ui/common/widgets.h"
 #include "ui/promptproject/form_controls.h"
 #include "ui/promptproject/pp_widgets.h"
 #include "ui/promptproject/review_page.h"
@@ -110,7 +110,9 @@ private slots:
             {"a maximum width", [](QLabel& l) { l.setMaximumWidth(260); }},
             {"a minimum width", [](QLabel& l) { l.setMinimumWidth(90); }},
             {"a padding from a style sheet",
-             [](QLabel& l) { l.setStyleSheet(QStringLiteral("QLabel { padding: 6px 10px; border: 2px solid red; }")); }},
+             [](QLabel& l) {
+                 l.setStyleSheet(QStringLiteral("QLabel { padding: 6px 10px; border: 2px solid red; }"));
+             }},
             {"no wrapping", [](QLabel& l) { l.setWordWrap(false); }},
             {"selectable", [](QLabel& l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); }},
             {"empty", [](QLabel& l) { l.setText(QString()); }},
