@@ -50,9 +50,9 @@ size_t qHash(const MeasureKey& key, size_t seed = 0) {
 // minimum hint.
 using Measures = QHash<MeasureKey, std::pair<QSize, QSize>>;
 
-// Enough for the texts of several pages at a few widths; beyond it the
-// measures start again.
-constexpr qsizetype kMeasuresKept = 20000;
+// Enough for the texts of several pages at a few widths, small beside the
+// screen's widgets; beyond it the measures start again.
+constexpr qsizetype kMeasuresKept = 4096;
 
 Measures& measures() {
     static Measures kept = [] {
