@@ -198,7 +198,7 @@ void EditList::rebuildChips() {
 // ---- EnumChips ----
 
 EnumChips::EnumChips(const QString& label, const QString& value, const QStringList& values,
-                     TextCallback onChanged, LabelOf labelOf, QWidget* parent)
+                     const TextCallback& onChanged, const LabelOf& labelOf, QWidget* parent)
     : QWidget(parent) {
     QVBoxLayout* layout = column(this, 10);
     layout->addWidget(sectionTitle(label, this));

@@ -95,7 +95,7 @@ std::pair<QSize, QSize> measured(const QLabel& label, int width, Measure measure
     if (found != kept.constEnd()) return *found;
     const std::pair<QSize, QSize> result = measure();
     if (kept.size() >= kMeasuresKept) kept.clear();
-    kept.insert(std::move(key), result);
+    kept.insert(key, result);
     return result;
 }
 
