@@ -5,7 +5,8 @@
 // (the module change evaluates the draft; the page builds the record rows in
 // view, and each process among them renders its program through the core),
 // beside promptproject.get of the same document in the same run. Goal: each
-// under 8 times that baseline.
+// under 8 times that baseline. The page a module change replaces is deleted
+// within the frame, as the app's event loop would.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -91,6 +92,11 @@ Fixture& fixture() {
 }
 
 void frame(QWidget& view, QImage& image) {
+    // The app's event loop deletes the page a module change replaced once
+    // the click that made it has been handled; called from here, outside any
+    // event, that deletion has to be asked for, else every page made in the
+    // run stays in memory.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     view.render(&image);
 }

@@ -250,7 +250,7 @@ void PromptProjectViewState::_reimport() {
                 pendingPseudocode_.clear();
                 pseudocodeErrors_.clear();
                 _invalidateAssistant();
-                report_ = report;
+                setReport(report);
                 statusText_ = LocalizedText::of(kReimported);
             }
         }

@@ -133,7 +133,22 @@ void PromptProjectViewState::setError(const std::optional<LocalizedText>& text) 
 }
 
 void PromptProjectViewState::evaluateInto() {
-    report_ = editor_ ? core()->evaluatePromptProject(editor_->snapshot()) : EvaluationReport::empty();
+    if (!editor_) {
+        setReport(EvaluationReport::empty());
+        return;
+    }
+    // The evaluation is a pure function of the document, and a module change
+    // asks for it again though nothing was edited: a long document would pay
+    // for the same report at every move.
+    const Json& working = editor_->workingDocument();
+    if (evaluated_ && *evaluated_ == working) return;
+    report_ = core()->evaluatePromptProject(editor_->snapshot());
+    evaluated_ = working;
+}
+
+void PromptProjectViewState::setReport(const EvaluationReport& report) {
+    report_ = report;
+    evaluated_.reset();
 }
 
 void PromptProjectViewState::newEditorOn(const Json& document) {
@@ -172,7 +187,7 @@ void PromptProjectViewState::_load() {
     if (list.isEmpty()) {
         promptProject_.reset();
         editor_.reset();
-        report_ = EvaluationReport::empty();
+        setReport(EvaluationReport::empty());
         rebuild();
         return;
     }
@@ -508,6 +523,7 @@ void PromptProjectViewState::_reevaluate() {
         return;
     }
     report_ = fresh;
+    evaluated_ = editor_->workingDocument();
     if (focusFinding_) {
         bool open = false;
         for (const Finding& finding : report_.findings)
@@ -749,7 +765,7 @@ void PromptProjectViewState::_planningClosed(const PlanningTicket& ticket,
             focusFinding_.reset();
             focusAnchor_.reset();
             ++navigationGeneration_;
-            report_ = report;
+            setReport(report);
             statusText_ = LocalizedText::filled(kPlanningApplied, QString::number(report.findings.size()));
         } else {
             setError(LocalizedText::of(kPlanningChanged));

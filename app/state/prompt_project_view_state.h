@@ -334,7 +334,11 @@ signals:
 private:
     void rebuild();
     void setError(const std::optional<LocalizedText>& text);
+    // Renews the report from the working document; a document evaluated
+    // already keeps its report.
     void evaluateInto();
+    // The report now comes from elsewhere than evaluateInto.
+    void setReport(const EvaluationReport& report);
     void newEditorOn(const Json& document);
     void placeUnplacedDiagrams();
     bool saveBuffer(const QString& promptProjectId);
@@ -352,6 +356,9 @@ private:
     std::optional<PromptProject> promptProject_;
     std::shared_ptr<PromptProjectEditor> editor_;
     EvaluationReport report_;
+    // The working document the report was made from by evaluateInto, while
+    // the report still is that one.
+    std::optional<Json> evaluated_;
     std::optional<LocalizedText> errorText_;
     std::optional<LocalizedText> statusText_;
     bool busy_ = false;

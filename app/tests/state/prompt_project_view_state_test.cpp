@@ -33,6 +33,14 @@ QString dump(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
+// What a report says, in one comparable line.
+QString reportLine(const EvaluationReport& report) {
+    QString line = QString::number(report.score) + QLatin1Char(' ') + report.summary;
+    for (const Finding& finding : report.findings)
+        line += QLatin1Char('|') + finding.code + QLatin1Char('@') + finding.target;
+    return line;
+}
+
 Json at(const Json& document, const char* pointer) {
     const Json::json_pointer path(pointer);
     return document.contains(path) ? document.at(path) : Json();
@@ -650,6 +658,48 @@ private slots:
                           QString::fromStdString((*build._tasks().first())["id"].get<std::string>()));
         QVERIFY(build.impact);
         QVERIFY(build.impactCard().known);
+    }
+
+    // A module change shows the report of the draft as it is then, however
+    // the draft was changed since the last evaluation, and the same report
+    // when nothing was.
+    void aModuleChangeReportsTheDraftAsItIsNow() {
+        onlyPromptProject();
+        openScreen();
+        struct Step {
+            const char* what;
+            const char* module;
+            std::function<void()> change;
+        };
+        const QList<Step> steps = {
+            {"nothing edited", "requirements", [] {}},
+            {"an edit step", "contexts",
+             [this] { edit([](PromptProjectEditor& e) { e.addRequirement(); }); }},
+            {"a change in place", "processes",
+             [this] { screen_->editor()->workingDocument()["requirements"].clear(); }},
+            {"an edit, then its undoing", "identity",
+             [this] {
+                 edit([](PromptProjectEditor& e) { e.setString("identity", "name", QString()); });
+                 edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Tienda"); });
+             }},
+            {"the draft replaced", "requirements",
+             [this] {
+                 Json document = screen_->editor()->snapshot();
+                 document["identity"]["description"] = "Pedidos en línea";
+                 screen_->editor()->replaceDocument(document);
+             }},
+            {"the report renewed by hand", "identity", [this] { screen_->_reevaluate(); }},
+        };
+        for (const Step& step : steps) {
+            const QString before = reportLine(screen_->report());
+            step.change();
+            QCOMPARE(reportLine(screen_->report()), before);
+            screen_->_selectModule(QString::fromLatin1(step.module));
+            QCOMPARE(screen_->selectedModule(), QString::fromLatin1(step.module));
+            QVERIFY2(reportLine(screen_->report()) ==
+                         reportLine(core().evaluatePromptProject(screen_->editor()->snapshot())),
+                     step.what);
+        }
     }
 
     void sectionRequestsSelectModules() {

@@ -32,8 +32,7 @@ const char* const kPseudoTitle = "Pseudocódigo (Convención Vermilux)";
 const char* const kPseudoHint = "RECIBIR solicitud DESDE usuario\nGUARDAR en ordenes\nDEVOLVER confirmacion";
 
 QLabel* caption(const QString& text, bool compact, QWidget* parent) {
-    auto* result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
+    auto* result = new TextLabel(text, parent);
     result->setFont(uiFont(compact ? 10.5 : 11.5));
     setColour(result, theme::kSecondaryText);
     return result;
@@ -199,7 +198,7 @@ void EditList::rebuildChips() {
 // ---- EnumChips ----
 
 EnumChips::EnumChips(const QString& label, const QString& value, const QStringList& values,
-                     TextCallback onChanged, LabelOf labelOf, QWidget* parent)
+                     const TextCallback& onChanged, const LabelOf& labelOf, QWidget* parent)
     : QWidget(parent) {
     QVBoxLayout* layout = column(this, 10);
     layout->addWidget(sectionTitle(label, this));

@@ -84,8 +84,8 @@ class EnumChips : public QWidget {
     Q_OBJECT
 public:
     using LabelOf = std::function<std::optional<QString>(const QString&)>;
-    EnumChips(const QString& label, const QString& value, const QStringList& values, TextCallback onChanged,
-              LabelOf labelOf = nullptr, QWidget* parent = nullptr);
+    EnumChips(const QString& label, const QString& value, const QStringList& values,
+              const TextCallback& onChanged, const LabelOf& labelOf = nullptr, QWidget* parent = nullptr);
 
     void sync(const QString& value);
     QPushButton* chip(const QString& value) const;

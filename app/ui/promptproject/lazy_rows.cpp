@@ -49,6 +49,14 @@ LazyRows::LazyRows(QWidget* host, QScrollArea* area, int visibleTop) : host_(hos
     }
 }
 
+void LazyRows::detach() {
+    if (area_) {
+        area_->viewport()->removeEventFilter(this);
+        disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
+    }
+    area_ = nullptr;
+}
+
 int LazyRows::estimate(const QVBoxLayout* layout) const {
     return heights_.value(layout, kFirstGuess);
 }

@@ -45,6 +45,8 @@ public:
     // Builds the rows in or near the viewport.
     void fill();
     int pendingCount() const { return rows_.size(); }
+    // Stops following the scroll area: the page is no longer shown there.
+    void detach();
     // True while a row's pieces are being made.
     bool building() const { return building_ > 0; }
 

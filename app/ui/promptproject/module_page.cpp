@@ -90,7 +90,9 @@ ModulePage::ModulePage(PromptProjectViewState& state, const QString& module, QWi
     column->addStretch(1);
     buildContent();
     buildFindings();
-    sync();
+    // The content was just built from the document's shape: no need to
+    // work it out again.
+    syncPieces();
 }
 
 ModulePage::~ModulePage() {
@@ -99,6 +101,10 @@ ModulePage::~ModulePage() {
     context_->setLazyRows(nullptr);
     lazy_.reset();
     context_->clear();
+}
+
+void ModulePage::retire() {
+    if (lazy_) lazy_->detach();
 }
 
 int ModulePage::headerHeight() const {
@@ -191,11 +197,22 @@ void ModulePage::buildFindings() {
 void ModulePage::sync() {
     if (state_.editor() && documentShape(state_.editor()->workingDocument()) != shape_) {
         buildContent();
-    } else if (panel_) {
+        syncRest();
+    } else {
+        syncPieces();
+    }
+}
+
+void ModulePage::syncPieces() {
+    if (panel_) {
         panel_->sync();
     } else {
         context_->sync();
     }
+    syncRest();
+}
+
+void ModulePage::syncRest() {
     // A followed finding may point into a row not built yet.
     if (lazy_ && state_.focusAnchor()) lazy_->buildFor(*state_.focusAnchor());
     if (findingsKey() != findingsShown_) buildFindings();

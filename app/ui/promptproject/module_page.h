@@ -38,9 +38,16 @@ public:
     // The record rows not built yet (built as they scroll into view).
     LazyRows* lazyRows() const { return lazy_.get(); }
     void sync();
+    // The page was taken out of the screen and waits for its deletion: it
+    // stops building rows as the new page scrolls.
+    void retire();
 
 private:
     void buildContent();
+    // The pieces re-read the document, then syncRest.
+    void syncPieces();
+    // Rows a followed finding needs, the findings, the focus and the assistant.
+    void syncRest();
     void buildFindings();
     QString findingsKey() const;
     QScrollArea* scrollArea() const;

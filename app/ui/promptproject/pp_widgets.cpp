@@ -1,8 +1,11 @@
 #include "ui/promptproject/pp_widgets.h"
 
+#include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <tuple>
 
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -10,6 +13,132 @@
 #include "ui/editor/editor_widgets.h"
 
 namespace vx::app::pp {
+namespace {
+
+// Everything a plain-text label's measure depends on.
+struct MeasureKey {
+    QString text;
+    QFont font;
+    // -1: the size hints; else the height at that width.
+    int width = -1;
+    int flags = 0;
+    int margins[4] = {};
+    int margin = 0;
+    int indent = 0;
+    int frame = 0;
+    QSize minimum;
+    int maximumWidth = 0;
+    int dpi = 0;
+    qreal pixelRatio = 1;
+
+    bool operator==(const MeasureKey& other) const {
+        return width == other.width && flags == other.flags && margin == other.margin &&
+               indent == other.indent && frame == other.frame && minimum == other.minimum &&
+               maximumWidth == other.maximumWidth && dpi == other.dpi && pixelRatio == other.pixelRatio &&
+               std::equal(std::begin(margins), std::end(margins), std::begin(other.margins)) &&
+               text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const MeasureKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.width, key.flags, key.margins[0], key.margins[1],
+                      key.margins[2], key.margins[3], key.margin, key.indent, key.frame, key.minimum.width(),
+                      key.minimum.height(), key.maximumWidth, key.dpi, key.pixelRatio);
+}
+
+// The first size is the hint (or the height at the width), the second the
+// minimum hint.
+using Measures = QHash<MeasureKey, std::pair<QSize, QSize>>;
+
+// Enough for the texts of several pages at a few widths, small beside the
+// screen's widgets; beyond it the measures start again.
+constexpr qsizetype kMeasuresKept = 4096;
+
+Measures& measures() {
+    static Measures kept = [] {
+        // A font added or removed can change how the same font request is
+        // resolved.
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { measures().clear(); });
+        return Measures();
+    }();
+    return kept;
+}
+
+MeasureKey measureKey(const QLabel& label, int width) {
+    MeasureKey key;
+    key.text = label.text();
+    key.font = label.font();
+    key.width = width;
+    key.flags = int(label.alignment()) | (label.wordWrap() ? 1 << 30 : 0) |
+                (label.layoutDirection() == Qt::RightToLeft ? 1 << 29 : 0);
+    const QMargins margins = label.contentsMargins();
+    key.margins[0] = margins.left();
+    key.margins[1] = margins.top();
+    key.margins[2] = margins.right();
+    key.margins[3] = margins.bottom();
+    key.margin = label.margin();
+    key.indent = label.indent();
+    key.frame = label.frameWidth();
+    key.minimum = label.minimumSize();
+    key.maximumWidth = label.maximumWidth();
+    key.dpi = label.logicalDpiY();
+    key.pixelRatio = label.devicePixelRatioF();
+    return key;
+}
+
+template <class Measure>
+std::pair<QSize, QSize> measured(const QLabel& label, int width, Measure measure) {
+    Measures& kept = measures();
+    MeasureKey key = measureKey(label, width);
+    auto found = kept.constFind(key);
+    if (found != kept.constEnd()) return *found;
+    const std::pair<QSize, QSize> result = measure();
+    if (kept.size() >= kMeasuresKept) kept.clear();
+    kept.insert(key, result);
+    return result;
+}
+
+}  // namespace
+
+TextLabel::TextLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+qsizetype TextLabel::measuresKept() {
+    return measures().size();
+}
+
+bool TextLabel::measurable() const {
+    constexpr Qt::TextInteractionFlags kControl =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    // A text set clears any pixmap, picture or movie.
+    return textFormat() == Qt::PlainText && !(textInteractionFlags() & kControl) && !buddy() &&
+           !text().isEmpty();
+}
+
+std::pair<QSize, QSize> TextLabel::hints() const {
+    ensurePolished();
+    return measured(*this, -1, [this] { return std::pair{QLabel::sizeHint(), QLabel::minimumSizeHint()}; });
+}
+
+QSize TextLabel::sizeHint() const {
+    return measurable() ? hints().first : QLabel::sizeHint();
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    return measurable() ? hints().second : QLabel::minimumSizeHint();
+}
+
+int TextLabel::heightForWidth(int width) const {
+    if (!measurable() || width < 0) return QLabel::heightForWidth(width);
+    ensurePolished();
+    return measured(*this, width,
+                    [this, width] {
+                        return std::pair{QSize(width, QLabel::heightForWidth(width)), QSize()};
+                    })
+        .first.height();
+}
 
 QString screenStyle() {
     using namespace theme;
@@ -60,8 +189,7 @@ QString screenStyle() {
 }
 
 QLabel* label(const QString& text, qreal pixelSize, const QColor& colour, bool bold, QWidget* parent) {
-    auto* result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
+    auto* result = new TextLabel(text, parent);
     result->setWordWrap(true);
     result->setFont(uiFont(pixelSize, bold ? QFont::DemiBold : QFont::Normal));
     setColour(result, colour);

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QString>
 
 #include "l10n/app_localizations.h"
 
-class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -23,6 +23,29 @@ inline const QColor kSwatchGrey{0x31, 0x36, 0x41};
 // The style sheet set once on the screen; the pieces pick their look by the
 // "role" property.
 QString screenStyle();
+
+// A label of plain text whose sizes are measured once per text, font and
+// width. A layout pass asks a wrapped label for its height at a width many
+// times, and every page rebuilt shows the same texts again; each measure
+// shapes the whole text anew. Labels that select text or show rich text,
+// a pixmap or a shortcut are measured as usual.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TextLabel(const QString& text, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    // The measures kept for every label (for tests).
+    static qsizetype measuresKept();
+
+private:
+    bool measurable() const;
+    // The size hint and minimum size hint.
+    std::pair<QSize, QSize> hints() const;
+};
 
 // The colour of a label's text.
 void setColour(QLabel* label, const QColor& colour);

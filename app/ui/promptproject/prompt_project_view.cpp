@@ -156,6 +156,16 @@ void setSelected(QPushButton* button, bool selected) {
     button->style()->polish(button);
 }
 
+// Takes the page out of the area; it goes once control is back in the event
+// loop. A module page still watching the area's viewport would build rows of
+// its own at every scroll of the page after it.
+void retirePage(QScrollArea* area) {
+    QWidget* old = area->takeWidget();
+    if (!old) return;
+    if (auto* page = qobject_cast<pp::ModulePage*>(old)) page->retire();
+    old->deleteLater();
+}
+
 QVBoxLayout* scrollPage(QScrollArea* area, const QString& name) {
     // Made inside the viewport: moving a built page under the screen's style
     // sheet would polish every one of its widgets again.
@@ -164,8 +174,7 @@ QVBoxLayout* scrollPage(QScrollArea* area, const QString& name) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 18, 24, 24);
     layout->setSpacing(8);
-    QWidget* old = area->takeWidget();
-    if (old) old->deleteLater();
+    retirePage(area);
     area->setWidget(page);
     return layout;
 }
@@ -728,8 +737,7 @@ void PromptProjectView::buildPage() {
         layout->addStretch(1);
     } else {
         auto* page = new pp::ModulePage(s, module, pageArea_->viewport());
-        QWidget* old = pageArea_->takeWidget();
-        if (old) old->deleteLater();
+        retirePage(pageArea_);
         pageArea_->setWidget(page);
         modulePage_ = page;
     }

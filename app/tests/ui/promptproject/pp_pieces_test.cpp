@@ -1,7 +1,7 @@
 // The design-document screen's pieces on their own: the form controls'
 // re-synchronisation rules, the list piece's add and remove, the dropdown's
 // shown value, the diagram canvas's fit, zoom, hit test and drag, the edge
-// geometry and the score card's chips.
+// geometry, the score card's chips and the measured labels.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 #include "l10n/app_localizations.h"
 #include "support/qtest_registry.h"
+#include "ui/common/widgets.h"
 #include "ui/promptproject/diagram_canvas.h"
 #include "ui/promptproject/edge_painter.h"
 #include "ui/promptproject/form_controls.h"
+#include "ui/promptproject/pp_widgets.h"
 #include "ui/promptproject/review_page.h"
 
 using namespace vx::app;
@@ -82,6 +85,63 @@ private slots:
         QCOMPARE(outside.combo()->currentText(), QStringLiteral("none"));
         EnumDropdown empty(QStringLiteral("Key"), QStringLiteral("pk"), {}, nullptr);
         QCOMPARE(empty.combo()->currentIndex(), -1);
+    }
+
+    // A measured label answers what a plain label of the same settings
+    // answers, after every change that alters the measure, and two labels
+    // of one text do not share a stale answer.
+    void measuredLabelsMeasureAsPlainLabels() {
+        const QString longText = QStringLiteral(
+            "El sistema registra la operación del cliente y la confirma por correo antes de cerrar el día.");
+        struct Step {
+            const char* what;
+            std::function<void(QLabel&)> change;
+        };
+        const QList<Step> steps = {
+            {"as made", [](QLabel&) {}},
+            {"another text", [](QLabel& l) { l.setText(QStringLiteral("Corto")); }},
+            {"lines apart", [](QLabel& l) { l.setText(QStringLiteral("Uno\nDos\nTres líneas aquí")); }},
+            {"the long text again", [&](QLabel& l) { l.setText(longText); }},
+            {"a bigger font", [](QLabel& l) { l.setFont(uiFont(18, QFont::DemiBold)); }},
+            {"margins", [](QLabel& l) { l.setContentsMargins(3, 5, 7, 9); }},
+            {"an indent", [](QLabel& l) { l.setIndent(12); }},
+            {"a margin", [](QLabel& l) { l.setMargin(4); }},
+            {"centred", [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }},
+            {"a maximum width", [](QLabel& l) { l.setMaximumWidth(260); }},
+            {"a minimum width", [](QLabel& l) { l.setMinimumWidth(90); }},
+            {"a padding from a style sheet",
+             [](QLabel& l) {
+                 l.setStyleSheet(QStringLiteral("QLabel { padding: 6px 10px; border: 2px solid red; }"));
+             }},
+            {"no wrapping", [](QLabel& l) { l.setWordWrap(false); }},
+            {"selectable", [](QLabel& l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); }},
+            {"empty", [](QLabel& l) { l.setText(QString()); }},
+        };
+        TextLabel measured(longText);
+        QLabel plain(longText);
+        TextLabel twin(longText);
+        for (QLabel* label : {static_cast<QLabel*>(&measured), &plain, static_cast<QLabel*>(&twin)}) {
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setFont(uiFont(13));
+        }
+        for (const Step& step : steps) {
+            step.change(measured);
+            step.change(plain);
+            QVERIFY2(measured.sizeHint() == plain.sizeHint(), step.what);
+            QVERIFY2(measured.minimumSizeHint() == plain.minimumSizeHint(), step.what);
+            for (int width : {40, 120, 333, 800})
+                QVERIFY2(measured.heightForWidth(width) == plain.heightForWidth(width),
+                         qPrintable(QStringLiteral("%1 at %2").arg(QLatin1String(step.what)).arg(width)));
+        }
+        // The twin kept its own settings all along.
+        QLabel reference(longText);
+        reference.setTextFormat(Qt::PlainText);
+        reference.setWordWrap(true);
+        reference.setFont(uiFont(13));
+        QCOMPARE(twin.sizeHint(), reference.sizeHint());
+        QCOMPARE(twin.heightForWidth(120), reference.heightForWidth(120));
+        QVERIFY(TextLabel::measuresKept() > 0);
     }
 
     void canvasFitsZoomsAndHits() {
