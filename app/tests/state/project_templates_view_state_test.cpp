@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -164,13 +165,20 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         AppLocalizations::setCurrent(QString::fromUtf8(c.language));
-        const std::optional<QString> notice = s.importFile(c.path);
-        ASSERT_TRUE(notice);
+        QSignalSpy notices(&s, &ProjectTemplatesViewState::notice);
+        ASSERT_TRUE(s.importFile(c.path));
+        // The file is read on a worker: importing until the notice, and no
+        // second import meanwhile.
+        EXPECT_TRUE(s.importing());
+        EXPECT_FALSE(s.importFile(c.path));
+        ASSERT_TRUE(notices.wait(15'000));
+        ASSERT_EQ(notices.size(), 1);
+        const QString notice = notices.first().first().toString();
         if (c.notice.isEmpty()) {
-            EXPECT_TRUE(notice->startsWith(QString::fromUtf8("No se aceptó el paquete: ")))
-                << notice->toStdString();
+            EXPECT_TRUE(notice.startsWith(QString::fromUtf8("No se aceptó el paquete: ")))
+                << notice.toStdString();
         } else {
-            EXPECT_EQ(*notice, c.notice);
+            EXPECT_EQ(notice, c.notice);
         }
         EXPECT_FALSE(s.importing());
     }
