@@ -146,6 +146,11 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
     };
     const QString withTemplate = write("t.vpp", package(entry("tienda-online")));
     const QString without = write("n.vpp", package(std::nullopt));
+    // An older template file whose types are no list: the reader raises on
+    // the worker, and the notice says why.
+    Json badTypes = entry("t");
+    badTypes["types"] = "web";
+    const QString raising = write("t.json", QByteArray::fromStdString(badTypes.dump()));
     struct Case {
         const char* language;
         QString path;
@@ -161,6 +166,7 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
          "importable "
          "como plantilla"},
         {"es", dir.filePath("absent.vpp"), QString()},
+        {"en", raising, "Package rejected: 'types' debe ser una lista"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
