@@ -179,8 +179,17 @@ void TemplateLibrary::finishSync(const std::optional<QByteArray>& body, const QS
 }
 
 TemplateImportReport TemplateLibrary::importBytes(const QByteArray& bytes, const QString& fileName) {
+    return importRead(readPackage(bytes, fileName, sources_.schemas));
+}
+
+VppTemplateRead TemplateLibrary::readPackage(const QByteArray& bytes, const QString& fileName,
+                                             const VppAssetLoader& schemas) {
+    return Vpp::readTemplateBytes(bytes, fileName, schemas, true);
+}
+
+TemplateImportReport TemplateLibrary::importRead(VppTemplateRead read) {
     const VppImportResult result =
-        Vpp::importBytes(bytes, fileName, VppProjectIo::coreDocumentCheck(core_), sources_.schemas);
+        Vpp::finishTemplateRead(std::move(read), VppProjectIo::coreDocumentCheck(core_));
     TemplateImportReport report;
     if (result.templateEntry && result.templateEntry->is_object()) {
         try {

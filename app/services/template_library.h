@@ -85,6 +85,14 @@ public:
     // A template package (.vpp, .zip) or a legacy template file, checked by
     // the package validator and the core's evaluation.
     TemplateImportReport importBytes(const QByteArray& bytes, const QString& fileName);
+    // importBytes in two halves. readPackage unzips, parses and checks all
+    // that needs no core, on any thread, with the library's schemaLoader;
+    // importRead runs the core's evaluation and keeps the template, on the
+    // thread that calls the core.
+    static VppTemplateRead readPackage(const QByteArray& bytes, const QString& fileName,
+                                       const VppAssetLoader& schemas);
+    TemplateImportReport importRead(VppTemplateRead read);
+    const VppAssetLoader& schemaLoader() const { return sources_.schemas; }
 
     void addUserVariant(const ProjectTemplate& projectTemplate);
     bool isLocal(const QString& id) const;

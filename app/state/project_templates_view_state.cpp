@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "common/core_exception.h"
 #include "core/vermilux_core.h"
@@ -86,6 +88,26 @@ QStringList pairs(const Json& document, const char* list, const char* first, con
         if (item.is_object()) out << written(item, first) + QStringLiteral(": ") + written(item, second);
     }
     return out;
+}
+
+// What the import's worker hands back: the file read and checked short of
+// the core, or why that failed.
+struct PackageRead {
+    std::optional<VppTemplateRead> read;
+    QString error;
+};
+
+// Touches only the file and the schema loader, never the core or the library.
+PackageRead readPackageFile(const QString& path, const VppAssetLoader& schemas) {
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return {TemplateLibrary::readPackage(bytes, QFileInfo(path).fileName(), schemas), {}};
+    } catch (const std::exception& error) {
+        return {std::nullopt, errorText(error)};
+    }
 }
 
 QStringList nonBlank(const QStringList& lines) {
@@ -214,16 +236,31 @@ void ProjectTemplatesViewState::sync() {
     }
 }
 
-std::optional<QString> ProjectTemplatesViewState::importFile(const QString& path) {
-    if (!library() || importing_) return std::nullopt;
+bool ProjectTemplatesViewState::importFile(const QString& path) {
+    if (!library() || importing_) return false;
     importing_ = true;
     emit changed();
+    // Reading, unzipping and checking a large package takes seconds: done on
+    // a worker so the window stays live. The watcher goes with this state, so
+    // a state destroyed meanwhile is never called back and the result is
+    // dropped unread.
+    auto* watcher = new QFutureWatcher<PackageRead>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        PackageRead outcome = watcher->future().takeResult();
+        finishImport(std::move(outcome.read), outcome.error);
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [path, schemas = library_->schemaLoader()] { return readPackageFile(path, schemas); }));
+    return true;
+}
+
+void ProjectTemplatesViewState::finishImport(std::optional<VppTemplateRead> read, const QString& error) {
     QString text;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
-        const QByteArray bytes = file.readAll();
-        const TemplateImportReport report = library_->importBytes(bytes, QFileInfo(path).fileName());
+        if (!read) throw AppException(error);
+        // The core is called from this thread only.
+        const TemplateImportReport report = library_->importRead(std::move(*read));
         if (report.projectTemplate) {
             text = LocalizedText::filled(kLoaded, report.projectTemplate->name(language()))
                        .in(AppLocalizations::of());
@@ -231,12 +268,12 @@ std::optional<QString> ProjectTemplatesViewState::importFile(const QString& path
             text = say(kPackageRejected) +
                    (report.error ? *report.error : report.errors.join(QStringLiteral(", ")));
         }
-    } catch (const std::exception& error) {
-        text = say(kPackageRejected) + errorText(error);
+    } catch (const std::exception& failure) {
+        text = say(kPackageRejected) + errorText(failure);
     }
     importing_ = false;
     emit changed();
-    return text;
+    emit notice(text);
 }
 
 QString ProjectTemplatesViewState::syncStatus() const {

@@ -56,9 +56,10 @@ public:
 
     // A sync of the remote catalogue; a sync that throws ends with a notice.
     void sync();
-    // Imports the file; the notice to show, or none when there is no library
-    // or an import runs.
-    std::optional<QString> importFile(const QString& path);
+    // Starts importing the file: it is read and checked on a worker, then
+    // evaluated and kept here; `notice` says how it ended. False, and
+    // nothing done, when there is no library or an import runs.
+    bool importFile(const QString& path);
     QString syncStatus() const;
 
     // The review's contents; throws when the evaluation or the package build fails.
@@ -81,6 +82,7 @@ signals:
 
 private:
     void loaded();
+    void finishImport(std::optional<VppTemplateRead> read, const QString& error);
 
     std::unique_ptr<TemplateLibrary> library_;
     int pending_ = 0;

@@ -34,43 +34,50 @@ Json parseObject(const QString& text) {
 
 VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileName,
                                  const VppDocumentCheck& documentCheck, const VppAssetLoader& loadAsset) {
+    return finishTemplateRead(readTemplateBytes(bytes, fileName, loadAsset, bool(documentCheck)),
+                              documentCheck);
+}
+
+VppTemplateRead Vpp::readTemplateBytes(const QByteArray& bytes, const QString& fileName,
+                                       const VppAssetLoader& loadAsset, bool documentCheck) {
+    const auto refused = [](const char* code, const QString& message) {
+        VppTemplateRead read;
+        read.check.report = single(code, message);
+        return read;
+    };
     const QString lower = fileName.toLower();
     VppPackage files;
     if (lower.endsWith(QLatin1String(".zip")) || lower.endsWith(QLatin1String(".vpp"))) {
         try {
             files = readZip(bytes);
         } catch (const std::exception& e) {
-            return {std::nullopt,
-                    single("zip.unreadable", QStringLiteral("ZIP ilegible: ") + QString::fromUtf8(e.what()))};
+            return refused("zip.unreadable", QStringLiteral("ZIP ilegible: ") + QString::fromUtf8(e.what()));
         }
     } else {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(bytes);
         if (decoder.hasError())
-            return {std::nullopt,
-                    single("file.unreadable", QStringLiteral("Archivo ilegible: texto UTF-8 no válido"))};
+            return refused("file.unreadable", QStringLiteral("Archivo ilegible: texto UTF-8 no válido"));
         files.set(QStringLiteral("legacy.json"), std::move(text));
     }
 
     if (!blank(files.find(QStringLiteral("manifest.json")))) {
-        VppImportResult result;
-        result.report = validate(files, loadAsset, documentCheck);
-        std::optional<Json> entry;
+        VppTemplateRead read;
+        read.check = checkPackage(files, loadAsset, documentCheck);
         if (const QString* text = files.find(QStringLiteral("vermilux/template.json"))) {
             try {
-                entry = parseObject(*text);
+                read.entry = parseObject(*text);
             } catch (const std::exception& e) {
-                result.report.findings << errorFinding(
+                read.after << errorFinding(
                     "template.unreadable",
                     QStringLiteral("vermilux/template.json ilegible: ") + QString::fromUtf8(e.what()));
             }
         }
-        if (!entry)
-            result.report.findings << errorFinding(
-                "import.no_template", QStringLiteral("El paquete no incluye vermilux/template.json: es "
-                                                     "inspeccionable pero no importable como plantilla"));
-        if (result.report.ok()) result.templateEntry = std::move(entry);
-        return result;
+        if (!read.entry)
+            read.after << errorFinding("import.no_template",
+                                       QStringLiteral("El paquete no incluye vermilux/template.json: es "
+                                                      "inspeccionable pero no importable como plantilla"));
+        return read;
     }
 
     const QString* legacy = files.find(QStringLiteral("legacy.json"));
@@ -85,19 +92,17 @@ VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileNam
         }
     }
     if (!legacy)
-        return {std::nullopt, single("import.empty",
-                                     QStringLiteral("El archivo no contiene ninguna entrada de plantilla"))};
+        return refused("import.empty", QStringLiteral("El archivo no contiene ninguna entrada de plantilla"));
     Json entry;
     try {
         entry = parseObject(*legacy);
     } catch (const std::exception& e) {
-        return {std::nullopt, single("import.bad_json", QStringLiteral("JSON de entrada ilegible: ") +
-                                                            QString::fromUtf8(e.what()))};
+        return refused("import.bad_json",
+                       QStringLiteral("JSON de entrada ilegible: ") + QString::fromUtf8(e.what()));
     }
     const Json* document = member(entry, "document");
     if (!document || !document->is_object())
-        return {std::nullopt,
-                single("import.no_document", QStringLiteral("La entrada no trae document de PromptProject"))};
+        return refused("import.no_document", QStringLiteral("La entrada no trae document de PromptProject"));
     QStringList types;
     if (const Json* list = member(entry, "types"); list && !list->is_null()) {
         if (!list->is_array()) throw TypeError(QStringLiteral("'types' debe ser una lista"));
@@ -126,13 +131,22 @@ VppImportResult Vpp::importBytes(const QByteArray& bytes, const QString& fileNam
                              : (present(member(entry, "id")) ? textForm(member(entry, "id"))
                                                              : QStringLiteral("Plantilla importada"));
     const VppBuild built = build(*document, id, name, profileForTypes(types), options);
+    VppTemplateRead read;
+    read.check = checkPackage(built.files, loadAsset, documentCheck);
+    read.before << VppFinding{
+        QStringLiteral("warning"), QStringLiteral("import.migrated"),
+        QStringLiteral("Formato legacy envuelto en paquete VPP 1.1 sin pérdida: la entrada "
+                       "original viaja en vermilux/template.json")};
+    read.entry = std::move(entry);
+    return read;
+}
+
+VppImportResult Vpp::finishTemplateRead(VppTemplateRead read, const VppDocumentCheck& documentCheck) {
     VppImportResult result;
-    result.report = validate(built.files, loadAsset, documentCheck);
-    result.report.findings.prepend(
-        {QStringLiteral("warning"), QStringLiteral("import.migrated"),
-         QStringLiteral("Formato legacy envuelto en paquete VPP 1.1 sin pérdida: la entrada "
-                        "original viaja en vermilux/template.json")});
-    if (result.report.ok()) result.templateEntry = std::move(entry);
+    result.report.findings = std::move(read.before);
+    result.report.findings += finishCheck(std::move(read.check), documentCheck).findings;
+    result.report.findings += read.after;
+    if (result.report.ok()) result.templateEntry = std::move(read.entry);
     return result;
 }
 

@@ -49,6 +49,18 @@ struct VppImportResult {
     VppValidationReport report;
 };
 
+// A template package or older template file read, unzipped, parsed and
+// checked short of the document check; built on any thread, finished by
+// Vpp::finishTemplateRead.
+struct VppTemplateRead {
+    VppPendingCheck check;
+    // Findings that come before the check's and after them, in their order.
+    QList<VppFinding> before;
+    QList<VppFinding> after;
+    // The entry kept when the finished report has no error.
+    std::optional<Json> entry;
+};
+
 struct VppProjectImportResult {
     std::optional<Json> project;
     QList<Json> mockups;

@@ -85,6 +85,11 @@ public:
     static VppImportResult importBytes(const QByteArray& bytes, const QString& fileName,
                                        const VppDocumentCheck& documentCheck,
                                        const VppAssetLoader& loadAsset);
+    // importBytes in two halves, split as checkPackage and finishCheck.
+    // Raises where importBytes raises (a legacy entry's 'types' not a list).
+    static VppTemplateRead readTemplateBytes(const QByteArray& bytes, const QString& fileName,
+                                             const VppAssetLoader& loadAsset, bool documentCheck);
+    static VppImportResult finishTemplateRead(VppTemplateRead read, const VppDocumentCheck& documentCheck);
     static VppProjectImportResult importProjectBytes(const QByteArray& bytes,
                                                      const VppDocumentCheck& documentCheck,
                                                      const VppAssetLoader& loadAsset);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -145,6 +146,11 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
     };
     const QString withTemplate = write("t.vpp", package(entry("tienda-online")));
     const QString without = write("n.vpp", package(std::nullopt));
+    // An older template file whose types are no list: the reader raises on
+    // the worker, and the notice says why.
+    Json badTypes = entry("t");
+    badTypes["types"] = "web";
+    const QString raising = write("t.json", QByteArray::fromStdString(badTypes.dump()));
     struct Case {
         const char* language;
         QString path;
@@ -160,17 +166,25 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
          "importable "
          "como plantilla"},
         {"es", dir.filePath("absent.vpp"), QString()},
+        {"en", raising, "Package rejected: 'types' debe ser una lista"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         AppLocalizations::setCurrent(QString::fromUtf8(c.language));
-        const std::optional<QString> notice = s.importFile(c.path);
-        ASSERT_TRUE(notice);
+        QSignalSpy notices(&s, &ProjectTemplatesViewState::notice);
+        ASSERT_TRUE(s.importFile(c.path));
+        // The file is read on a worker: importing until the notice, and no
+        // second import meanwhile.
+        EXPECT_TRUE(s.importing());
+        EXPECT_FALSE(s.importFile(c.path));
+        ASSERT_TRUE(notices.wait(15'000));
+        ASSERT_EQ(notices.size(), 1);
+        const QString notice = notices.first().first().toString();
         if (c.notice.isEmpty()) {
-            EXPECT_TRUE(notice->startsWith(QString::fromUtf8("No se aceptó el paquete: ")))
-                << notice->toStdString();
+            EXPECT_TRUE(notice.startsWith(QString::fromUtf8("No se aceptó el paquete: ")))
+                << notice.toStdString();
         } else {
-            EXPECT_EQ(*notice, c.notice);
+            EXPECT_EQ(notice, c.notice);
         }
         EXPECT_FALSE(s.importing());
     }

@@ -61,4 +61,15 @@ QIcon icon(const QString& name, const QColor& colour, int size) {
     return result;
 }
 
+QIcon spinnerIcon(int angle, const QColor& colour) {
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(5, 5, 26, 26), -angle * 16, 270 * 16);
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
 }  // namespace vx::app

@@ -18,5 +18,8 @@ QString iconFontFamily();
 void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour);
 QPixmap iconPixmap(const QString& name, const QColor& colour, int size, qreal devicePixelRatio = 1.0);
 QIcon icon(const QString& name, const QColor& colour, int size = 20);
+// A button's busy mark in place of its 18-pixel icon: an arc turned by
+// `angle` degrees; a timer turning it makes it spin.
+QIcon spinnerIcon(int angle, const QColor& colour);
 
 }  // namespace vx::app

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 
 #include "common/core_exception.h"
 #include "l10n/app_localizations.h"
@@ -185,6 +186,12 @@ ProjectTemplatesView::ProjectTemplatesView(AppState* state, QWidget* parent,
     import_->setObjectName(QStringLiteral("templates-import"));
     import_->setStyleSheet(buttonCss(false));
     connect(import_, &QPushButton::clicked, this, &ProjectTemplatesView::importTemplate);
+    importTurn_ = new QTimer(this);
+    importTurn_->setInterval(80);
+    connect(importTurn_, &QTimer::timeout, this, [this] {
+        importAngle_ = (importAngle_ + 30) % 360;
+        import_->setIcon(spinnerIcon(importAngle_, theme::kText));
+    });
     sync_ = new QPushButton(gallery_);
     sync_->setObjectName(QStringLiteral("templates-sync"));
     sync_->setStyleSheet(buttonCss(true));
@@ -248,7 +255,14 @@ void ProjectTemplatesView::refresh() {
     search_->setPlaceholderText(say(this, kSearch));
     import_->setText(say(this, kImport));
     import_->setEnabled(!state_->importing());
-    import_->setIcon(icon(QStringLiteral("upload"), theme::kText, 18));
+    // While importing, a turning progress mark stands in for the icon.
+    if (state_->importing()) {
+        if (!importTurn_->isActive()) importTurn_->start();
+        import_->setIcon(spinnerIcon(importAngle_, theme::kText));
+    } else {
+        importTurn_->stop();
+        import_->setIcon(icon(QStringLiteral("upload"), theme::kText, 18));
+    }
     sync_->setText(say(this, state_->syncing() ? kSyncing : kSync));
     sync_->setEnabled(!state_->syncing());
     sync_->setIcon(icon(QStringLiteral("sync"), theme::kOnAccent, 18));
@@ -403,8 +417,8 @@ void ProjectTemplatesView::importTemplate() {
         this, QList<FileTypeGroup>{{QStringLiteral("VPP"), {QStringLiteral("vpp"), QStringLiteral("zip")}},
                                    {QStringLiteral("JSON"), {QStringLiteral("json")}}});
     if (!path || !self) return;
-    const std::optional<QString> notice = state_->importFile(*path);
-    if (notice && self) showSnackBar(this, *notice);
+    // The notice comes when the import ends, if this screen is still shown.
+    state_->importFile(*path);
 }
 
 }  // namespace vx::app

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
+class QTimer;
 
 namespace vx::app {
 
@@ -60,6 +61,9 @@ private:
     QLabel* intro_;
     QLineEdit* search_;
     QPushButton* import_;
+    // Turns the import button's busy mark while an import runs.
+    QTimer* importTurn_;
+    int importAngle_ = 0;
     QPushButton* sync_;
     QLabel* status_;
     QHBoxLayout* chips_;

@@ -382,18 +382,6 @@ QIcon buttonIcon(const QString& name, const QColor& normal) {
     return result;
 }
 
-// The import button's busy mark: an arc turned by `angle` degrees.
-QIcon spinnerIcon(int angle) {
-    QPixmap pixmap(36, 36);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme::kAccent, 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(5, 5, 26, 26), -angle * 16, 270 * 16);
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {
@@ -421,7 +409,7 @@ ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), 
     spinner_->setInterval(80);
     connect(spinner_, &QTimer::timeout, this, [this] {
         spinnerAngle_ = (spinnerAngle_ + 30) % 360;
-        importButton_->setIcon(spinnerIcon(spinnerAngle_));
+        importButton_->setIcon(spinnerIcon(spinnerAngle_, theme::kAccent));
     });
 
     newButton_ = new QPushButton(this);
@@ -532,7 +520,7 @@ void ProjectsView::setImporting(bool importing) {
     importButton_->setEnabled(!importing);
     if (importing) {
         spinner_->start();
-        importButton_->setIcon(spinnerIcon(spinnerAngle_));
+        importButton_->setIcon(spinnerIcon(spinnerAngle_, theme::kAccent));
     } else {
         spinner_->stop();
         importButton_->setIcon(buttonIcon(QStringLiteral("upload_file"), theme::kAccent));

@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(host_.groups[0].label, QStringLiteral("VPP"));
         QCOMPARE(host_.groups[0].extensions, (QStringList{"vpp", "zip"}));
         QCOMPARE(host_.groups[1].extensions, QStringList{"json"});
-        QCOMPARE(
+        QTRY_COMPARE(
             snackText(view_.get()),
             QStringLiteral("Template \"My clinic\" loaded and validated; it stays in your local catalog."));
         QTRY_VERIFY(cardHasLocal("gestion-clinica"));
