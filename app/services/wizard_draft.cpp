@@ -271,7 +271,7 @@ WizardAiRequest wizardWeaveRequest(const QString& context, const QString& langua
 }
 
 QString wizardReadWeave(const QString& reply) {
-    const QString proposal = reply.trimmed();
+    QString proposal = reply.trimmed();
     if (proposal.isEmpty()) throw FormatError(QStringLiteral("Empty AI proposal / Propuesta IA vacía"));
     return proposal;
 }

@@ -97,9 +97,10 @@ QString number(double value) {
 // One line per node: id, kind, name, box, look and text; children indented.
 void outline(const VisualNode& n, int depth, QStringList& lines) {
     const MockupLayout& l = n.layout;
-    QString line = QString(depth * 2, QLatin1Char(' ')) + n.id + QLatin1Char(' ') + wireValue(n.kind) +
-                   QStringLiteral(" \"") + n.name + QStringLiteral("\" ") + number(l.x) + QLatin1Char(',') +
-                   number(l.y) + QLatin1Char(' ') + number(l.w) + QStringLiteral("x") + number(l.h);
+    QString line = QString(qsizetype(depth) * 2, QLatin1Char(' ')) + n.id + QLatin1Char(' ') +
+                   wireValue(n.kind) + QStringLiteral(" \"") + n.name + QStringLiteral("\" ") + number(l.x) +
+                   QLatin1Char(',') + number(l.y) + QLatin1Char(' ') + number(l.w) + QStringLiteral("x") +
+                   number(l.h);
     if (n.style.fill) line += QStringLiteral(" fill=") + colour(n.style.fill);
     if (n.style.border || n.style.borderWidth != 0)
         line += QStringLiteral(" border=") + colour(n.style.border) + QLatin1Char('/') +

@@ -59,7 +59,8 @@ TEST(ClampMockupTree, ChildBoxes) {
 }
 
 TEST(ClampMockupTree, TextsOfTextBearingNodes) {
-    const struct {
+    // Fields in the order the rows read; padding in a test table costs nothing.
+    const struct {  // NOLINT(clang-analyzer-optin.performance.Padding)
         const char* what;
         VisualKind kind;
         std::optional<QString> value;

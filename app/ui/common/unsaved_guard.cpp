@@ -105,6 +105,7 @@ bool guardUnsavedEdits(QWidget* parent, AppState& state) {
 bool guardWindowClose(QWidget* parent, AppState& state) {
     if (!guardUnsavedEdits(parent, state)) return false;
     // A copy: a save may register or unregister sources.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::map<int, UnsavedSource> registered = unsavedSources();
     for (const auto& [handle, source] : registered) {
         if (source.discardOnly) {

@@ -38,6 +38,7 @@ ComponentSpec demo_spec(std::string_view objective, Program pseudocode,
                         std::string_view mini_prompt, const std::vector<std::string>& acceptance_criteria) {
     const auto ports = [](const std::vector<std::string>& names) {
         std::vector<DataPort> list;
+        list.reserve(names.size());
         for (const std::string& name : names)
             list.push_back(DataPort{name, std::nullopt, ""});
         return list;
@@ -237,7 +238,10 @@ DemoContent build_demo_blueprint() {
     blueprint.nodes = demo_nodes();
     for (auto& [id, spec] : demo_specs()) {
         for (Node& node : blueprint.nodes) {
-            if (node.id == id) node.spec = std::move(spec);
+            if (node.id == id) {
+                node.spec = std::move(spec);
+                break;
+            }
         }
     }
     blueprint.connections = demo_connections();

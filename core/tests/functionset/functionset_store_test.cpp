@@ -224,6 +224,7 @@ TEST_F(FunctionSetStore, ProposeRefusesBeforeStoring) {
 TEST_F(FunctionSetStore, ListsNewestFirstWithinTheLimit) {
     const FunctionSet set = make_set();
     std::vector<std::string> ids;
+    ids.reserve(5);
     for (int i = 0; i < 5; ++i)
         ids.push_back(propose(set, "[]")["id"].get<std::string>());
     // Same millisecond: the greater id first.

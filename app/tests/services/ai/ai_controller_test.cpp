@@ -196,7 +196,8 @@ TEST_F(AiControllerTest, PricingAndTheLedger) {
                          R"({"type":"input_token","price":2},{"type":"output_token","price":6}]}]},)"
                          R"({"model":"half","prices":[{"prices":[{"type":"input_token","price":2}]}]}]}})")});
     QSignalSpy changed(ai.get(), &AiController::changed);
-    const auto fetched = awaitOutcome<QList<AiModelInfo>>([&](AiModelsDone done) { ai->fetchModels(done); });
+    const auto fetched =
+        awaitOutcome<QList<AiModelInfo>>([&](const AiModelsDone& done) { ai->fetchModels(done); });
     ASSERT_TRUE(fetched.ok()) << testing::failureOf(fetched).toStdString();
     EXPECT_EQ(changed.count(), 2);
     ASSERT_EQ(ai->models().size(), 2);
@@ -228,7 +229,8 @@ TEST_F(AiControllerTest, PricingAndTheLedger) {
     // A failed fetch keeps the list and still notifies twice.
     changed.clear();
     provider.script({FakeReply::json("{}", 401)});
-    const auto failed = awaitOutcome<QList<AiModelInfo>>([&](AiModelsDone done) { ai->fetchModels(done); });
+    const auto failed =
+        awaitOutcome<QList<AiModelInfo>>([&](const AiModelsDone& done) { ai->fetchModels(done); });
     EXPECT_EQ(testing::failureOf(failed), QStringLiteral("Invalid API key (401)"));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(ai->models().size(), 2);
