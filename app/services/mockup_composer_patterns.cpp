@@ -167,7 +167,8 @@ MockupDoc MockupComposer::entryForm() {
     std::vector<VisualNode> form;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const double x = i % 2 == 0 ? 24 : 468;
-        const double row = double(i / 2);
+        const qsizetype rowIndex = i / 2;
+        const double row = double(rowIndex);
         form.push_back(_text(QStringLiteral("Etiqueta ") + fields[i], fields[i], x, 24 + 86 * row, 420, 11,
                              14, {.weight = 600, .colour = t_.muted}));
         form.push_back(_input(fields[i].toLower(), x, 44 + 86 * row, 420));

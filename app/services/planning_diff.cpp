@@ -232,7 +232,8 @@ void diff(const Json& b, const Json& a, const QString& section, const QString& p
             for (const QString& key : keys) {
                 const Json* newer = elementWithKey(a, key);
                 const Json* older = elementWithKey(b, key);
-                const QString name = recordName(newer ? *newer : *older, key);
+                // Each key came from one of the two lists, so one of them holds it.
+                const QString name = recordName(newer ? *newer : (older ? *older : nullJson()), key);
                 diff(older ? *older : nullJson(), newer ? *newer : nullJson(), section, childPath(path, name),
                      language, output);
             }
@@ -283,7 +284,7 @@ QString _human(const Json& value, const QString& language, int depth) {
         if (!value.get<bool>()) return QStringLiteral("No");
         return spanish(language) ? QStringLiteral("Sí") : QStringLiteral("Yes");
     }
-    const QString indent(depth * 2, QLatin1Char(' '));
+    const QString indent(qsizetype(depth) * 2, QLatin1Char(' '));
     if (value.is_object()) {
         Json shown = value;
         const Json& nodes = memberOf(value, "nodes");

@@ -38,8 +38,8 @@ json::Value prompt_project_to_value(const PromptProject& document) {
     return json::to_value(document);
 }
 
-json::Value prompt_project_reply_to_value(PromptProject document) {
-    return prompt_project_to_value(std::move(document));
+json::Value prompt_project_reply_to_value(const PromptProject& document) {
+    return prompt_project_to_value(document);
 }
 
 std::string write_prompt_project_compact(const PromptProject& document) {

@@ -64,8 +64,8 @@ PromptProject parse_prompt_project_json(std::string_view text);
 // The value form of replies: every member, objects sorted by key; a
 // coordinate that is not finite becomes null. Never fails.
 json::Value prompt_project_to_value(const PromptProject& document);
-// The reply data of get, create, save and restore; takes the document over.
-json::Value prompt_project_reply_to_value(PromptProject document);
+// The reply data of get, create, save and restore.
+json::Value prompt_project_reply_to_value(const PromptProject& document);
 
 // The stored text: declaration order, no whitespace. A coordinate that is not
 // finite is refused with invalid_argument "invalid promptproject document: {}".

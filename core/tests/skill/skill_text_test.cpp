@@ -246,7 +246,7 @@ SelectedSkill selected(std::optional<std::string> content, std::string name = "L
 
 // The text between the BEGIN line and the END line of the only block.
 std::string block_body(const std::string& prompt) {
-    const std::size_t begin = prompt.find("\n", prompt.find("--- BEGIN SKILL 1 of 1")) + 1;
+    const std::size_t begin = prompt.find('\n', prompt.find("--- BEGIN SKILL 1 of 1")) + 1;
     const std::size_t end = prompt.find("\n--- END SKILL 1 of 1", begin - 1) + 1;
     return prompt.substr(begin, end - begin);
 }

@@ -18,7 +18,7 @@ using namespace vx::app;
 namespace {
 
 // Runs `act` on the modal dialog once exec() has shown it.
-void whenOpen(std::function<void(QWidget*)> act) {
+void whenOpen(const std::function<void(QWidget*)>& act) {
     QTimer::singleShot(0, [act] {
         QWidget* dialog = QApplication::activeModalWidget();
         QVERIFY(dialog != nullptr);
