@@ -152,7 +152,7 @@ void BM_CoreDiscover(benchmark::State& state) {
     const std::string request =
         Json{{"op", "skill.discover"}, {"payload", {{"source_id", kSourceId}, {"items", discovery_items()}}}}
             .dump();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         TempDir dir;
         prepare_database(dir.file("core.db"));
@@ -168,7 +168,7 @@ void BM_CoreDiscover(benchmark::State& state) {
 
 void BM_BareDiscover(benchmark::State& state) {
     const Json items = discovery_items();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         TempDir dir;
         prepare_database(dir.file("bare.db"));
@@ -261,7 +261,7 @@ void BM_CoreList(benchmark::State& state) {
     fill_catalogue(dir.file("list.db"));
     CoreHandle* handle = vermilux_open(dir.file("list.db").c_str());
     const std::string request = Json{{"op", "skill.list"}, {"payload", {{"query", kQuery}}}}.dump();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         const Json reply = execute(handle, request);
         if (reply.size() != kCatalogue / 20) state.SkipWithError("unexpected result count");
     }
@@ -290,7 +290,7 @@ void BM_BareList(benchmark::State& state) {
         values.insert(values.end(), 7, "%" + kTerms[i] + "%");
     }
     sql += ") ORDER BY updated_at DESC LIMIT 500";
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         const int rows = bare.run(sql, values);
         // The summaries of skills without a specialty look up their first category.
         for (int i = 0; i < rows; ++i)

@@ -35,8 +35,8 @@ bool MainWindow::create_engine_view() {
     set_child_content(engine_->view());
     engine_->messenger().setMethodCallHandler(
         QString::fromLatin1(kWindowChannel),
-        [this](const QString& method, const QVariant& arguments, app::MethodReply reply) {
-            handle_window_channel_call(method, arguments, std::move(reply));
+        [this](const QString& method, const QVariant& arguments, const app::MethodReply& reply) {
+            handle_window_channel_call(method, arguments, reply);
         });
     engine_->on_next_frame([this] { show_maximised(); });
     engine_->force_redraw();
@@ -50,7 +50,8 @@ void MainWindow::destroy_engine_view() {
     engine.reset();
 }
 
-void MainWindow::handle_window_channel_call(const QString& method, const QVariant&, app::MethodReply reply) {
+void MainWindow::handle_window_channel_call(const QString& method, const QVariant&,
+                                            const app::MethodReply& reply) {
     if (method != QLatin1String(kToggleFullscreen)) {
         if (reply) reply(app::MethodResult::notImplemented());
         return;

@@ -31,7 +31,8 @@ public:
     // The window channel's handler: "toggle_fullscreen" switches between the
     // saved normal placement and a frameless window over the nearest screen
     // and replies the new state; any other method is not implemented.
-    void handle_window_channel_call(const QString& method, const QVariant& arguments, app::MethodReply reply);
+    void handle_window_channel_call(const QString& method, const QVariant& arguments,
+                                    const app::MethodReply& reply);
 
     bool full_screen() const { return full_screen_; }
     // Why the window could not be created; empty otherwise.

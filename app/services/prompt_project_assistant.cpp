@@ -26,7 +26,7 @@ void PromptProjectAssistant::propose(const Json& document, const QString& module
     }
     VermiluxCore* core = core_;
     completion_(system, user, kProposeTokens, true,
-                [core, document, module, done = std::move(done)](AiOutcome<QString> reply) {
+                [core, document, module, done = std::move(done)](const AiOutcome<QString>& reply) {
                     if (!reply.ok()) {
                         done(Outcome::failure(reply.error()));
                         return;
@@ -49,7 +49,7 @@ void PromptProjectAssistant::propose(const Json& document, const QString& module
 void PromptProjectAssistant::reviewPlan(const QString& plan, CritiquesDone done) const {
     using Outcome = AiOutcome<QList<Critique>>;
     completion_(reviewSystemPrompt(), reviewUserPrompt(plan), kReviewTokens, true,
-                [done = std::move(done)](AiOutcome<QString> reply) {
+                [done = std::move(done)](const AiOutcome<QString>& reply) {
                     if (!reply.ok()) {
                         done(Outcome::failure(reply.error()));
                         return;

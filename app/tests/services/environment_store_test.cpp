@@ -56,9 +56,10 @@ protected:
     Outcome test(const EnvironmentConnection& connection) {
         EnvironmentStore store(path, Json::array());
         std::optional<Outcome> outcome;
-        store.test(connection, &owner, [&](EnvironmentConnection c, bool passed, QString message) {
-            outcome = {c, passed, message};
-        });
+        store.test(connection, &owner,
+                   [&](const EnvironmentConnection& c, bool passed, const QString& message) {
+                       outcome = {c, passed, message};
+                   });
         EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWait));
         return outcome.value_or(Outcome{});
     }

@@ -163,7 +163,7 @@ void ScrimDialog::placeCard() {
 
 Spinner::Spinner(QWidget* parent, int size, qreal strokeWidth)
     : QWidget(parent), timer_(new QTimer(this)), size_(size), strokeWidth_(strokeWidth) {
-    setFixedSize(sizeHint());
+    setFixedSize(size, size);
     timer_->setInterval(16);
     connect(timer_, &QTimer::timeout, this, [this] {
         angle_ = (angle_ + 6) % 360;

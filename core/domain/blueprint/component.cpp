@@ -29,8 +29,8 @@ json::Value save_node_spec_revision(Storage& storage, const Blueprint& blueprint
     document.nodes = blueprint.nodes;
     document.connections = blueprint.connections;
     document.metadata = blueprint.metadata;
-    return blueprint_reply_to_value(std::move(
-        save_blueprint_revision(storage, blueprint.id, std::move(document), summary, false).blueprint));
+    return blueprint_reply_to_value(
+        save_blueprint_revision(storage, blueprint.id, std::move(document), summary, false).blueprint);
 }
 
 json::Value propose_component_spec(Storage& storage, std::string_view blueprint_id, std::string_view node_id,

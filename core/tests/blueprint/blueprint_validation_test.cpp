@@ -33,6 +33,7 @@ std::string line(const ValidationIssue& issue) {
 
 std::vector<std::string> lines(const std::vector<ValidationIssue>& issues) {
     std::vector<std::string> out;
+    out.reserve(issues.size());
     for (const auto& issue : issues)
         out.push_back(line(issue));
     return out;
@@ -192,6 +193,7 @@ TEST(ValidateBlueprint, FaultFixtureAnswersEveryCodeInPassOrder) {
     EXPECT_EQ(
         lines(report.warnings),
         (std::vector<std::string>{
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
             "duplicate_connection conn:c1 | A connection with the same source, target and kind already "
             "exists",
             "isolated_node node:orphan | The node has no connections or children",
