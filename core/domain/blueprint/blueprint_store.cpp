@@ -301,82 +301,95 @@ void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& ro
     out.push_back('}');
 }
 
-// The node rows in reply form, comma-separated, after every row is read: a
-// row of the wrong type is a storage error whatever the rows before it hold.
-std::string write_node_rows_reply(Storage& storage, std::string_view blueprint_id) {
+// Every row of `sql` for the blueprint, each taken by `read_row` into the
+// shared texts, and only then each written by `write_row`, comma-separated:
+// a row of the wrong type is a storage error whatever the rows before it hold.
+// `row_bytes` is about how much longer a row's reply is than its texts.
+template <class RowType, class ReadRow, class WriteRow>
+void write_rows_reply(std::string& out, Storage& storage, std::string_view sql, std::string_view blueprint_id,
+                      std::size_t texts_reserve, std::size_t row_bytes, ReadRow read_row,
+                      WriteRow write_row) {
     RowTexts texts;
-    texts.reserve(std::size_t{1} << 16);
-    std::vector<NodeRow> rows;
+    texts.reserve(texts_reserve);
+    std::vector<RowType> rows;
     {
-        SqlStatement query = storage.prepare_cached(
-            "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-            "WHERE blueprint_id=?1 ORDER BY rowid");
+        SqlStatement query = storage.prepare_cached(sql);
         query.bind_all(blueprint_id);
-        while (query.step()) {
-            const Row row = query.row();
-            // Braced, so the columns are taken (and their types checked) in order.
-            rows.push_back(NodeRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
-                                   texts.add(row.text_view(2)), texts.add(row.text_view(3)),
-                                   texts.add(row.text_view(4)), row.real(5), row.real(6),
-                                   texts.add_optional(row, 7), texts.add_optional(row, 8)});
+        while (query.step())
+            rows.push_back(read_row(texts, query.row()));
+    }
+    out.reserve(out.size() + texts.size() + rows.size() * row_bytes + 64);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i != 0) out.push_back(',');
+        write_row(out, texts, rows[i]);
+    }
+}
+
+NodeRow read_node_row(RowTexts& texts, const Row& row) {
+    // Braced, so the columns are taken (and their types checked) in order.
+    return NodeRow{texts.add(row.text_view(0)),
+                   texts.add(row.text_view(1)),
+                   texts.add(row.text_view(2)),
+                   texts.add(row.text_view(3)),
+                   texts.add(row.text_view(4)),
+                   row.real(5),
+                   row.real(6),
+                   texts.add_optional(row, 7),
+                   texts.add_optional(row, 8)};
+}
+
+ConnectionRow read_connection_row(RowTexts& texts, const Row& row) {
+    return ConnectionRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
+                         texts.add(row.text_view(2)), texts.add(row.text_view(3)),
+                         texts.add_optional(row, 4),  texts.add(row.text_view(5))};
+}
+
+// One connection row as Codec<Connection>::write_sorted writes the connection
+// it reads as, checked in the order connection_from_raw checks it.
+void write_connection_reply(std::string& out, const RowTexts& texts, const ConnectionRow& row) {
+    const std::string_view stored_kind = texts.view(row.kind);
+    std::optional<ConnectionKind> kind = kind_named<ConnectionKind>(stored_kind);
+    if (!kind) {
+        try {
+            kind = read_connection_kind(Value(std::string(stored_kind)));
+        } catch (const json::DecodeError& error) {
+            throw CoreError::internal("invalid connection kind in DB: " + error.message());
         }
     }
+    out += "{\"description\":";
+    json::write_string(out, texts.view(row.description));
+    out += ",\"id\":";
+    json::write_string(out, texts.view(row.id));
+    out += ",\"kind\":";
+    json::write_string(out, kind_name(*kind));
+    out += ",\"label\":";
+    write_optional_text(out, texts, row.label);
+    out += ",\"source\":";
+    json::write_string(out, texts.view(row.source));
+    out += ",\"target\":";
+    json::write_string(out, texts.view(row.target));
+    out.push_back('}');
+}
+
+// The node rows in reply form, comma-separated.
+std::string write_node_rows_reply(Storage& storage, std::string_view blueprint_id) {
     std::string nodes;
     // The reply form of a node is about as long as its stored texts and keys.
-    nodes.reserve(texts.size() + rows.size() * 160 + 64);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i != 0) nodes.push_back(',');
-        write_node_reply(nodes, texts, rows[i]);
-    }
+    write_rows_reply<NodeRow>(
+        nodes, storage,
+        "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
+        "WHERE blueprint_id=?1 ORDER BY rowid",
+        blueprint_id, std::size_t{1} << 16, 160, read_node_row, write_node_reply);
     return nodes;
 }
 
-// The connection rows in reply form (Codec<Connection>::write_sorted),
-// checked in the order connection_from_raw checks them.
+// The connection rows in reply form, as a list.
 std::string write_connection_rows_reply(Storage& storage, std::string_view blueprint_id) {
-    RowTexts texts;
-    std::vector<ConnectionRow> rows;
-    {
-        SqlStatement query = storage.prepare_cached(
-            "SELECT id,source_id,target_id,kind,label,description FROM connections "
-            "WHERE blueprint_id=?1 ORDER BY rowid");
-        query.bind_all(blueprint_id);
-        while (query.step()) {
-            const Row row = query.row();
-            rows.push_back(ConnectionRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
-                                         texts.add(row.text_view(2)), texts.add(row.text_view(3)),
-                                         texts.add_optional(row, 4), texts.add(row.text_view(5))});
-        }
-    }
-    std::string out;
-    out.reserve(rows.size() * 128 + 2);
-    out.push_back('[');
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ConnectionRow& row = rows[i];
-        const std::string_view stored_kind = texts.view(row.kind);
-        std::optional<ConnectionKind> kind = kind_named<ConnectionKind>(stored_kind);
-        if (!kind) {
-            try {
-                kind = read_connection_kind(Value(std::string(stored_kind)));
-            } catch (const json::DecodeError& error) {
-                throw CoreError::internal("invalid connection kind in DB: " + error.message());
-            }
-        }
-        if (i != 0) out.push_back(',');
-        out += "{\"description\":";
-        json::write_string(out, texts.view(row.description));
-        out += ",\"id\":";
-        json::write_string(out, texts.view(row.id));
-        out += ",\"kind\":";
-        json::write_string(out, kind_name(*kind));
-        out += ",\"label\":";
-        write_optional_text(out, texts, row.label);
-        out += ",\"source\":";
-        json::write_string(out, texts.view(row.source));
-        out += ",\"target\":";
-        json::write_string(out, texts.view(row.target));
-        out.push_back('}');
-    }
+    std::string out = "[";
+    write_rows_reply<ConnectionRow>(out, storage,
+                                    "SELECT id,source_id,target_id,kind,label,description FROM connections "
+                                    "WHERE blueprint_id=?1 ORDER BY rowid",
+                                    blueprint_id, 0, 128, read_connection_row, write_connection_reply);
     out.push_back(']');
     return out;
 }
