@@ -251,6 +251,18 @@ std::optional<Kind> kind_named(std::string_view name) {
     return std::nullopt;
 }
 
+// The kind a row stores: one of the table's own names, else whatever the JSON
+// reader takes, whose error is the reply's, after `error_prefix`.
+template <class Kind>
+Kind stored_kind(std::string_view name, Kind (*read_kind)(const Value&), std::string_view error_prefix) {
+    if (const std::optional<Kind> kind = kind_named<Kind>(name)) return *kind;
+    try {
+        return read_kind(Value(std::string(name)));
+    } catch (const json::DecodeError& error) {
+        throw CoreError::internal(std::string(error_prefix) + error.message());
+    }
+}
+
 // A free object column in reply form: as it stands when the writer's own
 // form, else read (whose error stands) and written.
 void write_object_column(std::string& out, std::string_view text) {
@@ -269,21 +281,13 @@ void write_optional_text(std::string& out, const RowTexts& texts, const TextSpan
 // One node row as Codec<Node>::write_sorted writes the node it reads as,
 // checked in the order node_from_raw checks it.
 void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& row) {
-    const std::string_view stored_kind = texts.view(row.kind);
-    std::optional<NodeKind> kind = kind_named<NodeKind>(stored_kind);
-    if (!kind) {
-        try {
-            kind = read_node_kind(Value(std::string(stored_kind)));
-        } catch (const json::DecodeError& error) {
-            throw CoreError::internal("invalid kind in DB: " + error.message());
-        }
-    }
+    const NodeKind kind = stored_kind<NodeKind>(texts.view(row.kind), read_node_kind, "invalid kind in DB: ");
     out += "{\"description\":";
     json::write_string(out, texts.view(row.description));
     out += ",\"id\":";
     json::write_string(out, texts.view(row.id));
     out += ",\"kind\":";
-    json::write_string(out, kind_name(*kind));
+    json::write_string(out, kind_name(kind));
     out += ",\"name\":";
     json::write_string(out, texts.view(row.name));
     out += ",\"parent_id\":";
@@ -347,21 +351,14 @@ ConnectionRow read_connection_row(RowTexts& texts, const Row& row) {
 // One connection row as Codec<Connection>::write_sorted writes the connection
 // it reads as, checked in the order connection_from_raw checks it.
 void write_connection_reply(std::string& out, const RowTexts& texts, const ConnectionRow& row) {
-    const std::string_view stored_kind = texts.view(row.kind);
-    std::optional<ConnectionKind> kind = kind_named<ConnectionKind>(stored_kind);
-    if (!kind) {
-        try {
-            kind = read_connection_kind(Value(std::string(stored_kind)));
-        } catch (const json::DecodeError& error) {
-            throw CoreError::internal("invalid connection kind in DB: " + error.message());
-        }
-    }
+    const ConnectionKind kind = stored_kind<ConnectionKind>(texts.view(row.kind), read_connection_kind,
+                                                            "invalid connection kind in DB: ");
     out += "{\"description\":";
     json::write_string(out, texts.view(row.description));
     out += ",\"id\":";
     json::write_string(out, texts.view(row.id));
     out += ",\"kind\":";
-    json::write_string(out, kind_name(*kind));
+    json::write_string(out, kind_name(kind));
     out += ",\"label\":";
     write_optional_text(out, texts, row.label);
     out += ",\"source\":";
