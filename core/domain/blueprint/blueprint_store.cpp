@@ -308,11 +308,12 @@ void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& ro
 // Every row of `sql` for the blueprint, each taken by `read_row` into the
 // shared texts, and only then each written by `write_row`, comma-separated:
 // a row of the wrong type is a storage error whatever the rows before it hold.
-// `row_bytes` is about how much longer a row's reply is than its texts.
-template <class RowType, class ReadRow, class WriteRow>
+// `row_bytes` is about how much longer a row's reply is than its texts. The
+// row functions are template arguments, so that they are called directly.
+template <class RowType, RowType (*read_row)(RowTexts&, const Row&),
+          void (*write_row)(std::string&, const RowTexts&, const RowType&)>
 void write_rows_reply(std::string& out, Storage& storage, std::string_view sql, std::string_view blueprint_id,
-                      std::size_t texts_reserve, std::size_t row_bytes, ReadRow read_row,
-                      WriteRow write_row) {
+                      std::size_t texts_reserve, std::size_t row_bytes) {
     RowTexts texts;
     texts.reserve(texts_reserve);
     std::vector<RowType> rows;
@@ -372,21 +373,22 @@ void write_connection_reply(std::string& out, const RowTexts& texts, const Conne
 std::string write_node_rows_reply(Storage& storage, std::string_view blueprint_id) {
     std::string nodes;
     // The reply form of a node is about as long as its stored texts and keys.
-    write_rows_reply<NodeRow>(
+    write_rows_reply<NodeRow, read_node_row, write_node_reply>(
         nodes, storage,
         "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
         "WHERE blueprint_id=?1 ORDER BY rowid",
-        blueprint_id, std::size_t{1} << 16, 160, read_node_row, write_node_reply);
+        blueprint_id, std::size_t{1} << 16, 160);
     return nodes;
 }
 
 // The connection rows in reply form, as a list.
 std::string write_connection_rows_reply(Storage& storage, std::string_view blueprint_id) {
     std::string out = "[";
-    write_rows_reply<ConnectionRow>(out, storage,
-                                    "SELECT id,source_id,target_id,kind,label,description FROM connections "
-                                    "WHERE blueprint_id=?1 ORDER BY rowid",
-                                    blueprint_id, 0, 128, read_connection_row, write_connection_reply);
+    write_rows_reply<ConnectionRow, read_connection_row, write_connection_reply>(
+        out, storage,
+        "SELECT id,source_id,target_id,kind,label,description FROM connections "
+        "WHERE blueprint_id=?1 ORDER BY rowid",
+        blueprint_id, 0, 128);
     out.push_back(']');
     return out;
 }
