@@ -5,12 +5,18 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
 
+#include "core/vermilux_core.h"
 #include "services/remote_hosts.h"
 #include "services/resource_library.h"
 #include "services/studio_data.h"
 #include "services/template_library.h"
-#include "services/vpp_package/vpp_fixture.h"
+#include "state/app_state.h"
+#include "support/https_fake.h"
+#include "support/vpp_schemas.h"
 
 namespace vx::app::testing {
 
@@ -48,6 +54,38 @@ public:
     }
     ShippedTemplateCatalogues(const ShippedTemplateCatalogues&) = delete;
     ShippedTemplateCatalogues& operator=(const ShippedTemplateCatalogues&) = delete;
+};
+
+// The real core on a database in a temporary folder, an app state on it and
+// the shipped catalogues, with a loopback catalogue server that has no
+// project templates: what the project-templates screen's tests start from.
+// A base of the test class, so that its cases reach these by name; start in
+// init(), stop in cleanup() once the screen is gone.
+class TemplateScreenFixture {
+protected:
+    void startTemplateScreen() {
+        folder_ = std::make_unique<QTemporaryDir>();
+        core_ = VermiluxCore::load();
+        core_->open(folder_->filePath(QStringLiteral("vermilux.db")));
+        state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
+        fake_ = std::make_unique<HttpsFake>();
+        fake_->route("/datos/project_templates.json", {404});
+        catalogues_.emplace(fake_->base());
+    }
+    void stopTemplateScreen() {
+        catalogues_.reset();
+        state_.reset();
+        core_->close();
+        core_.reset();
+        fake_.reset();
+        folder_.reset();
+    }
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<VermiluxCore> core_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<HttpsFake> fake_;
+    std::optional<ShippedTemplateCatalogues> catalogues_;
 };
 
 }  // namespace vx::app::testing

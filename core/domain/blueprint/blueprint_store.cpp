@@ -251,6 +251,18 @@ std::optional<Kind> kind_named(std::string_view name) {
     return std::nullopt;
 }
 
+// The kind a row stores: one of the table's own names, else whatever the JSON
+// reader takes, whose error is the reply's, after `error_prefix`.
+template <class Kind>
+Kind stored_kind(std::string_view name, Kind (*read_kind)(const Value&), std::string_view error_prefix) {
+    if (const std::optional<Kind> kind = kind_named<Kind>(name)) return *kind;
+    try {
+        return read_kind(Value(std::string(name)));
+    } catch (const json::DecodeError& error) {
+        throw CoreError::internal(std::string(error_prefix) + error.message());
+    }
+}
+
 // A free object column in reply form: as it stands when the writer's own
 // form, else read (whose error stands) and written.
 void write_object_column(std::string& out, std::string_view text) {
@@ -269,21 +281,13 @@ void write_optional_text(std::string& out, const RowTexts& texts, const TextSpan
 // One node row as Codec<Node>::write_sorted writes the node it reads as,
 // checked in the order node_from_raw checks it.
 void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& row) {
-    const std::string_view stored_kind = texts.view(row.kind);
-    std::optional<NodeKind> kind = kind_named<NodeKind>(stored_kind);
-    if (!kind) {
-        try {
-            kind = read_node_kind(Value(std::string(stored_kind)));
-        } catch (const json::DecodeError& error) {
-            throw CoreError::internal("invalid kind in DB: " + error.message());
-        }
-    }
+    const NodeKind kind = stored_kind<NodeKind>(texts.view(row.kind), read_node_kind, "invalid kind in DB: ");
     out += "{\"description\":";
     json::write_string(out, texts.view(row.description));
     out += ",\"id\":";
     json::write_string(out, texts.view(row.id));
     out += ",\"kind\":";
-    json::write_string(out, kind_name(*kind));
+    json::write_string(out, kind_name(kind));
     out += ",\"name\":";
     json::write_string(out, texts.view(row.name));
     out += ",\"parent_id\":";
@@ -301,82 +305,90 @@ void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& ro
     out.push_back('}');
 }
 
-// The node rows in reply form, comma-separated, after every row is read: a
-// row of the wrong type is a storage error whatever the rows before it hold.
-std::string write_node_rows_reply(Storage& storage, std::string_view blueprint_id) {
+// Every row of `sql` for the blueprint, each taken by `read_row` into the
+// shared texts, and only then each written by `write_row`, comma-separated:
+// a row of the wrong type is a storage error whatever the rows before it hold.
+// `row_bytes` is about how much longer a row's reply is than its texts. The
+// row functions are template arguments, so that they are called directly.
+template <class RowType, RowType (*read_row)(RowTexts&, const Row&),
+          void (*write_row)(std::string&, const RowTexts&, const RowType&)>
+void write_rows_reply(std::string& out, Storage& storage, std::string_view sql, std::string_view blueprint_id,
+                      std::size_t texts_reserve, std::size_t row_bytes) {
     RowTexts texts;
-    texts.reserve(std::size_t{1} << 16);
-    std::vector<NodeRow> rows;
+    texts.reserve(texts_reserve);
+    std::vector<RowType> rows;
     {
-        SqlStatement query = storage.prepare_cached(
-            "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-            "WHERE blueprint_id=?1 ORDER BY rowid");
+        SqlStatement query = storage.prepare_cached(sql);
         query.bind_all(blueprint_id);
-        while (query.step()) {
-            const Row row = query.row();
-            // Braced, so the columns are taken (and their types checked) in order.
-            rows.push_back(NodeRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
-                                   texts.add(row.text_view(2)), texts.add(row.text_view(3)),
-                                   texts.add(row.text_view(4)), row.real(5), row.real(6),
-                                   texts.add_optional(row, 7), texts.add_optional(row, 8)});
-        }
+        while (query.step())
+            rows.push_back(read_row(texts, query.row()));
     }
+    out.reserve(out.size() + texts.size() + rows.size() * row_bytes + 64);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i != 0) out.push_back(',');
+        write_row(out, texts, rows[i]);
+    }
+}
+
+NodeRow read_node_row(RowTexts& texts, const Row& row) {
+    // Braced, so the columns are taken (and their types checked) in order.
+    return NodeRow{texts.add(row.text_view(0)),
+                   texts.add(row.text_view(1)),
+                   texts.add(row.text_view(2)),
+                   texts.add(row.text_view(3)),
+                   texts.add(row.text_view(4)),
+                   row.real(5),
+                   row.real(6),
+                   texts.add_optional(row, 7),
+                   texts.add_optional(row, 8)};
+}
+
+ConnectionRow read_connection_row(RowTexts& texts, const Row& row) {
+    return ConnectionRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
+                         texts.add(row.text_view(2)), texts.add(row.text_view(3)),
+                         texts.add_optional(row, 4),  texts.add(row.text_view(5))};
+}
+
+// One connection row as Codec<Connection>::write_sorted writes the connection
+// it reads as, checked in the order connection_from_raw checks it.
+void write_connection_reply(std::string& out, const RowTexts& texts, const ConnectionRow& row) {
+    const ConnectionKind kind = stored_kind<ConnectionKind>(texts.view(row.kind), read_connection_kind,
+                                                            "invalid connection kind in DB: ");
+    out += "{\"description\":";
+    json::write_string(out, texts.view(row.description));
+    out += ",\"id\":";
+    json::write_string(out, texts.view(row.id));
+    out += ",\"kind\":";
+    json::write_string(out, kind_name(kind));
+    out += ",\"label\":";
+    write_optional_text(out, texts, row.label);
+    out += ",\"source\":";
+    json::write_string(out, texts.view(row.source));
+    out += ",\"target\":";
+    json::write_string(out, texts.view(row.target));
+    out.push_back('}');
+}
+
+// The node rows in reply form, comma-separated.
+std::string write_node_rows_reply(Storage& storage, std::string_view blueprint_id) {
     std::string nodes;
     // The reply form of a node is about as long as its stored texts and keys.
-    nodes.reserve(texts.size() + rows.size() * 160 + 64);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i != 0) nodes.push_back(',');
-        write_node_reply(nodes, texts, rows[i]);
-    }
+    write_rows_reply<NodeRow, read_node_row, write_node_reply>(
+        nodes, storage,
+        "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
+        "WHERE blueprint_id=?1 ORDER BY rowid",
+        blueprint_id, std::size_t{1} << 16, 160);
     return nodes;
 }
 
-// The connection rows in reply form (Codec<Connection>::write_sorted),
-// checked in the order connection_from_raw checks them.
+// The connection rows in reply form, as a list.
 std::string write_connection_rows_reply(Storage& storage, std::string_view blueprint_id) {
-    RowTexts texts;
-    std::vector<ConnectionRow> rows;
-    {
-        SqlStatement query = storage.prepare_cached(
-            "SELECT id,source_id,target_id,kind,label,description FROM connections "
-            "WHERE blueprint_id=?1 ORDER BY rowid");
-        query.bind_all(blueprint_id);
-        while (query.step()) {
-            const Row row = query.row();
-            rows.push_back(ConnectionRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
-                                         texts.add(row.text_view(2)), texts.add(row.text_view(3)),
-                                         texts.add_optional(row, 4), texts.add(row.text_view(5))});
-        }
-    }
-    std::string out;
-    out.reserve(rows.size() * 128 + 2);
-    out.push_back('[');
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ConnectionRow& row = rows[i];
-        const std::string_view stored_kind = texts.view(row.kind);
-        std::optional<ConnectionKind> kind = kind_named<ConnectionKind>(stored_kind);
-        if (!kind) {
-            try {
-                kind = read_connection_kind(Value(std::string(stored_kind)));
-            } catch (const json::DecodeError& error) {
-                throw CoreError::internal("invalid connection kind in DB: " + error.message());
-            }
-        }
-        if (i != 0) out.push_back(',');
-        out += "{\"description\":";
-        json::write_string(out, texts.view(row.description));
-        out += ",\"id\":";
-        json::write_string(out, texts.view(row.id));
-        out += ",\"kind\":";
-        json::write_string(out, kind_name(*kind));
-        out += ",\"label\":";
-        write_optional_text(out, texts, row.label);
-        out += ",\"source\":";
-        json::write_string(out, texts.view(row.source));
-        out += ",\"target\":";
-        json::write_string(out, texts.view(row.target));
-        out.push_back('}');
-    }
+    std::string out = "[";
+    write_rows_reply<ConnectionRow, read_connection_row, write_connection_reply>(
+        out, storage,
+        "SELECT id,source_id,target_id,kind,label,description FROM connections "
+        "WHERE blueprint_id=?1 ORDER BY rowid",
+        blueprint_id, 0, 128);
     out.push_back(']');
     return out;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "services/vpp_package/vpp.h"
+#include "support/vpp_schemas.h"
 
 namespace vx::app::testing {
 
@@ -16,16 +17,6 @@ inline Json vppDesign() {
     QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/vpp_design.json"));
     if (!file.open(QIODevice::ReadOnly)) return Json::object();
     return Json::parse(file.readAll().toStdString());
-}
-
-inline QString shippedSchema(const QString& path) {
-    QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/vpp/") + path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("no asset " + path).toStdString());
-    return QString::fromUtf8(file.readAll());
-}
-
-inline VppAssetLoader shippedSchemas() {
-    return [](const QString& path) { return shippedSchema(path); };
 }
 
 inline std::vector<std::pair<QString, QString>> schemaCopies() {

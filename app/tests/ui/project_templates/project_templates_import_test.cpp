@@ -5,13 +5,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSemaphore>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -19,7 +15,6 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "support/fake_host.h"
-#include "support/https_fake.h"
 #include "support/qtest_registry.h"
 #include "support/template_catalogues.h"
 #include "ui/project_templates/project_templates_view.h"
@@ -45,45 +40,20 @@ QString snackText(QWidget* anchor) {
     return {};
 }
 
-// Holds the package check at its first schema until the test opens it.
-struct SchemaGate {
-    QSemaphore open;
-    std::atomic<bool> reached{false};
-    std::atomic<bool> onUiThread{false};
-};
-
-VppAssetLoader gatedSchemas(const std::shared_ptr<SchemaGate>& gate) {
-    QThread* ui = QThread::currentThread();
-    return [gate, ui, schemas = vx::app::testing::shippedSchemas()](const QString& path) {
-        gate->reached = true;
-        if (QThread::currentThread() == ui) gate->onUiThread = true;
-        // Bounded, so that a check held on the UI thread fails the test
-        // instead of hanging it.
-        if (gate->open.tryAcquire(1, 3000)) gate->open.release();
-        return schemas(path);
-    };
-}
-
 }  // namespace
 
-class ProjectTemplatesImportTest : public QObject {
+class ProjectTemplatesImportTest : public QObject, private vx::app::testing::TemplateScreenFixture {
     Q_OBJECT
 private slots:
     void init() {
         AppLocalizations::setCurrent(QStringLiteral("en"));
-        folder_ = std::make_unique<QTemporaryDir>();
-        core_ = VermiluxCore::load();
-        core_->open(folder_->filePath(QStringLiteral("vermilux.db")));
-        state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
+        startTemplateScreen();
         host_.chosen = writeTemplate();
         host_.asked = 0;
         setHost(&host_);
-        fake_ = std::make_unique<vx::app::testing::HttpsFake>();
-        fake_->route("/datos/project_templates.json", {404});
-        catalogues_.emplace(fake_->base());
-        gate_ = std::make_shared<SchemaGate>();
+        gate_ = std::make_shared<vx::app::testing::SchemaGate>();
         TemplateLibrarySources sources = vx::app::testing::shippedTemplateSources();
-        sources.schemas = gatedSchemas(gate_);
+        sources.schemas = vx::app::testing::gatedSchemas(gate_);
         view_ = std::make_unique<ProjectTemplatesView>(state_.get(), nullptr, sources);
         view_->resize(1400, 900);
         view_->show();
@@ -94,12 +64,7 @@ private slots:
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
         view_.reset();
         setHost(nullptr);
-        catalogues_.reset();
-        state_.reset();
-        core_->close();
-        core_.reset();
-        fake_.reset();
-        folder_.reset();
+        stopTemplateScreen();
     }
 
     void theWindowStaysLiveWhileThePackageIsRead() {
@@ -156,12 +121,7 @@ private:
     }
 
     ChoosingHost host_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<VermiluxCore> core_;
-    std::unique_ptr<AppState> state_;
-    std::unique_ptr<vx::app::testing::HttpsFake> fake_;
-    std::optional<vx::app::testing::ShippedTemplateCatalogues> catalogues_;
-    std::shared_ptr<SchemaGate> gate_;
+    std::shared_ptr<vx::app::testing::SchemaGate> gate_;
     std::unique_ptr<ProjectTemplatesView> view_;
 };
 

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -18,7 +17,6 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "support/fake_host.h"
-#include "support/https_fake.h"
 #include "support/qtest_registry.h"
 #include "support/template_catalogues.h"
 #include "ui/common/unsaved_guard.h"
@@ -56,35 +54,24 @@ struct PaintSeen : QObject {
 
 }  // namespace
 
-class ProjectTemplatesViewTest : public QObject {
+class ProjectTemplatesViewTest : public QObject, private vx::app::testing::TemplateScreenFixture {
     Q_OBJECT
 private slots:
     void init() {
         AppLocalizations::setCurrent(QStringLiteral("en"));
         setUnsavedChoiceProvider({});
-        folder_ = std::make_unique<QTemporaryDir>();
+        startTemplateScreen();
         qputenv("HOME", folder_->filePath(QStringLiteral("home")).toLocal8Bit());
         qunsetenv("USERPROFILE");
-        core_ = VermiluxCore::load();
-        core_->open(folder_->filePath(QStringLiteral("vermilux.db")));
         core_->skillSeed();
-        state_ = std::make_unique<AppState>(core_.get(), nullptr, nullptr, nullptr);
         state_->refreshProjects();
         setHost(&host_);
-        fake_ = std::make_unique<vx::app::testing::HttpsFake>();
-        fake_->route("/datos/project_templates.json", {404});
-        catalogues_.emplace(fake_->base());
         sources_ = vx::app::testing::shippedTemplateSources();
     }
     void cleanup() {
         view_.reset();
         setHost(nullptr);
-        catalogues_.reset();
-        state_.reset();
-        core_->close();
-        core_.reset();
-        fake_.reset();
-        folder_.reset();
+        stopTemplateScreen();
     }
 
     void showsTheGalleryAndFiltersByType() {
@@ -255,11 +242,6 @@ private:
     }
 
     ChoosingHost host_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<VermiluxCore> core_;
-    std::unique_ptr<AppState> state_;
-    std::unique_ptr<vx::app::testing::HttpsFake> fake_;
-    std::optional<vx::app::testing::ShippedTemplateCatalogues> catalogues_;
     std::unique_ptr<ProjectTemplatesView> view_;
     TemplateLibrarySources sources_;
 };

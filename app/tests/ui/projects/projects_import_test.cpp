@@ -6,14 +6,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -24,6 +21,7 @@
 #include "state/editor_controller.h"
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
+#include "support/vpp_schemas.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/projects/projects_view.h"
 
@@ -51,33 +49,6 @@ QString snackText(QWidget* anchor) {
     return {};
 }
 
-VppAssetLoader sourceSchemas() {
-    return [](const QString& path) {
-        QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/vpp/") + path);
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
-        return QString::fromUtf8(file.readAll());
-    };
-}
-
-// Holds the package check at its first schema until the test opens it.
-struct SchemaGate {
-    QSemaphore open;
-    std::atomic<bool> reached{false};
-    std::atomic<bool> onUiThread{false};
-};
-
-VppAssetLoader gatedSchemas(const std::shared_ptr<SchemaGate>& gate) {
-    QThread* ui = QThread::currentThread();
-    return [gate, ui](const QString& path) {
-        gate->reached = true;
-        if (QThread::currentThread() == ui) gate->onUiThread = true;
-        // Bounded, so that a check held on the UI thread fails the test
-        // instead of hanging it.
-        if (gate->open.tryAcquire(1, 3000)) gate->open.release();
-        return sourceSchemas()(path);
-    };
-}
-
 }  // namespace
 
 class ProjectsImportTest : public QObject {
@@ -95,7 +66,7 @@ private slots:
         state_->refreshProjects();
         setHost(&host_);
         view_ = std::make_unique<ProjectsView>(state_.get());
-        view_->setAssetLoader(sourceSchemas());
+        view_->setAssetLoader(testing::shippedSchemas());
         view_->resize(1000, 700);
         view_->show();
     }
@@ -157,8 +128,8 @@ private slots:
     }
 
     void theWindowStaysLiveWhileThePackageIsRead() {
-        auto gate = std::make_shared<SchemaGate>();
-        view_->setAssetLoader(gatedSchemas(gate));
+        auto gate = std::make_shared<testing::SchemaGate>();
+        view_->setAssetLoader(testing::gatedSchemas(gate));
         host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
         view_->_importVpp();
         QTRY_VERIFY(gate->reached);
@@ -196,8 +167,8 @@ private slots:
     }
 
     void closingTheScreenDuringTheReadIsSafe() {
-        auto gate = std::make_shared<SchemaGate>();
-        view_->setAssetLoader(gatedSchemas(gate));
+        auto gate = std::make_shared<testing::SchemaGate>();
+        view_->setAssetLoader(testing::gatedSchemas(gate));
         host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
         view_->_importVpp();
         QTRY_VERIFY(gate->reached);

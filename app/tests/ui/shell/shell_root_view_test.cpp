@@ -14,15 +14,12 @@
 #include <memory>
 
 #include "core/vermilux_core.h"
-#include "services/ai/ai_controller.h"
-#include "services/environment_store.h"
 #include "services/host.h"
 #include "services/remote_hosts.h"
 #include "services/update_service.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
-#include "state/locale_controller.h"
-#include "state/onboarding_store.h"
+#include "support/app_window.h"
 #include "support/fake_host.h"
 #include "support/https_fake.h"
 #include "support/qtest_registry.h"
@@ -40,81 +37,18 @@ using namespace vx::app;
 
 namespace {
 
-// How the start-up of a harness runs. By default the splash time is over at
-// once, the tour was seen and the catalogue server is a closed loopback port.
-struct Start {
-    bool splashByHand = false;  // the 1500 ms timer fires on fireSplash()
-    bool tourFromFile = false;  // the onboarding store reads the settings file
-    QString catalogue = QStringLiteral("https://127.0.0.1:9");
-};
+using Start = testing::WindowStart;
 
-// Everything main builds, on a data folder of its own (APPDATA points there).
-struct Harness {
-    QTemporaryDir folder;
-    std::unique_ptr<VermiluxCore> core;
-    std::unique_ptr<LocaleController> locale;
-    std::unique_ptr<AiController> ai;
-    std::unique_ptr<EnvironmentStore> environments;
-    std::unique_ptr<OnboardingStore> onboarding;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<VermiluxApp> root;
+// The whole window, seen from its shell.
+struct Harness : testing::AppWindow {
+    using AppWindow::AppWindow;
 
-    int splashMillis = 0;
-    std::function<void()> splashFire;
-
-    explicit Harness(bool withCore = true, const QByteArray& settings = QByteArray(),
-                     const Start& start = {}) {
-        qputenv("APPDATA", folder.path().toLocal8Bit());
-        if (!settings.isEmpty()) {
-            QDir().mkpath(_appDir());
-            QFile file(_settingsPath());
-            if (file.open(QIODevice::WriteOnly)) file.write(settings);
-        }
-        if (withCore) core = VermiluxCore::load();
-        locale = LocaleController::load(_settingsPath());
-        ai = AiController::load(_settingsPath());
-        environments = EnvironmentStore::load(_settingsPath());
-        onboarding = start.tourFromFile ? OnboardingStore::load(_settingsPath())
-                                        : std::make_unique<OnboardingStore>(_settingsPath(), true);
-        RemoteHosts hosts;
-        hosts.catalogueServer = start.catalogue;
-        setRemoteHosts(hosts);
-        state = std::make_unique<AppState>(core.get(), ai.get(), environments.get(), onboarding.get());
-        const bool byHand = start.splashByHand;
-        root =
-            std::make_unique<VermiluxApp>(state.get(), locale.get(), nullptr,
-                                          [this, byHand](int millis, QObject*, std::function<void()> fire) {
-                                              splashMillis = millis;
-                                              if (byHand) {
-                                                  splashFire = std::move(fire);
-                                              } else {
-                                                  fire();
-                                              }
-                                          });
-        root->resize(1440, 900);
-        // Start-up begins when the root is first shown.
-        root->show();
-    }
-    ~Harness() {
-        root.reset();
-        state.reset();
-    }
-
-    template <typename T = QWidget>
-    T* find(const QString& name) const {
-        return root->findChild<T*>(name);
-    }
-    void fireSplash() {
-        QVERIFY(splashFire);
-        std::exchange(splashFire, nullptr)();
-    }
     // The splash covers the window and the shell is not shown.
     bool splashShown() const {
         return root->splash() && root->splash()->isVisibleTo(root.get()) &&
                !root->shell()->isVisibleTo(root.get());
     }
     bool shellShown() const { return !root->splash() && root->shell()->isVisibleTo(root.get()); }
-    WorkspaceBody* body() const { return root->findChild<WorkspaceBody*>(); }
     Rail* rail() const { return root->findChild<Rail*>(); }
     QStringList railLabels() const {
         QStringList labels;
@@ -128,12 +62,6 @@ struct Harness {
             if (button->isActive()) names.append(button->objectName());
         }
         return names;
-    }
-    // Projects made before start-up, so init leaves the view on the list.
-    void seedProjects(const QStringList& names) {
-        core->open(_dbPath());
-        for (const QString& name : names)
-            core->createProject(name, QString());
     }
     QString visibleText(const QString& name) const {
         auto* label = find<QLabel>(name);
@@ -160,8 +88,7 @@ QDialog* openDialog(const Harness& h, const char* name) {
 }
 
 QString snackText(const Harness& h) {
-    auto* snack = h.root->findChild<QLabel*>(QStringLiteral("snackBar"));
-    return snack ? snack->text() : QString();
+    return h.snackText();
 }
 
 // Draws whatever is due and runs what waits for it.
