@@ -46,6 +46,8 @@ constexpr zip_uint64_t kMaxRatio = 100;
 // clang-format on
 
 struct ZipLibrary {
+// The argument names the member it declares, which cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define VX_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
     VX_ZIP_FUNCTIONS(VX_ZIP_MEMBER)
 #undef VX_ZIP_MEMBER
