@@ -3,6 +3,9 @@
 // inflated, and the sizes are checked again while inflating.
 #include <sys/stat.h>
 #include <zip.h>
+#ifdef VX_LIBZIP_SONAME
+#include <dlfcn.h>
+#endif
 
 #include <QSet>
 #include <QStringDecoder>
@@ -28,8 +31,65 @@ constexpr zip_uint64_t kMaxRatio = 100;
     throw std::runtime_error(why.toStdString());
 }
 
+// The libzip functions used here. With VX_LIBZIP_SONAME the library (and the
+// crypto and compression libraries it needs) is loaded on the first archive
+// read or written, not with the app: most sessions never touch a package, and
+// loading them at start costs some 2 MB resident.
+// clang-format off
+#define VX_ZIP_FUNCTIONS(X)                                                                             \
+    X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_strerror) X(zip_fclose) \
+    X(zip_file_add) X(zip_file_get_external_attributes) X(zip_file_set_mtime) X(zip_file_strerror)      \
+    X(zip_fopen_index) X(zip_fread) X(zip_get_num_entries) X(zip_open_from_source)                    \
+    X(zip_set_file_compression) X(zip_source_buffer) X(zip_source_buffer_create) X(zip_source_close)   \
+    X(zip_source_free) X(zip_source_keep) X(zip_source_open) X(zip_source_read) X(zip_source_seek)     \
+    X(zip_source_tell) X(zip_stat_index) X(zip_stat_init) X(zip_strerror)
+// clang-format on
+
+struct ZipLibrary {
+// The argument names the member it declares, which cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
+#define VX_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
+    VX_ZIP_FUNCTIONS(VX_ZIP_MEMBER)
+#undef VX_ZIP_MEMBER
+    // Why the library could not be used; empty when it can.
+    QString failure;
+};
+
+ZipLibrary loadZipLibrary() {
+    ZipLibrary lib;
+#ifdef VX_LIBZIP_SONAME
+    // Never closed: the functions stay in use until the app exits.
+    void* handle = dlopen(VX_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        lib.failure = QStringLiteral("no se pudo cargar la biblioteca ZIP (%1): %2")
+                          .arg(QLatin1String(VX_LIBZIP_SONAME), QString::fromLocal8Bit(dlerror()));
+        return lib;
+    }
+#define VX_ZIP_RESOLVE(name)                                               \
+    lib.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));  \
+    if (!lib.name && lib.failure.isEmpty())                                \
+        lib.failure = QStringLiteral("la biblioteca ZIP (%1) no tiene %2") \
+                          .arg(QLatin1String(VX_LIBZIP_SONAME), QLatin1String(#name));
+    VX_ZIP_FUNCTIONS(VX_ZIP_RESOLVE)
+#undef VX_ZIP_RESOLVE
+#else
+#define VX_ZIP_LINKED(name) lib.name = &::name;
+    VX_ZIP_FUNCTIONS(VX_ZIP_LINKED)
+#undef VX_ZIP_LINKED
+#endif
+    return lib;
+}
+
+// The library, loaded once for every thread; a library that cannot be loaded
+// fails each archive read or write with the reason.
+const ZipLibrary& libzip() {
+    static const ZipLibrary lib = loadZipLibrary();
+    if (!lib.failure.isEmpty()) refuse(lib.failure);
+    return lib;
+}
+
 QString zipErrorText(zip_error_t* error) {
-    return QString::fromUtf8(zip_error_strerror(error));
+    return QString::fromUtf8(libzip().zip_error_strerror(error));
 }
 
 // Characters that reorder or hide what a reader of the name sees.
@@ -106,33 +166,35 @@ std::optional<std::vector<QByteArray>> centralNames(const QByteArray& bytes) {
 }
 
 struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { libzip().zip_discard(archive); }
 };
 struct FileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { libzip().zip_fclose(file); }
 };
 
 }  // namespace
 
 VppPackage Vpp::readZip(const QByteArray& bytes) {
+    const ZipLibrary& lib = libzip();
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    lib.zip_error_init(&error);
+    zip_source_t* source =
+        lib.zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
     if (!source) {
         const QString text = zipErrorText(&error);
-        zip_error_fini(&error);
+        lib.zip_error_fini(&error);
         refuse(text);
     }
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(lib.zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!archive) {
-        zip_source_free(source);
+        lib.zip_source_free(source);
         const QString text = zipErrorText(&error);
-        zip_error_fini(&error);
+        lib.zip_error_fini(&error);
         refuse(text);
     }
-    zip_error_fini(&error);
+    lib.zip_error_fini(&error);
 
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = lib.zip_get_num_entries(archive.get(), 0);
     if (count < 0) refuse(QStringLiteral("no se pudieron contar las entradas"));
     if (count > kMaxEntries) refuse(QStringLiteral("más de %1 entradas").arg(kMaxEntries));
 
@@ -153,8 +215,8 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
     zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW, &stat) != 0 ||
+        lib.zip_stat_init(&stat);
+        if (lib.zip_stat_index(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW, &stat) != 0 ||
             !(stat.valid & ZIP_STAT_NAME))
             refuse(QStringLiteral("entrada %1 ilegible").arg(i));
         // The stored bytes are judged, not libzip's reading of them.
@@ -167,7 +229,8 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
         seen.insert(folded);
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive.get(), zip_uint64_t(i), 0, &system, &attributes) == 0 &&
+        if (lib.zip_file_get_external_attributes(archive.get(), zip_uint64_t(i), 0, &system, &attributes) ==
+                0 &&
             system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
             refuse(QStringLiteral("enlace no admitido: ") + name);
         if (name.endsWith(QLatin1Char('/'))) continue;
@@ -187,18 +250,19 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
     VppPackage files;
     QByteArray buffer;
     for (const Entry& entry : entries) {
-        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), entry.index, 0));
+        std::unique_ptr<zip_file_t, FileCloser> file(lib.zip_fopen_index(archive.get(), entry.index, 0));
         if (!file)
             refuse(QStringLiteral("no se pudo abrir ") + entry.name + QStringLiteral(": ") +
-                   QString::fromUtf8(zip_strerror(archive.get())));
+                   QString::fromUtf8(lib.zip_strerror(archive.get())));
         buffer.resize(qsizetype(entry.size) + 1);
         zip_uint64_t used = 0;
         while (true) {
             // Never more than the declared size plus one byte: a longer stream lies.
             const zip_int64_t n =
-                zip_fread(file.get(), buffer.data() + used, zip_uint64_t(buffer.size()) - used);
+                lib.zip_fread(file.get(), buffer.data() + used, zip_uint64_t(buffer.size()) - used);
             if (n < 0)
-                refuse(entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(file.get())));
+                refuse(entry.name + QStringLiteral(": ") +
+                       QString::fromUtf8(lib.zip_file_strerror(file.get())));
             if (n == 0) break;
             used += zip_uint64_t(n);
             if (used > entry.size)
@@ -213,19 +277,20 @@ VppPackage Vpp::readZip(const QByteArray& bytes) {
 }
 
 QByteArray Vpp::exportZip(const VppPackage& files, const QDateTime& at) {
+    const ZipLibrary& lib = libzip();
     const auto sorted = files.sortedByPath();
 
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    lib.zip_error_init(&error);
+    zip_source_t* target = lib.zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!target) refuse(zipErrorText(&error));
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    zip_t* archive = lib.zip_open_from_source(target, ZIP_TRUNCATE, &error);
     if (!archive) {
-        zip_source_free(target);
+        lib.zip_source_free(target);
         refuse(zipErrorText(&error));
     }
-    zip_error_fini(&error);
-    zip_source_keep(target);
+    lib.zip_error_fini(&error);
+    lib.zip_source_keep(target);
     // libzip reads the contents at close time; they live until then.
     std::vector<QByteArray> contents;
     contents.reserve(sorted.size());
@@ -233,39 +298,39 @@ QByteArray Vpp::exportZip(const VppPackage& files, const QDateTime& at) {
     for (const auto* entry : sorted) {
         contents.push_back(entry->second.toUtf8());
         const QByteArray& data = contents.back();
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        zip_source_t* source = lib.zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
         const QByteArray name = entry->first.toUtf8();
         const zip_int64_t index =
-            source ? zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+            source ? lib.zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
                    : -1;
         if (index < 0) {
-            if (source) zip_source_free(source);
-            const QString text = QString::fromUtf8(zip_strerror(archive));
-            zip_discard(archive);
-            zip_source_free(target);
+            if (source) lib.zip_source_free(source);
+            const QString text = QString::fromUtf8(lib.zip_strerror(archive));
+            lib.zip_discard(archive);
+            lib.zip_source_free(target);
             refuse(text);
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
-        zip_file_set_mtime(archive, zip_uint64_t(index), mtime, 0);
+        lib.zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+        lib.zip_file_set_mtime(archive, zip_uint64_t(index), mtime, 0);
     }
-    if (zip_close(archive) != 0) {
-        const QString text = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
-        zip_source_free(target);
+    if (lib.zip_close(archive) != 0) {
+        const QString text = QString::fromUtf8(lib.zip_strerror(archive));
+        lib.zip_discard(archive);
+        lib.zip_source_free(target);
         refuse(text);
     }
     QByteArray out;
-    if (zip_source_open(target) == 0) {
-        zip_source_seek(target, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(target);
-        zip_source_seek(target, 0, SEEK_SET);
+    if (lib.zip_source_open(target) == 0) {
+        lib.zip_source_seek(target, 0, SEEK_END);
+        const zip_int64_t size = lib.zip_source_tell(target);
+        lib.zip_source_seek(target, 0, SEEK_SET);
         if (size > 0) {
             out.resize(qsizetype(size));
-            zip_source_read(target, out.data(), zip_uint64_t(size));
+            lib.zip_source_read(target, out.data(), zip_uint64_t(size));
         }
-        zip_source_close(target);
+        lib.zip_source_close(target);
     }
-    zip_source_free(target);
+    lib.zip_source_free(target);
     return out;
 }
 

@@ -118,6 +118,13 @@ void buildVermiluxTheme(QApplication& application) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) application.setStyle(fusion);
     application.setPalette(palette());
     application.setFont(uiFont(14));
+    // The toolkit passes a new application font on to the widgets that exist
+    // only once its event loop runs: the windows made before it (the runner's,
+    // this app's own) would keep the system font and hand it to every widget
+    // without a font of its own.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->testAttribute(Qt::WA_SetFont)) window->setFont(QFont());
+    }
     application.setStyleSheet(styleSheet());
 }
 
