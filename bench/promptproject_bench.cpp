@@ -109,7 +109,7 @@ void count_bytes(benchmark::State& state) {
 
 void BM_LayerParseAndWrite(benchmark::State& state) {
     const std::string& text = stored_text();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         const vx::json::Value value = vx::json::parse_text(text);
         benchmark::DoNotOptimize(vx::json::write_compact_sorted(value));
     }
@@ -119,7 +119,7 @@ BENCHMARK(BM_LayerParseAndWrite)->Unit(benchmark::kMillisecond);
 
 void BM_StoredRead(benchmark::State& state) {
     const std::string& text = stored_text();
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         benchmark::DoNotOptimize(vx::parse_prompt_project_json(text));
     count_bytes(state);
 }
@@ -127,7 +127,7 @@ BENCHMARK(BM_StoredRead)->Unit(benchmark::kMillisecond);
 
 void BM_CompactWrite(benchmark::State& state) {
     const vx::PromptProject document = vx::parse_prompt_project_json(stored_text());
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         benchmark::DoNotOptimize(vx::write_prompt_project_compact(document));
     count_bytes(state);
 }
@@ -135,7 +135,7 @@ BENCHMARK(BM_CompactWrite)->Unit(benchmark::kMillisecond);
 
 void BM_StoredReadAndWrite(benchmark::State& state) {
     const std::string& text = stored_text();
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         benchmark::DoNotOptimize(vx::write_prompt_project_compact(vx::parse_prompt_project_json(text)));
     count_bytes(state);
 }

@@ -157,7 +157,10 @@ Json merge(const Json& base, const Json& mine, const Json& theirs, const std::st
                 auto it = map.find(k);
                 return it == map.end() ? null : *it;
             };
-            Json merged = merge(get(base), get(mine), get(theirs), path + "." + k);
+            std::string child = path;
+            child += '.';
+            child += k;
+            Json merged = merge(get(base), get(mine), get(theirs), child);
             if (merged.is_null() && (!mine.contains(k) || !theirs.contains(k))) continue;
             result[k] = std::move(merged);
         }

@@ -188,14 +188,14 @@ EditList* EditorContext::list(QVBoxLayout* layout, const QString& label, const R
 }
 
 EnumChips* EditorContext::chips(QVBoxLayout* layout, const QString& label, const Read& read,
-                                const QStringList& values, Write write, EnumChips::LabelOf labelOf) {
+                                const QStringList& values, Write write, const EnumChips::LabelOf& labelOf) {
     PromptProjectViewState* state = &state_;
     auto* piece = new EnumChips(
         label, read(), values,
         [state, write](const QString& value) {
             state->_edit([&](PromptProjectEditor& e) { write(e, value); });
         },
-        std::move(labelOf), layout->parentWidget());
+        labelOf, layout->parentWidget());
     layout->addWidget(piece);
     QPointer<EnumChips> guard(piece);
     onSync([guard, read] {

@@ -84,7 +84,7 @@ public:
     EditText* recordText(QVBoxLayout* layout, const QString& list, const QString& id, const QString& label,
                          const char* key, int lines = 1);
     EnumChips* chips(QVBoxLayout* layout, const QString& label, const Read& read, const QStringList& values,
-                     Write write, EnumChips::LabelOf labelOf = nullptr);
+                     Write write, const EnumChips::LabelOf& labelOf = nullptr);
     EnumDropdown* dropdown(QVBoxLayout* layout, const QString& label, const Read& read,
                            const QStringList& values, Write write, const QMap<QString, QString>& labels = {});
 

@@ -57,7 +57,7 @@ QLabel* tag(QWidget* parent, const QString& text, const QColor& colour) {
 
 // A row with a check box, a title with tags and a second line.
 QWidget* checkRow(QWidget* parent, const QString& objectName, bool checked, const QString& title,
-                  const QList<QLabel*>& tags, const QString& second, std::function<void()> toggle,
+                  const QList<QLabel*>& tags, const QString& second, const std::function<void()>& toggle,
                   bool tinted = false) {
     auto* row = new QFrame(parent);
     row->setObjectName(objectName);

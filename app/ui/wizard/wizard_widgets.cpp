@@ -230,7 +230,7 @@ WizChipRow::WizChipRow(QWidget* parent) : QWidget(parent), flow_(new FlowLayout(
 }
 
 WizChip* WizChipRow::add(const QString& value, const QString& label,
-                         std::function<void(const QString&)> onClick) {
+                         const std::function<void(const QString&)>& onClick) {
     auto* chip = new WizChip(value, label, this);
     flow_->addWidget(chip);
     chips_.append(chip);

@@ -81,7 +81,8 @@ class WizChipRow : public QWidget {
     Q_OBJECT
 public:
     explicit WizChipRow(QWidget* parent = nullptr);
-    WizChip* add(const QString& value, const QString& label, std::function<void(const QString&)> onClick);
+    WizChip* add(const QString& value, const QString& label,
+                 const std::function<void(const QString&)>& onClick);
     const QList<WizChip*>& chips() const { return chips_; }
     // Checked state and badge of every chip.
     void sync(const std::function<bool(const QString&)>& selected, const QList<WizRec>* recs);

@@ -253,7 +253,7 @@ TEST_F(PlanRequests, PromptProjectFromAProject) {
 
     const Json first = data("promptproject.from_project", {{"project_id", project}});
     EXPECT_EQ(first["created"], true);
-    const Json made = first["prompt_project"];
+    const Json& made = first["prompt_project"];
     EXPECT_EQ(made["project_id"], project);
     EXPECT_EQ(made["name"], "Tienda");
     EXPECT_EQ(made["revision"], 1);
