@@ -109,7 +109,7 @@ void runMockupStep(const StepContext& context) {
     AppState* app = context.app;
     app->ai()->client().complete(
         RoomEngine::mockupSystemPrompt(), RoomEngine::mockupUserPrompt(context.idea, context.skillNames),
-        3200, true, [context, app](AiOutcome<QString> outcome) {
+        3200, true, [context, app](const AiOutcome<QString>& outcome) {
             const QPointer<RoomState>& room = context.room;
             try {
                 const RoomMockup parsed = RoomEngine::parseMockup(outcome.value());
@@ -310,21 +310,21 @@ void RoomState::_analyze() {
         if (lines.size() < 30)
             lines.append(skill.id + U(" | ") + skill.name + U(" | ") + _trim(skill.description, 160));
     }
-    app_->ai()->client().complete(RoomEngine::analysisSystemPrompt(),
-                                  RoomEngine::analysisUserPrompt(text, lines.join(QLatin1Char('\n'))), 1600,
-                                  true, [self, apply, team, defaults, excerpt](AiOutcome<QString> outcome) {
-                                      QList<RoomExpert> found = team;
-                                      QList<RoomQuestion> asked = defaults;
-                                      // The AI's team is a suggestion: on any failure the defaults stay.
-                                      try {
-                                          auto [experts, questions] =
-                                              RoomEngine::parseAnalysis(outcome.value(), excerpt);
-                                          if (!experts.isEmpty()) found = std::move(experts);
-                                          if (!questions.isEmpty()) asked = std::move(questions);
-                                      } catch (const std::exception&) {
-                                      }
-                                      apply(self, std::move(found), std::move(asked));
-                                  });
+    app_->ai()->client().complete(
+        RoomEngine::analysisSystemPrompt(),
+        RoomEngine::analysisUserPrompt(text, lines.join(QLatin1Char('\n'))), 1600, true,
+        [self, apply, team, defaults, excerpt](const AiOutcome<QString>& outcome) {
+            QList<RoomExpert> found = team;
+            QList<RoomQuestion> asked = defaults;
+            // The AI's team is a suggestion: on any failure the defaults stay.
+            try {
+                auto [experts, questions] = RoomEngine::parseAnalysis(outcome.value(), excerpt);
+                if (!experts.isEmpty()) found = std::move(experts);
+                if (!questions.isEmpty()) asked = std::move(questions);
+            } catch (const std::exception&) {
+            }
+            apply(self, std::move(found), std::move(asked));
+        });
 }
 
 // ---- blueprint --------------------------------------------------------------
@@ -387,11 +387,11 @@ void RoomState::runBlueprint(bool thenMockup) {
             user += U("\n\n") + current->compact() + QString::fromUtf8(kBriefClosing);
         }
         auto attempt = std::make_shared<std::function<void(QString, int)>>();
-        *attempt = [context, attempt, thenMockup, guard](QString userText, int number) {
+        *attempt = [context, attempt, thenMockup, guard](const QString& userText, int number) {
             AppState* app = context->app;
             app->ai()->client().completeChat(
                 RoomEngine::blueprintSystemPrompt(), {AiMessage{U("user"), userText}}, 4000, true,
-                [context, attempt, thenMockup, guard, userText, number](AiOutcome<QString> outcome) {
+                [context, attempt, thenMockup, guard, userText, number](const AiOutcome<QString>& outcome) {
                     AppState* app = context->app;
                     const QPointer<RoomState>& room = context->room;
                     bool stored = false;
@@ -492,7 +492,7 @@ void RoomState::runBlueprint(bool thenMockup) {
         QPointer<RoomState> self(this);
         app_->ai()->client().complete(QString::fromUtf8(kResolutionSystem),
                                       toQString(user.dump(-1, ' ', false, Json::error_handler_t::replace)),
-                                      1200, true, [self, generate](AiOutcome<QString> outcome) {
+                                      1200, true, [self, generate](const AiOutcome<QString>& outcome) {
                                           // A failed resolution request leaves no resolutions; the blueprint
                                           // goes on.
                                           if (self && outcome.ok()) {
@@ -560,7 +560,7 @@ void RoomState::_review() {
     QPointer<RoomState> self(this);
     app_->ai()->client().complete(RoomEngine::reviewSystemPrompt(),
                                   RoomEngine::reviewUserPrompt(listing, names), 1600, true,
-                                  [self](AiOutcome<QString> outcome) {
+                                  [self](const AiOutcome<QString>& outcome) {
                                       if (!self) return;
                                       try {
                                           self->findings = RoomEngine::parseReview(outcome.value());

@@ -20,7 +20,8 @@ namespace vx::app {
 
 using VppPackage = vpp::PackageMap;
 
-struct VppBuild {
+// Only allocation can throw in its implicit members.
+struct VppBuild {      // NOLINT(bugprone-exception-escape)
     VppPackage files;  // manifest.json included
     Json manifest;
     QStringList incomplete;

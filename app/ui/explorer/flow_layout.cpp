@@ -10,8 +10,8 @@ FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_
 }
 
 FlowLayout::~FlowLayout() {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
+    qDeleteAll(items_);
+    items_.clear();
 }
 
 void FlowLayout::addItem(QLayoutItem* item) {

@@ -56,7 +56,8 @@ TEST(AiSettings, IsConfigured) {
 }
 
 TEST(AiSettings, ReadingTheStoredForm) {
-    struct Case {
+    // Members in the order a row reads.
+    struct Case {  // NOLINT(clang-analyzer-optin.performance.Padding)
         const char* object;
         ReasoningLevel level;
         const char* model;
