@@ -56,20 +56,20 @@ vx::app::VppAssetLoader schemaLoader() {
 }
 
 void BM_UnorderedParse(benchmark::State& state) {
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         benchmark::DoNotOptimize(nlohmann::json::parse(plainText()));
 }
 BENCHMARK(BM_UnorderedParse)->Unit(benchmark::kMillisecond);
 
 void BM_OrderedParse(benchmark::State& state) {
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         benchmark::DoNotOptimize(vx::app::parseOrderedJson(plainText()));
 }
 BENCHMARK(BM_OrderedParse)->Unit(benchmark::kMillisecond);
 
 void BM_VersionFile(benchmark::State& state) {
     const QString text = QString::fromStdString(wideObject(R"("version":"9.9.9")"));
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         benchmark::DoNotOptimize(vx::app::UpdateInfo::parse(text));
 }
 BENCHMARK(BM_VersionFile)->Unit(benchmark::kMillisecond);
@@ -77,7 +77,7 @@ BENCHMARK(BM_VersionFile)->Unit(benchmark::kMillisecond);
 void BM_AiReply(benchmark::State& state) {
     const QByteArray text = QByteArray::fromStdString(
         wideObject(R"("choices":[{"message":{"role":"assistant","content":"hola"}}])"));
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         const std::optional<vx::app::Json> reply = vx::app::parseJson(text);
         benchmark::DoNotOptimize(vx::app::openAiReplyText(*reply));
     }
@@ -87,7 +87,7 @@ BENCHMARK(BM_AiReply)->Unit(benchmark::kMillisecond);
 void BM_PackageImport(benchmark::State& state) {
     const QByteArray bytes = packageBytes();
     const vx::app::VppAssetLoader loader = schemaLoader();
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         benchmark::DoNotOptimize(vx::app::Vpp::importProjectBytes(bytes, {}, loader));
 }
 BENCHMARK(BM_PackageImport)->Unit(benchmark::kMillisecond);

@@ -170,7 +170,7 @@ FunctionSetProposal VermiluxCore::proposeFunctionSet(const QString& functionsetI
     Json p = {{"functionset_id", text(functionsetId)}};
     for (const char* key : {"instruction", "author", "rationale"}) {
         const Json* value = proposal.is_object() ? read::find(proposal, key) : nullptr;
-        if (!read::isMissing(value)) p[key] = *value;
+        if (value != nullptr && !read::isMissing(value)) p[key] = *value;
     }
     const Json* changeset = proposal.is_object() ? read::find(proposal, "changeset") : nullptr;
     p["changeset"] = changeset ? *changeset : Json(nullptr);

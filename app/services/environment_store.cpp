@@ -49,7 +49,7 @@ QString invalidPort(qint64 port) {
 using Finish = std::function<void(bool passed, QString message)>;
 
 void testExe(EnvironmentConnection& connection, QObject* context,
-             std::shared_ptr<EnvironmentConnection> tested, Finish finish) {
+             const std::shared_ptr<EnvironmentConnection>& tested, const Finish& finish) {
     const QString path = connection.exe;
     runChild(path, {QStringLiteral("--version")}, childLimits().exeTestMillis, context,
              [path, tested, finish](const ChildResult& result) {
@@ -65,7 +65,7 @@ void testExe(EnvironmentConnection& connection, QObject* context,
              });
 }
 
-void testDb(const EnvironmentConnection& connection, QObject* context, Finish finish) {
+void testDb(const EnvironmentConnection& connection, QObject* context, const Finish& finish) {
     if (!validPort(connection.puerto)) return finish(false, invalidPort(connection.puerto));
     const QString host = connection.host.isEmpty() ? QStringLiteral("127.0.0.1") : connection.host;
     const quint16 port = databasePort(connection);
@@ -108,7 +108,7 @@ void testDb(const EnvironmentConnection& connection, QObject* context, Finish fi
     socket->connectToHost(host, port);
 }
 
-void testVps(const EnvironmentConnection& connection, QObject* context, Finish finish) {
+void testVps(const EnvironmentConnection& connection, QObject* context, const Finish& finish) {
     const QString user = connection.usuario.isEmpty() ? QStringLiteral("root") : connection.usuario;
     if (!validSshUser(user) || !validHost(connection.host))
         return finish(false, QStringLiteral("usuario o host no válido"));
@@ -274,7 +274,7 @@ void EnvironmentStore::remove(const QString& id) {
 }
 
 void EnvironmentStore::add(EnvironmentConnection connection, const QString& password, QObject* context,
-                           std::function<void(bool saved)> done) {
+                           const std::function<void(bool saved)>& done) {
     QPointer<QObject> guard = context;
     if (connection.tipo != QStringLiteral("db") || password.isEmpty()) {
         if (connection.tipo == QStringLiteral("db")) connection.secreto.clear();

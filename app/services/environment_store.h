@@ -73,7 +73,7 @@ public:
     // first, and when it is refused nothing is saved. `done` hears whether
     // the connection was saved, only while `context` lives.
     void add(EnvironmentConnection connection, const QString& password, QObject* context,
-             std::function<void(bool saved)> done);
+             const std::function<void(bool saved)>& done);
 
     using TestDone = std::function<void(EnvironmentConnection tested, bool passed, QString message)>;
     // Runs the real check of the connection's kind; `tested` carries the new

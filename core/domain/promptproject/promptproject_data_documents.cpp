@@ -205,7 +205,7 @@ std::string sql_column_type(std::string_view data_type) {
 }
 
 std::string sql_default_literal(std::string_view default_value) {
-    const std::string v = trim_white_space(default_value);
+    std::string v = trim_white_space(default_value);
     // A leading quote alone proves nothing: 'x'); DROP TABLE t; -- is quoted whole.
     if (v.starts_with('\'')) return is_one_string_literal(v) ? v : quoted_literal(v);
     if (is_decimal_number(v)) return v;

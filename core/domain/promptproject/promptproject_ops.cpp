@@ -180,7 +180,7 @@ json::Value op_promptproject_layout_diagram(Storage&, const json::Value& payload
         throw invalid_prompt_project_error(error.what());
     }
     json::Value reply = json::Value::object();
-    reply["document"] = prompt_project_reply_to_value(std::move(changed));
+    reply["document"] = prompt_project_reply_to_value(changed);
     return reply;
 }
 
@@ -212,7 +212,7 @@ json::Value op_promptproject_apply_proposal(Storage&, const json::Value& payload
     AppliedProposal applied = apply_assist_proposal(document, proposal);
     json::Value reply = json::Value::object();
     reply["changes"] = proposal_changes_to_value(applied.changes);
-    reply["document"] = prompt_project_reply_to_value(std::move(applied.document));
+    reply["document"] = prompt_project_reply_to_value(applied.document);
     reply["findings"] = string_list_to_value(applied.findings);
     return reply;
 }
@@ -241,7 +241,7 @@ json::Value op_promptproject_from_project(Storage& storage, const json::Value& p
     ProjectPromptProject found = prompt_project_from_project(storage, project_id);
     json::Value reply = json::Value::object();
     reply["created"] = found.created;
-    reply["prompt_project"] = prompt_project_reply_to_value(std::move(found.document));
+    reply["prompt_project"] = prompt_project_reply_to_value(found.document);
     return reply;
 }
 

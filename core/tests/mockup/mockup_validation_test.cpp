@@ -172,6 +172,7 @@ TEST(MockupValidation, Findings) {
 TEST(MockupValidation, OverlapTestOnlyUpToSixtyFourChildren) {
     for (const auto& [count, expected] : {std::pair{64, 64 * 63 / 2}, std::pair{65, 0}}) {
         std::vector<std::string> children;
+        children.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
             children.push_back(box("c" + std::to_string(i), 0, 0, 10, 10));
         int overlaps = 0;
