@@ -295,11 +295,11 @@ void EnvironmentStore::add(EnvironmentConnection connection, const QString& pass
                         });
 }
 
-void EnvironmentStore::test(EnvironmentConnection connection, QObject* context, TestDone done) {
+void EnvironmentStore::test(EnvironmentConnection connection, QObject* context, const TestDone& done) {
     auto tested = std::make_shared<EnvironmentConnection>(std::move(connection));
     QPointer<QObject> guard = context;
     // Every outcome arrives later on the event loop, and stamps the time.
-    Finish finish = [tested, guard, done](bool passed, QString message) {
+    Finish finish = [tested, guard, done](bool passed, const QString& message) {
         if (!guard) return;
         QTimer::singleShot(0, guard.data(), [tested, guard, done, passed, message] {
             if (!guard) return;

@@ -78,7 +78,7 @@ public:
     using TestDone = std::function<void(EnvironmentConnection tested, bool passed, QString message)>;
     // Runs the real check of the connection's kind; `tested` carries the new
     // `version` and `ultimaPrueba`. Nothing is stored. Never fails.
-    void test(EnvironmentConnection connection, QObject* context, TestDone done);
+    void test(EnvironmentConnection connection, QObject* context, const TestDone& done);
     // Records a test's outcome; dropped when the connection was removed
     // while it ran.
     void registrarPrueba(EnvironmentConnection connection, bool passed, const QString& message);

@@ -231,7 +231,7 @@ void ResolveModelState::_proponerPorJuicio(int index) {
     notify();
     const QPointer<ResolveModelState> self(this);
     doctor->proponer(controller_->blueprint.documentPayload(), judgments.at(index), clarifications,
-                     [self, index, lane](AiOutcome<DoctorProposal> outcome) {
+                     [self, index, lane](const AiOutcome<DoctorProposal>& outcome) {
                          // Dropped when the dialog closed or the plan was recomputed.
                          if (!self || self->closed_ || !self->controller_) return;
                          const auto found = self->_lanes.find(index);
@@ -263,7 +263,7 @@ void ResolveModelState::_autoResolverTodo() {
         problems.push_back(judgment);
     const QPointer<ResolveModelState> self(this);
     doctor->proponerLote(controller_->blueprint.documentPayload(), problems, clarifications,
-                         [self, lane](AiOutcome<DoctorProposal> outcome) {
+                         [self, lane](const AiOutcome<DoctorProposal>& outcome) {
                              if (!self || self->closed_ || !self->controller_) return;
                              self->land(*lane, outcome);
                              self->notify();

@@ -20,7 +20,7 @@ void AiViewState::save(const AiFields& fields) {
                  .reasoning = std::nullopt});
 }
 
-void AiViewState::pullModels(const AiFields& fields, std::function<void(std::optional<qint64>)> done) {
+void AiViewState::pullModels(const AiFields& fields, const std::function<void(std::optional<qint64>)>& done) {
     save(fields);
     if (fields.apiKey.trimmed().isEmpty()) {
         fetchMessage_ = AiNotice{AiNotice::Kind::enterKeyFirst};
@@ -32,7 +32,7 @@ void AiViewState::pullModels(const AiFields& fields, std::function<void(std::opt
     fetchMessage_.reset();
     emit changed();
     QPointer<AiViewState> self(this);
-    ai_->fetchModels([self, done](AiOutcome<QList<AiModelInfo>> outcome) {
+    ai_->fetchModels([self, done](const AiOutcome<QList<AiModelInfo>>& outcome) {
         if (!self) return;
         std::optional<qint64> count;
         if (outcome.ok()) {

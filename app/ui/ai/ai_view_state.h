@@ -51,7 +51,7 @@ public:
     void save(const AiFields& fields);
     // Saves, then fetches the models; `done` hears their number, or none when
     // the fetch did not succeed. Nothing happens after the state is gone.
-    void pullModels(const AiFields& fields, std::function<void(std::optional<qint64>)> done = {});
+    void pullModels(const AiFields& fields, const std::function<void(std::optional<qint64>)>& done = {});
     void test(const AiFields& fields);
     // A provider card was chosen; the screen refills its fields afterwards.
     void chooseProvider(const QString& id);

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -574,10 +573,10 @@ void FunctionSetsDialog::showEvent(QShowEvent* event) {
     ScrimDialog::showEvent(event);
     if (loaded_) return;
     loaded_ = true;
-    // Right after the first frame, as the sets may take a moment.
-    const QPointer<FunctionSetsDialog> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->closed_) self->state_->_loadSets();
+    // Right after the first frame, as the sets may take a moment; the timer
+    // goes with the dialog.
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_) state_->_loadSets();
     });
 }
 

@@ -135,7 +135,8 @@ void deliverablesEditor(EditorContext& c, QVBoxLayout* layout) {
             [&c, list, id](QVBoxLayout* inner) {
                 const std::pair<const char*, Text> texts[] = {
                     {"title", kTitle}, {"kind", kType}, {"format", kFormat}};
-                for (const auto& [key, text] : texts) {
+                for (const auto& [name, text] : texts) {
+                    const char* key = name;
                     c.text(
                         inner, tx(text), [&c, list, id, key] { return textOf(c.record(list, id), key); },
                         mapWrite(list, id, key));
