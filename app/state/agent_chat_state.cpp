@@ -147,7 +147,7 @@ void AgentChatState::_send() {
     AppState* app = app_;
     const QString usageId = usage.id;
     app_->ai()->client().completeChat(
-        usage.brief, history, 2000, false, [self, app, usageId](AiOutcome<QString> outcome) {
+        usage.brief, history, 2000, false, [self, app, usageId](const AiOutcome<QString>& outcome) {
             LocalizedText result;
             ChatEntry::Kind kind = ChatEntry::Kind::agent;
             if (!outcome.ok()) {

@@ -103,7 +103,7 @@ void PlanningWizardState::_analyze() {
     error_.reset();
     update();
     QPointer<PlanningWizardState> self(this);
-    assistant_->analyze(snapshot_, language_, [self](AiOutcome<QList<PlanningQuestion>> outcome) {
+    assistant_->analyze(snapshot_, language_, [self](const AiOutcome<QList<PlanningQuestion>>& outcome) {
         if (!self || !self->_alive()) return;
         if (outcome.ok()) {
             self->questions_ = outcome.value();
@@ -119,7 +119,7 @@ void PlanningWizardState::_analyze() {
     });
 }
 
-void PlanningWizardState::_store(bool changeOption, std::optional<QString> optionId,
+void PlanningWizardState::_store(bool changeOption, const std::optional<QString>& optionId,
                                  std::optional<bool> skipped) {
     const PlanningQuestion* question = _question();
     if (!question) return;
@@ -191,7 +191,7 @@ void PlanningWizardState::_generate() {
     update();
     QPointer<PlanningWizardState> self(this);
     assistant_->proposal(answers_, snapshot_, language_, questions_,
-                         [self](AiOutcome<PlanningProposal> outcome) {
+                         [self](const AiOutcome<PlanningProposal>& outcome) {
                              if (!self || !self->_alive()) return;
                              if (outcome.ok()) {
                                  self->proposal_ = outcome.value();

@@ -55,7 +55,7 @@ public:
     void _resolveAll();
     void _go(int position);
     // Records the current question's answer from the text field.
-    void _store(bool changeOption = false, std::optional<QString> optionId = std::nullopt,
+    void _store(bool changeOption = false, const std::optional<QString>& optionId = std::nullopt,
                 std::optional<bool> skipped = std::nullopt);
     // A tap on an option: selects it, or clears the choice when selected.
     void tapOption(const QString& optionId);
