@@ -90,7 +90,8 @@ protected:
 };
 
 TEST_F(Editor, VisibleSetsFollowTheLevelAndTheFlatView) {
-    struct Case {
+    // Members in the order a row reads.
+    struct Case {  // NOLINT(clang-analyzer-optin.performance.Padding)
         std::optional<QString> container;
         bool flat;
         QStringList nodes;
@@ -651,7 +652,7 @@ protected:
     }
 
     QString writeFile(const char* name, const QByteArray& text) {
-        const QString path = folder.filePath(s(name));
+        QString path = folder.filePath(s(name));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(text);

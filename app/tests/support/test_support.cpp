@@ -14,7 +14,7 @@ Json fixture(const char* name) {
 }
 
 QString realCorePath() {
-    const QString fromEnvironment = qEnvironmentVariable("VERMILUX_CORE_DLL");
+    QString fromEnvironment = qEnvironmentVariable("VERMILUX_CORE_DLL");
     if (!fromEnvironment.isEmpty()) return fromEnvironment;
     // Test programs live in build/tests, the core library in build/.
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../libvermilux_ffi.so");

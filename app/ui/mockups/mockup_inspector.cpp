@@ -239,7 +239,7 @@ void MockupInspector::rebuild() {
     std::vector<std::function<void(const VisualNode&)>> refreshers;
     // A labelled field in the row, over both columns or in one.
     auto place = [&](const QString& key, const QString& label, SyncField* field, int column, int span,
-                     std::function<QString(const VisualNode&)> current) {
+                     const std::function<QString(const VisualNode&)>& current) {
         field->setObjectName(QStringLiteral("field-") + key);
         auto* cell = new QWidget(body);
         auto* column_ = new QVBoxLayout(cell);
@@ -252,7 +252,7 @@ void MockupInspector::rebuild() {
         refreshers.push_back([field, current](const VisualNode& n) { field->setValue(current(n)); });
     };
     auto textField = [&](const QString& key, const QString& label,
-                         std::function<QString(const VisualNode&)> get,
+                         const std::function<QString(const VisualNode&)>& get,
                          std::function<void(VisualNode&, MockupDoc&, bool, const QString&)> set, int column,
                          int span, const std::optional<QString>& hint = std::nullopt) {
         auto* field = new SyncField(get(*node), hint, nullptr, [this, set](const QString& text) {
@@ -261,7 +261,7 @@ void MockupInspector::rebuild() {
         place(key, label, field, column, span, get);
     };
     auto numField = [&](const QString& key, const QString& label,
-                        std::function<double(const VisualNode&)> get,
+                        const std::function<double(const VisualNode&)>& get,
                         std::function<void(VisualNode&, MockupDoc&, bool, double)> set, int column, int span,
                         double min = -kInf, double max = kInf) {
         const QString error = local(this, kOutOfRange);
@@ -354,7 +354,7 @@ void MockupInspector::rebuild() {
 
     auto addSwitch = [&](const QString& key, const QString& label, bool on,
                          std::function<void(VisualNode&, bool)> set,
-                         std::function<bool(const VisualNode&)> get) {
+                         const std::function<bool(const VisualNode&)>& get) {
         auto* box = new QCheckBox(label, body);
         box->setObjectName(QStringLiteral("switch-") + key);
         box->setChecked(on);

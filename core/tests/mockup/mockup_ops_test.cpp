@@ -144,8 +144,11 @@ TEST_F(MockupOps, ResolveAndValidate) {
     for (const auto& [known, dangling] :
          {std::pair{std::string(R"("b")"), false}, std::pair{std::string(R"(["a","a",3])"), true},
           std::pair{std::string("{}"), false}, std::pair{std::string(R"(["b"])"), false}}) {
-        const json::Value report =
-            data("mockup.validate", R"({"document":)" + linked + R"(,"known_ids":)" + known + "}");
+        const json::Value report = data("mockup.validate", std::string(R"({"document":)")
+                                                               .append(linked)
+                                                               .append(R"(,"known_ids":)")
+                                                               .append(known)
+                                                               .append("}"));
         EXPECT_TRUE(report["valid"].get<bool>());
         EXPECT_EQ(report["warnings"].size(), dangling ? 1u : 0u) << known;
     }
