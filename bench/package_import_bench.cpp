@@ -1,10 +1,11 @@
 // A project package at the archive's entry cap (20,000 entries, with 2 or
 // with the most mockups a package may bring among them) imported into a
-// temporary database: the whole import as one call, beside its two halves,
-// the read and check a worker runs and the document check and core writes
-// left to the UI thread. The UI thread's part is its longest block during an
-// import; goal for the package of notes: under a quarter of the whole (with
-// 1,000 mockups the core's 2,000 writes are most of either).
+// temporary database: the whole import as one call, beside its parts. The
+// worker reads and checks the package, then writes it through a core
+// connection of its own (the writes were the UI thread's before); what is
+// left to the UI thread is reading the project list again and opening the
+// new project. That part is its longest block during an import; goal: under
+// a tenth of the whole, with either package.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include "core/vermilux_core.h"
 #include "model/mockup.h"
 #include "services/vpp_package/project_io.h"
+#include "state/app_state.h"
 #include "timing_reporter.h"
 
 namespace {
@@ -131,7 +133,7 @@ BENCHMARK(BM_WorkerRead)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-void BM_UiThreadPart(benchmark::State& state) {
+void BM_WorkerWrites(benchmark::State& state) {
     Fixture& f = fixture();
     const QByteArray& package = f.package(state.range(0));
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
@@ -144,6 +146,29 @@ void BM_UiThreadPart(benchmark::State& state) {
         f.drop(result);
         state.ResumeTiming();
         if (!ok) break;
+    }
+}
+BENCHMARK(BM_WorkerWrites)
+    ->Arg(2)
+    ->Arg(VppProjectIo::kMaxMockups)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_UiThreadPart(benchmark::State& state) {
+    Fixture& f = fixture();
+    const QByteArray& package = f.package(state.range(0));
+    AppState app(f.core.get(), nullptr, nullptr, nullptr);
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        state.PauseTiming();
+        const VppProjectImport result = VppProjectIo::importBytes(*f.core, package, sourceSchemas());
+        const bool ok = imported(state, result);
+        state.ResumeTiming();
+        if (!ok) break;
+        app.refreshProjects();
+        app.openProject(*result.projectId);
+        state.PauseTiming();
+        f.drop(result);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_UiThreadPart)
@@ -164,12 +189,13 @@ int main(int argc, char** argv) {
         for (const char* mockups : {"2", "1000"}) {
             const std::string arg = std::string("/") + mockups + "/iterations:3";
             const double whole = reporter.seconds("BM_WholeImport" + arg);
+            const double writes = reporter.seconds("BM_WorkerWrites" + arg);
             const double ui = reporter.seconds("BM_UiThreadPart" + arg);
-            if (whole <= 0 || ui <= 0) continue;
+            if (whole <= 0 || writes <= 0 || ui <= 0) continue;
             std::printf(
-                "%s mockups: the UI thread's longest block %.0f ms, was %.0f ms (the whole import); "
-                "%.2f x\n",
-                mockups, ui * 1e3, whole * 1e3, ui / whole);
+                "%s mockups: the UI thread's longest block %.0f ms, was %.0f ms (the core writes); "
+                "%.3f x the whole import (%.0f ms)\n",
+                mockups, ui * 1e3, writes * 1e3, ui / whole, whole * 1e3);
         }
     });
 }

@@ -58,6 +58,17 @@ void VermiluxCore::open(const QString& path) {
     throw CoreException(QStringLiteral("open_failed"), _lastErrorString());
 }
 
+VermiluxCore::Place VermiluxCore::place() const {
+    if (!isOpen()) throw StateError(QStringLiteral("El núcleo no está abierto"));
+    return {library_->fileName(), databasePath_};
+}
+
+std::unique_ptr<VermiluxCore> VermiluxCore::connectTo(const Place& place) {
+    std::unique_ptr<VermiluxCore> core = loadFrom(place.library);
+    core->open(place.database);
+    return core;
+}
+
 void VermiluxCore::close() {
     if (!handle_) return;
     _close(handle_);

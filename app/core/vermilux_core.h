@@ -42,6 +42,18 @@ public:
     // The path given to the last open; empty before it.
     const QString& databasePath() const { return databasePath_; }
 
+    // The library and database of an open core, taken on its own thread, so
+    // that a worker can open a connection of its own with connectTo: a long
+    // run of ops there then neither waits on nor holds up this one's.
+    struct Place {
+        QString library;
+        QString database;
+    };
+    // StateError when closed.
+    Place place() const;
+    // Loads and opens as loadFrom and open do.
+    static std::unique_ptr<VermiluxCore> connectTo(const Place& place);
+
     // Sends one op and returns the reply's data (null when there is none).
     // StateError when closed, CoreException for an error reply, FormatError or
     // TypeError for a reply that breaks the envelope.

@@ -179,17 +179,16 @@ void TemplateLibrary::finishSync(const std::optional<QByteArray>& body, const QS
 }
 
 TemplateImportReport TemplateLibrary::importBytes(const QByteArray& bytes, const QString& fileName) {
-    return importRead(readPackage(bytes, fileName, sources_.schemas));
+    return keepChecked(checkPackage(core_, bytes, fileName, sources_.schemas));
 }
 
-VppTemplateRead TemplateLibrary::readPackage(const QByteArray& bytes, const QString& fileName,
-                                             const VppAssetLoader& schemas) {
-    return Vpp::readTemplateBytes(bytes, fileName, schemas, true);
+VppImportResult TemplateLibrary::checkPackage(VermiluxCore& core, const QByteArray& bytes,
+                                              const QString& fileName, const VppAssetLoader& schemas) {
+    return Vpp::finishTemplateRead(Vpp::readTemplateBytes(bytes, fileName, schemas, true),
+                                   VppProjectIo::coreDocumentCheck(core));
 }
 
-TemplateImportReport TemplateLibrary::importRead(VppTemplateRead read) {
-    const VppImportResult result =
-        Vpp::finishTemplateRead(std::move(read), VppProjectIo::coreDocumentCheck(core_));
+TemplateImportReport TemplateLibrary::keepChecked(const VppImportResult& result) {
     TemplateImportReport report;
     if (result.templateEntry && result.templateEntry->is_object()) {
         try {

@@ -85,13 +85,13 @@ public:
     // A template package (.vpp, .zip) or a legacy template file, checked by
     // the package validator and the core's evaluation.
     TemplateImportReport importBytes(const QByteArray& bytes, const QString& fileName);
-    // importBytes in two halves. readPackage unzips, parses and checks all
-    // that needs no core, on any thread, with the library's schemaLoader;
-    // importRead runs the core's evaluation and keeps the template, on the
-    // thread that calls the core.
-    static VppTemplateRead readPackage(const QByteArray& bytes, const QString& fileName,
-                                       const VppAssetLoader& schemas);
-    TemplateImportReport importRead(VppTemplateRead read);
+    // importBytes in two halves. checkPackage unzips, parses and checks the
+    // package and has `core` evaluate it, on any thread, with the library's
+    // schemaLoader and a core connection of that thread's; keepChecked then
+    // keeps the template.
+    static VppImportResult checkPackage(VermiluxCore& core, const QByteArray& bytes, const QString& fileName,
+                                        const VppAssetLoader& schemas);
+    TemplateImportReport keepChecked(const VppImportResult& result);
     const VppAssetLoader& schemaLoader() const { return sources_.schemas; }
 
     void addUserVariant(const ProjectTemplate& projectTemplate);

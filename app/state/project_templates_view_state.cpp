@@ -90,21 +90,24 @@ QStringList pairs(const Json& document, const char* list, const char* first, con
     return out;
 }
 
-// What the import's worker hands back: the file read and checked short of
-// the core, or why that failed.
+// What the import's worker hands back: the package checked and evaluated,
+// or why that failed.
 struct PackageRead {
-    std::optional<VppTemplateRead> read;
+    std::optional<VppImportResult> checked;
     QString error;
 };
 
-// Touches only the file and the schema loader, never the core or the library.
-PackageRead readPackageFile(const QString& path, const VppAssetLoader& schemas) {
+// Touches only the file, the schema loader and a core connection of its own,
+// never the library or the app's core.
+PackageRead readPackageFile(const QString& path, const VppAssetLoader& schemas,
+                            const VermiluxCore::Place& place) {
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
         const QByteArray bytes = file.readAll();
         file.close();
-        return {TemplateLibrary::readPackage(bytes, QFileInfo(path).fileName(), schemas), {}};
+        const std::unique_ptr<VermiluxCore> core = VermiluxCore::connectTo(place);
+        return {TemplateLibrary::checkPackage(*core, bytes, QFileInfo(path).fileName(), schemas), {}};
     } catch (const std::exception& error) {
         return {std::nullopt, errorText(error)};
     }
@@ -238,29 +241,36 @@ void ProjectTemplatesViewState::sync() {
 
 bool ProjectTemplatesViewState::importFile(const QString& path) {
     if (!library() || importing_) return false;
+    VermiluxCore::Place place;
+    try {
+        place = state->core()->place();
+    } catch (const std::exception& error) {
+        emit notice(say(kPackageRejected) + errorText(error));
+        return false;
+    }
     importing_ = true;
     emit changed();
-    // Reading, unzipping and checking a large package takes seconds: done on
-    // a worker so the window stays live. The watcher goes with this state, so
-    // a state destroyed meanwhile is never called back and the result is
-    // dropped unread.
+    // Reading, unzipping, checking and evaluating a large package takes
+    // seconds: done on a worker with a core connection of its own, so the
+    // window stays live. The watcher goes with this state, so a state
+    // destroyed meanwhile is never called back and the result is dropped.
     auto* watcher = new QFutureWatcher<PackageRead>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
-        PackageRead outcome = watcher->future().takeResult();
-        finishImport(std::move(outcome.read), outcome.error);
+        const PackageRead outcome = watcher->future().takeResult();
+        finishImport(outcome.checked, outcome.error);
     });
     watcher->setFuture(QtConcurrent::run(
-        [path, schemas = library_->schemaLoader()] { return readPackageFile(path, schemas); }));
+        [path, schemas = library_->schemaLoader(), place] { return readPackageFile(path, schemas, place); }));
     return true;
 }
 
-void ProjectTemplatesViewState::finishImport(std::optional<VppTemplateRead> read, const QString& error) {
+void ProjectTemplatesViewState::finishImport(const std::optional<VppImportResult>& checked,
+                                             const QString& error) {
     QString text;
     try {
-        if (!read) throw AppException(error);
-        // The core is called from this thread only.
-        const TemplateImportReport report = library_->importRead(std::move(*read));
+        if (!checked) throw AppException(error);
+        const TemplateImportReport report = library_->keepChecked(*checked);
         if (report.projectTemplate) {
             text = LocalizedText::filled(kLoaded, report.projectTemplate->name(language()))
                        .in(AppLocalizations::of());

@@ -82,7 +82,7 @@ signals:
 
 private:
     void loaded();
-    void finishImport(std::optional<VppTemplateRead> read, const QString& error);
+    void finishImport(const std::optional<VppImportResult>& checked, const QString& error);
 
     std::unique_ptr<TemplateLibrary> library_;
     int pending_ = 0;

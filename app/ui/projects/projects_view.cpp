@@ -20,10 +20,12 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
 #include "common/core_exception.h"
+#include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
 #include "services/host.h"
@@ -541,23 +543,30 @@ void ProjectsView::_importVpp() {
     runImport(*file);
 }
 
-// What the worker hands back: the package read and checked short of the
-// core, or why the file could not be read.
-struct ProjectsView::PackageRead {
-    std::optional<VppProjectRead> read;
+// What the worker hands back: the import's outcome, or why the file could
+// not be read or the core not reached.
+struct ProjectsView::ImportOutcome {
+    std::optional<VppProjectImport> result;
     QString error;
 };
 
 namespace {
 
-// Touches only the file and the loader, never the core or a widget.
-ProjectsView::PackageRead readPackageFile(const QString& file, const VppAssetLoader& loadAsset) {
+// Touches only the file, the loader and a core connection of its own, never
+// a widget, the app state or its core. Nothing is written once `dropped` is
+// set: a screen closed while its package was read imports nothing.
+ProjectsView::ImportOutcome importPackageFile(const QString& file, const VppAssetLoader& loadAsset,
+                                              const VermiluxCore::Place& place,
+                                              const std::atomic<bool>& dropped) {
     try {
         QFile input(file);
         if (!input.open(QIODevice::ReadOnly)) throw AppException(input.errorString());
         const QByteArray bytes = input.readAll();
         input.close();
-        return {VppProjectIo::readPackage(bytes, loadAsset), {}};
+        VppProjectRead read = VppProjectIo::readPackage(bytes, loadAsset);
+        if (dropped) return {};
+        const std::unique_ptr<VermiluxCore> core = VermiluxCore::connectTo(place);
+        return {VppProjectIo::importRead(*core, std::move(read)), {}};
     } catch (const std::exception& error) {
         return {std::nullopt, errorText(error)};
     }
@@ -565,35 +574,45 @@ ProjectsView::PackageRead readPackageFile(const QString& file, const VppAssetLoa
 
 }  // namespace
 
+ProjectsView::~ProjectsView() {
+    *dropped_ = true;
+}
+
 void ProjectsView::runImport(const QString& file) {
-    // Reading, unzipping and checking a large package takes seconds: done on
-    // a worker so the window stays live behind the spinner. The watcher goes
-    // with the view, so a view closed meanwhile is never called back and the
-    // worker's result is dropped.
-    auto* watcher = new QFutureWatcher<PackageRead>(this);
+    // Reading, checking and writing a large package takes seconds, its
+    // mockups most of them: all done on a worker, with a core connection of
+    // its own, so the window stays live behind the spinner. The project goes
+    // into the database open when the import starts. The watcher goes with
+    // the view, so a view closed meanwhile is never called back.
+    VermiluxCore::Place place;
+    try {
+        if (!state_->core()) throw StateError(QStringLiteral("core not available"));
+        place = state_->core()->place();
+    } catch (const std::exception& error) {
+        finishImport({std::nullopt, errorText(error)});
+        return;
+    }
+    auto* watcher = new QFutureWatcher<ImportOutcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
         finishImport(watcher->future().takeResult());
     });
-    watcher->setFuture(
-        QtConcurrent::run([file, loadAsset = loadAsset_] { return readPackageFile(file, loadAsset); }));
+    watcher->setFuture(QtConcurrent::run([file, loadAsset = loadAsset_, place, dropped = dropped_] {
+        return importPackageFile(file, loadAsset, place, *dropped);
+    }));
 }
 
-void ProjectsView::finishImport(PackageRead outcome) {
+void ProjectsView::finishImport(const ImportOutcome& outcome) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     QPointer<ProjectsView> self(this);
     // The app state outlives the view, which the question below may close.
     AppState* state = state_;
     try {
-        if (!outcome.read) throw AppException(outcome.error);
-        // The core is called from this thread only; it is looked up now, as
-        // the one open when the read ends is where the project goes.
-        if (!state->core()) throw StateError(QStringLiteral("core not available"));
-        const VppProjectImport result = VppProjectIo::importRead(*state->core(), std::move(*outcome.read));
-        if (!self) return;
+        if (!outcome.result) throw AppException(outcome.error);
+        const VppProjectImport& result = *outcome.result;
         if (!result.report) {
             state->refreshProjects();
-            // The window stayed live during the read: edits made meanwhile
+            // The window stayed live during the import: edits made meanwhile
             // are settled before the new project replaces the open one.
             if (guardUnsavedEdits(this, *state)) state->openProject(*result.projectId);
             if (self)

@@ -10,6 +10,8 @@
 
 #include <QList>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 #include "services/vpp_package/validation.h"
 
@@ -27,13 +29,14 @@ class ProjectsView : public QWidget {
     Q_OBJECT
 public:
     explicit ProjectsView(AppState* state, QWidget* parent = nullptr);
+    ~ProjectsView() override;
 
     // Where the package check reads its schemas; the app's assets by default.
     void setAssetLoader(VppAssetLoader loader) { loadAsset_ = std::move(loader); }
     bool importing() const { return importing_; }
 
-    // A package file read and checked off the UI thread, for the core writes.
-    struct PackageRead;
+    // A package file imported off the UI thread.
+    struct ImportOutcome;
 
     // Chooses a package and recreates its project (no second one while an
     // import runs).
@@ -47,9 +50,10 @@ private:
     void retranslate();
     void openProject(const QString& projectId);
     void deleteProject(const Project& project);
-    // Reads and checks the file on a worker; finishImport then writes.
+    // Reads, checks and writes the package on a worker; finishImport then
+    // opens the new project or says why there is none.
     void runImport(const QString& file);
-    void finishImport(PackageRead outcome);
+    void finishImport(const ImportOutcome& outcome);
     void setImporting(bool importing);
 
     AppState* state_;
@@ -64,6 +68,8 @@ private:
     int spinnerAngle_ = 0;
     bool importing_ = false;
     VppAssetLoader loadAsset_;
+    // Set when the view goes, for an import still reading.
+    std::shared_ptr<std::atomic<bool>> dropped_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace vx::app

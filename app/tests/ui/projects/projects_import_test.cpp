@@ -1,21 +1,27 @@
 // The projects list's package import against the real core on a temporary
 // database: a package with two mockups comes in and opens, a refused one says
 // why, a second press while one import runs does nothing, and the package is
-// read off the UI thread, which stays live (edits made meanwhile are asked
-// about before the new project opens) and may close the screen meanwhile.
+// read and written off the UI thread, which stays live (edits made meanwhile
+// are asked about before the new project opens) and may close the screen
+// meanwhile.
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/mockup.h"
+#include "services/vpp_package/project_io.h"
 #include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
@@ -41,6 +47,22 @@ public:
     int asked = 0;
     QStringList extensions;
 };
+
+// Holds an import once its project is made, on a worker only: on the UI
+// thread holding would hang the test instead of failing it.
+struct HeldImport {
+    QSemaphore release;
+    std::atomic<bool> reached{false};
+    std::atomic<bool> onUiThread{false};
+};
+HeldImport* held = nullptr;
+
+void holdOnceCreated(const char* step) {
+    if (!held || std::strcmp(step, "created") != 0) return;
+    held->onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    held->reached = true;
+    if (!held->onUiThread) held->release.acquire();
+}
 
 QString snackText(QWidget* anchor) {
     for (QLabel* label : anchor->window()->findChildren<QLabel*>(QStringLiteral("snackBar"))) {
@@ -72,6 +94,12 @@ private slots:
     }
 
     void cleanup() {
+        // A failed check must not leave a worker held.
+        VppProjectIo::setStepHook(nullptr);
+        if (hold_) hold_->release.release(2);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        held = nullptr;
+        hold_.reset();
         view_.reset();
         setHost(nullptr);
         state_.reset();
@@ -166,6 +194,29 @@ private slots:
         QCOMPARE(core_->listMockups(tienda->id).size(), 2);
     }
 
+    void theWindowStaysLiveWhileThePackageIsWritten() {
+        hold_ = std::make_unique<HeldImport>();
+        HeldImport& hold = *hold_;
+        held = &hold;
+        VppProjectIo::setStepHook(holdOnceCreated);
+        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
+        view_->_importVpp();
+        QTRY_VERIFY(hold.reached);
+        QVERIFY(!hold.onUiThread);
+        // Held between two writes, and yet events are handled and the
+        // window's own core answers.
+        bool fired = false;
+        QTimer::singleShot(0, this, [&fired] { fired = true; });
+        QTRY_VERIFY(fired);
+        QVERIFY(view_->importing());
+        QCOMPARE(core_->listProjects().size(), 1);
+        hold.release.release();
+        QTRY_VERIFY(!view_->importing());
+        QCOMPARE(snackText(view_.get()),
+                 QStringLiteral("Project imported: 2 mockups recreated with their relations"));
+        QCOMPARE(core_->listMockups(state_->project()->id).size(), 2);
+    }
+
     void closingTheScreenDuringTheReadIsSafe() {
         auto gate = std::make_shared<testing::SchemaGate>();
         view_->setAssetLoader(testing::gatedSchemas(gate));
@@ -202,6 +253,7 @@ private:
     }
 
     ChoosingHost host_;
+    std::unique_ptr<HeldImport> hold_;
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<VermiluxCore> core_;
     std::unique_ptr<AppState> state_;
