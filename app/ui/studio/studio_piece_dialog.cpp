@@ -68,6 +68,9 @@ StudioPieceDialog::StudioPieceDialog(QWidget* parent, const CodeTemplate& piece)
         code->setObjectName(QStringLiteral("studioPieceCode"));
         code->setFont(monospaceFont(12));
         code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // A long line folds inside its box: unfolded, it widened the whole
+        // page past the dialog and cut every text at its right edge.
+        code->setWordWrap(true);
         box->addWidget(code);
         body->addWidget(frame);
     }

@@ -148,33 +148,45 @@ void StudioLabelPaintCache::watch(QWidget* card) {
     }
 }
 
-bool StudioLabelPaintCache::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Paint || rendering_) return false;
-    auto* label = static_cast<QLabel*>(watched);
-    const qreal ratio = label->devicePixelRatioF();
+QString StudioLabelPaintCache::pictureKey(const QLabel* label) {
     // The address only keeps two labels of equal looks apart; every input
     // of the paint is in the key, so a reused address draws the right thing.
     const QChar bar(u'|');
-    const QString key =
-        QStringLiteral("studioLabel|") + QString::number(quintptr(label), 16) + bar +
-        QString::number(label->width()) + bar + QString::number(label->height()) + bar +
-        QString::number(ratio) + bar + QString::number(int(label->isEnabled())) + bar +
-        QString::number(int(label->alignment())) + bar + QString::number(int(label->wordWrap())) + bar +
-        QString::number(label->palette().cacheKey()) + bar + QString::number(label->pixmap().cacheKey()) +
-        bar + label->font().key() + bar + label->styleSheet() + bar + label->text();
+    return QStringLiteral("studioLabel|") + QString::number(quintptr(label), 16) + bar +
+           QString::number(label->width()) + bar + QString::number(label->height()) + bar +
+           QString::number(label->devicePixelRatioF()) + bar + QString::number(int(label->isEnabled())) +
+           bar + QString::number(int(label->alignment())) + bar + QString::number(int(label->wordWrap())) +
+           bar + QString::number(label->palette().cacheKey()) + bar +
+           QString::number(label->pixmap().cacheKey()) + bar + label->font().key() + bar +
+           label->styleSheet() + bar + label->text();
+}
+
+bool StudioLabelPaintCache::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint || rendering_) return false;
+    auto* label = static_cast<QLabel*>(watched);
     QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture = QPixmap(label->size() * ratio);
+    if (!QPixmapCache::find(pictureKey(label), &picture)) {
+        if (pending_.isEmpty()) QTimer::singleShot(0, this, &StudioLabelPaintCache::keepPictures);
+        if (!pending_.contains(label)) pending_.append(label);
+        return false;
+    }
+    QPainter painter(label);
+    painter.drawPixmap(0, 0, picture);
+    return true;
+}
+
+void StudioLabelPaintCache::keepPictures() {
+    for (const QPointer<QLabel>& label : std::exchange(pending_, {})) {
+        if (!label || label->size().isEmpty()) continue;
+        const qreal ratio = label->devicePixelRatioF();
+        QPixmap picture(label->size() * ratio);
         picture.setDevicePixelRatio(ratio);
         picture.fill(theme::kPanel);
         rendering_ = true;
         label->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
         rendering_ = false;
-        QPixmapCache::insert(key, picture);
+        QPixmapCache::insert(pictureKey(label), picture);
     }
-    QPainter painter(label);
-    painter.drawPixmap(0, 0, picture);
-    return true;
 }
 
 StudioGrid::StudioGrid(int maxWidth, int cardHeight, QWidget* parent)

@@ -5,10 +5,13 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>
+
+class QLabel;
 
 #include "ui/common/widgets.h"
 
@@ -69,18 +72,26 @@ protected:
 // keystroke's repaint of the tab cost. A picture is keyed by everything the
 // label's look depends on and drawn on the card's panel colour, on which
 // such labels always stand, so it looks the same as the label painted anew.
+// A label without its picture paints itself, and its picture is made after
+// that paint: a widget cannot be rendered while it paints (on a real display
+// such a picture came out blank).
 class StudioLabelPaintCache : public QObject {
 public:
     using QObject::QObject;
     // Takes over the painting of the card's labels that sit on it directly,
     // hold plain text or a picture and cannot be selected.
     void watch(QWidget* card);
+    // The key of a label's picture as it looks now.
+    static QString pictureKey(const QLabel* label);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void keepPictures();
+
     bool rendering_ = false;
+    QList<QPointer<QLabel>> pending_;
 };
 
 // Cards of one height in columns at most `maxWidth` wide with 14 pixels

@@ -6,7 +6,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "ui/studio/studio_expert_card.h"
 #include "ui/studio/studio_mockup_card.h"
 #include "ui/studio/studio_piece_card.h"
+#include "ui/studio/studio_piece_dialog.h"
 #include "ui/studio/studio_skill_row.h"
 #include "ui/studio/studio_view.h"
 #include "ui/studio/studio_widgets.h"
@@ -404,6 +407,28 @@ private slots:
         QCOMPARE(snack, U("Open a project first: the license is recorded in its blueprint."));
     }
 
+    // A file's long line folds inside its box: the page stays as wide as
+    // the dialog, so no text of it is cut at the right edge.
+    void pieceDialogFoldsLongLines() {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(1200, 860);
+        window_->show();
+        CodeTemplate piece;
+        piece.id = U("largo");
+        piece.title = U("Largo");
+        piece.description = U("Una pieza con una línea muy larga.");
+        piece.files = {TemplateFile{U("a.ts"), U("const valor = 1; ").repeated(30)}};
+        StudioPieceDialog dialog(window_.get(), piece);
+        dialog.show();
+        QApplication::processEvents();
+        auto* scroll = dialog.findChild<QScrollArea*>(U("studioDialogScroll"));
+        QVERIFY(scroll && scroll->widget());
+        QVERIFY2(
+            scroll->widget()->width() <= scroll->viewport()->width(),
+            qPrintable(
+                QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+    }
+
     void hashColours() {
         QCOMPARE(hashColourIndex(U("Rust")), hashColourIndex(U("Rust")));
         // FNV-1a of "a" is 0xE40C292C.
@@ -447,8 +472,19 @@ private slots:
             plain->show();
             QCoreApplication::processEvents();
             QCOMPARE(cached->size(), plain->size());
-            for (int round = 0; round < 2; ++round)  // drawn anew, then from the pictures
+            for (int round = 0; round < 2; ++round) {  // drawn anew, then from the pictures
                 QVERIFY2(look(cached) == look(plain.get()), c.name);
+                // A label is pictured only once its own paint is over.
+                QCoreApplication::processEvents();
+            }
+            const QList<QLabel*> labels = cached->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+            QVERIFY2(std::any_of(labels.begin(), labels.end(),
+                                 [](const QLabel* label) {
+                                     QPixmap picture;
+                                     return QPixmapCache::find(StudioLabelPaintCache::pictureKey(label),
+                                                               &picture);
+                                 }),
+                     c.name);
             for (QWidget* card : {cached, plain.get()})
                 card->findChildren<QLabel*>().constLast()->setText(U("otro texto"));
             QCoreApplication::processEvents();  // the cards' layouts settle
