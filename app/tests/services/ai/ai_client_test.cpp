@@ -185,7 +185,8 @@ TEST_F(AiClientTest, TransportFailures) {
     provider.script({FakeReply::silent()});
     EXPECT_EQ(failureOf(listModels()), QStringLiteral("The provider did not respond in time"));
 
-    // One byte past the cap.
+    // One byte past the cap, with time enough to send it on a loaded machine.
+    client.setTimeouts({.connectMs = 10'000, .postMs = 60'000, .getMs = 60'000});
     provider.script({FakeReply::json(QByteArray(kMaxReplyBytes + 1, ' '))});
     EXPECT_EQ(failureOf(complete()), QStringLiteral("The provider returned a response that is too large"));
     EXPECT_TRUE(usages.isEmpty());
