@@ -132,6 +132,8 @@ private slots:
         auto* card = view_->findChild<QWidget*>(QStringLiteral("template-card-tienda-online"));
         QVERIFY(card->width() <= 400);
         QCOMPARE(card->height(), int(card->width() / 1.05));
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("template-includes"))->text(),
+                 QStringLiteral("What it includes"));
         QTest::mouseClick(chip("templates-type-juego 2d"), Qt::LeftButton);
         QTRY_COMPARE(visibleCards(), QStringList{"juego-plataformas"});
         QTest::mouseClick(chip("templates-type-all"), Qt::LeftButton);
