@@ -268,6 +268,42 @@ TEST_F(TemplateWizardStateTest, RetryAfterAFailedUsageStatusSetsItOnly) {
     EXPECT_EQ(core->listPromptProjects(*w.projectId()).size(), 1);
 }
 
+TEST_F(TemplateWizardStateTest, RetryAfterAStepTheStoreRefusedMakesEachThingOnce) {
+    // One adoption per case, each refused at one step and retried once the store accepts again.
+    struct Case {
+        const char* step;
+        const char* trigger;
+    } cases[] = {
+        {"blueprint", "BEFORE INSERT ON blueprints"},
+        {"mockup", "BEFORE INSERT ON mockups"},
+        {"prompt project save", "BEFORE UPDATE ON prompt_projects"},
+    };
+    qsizetype usagesBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        storeSql(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'paso rechazado'); END;")
+                     .arg(QString::fromUtf8(c.trigger)));
+        TemplateWizardState& w = start(shop());
+        ASSERT_EQ(w.stage(), TemplateWizardState::Stage::error);
+        EXPECT_TRUE(w.message().contains(QStringLiteral("paso rechazado"))) << w.message().toStdString();
+        storeSql(QStringLiteral("DROP TRIGGER refuse;"));
+        w.adopt();
+        ASSERT_EQ(w.stage(), TemplateWizardState::Stage::questions) << w.message().toStdString();
+
+        const QString projectId = *w.projectId();
+        EXPECT_EQ(core->getProject(projectId).blueprints.size(), 1);
+        EXPECT_EQ(count("mockup.list", {{"project_id", projectId.toStdString()}}), 2);
+        EXPECT_EQ(usages().size(), usagesBefore + 1);
+        usagesBefore = usages().size();
+        ASSERT_EQ(core->listPromptProjects(projectId).size(), 1);
+        // The refused save left nothing: one creation and one base version.
+        const Json versions = core->call(QStringLiteral("promptproject.versions"),
+                                         {{"prompt_project_id", w.promptProjectId()->toStdString()}});
+        EXPECT_EQ(versions.size(), 2u) << versions.dump();
+    }
+    EXPECT_EQ(core->listProjects().size(), std::size(cases));
+}
+
 TEST_F(TemplateWizardStateTest, QuestionsAndReview) {
     TemplateWizardState& w = start(shop());
     ASSERT_EQ(w.stage(), TemplateWizardState::Stage::questions);

@@ -206,4 +206,20 @@ void clearLayout(QLayout* layout) {
     }
 }
 
+QString choiceMarkCss(bool round) {
+    const QString kind = round ? QStringLiteral("QRadioButton") : QStringLiteral("QCheckBox");
+    // A radio's mark keeps a ring of the background around its accent dot.
+    const QString on =
+        round ? QStringLiteral(
+                    "border-color: %1; background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5,"
+                    " fx: 0.5, fy: 0.5, stop: 0 %1, stop: 0.5 %1, stop: 0.56 %2, stop: 1 %2);")
+                    .arg(theme::css(theme::kAccent), theme::css(theme::kBackground))
+              : QStringLiteral("border-color: %1; background: %1;").arg(theme::css(theme::kAccent));
+    return QStringLiteral(
+               "%1 { color: %2; } %1::indicator { width: 16px; height: 16px; border: 1px solid %3;"
+               " border-radius: %4px; background: %5; } %1::indicator:checked { %6 }")
+        .arg(kind, theme::css(theme::kText), theme::css(theme::kSecondaryText),
+             round ? QStringLiteral("9") : QStringLiteral("4"), theme::css(theme::kBackground), on);
+}
+
 }  // namespace vx::app

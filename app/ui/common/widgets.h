@@ -105,4 +105,9 @@ private:
 // empties the layouts inside it.
 void clearLayout(QLayout* layout);
 
+// Style sheet of a check box (or, `round`, a radio button) in the text colour
+// whose mark shows on the dark panels: the platform's own is nearly invisible
+// there. The mark is filled with the accent when on.
+QString choiceMarkCss(bool round = false);
+
 }  // namespace vx::app

@@ -348,7 +348,7 @@ QWidget* ProjectTemplatesView::card(const ProjectTemplate& t, int width) {
     column->addWidget(summary);
 
     auto* includes = wrappedLabel(QStringLiteral("template-includes"), 11, QFont::Bold, theme::kFaintText);
-    includes->setText(say(this, kIncludes).toUpper());
+    includes->setText(say(this, kIncludes));
     column->addWidget(includes);
     auto* expert = new ElidedLabel(QStringLiteral("template-expert"), frame);
     expert->setColour(theme::kText);

@@ -280,7 +280,7 @@ void TemplateWizard::buildQuestions() {
                                  option.id);
             radio->setAutoExclusive(false);
             radio->setChecked(answer.optionId == option.id);
-            radio->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kText)));
+            radio->setStyleSheet(choiceMarkCss(true));
             const QString questionId = question->id;
             const QString optionId = option.id;
             connect(radio, &QRadioButton::clicked, this,
@@ -362,7 +362,7 @@ void TemplateWizard::buildReview() {
         auto* approve = new QCheckBox(say(kApprove), this);
         approve->setObjectName(QStringLiteral("template-wizard-approve"));
         approve->setChecked(state_->approved());
-        approve->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kText)));
+        approve->setStyleSheet(choiceMarkCss());
         connect(approve, &QCheckBox::toggled, this, [this](bool on) { state_->setApproved(on); });
         body_->addWidget(approve);
     }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 #include "ui/promptproject/pp_widgets.h"
 
 namespace vx::app {
@@ -516,13 +517,7 @@ QWidget* PlanningWizard::reviewBody() {
         approve_ = new QCheckBox(state_._t("He revisado y apruebo todos los cambios.",
                                            "I have reviewed and approve all changes."));
         approve_->setObjectName(QStringLiteral("planning-approve"));
-        // The platform's box is nearly invisible on the dark panel.
-        approve_->setStyleSheet(
-            QStringLiteral("QCheckBox { color: %1; } QCheckBox::indicator { width: 16px; height: 16px; "
-                           "border: 1px solid %2; border-radius: 4px; background: %3; } "
-                           "QCheckBox::indicator:checked { background: %4; border-color: %4; }")
-                .arg(theme::css(theme::kText), theme::css(theme::kSecondaryText),
-                     theme::css(theme::kBackground), theme::css(theme::kAccent)));
+        approve_->setStyleSheet(choiceMarkCss());
         approve_->setChecked(state_.approved());
         PlanningWizardState* s = &state_;
         connect(approve_, &QCheckBox::toggled, this, [s](bool on) { s->setApproved(on); });

@@ -69,12 +69,7 @@ QWidget* checkRow(QWidget* parent, const QString& objectName, bool checked, cons
     layout->setContentsMargins(10, 8, 10, 8);
     auto* box = new QCheckBox(row);
     box->setObjectName(QStringLiteral("wizard-check"));
-    box->setStyleSheet(
-        QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %1;"
-                       " border-radius: 4px; background: %2; }"
-                       "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
-            .arg(theme::css(theme::kSecondaryText), theme::css(theme::kBackground),
-                 theme::css(theme::kAccent)));
+    box->setStyleSheet(choiceMarkCss());
     box->setChecked(checked);
     QObject::connect(box, &QCheckBox::toggled, row, [toggle](bool) { toggle(); });
     auto* texts = new QVBoxLayout;

@@ -2,6 +2,7 @@
 // would against the real core, the shipped catalogues and a loopback
 // catalogue server: the gallery, the type chips, an import that marks its
 // card local, a failed load, and a template taken through the wizard.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -9,7 +10,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -19,9 +23,11 @@
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "support/template_catalogues.h"
+#include "ui/common/theme.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/project_templates/project_templates_view.h"
 #include "ui/project_templates/template_wizard.h"
+#include "ui/shell/vermilux_app.h"
 
 using namespace vx::app;
 
@@ -44,6 +50,47 @@ QString snackText(QWidget* anchor) {
     return {};
 }
 
+// Where a check box or radio button draws its mark.
+QRect markRect(QAbstractButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool round = qobject_cast<QRadioButton*>(button) != nullptr;
+    return button->style()->subElementRect(
+        round ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
+}
+
+// The pixels of a check box's or radio button's mark, drawn over `background`.
+QList<QColor> markPixels(QAbstractButton* button, const QColor& background) {
+    const QRect mark = markRect(button);
+    QImage image(button->size(), QImage::Format_ARGB32);
+    image.fill(background);
+    button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QList<QColor> pixels;
+    for (int y = mark.top(); y <= mark.bottom(); ++y) {
+        for (int x = mark.left(); x <= mark.right(); ++x)
+            pixels << image.pixelColor(x, y);
+    }
+    return pixels;
+}
+
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// How far the mark's most distinct pixel stands from the background.
+int markContrast(QAbstractButton* button, const QColor& background) {
+    int most = 0;
+    for (const QColor& pixel : markPixels(button, background))
+        most = std::max(most, distance(pixel, background));
+    return most;
+}
+
+bool markHas(QAbstractButton* button, const QColor& colour) {
+    const QList<QColor> pixels = markPixels(button, vx::app::theme::kBackground);
+    return std::any_of(pixels.cbegin(), pixels.cend(),
+                       [&](const QColor& p) { return distance(p, colour) < 30; });
+}
+
 struct PaintSeen : QObject {
     bool painted = false;
     bool eventFilter(QObject*, QEvent* event) override {
@@ -57,6 +104,8 @@ struct PaintSeen : QObject {
 class ProjectTemplatesViewTest : public QObject, private vx::app::testing::TemplateScreenFixture {
     Q_OBJECT
 private slots:
+    // The app's own style and dark palette, against which the marks must show.
+    void initTestCase() { buildVermiluxTheme(*qApp); }
     void init() {
         AppLocalizations::setCurrent(QStringLiteral("en"));
         setUnsavedChoiceProvider({});
@@ -83,6 +132,8 @@ private slots:
         auto* card = view_->findChild<QWidget*>(QStringLiteral("template-card-tienda-online"));
         QVERIFY(card->width() <= 400);
         QCOMPARE(card->height(), int(card->width() / 1.05));
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("template-includes"))->text(),
+                 QStringLiteral("What it includes"));
         QTest::mouseClick(chip("templates-type-juego 2d"), Qt::LeftButton);
         QTRY_COMPARE(visibleCards(), QStringList{"juego-plataformas"});
         QTest::mouseClick(chip("templates-type-all"), Qt::LeftButton);
@@ -145,6 +196,13 @@ private slots:
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("template-wizard-next")),
                           Qt::LeftButton);
         QTRY_VERIFY(page->findChild<QRadioButton*>(QStringLiteral("template-option-alcance-mas")));
+        // Every option shows its mark on the dark page, the chosen one in the accent.
+        for (QRadioButton* option : page->findChildren<QRadioButton*>()) {
+            QVERIFY2(markContrast(option, vx::app::theme::kBackground) >= 120,
+                     qPrintable(option->objectName()));
+        }
+        for (QRadioButton* option : page->findChildren<QRadioButton*>())
+            QCOMPARE(markHas(option, vx::app::theme::kAccent), option->isChecked());
         QTest::mouseClick(page->findChild<QRadioButton*>(QStringLiteral("template-option-alcance-mas")),
                           Qt::LeftButton);
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("template-wizard-next")),
@@ -154,8 +212,9 @@ private slots:
         QTRY_VERIFY((save = page->findChild<QPushButton*>(QStringLiteral("template-wizard-save"))) !=
                     nullptr);
         QVERIFY(!save->isEnabled());
-        QTest::mouseClick(page->findChild<QCheckBox*>(QStringLiteral("template-wizard-approve")),
-                          Qt::LeftButton);
+        auto* approve = page->findChild<QCheckBox*>(QStringLiteral("template-wizard-approve"));
+        QVERIFY(markContrast(approve, vx::app::theme::kBackground) >= 120);
+        QTest::mouseClick(approve, Qt::LeftButton, {}, markRect(approve).center());
         QTRY_VERIFY((save = page->findChild<QPushButton*>(QStringLiteral("template-wizard-save"))) &&
                     save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
