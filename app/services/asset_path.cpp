@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 
 namespace vx::app {
 
@@ -11,9 +12,10 @@ QString assetPath(const QString& relativePath) {
 }
 
 QPixmap assetPixmap(const QString& relativePath) {
-    QPixmap pixmap;
-    pixmap.load(assetPath(relativePath));
-    return pixmap;
+    // Not QPixmap::load, which also keeps each picture it reads in the shared
+    // pixmap cache: the splash's large logo would stay in memory for the whole
+    // run, long after the splash is gone.
+    return QPixmap::fromImage(QImage(assetPath(relativePath)));
 }
 
 }  // namespace vx::app
