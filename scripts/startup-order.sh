@@ -47,6 +47,8 @@ functions_of() {
     /^fn=/ && index(current, object) {
       name = substr($0, 4)
       sub(/'"'"'[0-9]+$/, "", name)
+      # Code without a symbol is named by its address, which no link keeps.
+      if (name ~ /^0x/) next
       if (!(name in seen)) { seen[name] = 1; print name }
     }' "$work"/profile.${runner}*
 }
