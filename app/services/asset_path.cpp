@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QImage>
+#include <QFileInfo>
+#include <QImageReader>
 
 namespace vx::app {
 
@@ -12,10 +13,14 @@ QString assetPath(const QString& relativePath) {
 }
 
 QPixmap assetPixmap(const QString& relativePath) {
-    // Not QPixmap::load, which also keeps each picture it reads in the shared
-    // pixmap cache: the splash's large logo would stay in memory for the whole
-    // run, long after the splash is gone.
-    return QPixmap::fromImage(QImage(assetPath(relativePath)));
+    // The format is the suffix's, and only that one is tried: left to guess,
+    // the reader loads every image plugin, and the SVG and JPEG libraries
+    // behind them, to ask each whether the file is theirs. Not QPixmap::load either, which also
+    // keeps each picture it reads in the shared pixmap cache: the splash's
+    // large logo would stay in memory long after the splash is gone.
+    QImageReader reader(assetPath(relativePath), QFileInfo(relativePath).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 }  // namespace vx::app
