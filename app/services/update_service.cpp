@@ -4,18 +4,34 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
+#include <mutex>
 #include <utility>
+
+#if defined(Q_OS_WIN)
+#include <QHostInfo>
+#else
+#include <netdb.h>
+#include <sys/socket.h>
+#endif
 
 #include "platform/installer.h"
 #include "services/remote_hosts.h"
 
 namespace vx::app {
+
+// One name lookup on a worker. The owner is cleared, under the lock, once the
+// answer is no longer wanted; until then the worker may post it to the owner.
+struct HostLookup {
+    std::mutex mutex;
+    UpdateService* owner = nullptr;
+};
+
 namespace {
 
 constexpr Text kInsecure{"The download address is not secure (https)",
@@ -69,6 +85,24 @@ void verifyRedirects(QNetworkReply* reply, QObject* context, const std::function
             insecure();
         }
     });
+}
+
+// Whether the name has an address; blocks. The toolkit's own asynchronous
+// lookup would load and run much of its network library, and start a thread
+// pool of its own, at every start, for a check that offline ends here.
+bool hasAddress(const QString& host) {
+#if defined(Q_OS_WIN)
+    const QHostInfo found = QHostInfo::fromName(host);
+    return found.error() == QHostInfo::NoError && !found.addresses().isEmpty();
+#else
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int error = getaddrinfo(host.toLatin1().constData(), nullptr, &hints, &found);
+    if (found != nullptr) freeaddrinfo(found);
+    return error == 0;
+#endif
 }
 
 }  // namespace
@@ -236,14 +270,28 @@ void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
     QElapsedTimer clock;
     clock.start();
     lookupLimit_->start(openMillis);
-    lookup_ = QHostInfo::lookupHost(url.host(), this, [this, url, clock, openMillis](const QHostInfo& host) {
-        lookup_ = -1;
-        lookupLimit_->stop();
-        const int left = openMillis - int(clock.elapsed());
-        if (host.error() != QHostInfo::NoError || host.addresses().isEmpty() || left <= 0)
-            return endCheck({});
-        startGet(url, left);
-    });
+    auto lookup = std::make_shared<HostLookup>();
+    lookup->owner = this;
+    lookup_ = lookup;
+    QThreadPool::globalInstance()->start(
+        [lookup, host = url.host(QUrl::EncodeUnicode), url, clock, openMillis] {
+            const bool found = hasAddress(host);
+            const std::lock_guard<std::mutex> hold(lookup->mutex);
+            UpdateService* owner = lookup->owner;
+            if (owner == nullptr) return;
+            // Posted while the owner is there; should it go first, the call goes with it.
+            QMetaObject::invokeMethod(
+                owner,
+                [owner, lookup, found, url, clock, openMillis] {
+                    if (owner->lookup_ != lookup) return;  // a later check took its place
+                    owner->lookup_ = nullptr;
+                    owner->lookupLimit_->stop();
+                    const int left = openMillis - int(clock.elapsed());
+                    if (!found || left <= 0) return owner->endCheck({});
+                    owner->startGet(url, left);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void UpdateService::startGet(const QUrl& url, int connectMillis) {
@@ -261,7 +309,10 @@ void UpdateService::startGet(const QUrl& url, int connectMillis) {
 
 void UpdateService::abortLookup() {
     lookupLimit_->stop();
-    if (lookup_ >= 0) QHostInfo::abortHostLookup(std::exchange(lookup_, -1));
+    if (const std::shared_ptr<HostLookup> lookup = std::exchange(lookup_, nullptr)) {
+        const std::lock_guard<std::mutex> hold(lookup->mutex);
+        lookup->owner = nullptr;
+    }
 }
 
 void UpdateService::finishCheck(const HttpResponse& response) {

@@ -24,6 +24,7 @@ class QTimer;
 namespace vx::app {
 
 class VerifiedInstaller;
+struct HostLookup;
 
 enum class UpdateOutcome { newer, none, failed };
 
@@ -121,7 +122,7 @@ private:
     // never sets up TLS, which stays in memory for the rest of the run.
     QNetworkAccessManager* network_ = nullptr;
     QPointer<HttpGet> get_;
-    int lookup_ = -1;
+    std::shared_ptr<HostLookup> lookup_;
     QTimer* lookupLimit_;
     std::function<void(const UpdateCheck&)> done_;
 };

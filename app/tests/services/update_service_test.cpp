@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include "services/remote_hosts.h"
@@ -159,6 +160,29 @@ TEST_F(UpdateService_, AServerWhoseNameDoesNotResolveIsNeverAsked) {
     EXPECT_EQ(result->outcome, UpdateOutcome::failed);
     // No request was made, so nothing of the network stack or TLS was set up.
     EXPECT_FALSE(service.findChild<QNetworkAccessManager*>());
+}
+
+// The lookup runs on a worker: a check asked again, or a service gone, while
+// it runs never hears an old answer.
+TEST_F(UpdateService_, AnAnswerNoLongerWantedIsDropped) {
+    fake.route("/datos/version.json", {200, R"({"version":"1.0.2"})"});
+    UpdateService service(QStringLiteral("0.9.8"));
+    int first = 0;
+    std::optional<UpdateCheck> second;
+    service.disponible([&](const UpdateCheck&) { ++first; });
+    service.disponible([&](const UpdateCheck& answer) { second = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, kWait));
+    EXPECT_EQ(second->outcome, UpdateOutcome::newer);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(fake.requests().size(), 1);
+
+    bool called = false;
+    auto gone = std::make_unique<UpdateService>(QStringLiteral("0.9.8"));
+    gone->disponible([&](const UpdateCheck&) { called = true; });
+    gone.reset();
+    QTest::qWait(200);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(fake.requests().size(), 1);
 }
 
 TEST_F(UpdateService_, DownloadsIntoAPrivateFolder) {
