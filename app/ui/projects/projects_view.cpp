@@ -582,8 +582,7 @@ void ProjectsView::runImport(const QString& file) {
     // Reading, checking and writing a large package takes seconds, its
     // mockups most of them: all done on a worker, with a core connection of
     // its own, so the window stays live behind the spinner. The project goes
-    // into the database open when the import starts. The watcher goes with
-    // the view, so a view closed meanwhile is never called back.
+    // into the database open when the import starts.
     VermiluxCore::Place place;
     try {
         if (!state_->core()) throw StateError(QStringLiteral("core not available"));
@@ -592,10 +591,19 @@ void ProjectsView::runImport(const QString& file) {
         finishImport({std::nullopt, errorText(error)});
         return;
     }
-    auto* watcher = new QFutureWatcher<ImportOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    // The watcher goes with the app state, which outlives the view: a view
+    // closed while the package is written still gets the new project listed.
+    auto* watcher = new QFutureWatcher<ImportOutcome>(state_);
+    QPointer<ProjectsView> self(this);
+    AppState* state = state_;
+    connect(watcher, &QFutureWatcherBase::finished, state_, [self, state, watcher] {
         watcher->deleteLater();
-        finishImport(watcher->future().takeResult());
+        const ImportOutcome outcome = watcher->future().takeResult();
+        if (self) {
+            self->finishImport(outcome);
+        } else if (outcome.result && !outcome.result->report) {
+            state->refreshProjects();
+        }
     });
     watcher->setFuture(QtConcurrent::run([file, loadAsset = loadAsset_, place, dropped = dropped_] {
         return importPackageFile(file, loadAsset, place, *dropped);

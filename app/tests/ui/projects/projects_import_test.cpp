@@ -217,6 +217,21 @@ private slots:
         QCOMPARE(core_->listMockups(state_->project()->id).size(), 2);
     }
 
+    void aScreenClosedWhileThePackageIsWrittenStillListsTheProject() {
+        hold_ = std::make_unique<HeldImport>();
+        held = hold_.get();
+        VppProjectIo::setStepHook(holdOnceCreated);
+        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
+        view_->_importVpp();
+        QTRY_VERIFY(hold_->reached);
+        view_.reset();
+        hold_->release.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTRY_COMPARE(state_->projects().size(), 1);
+        QCOMPARE(state_->projects().first().name, QStringLiteral("Tienda"));
+        QCOMPARE(core_->listMockups(state_->projects().first().id).size(), 2);
+    }
+
     void closingTheScreenDuringTheReadIsSafe() {
         auto gate = std::make_shared<testing::SchemaGate>();
         view_->setAssetLoader(testing::gatedSchemas(gate));
