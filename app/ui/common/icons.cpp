@@ -9,9 +9,11 @@ namespace vx::app {
 
 QString iconFontFamily() {
     static const QString family = [] {
-        // The TrueType file by name: the package also installs WOFF and WOFF2
-        // copies of it, and the font list may hand one of those to the
-        // renderer, which then inflates the whole font into memory.
+        // The system font is used when installed; a copy beside the app is
+        // the fallback.
+        if (QFontDatabase::families().contains(QStringLiteral("Material Icons"))) {
+            return QStringLiteral("Material Icons");
+        }
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(
             "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
