@@ -1,6 +1,9 @@
 #include "services/saved_file.h"
 
+#include <QFile>
 #include <QSaveFile>
+
+#include "common/core_exception.h"
 
 namespace vx::app {
 
@@ -22,6 +25,12 @@ QString safeFileName(const QString& name) {
     for (QChar& ch : out)
         if (reserved.contains(ch) || ch.category() == QChar::Other_Control) ch = u'_';
     return out;
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
+    return file.readAll();
 }
 
 }  // namespace vx::app

@@ -13,6 +13,10 @@ namespace vx::app {
 // failure's reason, and the file is as it was.
 std::optional<QString> replaceFileWith(const QString& path, const QByteArray& bytes);
 
+// The whole file at `path`; AppException with the reason when it cannot be
+// opened.
+QByteArray readWholeFile(const QString& path);
+
 // `name` with path separators, the characters file systems reserve
 // (`:*?"<>|`) and control characters replaced by "_", so it stays one file
 // name in the folder the user picks.

@@ -1,6 +1,5 @@
 #include "state/project_templates_view_state.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLocale>
@@ -11,6 +10,7 @@
 #include "core/vermilux_core.h"
 #include "l10n/localized_text.h"
 #include "services/resource_library.h"
+#include "services/saved_file.h"
 #include "services/studio_data.h"
 #include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
@@ -102,10 +102,7 @@ struct PackageRead {
 PackageRead readPackageFile(const QString& path, const VppAssetLoader& schemas,
                             const VermiluxCore::Place& place) {
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
-        const QByteArray bytes = file.readAll();
-        file.close();
+        const QByteArray bytes = readWholeFile(path);
         const std::unique_ptr<VermiluxCore> core = VermiluxCore::connectTo(place);
         return {TemplateLibrary::checkPackage(*core, bytes, QFileInfo(path).fileName(), schemas), {}};
     } catch (const std::exception& error) {

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
 #include "services/host.h"
+#include "services/saved_file.h"
 #include "services/vpp_package/project_io.h"
 #include "state/app_state.h"
 #include "ui/common/dialogs.h"
@@ -559,11 +559,7 @@ ProjectsView::ImportOutcome importPackageFile(const QString& file, const VppAsse
                                               const VermiluxCore::Place& place,
                                               const std::atomic<bool>& dropped) {
     try {
-        QFile input(file);
-        if (!input.open(QIODevice::ReadOnly)) throw AppException(input.errorString());
-        const QByteArray bytes = input.readAll();
-        input.close();
-        VppProjectRead read = VppProjectIo::readPackage(bytes, loadAsset);
+        VppProjectRead read = VppProjectIo::readPackage(readWholeFile(file), loadAsset);
         if (dropped) return {};
         const std::unique_ptr<VermiluxCore> core = VermiluxCore::connectTo(place);
         return {VppProjectIo::importRead(*core, std::move(read)), {}};

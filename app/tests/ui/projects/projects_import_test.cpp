@@ -195,12 +195,8 @@ private slots:
     }
 
     void theWindowStaysLiveWhileThePackageIsWritten() {
-        hold_ = std::make_unique<HeldImport>();
+        startHeldImport();
         HeldImport& hold = *hold_;
-        held = &hold;
-        VppProjectIo::setStepHook(holdOnceCreated);
-        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
-        view_->_importVpp();
         QTRY_VERIFY(hold.reached);
         QVERIFY(!hold.onUiThread);
         // Held between two writes, and yet events are handled and the
@@ -218,11 +214,7 @@ private slots:
     }
 
     void aScreenClosedWhileThePackageIsWrittenStillListsTheProject() {
-        hold_ = std::make_unique<HeldImport>();
-        held = hold_.get();
-        VppProjectIo::setStepHook(holdOnceCreated);
-        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
-        view_->_importVpp();
+        startHeldImport();
         QTRY_VERIFY(hold_->reached);
         view_.reset();
         hold_->release.release();
@@ -247,6 +239,15 @@ private slots:
     }
 
 private:
+    // Imports a package whose import holds once its project is made.
+    void startHeldImport() {
+        hold_ = std::make_unique<HeldImport>();
+        held = hold_.get();
+        VppProjectIo::setStepHook(holdOnceCreated);
+        host_.chosen = writePackage(QStringLiteral("tienda.vpp"), true);
+        view_->_importVpp();
+    }
+
     QString writePackage(const QString& name, bool withProject) {
         QFile source(QStringLiteral(VX_APP_FIXTURES_DIR "/vpp_clean_design.json"));
         if (!source.open(QIODevice::ReadOnly)) return {};
