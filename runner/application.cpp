@@ -34,7 +34,12 @@ int run_main_window(std::vector<std::string> arguments, const QString& executabl
     // other windows.
     QApplication::setQuitOnLastWindowClosed(false);
     window.set_quit_on_close(true);
-    QApplication::exec();
+    // The window shows on the app's first frame, which is queued: let it
+    // through before the loop proper, whose start brings up the toolkit's
+    // accessibility first (and with it the session bus).
+    QCoreApplication::processEvents();
+    // A window closed in that pass has ended the app already.
+    if (window.window_handle() != nullptr) QApplication::exec();
     return 0;
 }
 

@@ -30,6 +30,17 @@ QString resolve_project_path(const QString& path, const QString& executable_fold
     return QDir::cleanPath(QDir(executable_folder).absoluteFilePath(path));
 }
 
+AppLibraryPreload::AppLibraryPreload(const EngineProject& project, const QString& executable_folder)
+    : worker_([path = resolve_project_path(project.app_library_path, executable_folder)] {
+          // Not unloaded when this handle goes: the engine's own load takes it over.
+          QLibrary library(path);
+          (void)library.load();
+      }) {}
+
+AppLibraryPreload::~AppLibraryPreload() {
+    worker_.join();
+}
+
 std::unique_ptr<Engine> Engine::start(const EngineProject& project, const QString& executable_folder,
                                       QString* error) {
     const auto fail = [error](const QString& reason) {

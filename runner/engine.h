@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner_host.h"
@@ -36,6 +37,21 @@ struct EngineProject {
 
 // A project path against the executable's folder; an absolute one stays.
 QString resolve_project_path(const QString& path, const QString& executable_folder);
+
+// Loads the project's app library on a worker, so that it is read and linked
+// while the toolkit starts; Engine::start then finds it loaded. Needs no
+// application object. A library that fails to load here fails again there,
+// with its reason. The worker is joined when the object goes.
+class AppLibraryPreload {
+public:
+    AppLibraryPreload(const EngineProject& project, const QString& executable_folder);
+    ~AppLibraryPreload();
+    AppLibraryPreload(const AppLibraryPreload&) = delete;
+    AppLibraryPreload& operator=(const AppLibraryPreload&) = delete;
+
+private:
+    std::thread worker_;
+};
 
 class Engine {
 public:

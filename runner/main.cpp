@@ -1,14 +1,23 @@
 // The runner executable: the console and the UI thread's set-up, the app's
 // arguments, then the main window and its event loop.
 #include <QCoreApplication>
+#include <QThreadPool>
+#include <thread>
 
 #include "application.h"
+#include "engine.h"
 #include "platform/platform.h"
 #include "utils.h"
 
 int main(int argc, char** argv) {
     using namespace vx::runner;
 
+    // Done on workers while the toolkit starts, rather than later on this
+    // thread, in the way of the first window: the font configuration, which
+    // the first text needs, and the app library itself.
+    std::thread fonts(platform::load_font_configuration);
+    const AppLibraryPreload app_library(EngineProject::for_data_folder(QString::fromLatin1(kDataFolder)),
+                                        platform::executable_folder());
     platform::attach_parent_console();
     platform::initialise_ui_thread();
     // Read before QApplication, which takes its own options out of argv.
@@ -17,8 +26,10 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     {
         RunnerApplication application(argc, argv);
+        QThreadPool::globalInstance()->start(platform::connect_session_bus);
         exit_code = run_main_window(std::move(arguments), QCoreApplication::applicationDirPath());
     }
     platform::release_ui_thread();
+    fonts.join();
     return exit_code;
 }

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev llvm lld
   libsqlite3-dev nlohmann-json3-dev libicu-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libfontconfig-dev
   libzip-dev libssl-dev libyaml-cpp-dev libvalijson-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-dejavu-core fonts-material-design-icons-iconfont

@@ -1,6 +1,7 @@
 // Files shipped beside the app: <executable folder>/data/assets/...
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -10,5 +11,8 @@ namespace vx::app {
 QString assetPath(const QString& relativePath);
 // The asset as an image; a null pixmap when the file is missing or unreadable.
 QPixmap assetPixmap(const QString& relativePath);
+// The picture in the file at `path`, read as the format its suffix names; a
+// null image when it is missing or unreadable. Safe on any thread.
+QImage readImageFile(const QString& path);
 
 }  // namespace vx::app

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,19 @@ void attach_parent_console();
 // and its release; results are ignored.
 void initialise_ui_thread();
 void release_ui_thread();
+
+// Work the toolkit would otherwise do on its first use, on the UI thread, in
+// the way of the first frame; started ahead on a worker, the toolkit finds it
+// done. Either may still run while the UI thread goes on.
+// Reads the system's font configuration; needs no application object.
+void load_font_configuration();
+// Connects to the session bus, which the toolkit's accessibility bridge asks
+// for when the first widget changes; needs the application object.
+void connect_session_bus();
+
+// The folder of the running executable, as the application object would
+// give it, known before there is one.
+QString executable_folder();
 
 // The process command line split into arguments, program name first.
 std::vector<std::u16string> process_command_line(int argc, char** argv);

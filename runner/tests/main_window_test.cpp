@@ -55,17 +55,31 @@ TEST(MainWindowCreation, FailsWithAClearReasonWhenTheAppCannotStart) {
         {fixture_folder("null_entry"), "The app did not start: core library not found"},
         {fixture_folder("throwing_entry"), "The app did not start: settings unreadable"},
     };
-    for (const Case& c : cases) {
-        MainWindow window(data_project(), c.folder);
-        EXPECT_FALSE(
-            window.create_window(QStringLiteral("Vermilux Studio"), QPoint(10, 10), QSize(1440, 900)))
-            << c.reason;
-        EXPECT_TRUE(window.creation_error().contains(QLatin1String(c.reason)))
-            << window.creation_error().toStdString();
-        run_pending_events();
-        ASSERT_NE(window.window_handle(), nullptr);
-        EXPECT_FALSE(window.window_handle()->isVisible()) << c.reason;
+    // Loaded ahead or not, the same reason.
+    for (const bool preloaded : {false, true}) {
+        for (const Case& c : cases) {
+            std::optional<AppLibraryPreload> preload;
+            if (preloaded) preload.emplace(data_project(), c.folder);
+            MainWindow window(data_project(), c.folder);
+            EXPECT_FALSE(
+                window.create_window(QStringLiteral("Vermilux Studio"), QPoint(10, 10), QSize(1440, 900)))
+                << c.reason;
+            EXPECT_TRUE(window.creation_error().contains(QLatin1String(c.reason)))
+                << window.creation_error().toStdString();
+            run_pending_events();
+            ASSERT_NE(window.window_handle(), nullptr);
+            EXPECT_FALSE(window.window_handle()->isVisible()) << c.reason;
+        }
     }
+}
+
+TEST(MainWindowCreation, AnAppLibraryLoadedAheadStartsAsItWouldOtherwise) {
+    const AppLibraryPreload preload(data_project(), fixture_folder("working"));
+    MainWindow window(data_project(), fixture_folder("working"));
+    ASSERT_TRUE(window.create_window(QStringLiteral("Vermilux Studio"), QPoint(10, 10), QSize(1440, 900)))
+        << window.creation_error().toStdString();
+    run_pending_events();
+    EXPECT_TRUE(window.window_handle()->isVisible());
 }
 
 TEST(MainWindowCreation, LoadsTheAppBesideTheExecutableNotFromTheCurrentFolder) {

@@ -1,5 +1,6 @@
 #include "ui/common/widgets.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -16,13 +17,24 @@
 
 namespace vx::app {
 
+namespace {
+
+const QString kUiFamily = QStringLiteral("Roboto");
+
+}  // namespace
+
 QFont uiFont(qreal pixelSize, QFont::Weight weight, qreal letterSpacing) {
-    QFont font(QStringLiteral("Roboto"));
+    QFont font(kUiFamily);
     // Sizes are logical pixels; Qt counts points at 72 per 96 pixels.
     font.setPointSizeF(pixelSize * 0.75);
     font.setWeight(weight);
     if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
+}
+
+void loadUiFontFamily() {
+    // Asking for the family's styles reads the database and then the family.
+    (void)QFontDatabase::styles(kUiFamily);
 }
 
 const QStringList& monospaceFamilies() {

@@ -18,6 +18,10 @@ namespace vx::app {
 
 // Roboto at a size in logical pixels, letter spacing in pixels.
 QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0);
+// Fills the toolkit's font database, which every thread shares, with the
+// system's families and the faces of the app's own: run on a worker at start,
+// it spares the UI thread's first text that wait. Safe on any thread.
+void loadUiFontFamily();
 // The monospace families in order of preference, and that font at a size in logical pixels.
 const QStringList& monospaceFamilies();
 QFont monospaceFont(qreal pixelSize);

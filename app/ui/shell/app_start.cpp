@@ -1,5 +1,6 @@
 #include "ui/shell/app_start.h"
 
+#include <QThreadPool>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -10,6 +11,7 @@
 #include "state/locale_controller.h"
 #include "state/onboarding_store.h"
 #include "ui/ai/ai_notices.h"
+#include "ui/common/widgets.h"
 #include "ui/shell/vermilux_app.h"
 
 namespace vx::app {
@@ -24,6 +26,8 @@ std::function<void()> releaser(std::unique_ptr<T>& owned) {
 }  // namespace
 
 QWidget* startVermiluxApp() {
+    // Filled on a worker while the core loads, not by the first text on this thread.
+    QThreadPool::globalInstance()->start(loadUiFontFamily);
     std::unique_ptr<VermiluxCore> core;
     QString coreLoadError;
     try {

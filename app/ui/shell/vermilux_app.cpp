@@ -114,7 +114,7 @@ private:
 
 }  // namespace
 
-void buildVermiluxTheme(QApplication& application) {
+void buildVermiluxTheme(QApplication& application, bool withStyleSheet) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) application.setStyle(fusion);
     application.setPalette(palette());
     application.setFont(uiFont(14));
@@ -125,6 +125,10 @@ void buildVermiluxTheme(QApplication& application) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->testAttribute(Qt::WA_SetFont)) window->setFont(QFont());
     }
+    if (withStyleSheet) applyVermiluxStyleSheet(application);
+}
+
+void applyVermiluxStyleSheet(QApplication& application) {
     application.setStyleSheet(styleSheet());
 }
 
@@ -147,16 +151,23 @@ VermiluxApp::VermiluxApp(AppState* state, LocaleController* locale, QWidget* par
       closeGuard_(new CloseGuard(state, this)) {
     setObjectName(QStringLiteral("vermilux-app"));
     setWindowTitle(QStringLiteral("Vermilux Studio"));
+    // The splash draws itself: the style sheet, which the toolkit reads at the
+    // first widget it polishes, waits for the first frame too.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        buildVermiluxTheme(*application);
+        buildVermiluxTheme(*application, false);
     }
     setAutoFillBackground(true);
     applyLanguage();
 
     home_ = new QStackedLayout(this);
     home_->setContentsMargins(0, 0, 0, 0);
-    shell_ = new RootShell(state_, locale_, this);
-    home_->addWidget(shell_);
+    // The shell is not seen behind the splash: made after the first frame, it
+    // and its texts are not in that frame's way.
+    afterFirstFrame([this] {
+        if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            applyVermiluxStyleSheet(*application);
+        placeShell();
+    });
 
     connect(locale_, &LocaleController::changed, this, &VermiluxApp::languageChanged);
     connect(state_, &AppState::changed, this, &VermiluxApp::refreshHome);
@@ -227,7 +238,7 @@ bool VermiluxApp::eventFilter(QObject* watched, QEvent* event) {
     }
     if (tourAwaitsFrame_ && event->type() == QEvent::Paint) {
         auto* painted = qobject_cast<QWidget*>(watched);
-        if (painted && (painted == shell_ || shell_->isAncestorOf(painted))) {
+        if (painted && shell_ && (painted == shell_ || shell_->isAncestorOf(painted))) {
             // The shell's first frame is being drawn: the tour comes after it.
             tourAwaitsFrame_ = false;
             QTimer::singleShot(0, this, &VermiluxApp::openTour);
@@ -256,12 +267,19 @@ void VermiluxApp::refreshHome() {
     }
     // A start-up error replaces the splash at once, and no tour opens over it.
     if (!failed) _quizasMostrarTour();
+    placeShell();
     home_->setCurrentWidget(shell_);
     if (splash_) {
         home_->removeWidget(splash_);
         splash_->deleteLater();
         splash_ = nullptr;
     }
+}
+
+void VermiluxApp::placeShell() {
+    if (shell_) return;
+    shell_ = new RootShell(state_, locale_, this);
+    home_->insertWidget(0, shell_);
 }
 
 void VermiluxApp::_revisarActualizacion() {

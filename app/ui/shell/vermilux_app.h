@@ -20,8 +20,11 @@ class LocaleController;
 class RootShell;
 class SplashView;
 
-// The dark theme on the whole application: Fusion, palette, style sheet, font.
-void buildVermiluxTheme(QApplication& application);
+// The dark theme on the whole application: Fusion, palette, font and, unless
+// `withStyleSheet` is false, the style sheet of its inputs, menus, dialogs,
+// scroll bars and tooltips.
+void buildVermiluxTheme(QApplication& application, bool withStyleSheet = true);
+void applyVermiluxStyleSheet(QApplication& application);
 
 // Asks the runner to toggle full screen; the reply and any failure are ignored.
 void toggleFullscreenWindow();
@@ -49,6 +52,7 @@ public:
     // drawn, so that start-up work never holds back the window's first frame.
     void afterFirstFrame(std::function<void()> work);
 
+    // Null until the first frame was drawn or the shell was first shown.
     RootShell* shell() const { return shell_; }
     // Shown while start-up runs; null once the shell replaced it.
     SplashView* splash() const { return splash_; }
@@ -65,6 +69,7 @@ private:
     void watchWindow();
     void start();
     void refreshHome();
+    void placeShell();
     void _revisarActualizacion();
     void _quizasMostrarTour();
     void openTour();

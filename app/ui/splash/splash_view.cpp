@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "l10n/app_localizations.h"
@@ -38,11 +39,22 @@ void drawSpacedText(QPainter& painter, const QRectF& line, const QString& text, 
 
 }  // namespace
 
-SplashView::SplashView(QWidget* parent)
-    : QWidget(parent),
-      animation_(new QVariantAnimation(this)),
-      logo_(assetPixmap(QStringLiteral("assets/images/logo.png"))) {
+SplashView::SplashView(QWidget* parent, const QString& logoPath)
+    : QWidget(parent), animation_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("splash"));
+    // Decoding the logo would hold back the window's first frame by several
+    // milliseconds. Read ahead of time and in the screen's own pixel format,
+    // it becomes a pixmap on this thread without another pass over it.
+    connect(&logoRead_, &QFutureWatcher<QImage>::finished, this, [this] {
+        logo_ = QPixmap::fromImage(logoRead_.future().takeResult());
+        update();
+    });
+    const QString path = logoPath.isEmpty() ? assetPath(QStringLiteral("assets/images/logo.png")) : logoPath;
+    logoRead_.setFuture(QtConcurrent::run([path] {
+        QImage logo = readImageFile(path);
+        if (logo.hasAlphaChannel()) logo.convertTo(QImage::Format_ARGB32_Premultiplied);
+        return logo;
+    }));
     setAttribute(Qt::WA_OpaquePaintEvent);
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);

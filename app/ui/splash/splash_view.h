@@ -3,6 +3,8 @@
 // It reads nothing from the application state and has no controls.
 #pragma once
 
+#include <QFutureWatcher>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -13,12 +15,16 @@ namespace vx::app {
 class SplashView : public QWidget {
     Q_OBJECT
 public:
-    explicit SplashView(QWidget* parent = nullptr);
+    // The logo is read on a worker from `logoPath` (by default the app's
+    // logo asset) and drawn once it is there: the first frames show it fully
+    // transparent anyway.
+    explicit SplashView(QWidget* parent = nullptr, const QString& logoPath = {});
 
     // The animation value t, 0 to 1.
     double progress() const;
     // Runs once, from the first show; tests drive its clock.
     QVariantAnimation* animation() const { return animation_; }
+    bool hasLogo() const { return !logo_.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +37,7 @@ private:
 
     QVariantAnimation* animation_;
     QPixmap grid_;  // the dots depend on the size only
+    QFutureWatcher<QImage> logoRead_;
     QPixmap logo_;
     QString tagline_;
     bool started_ = false;

@@ -1,6 +1,12 @@
 // Linux: processes inherit their terminal, there is no component-services
 // set-up, no title-bar theme value, and Qt places windows in logical pixels.
+// The toolkit reads fonts through fontconfig and reaches accessibility over
+// the session bus.
+#include <fontconfig/fontconfig.h>
+
 #include <QByteArrayView>
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <QString>
 
 #include "platform/platform.h"
@@ -30,6 +36,21 @@ void attach_parent_console() {}
 void initialise_ui_thread() {}
 
 void release_ui_thread() {}
+
+void load_font_configuration() {
+    // Safe beside the toolkit's own call: whichever finishes second drops its copy.
+    (void)FcInit();
+}
+
+void connect_session_bus() {
+    // Kept by the toolkit, connected or not, for every later caller; without
+    // a bus in the environment, finding none can mean starting a helper.
+    (void)QDBusConnection::sessionBus();
+}
+
+QString executable_folder() {
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+}
 
 std::vector<std::u16string> process_command_line(int argc, char** argv) {
     std::vector<std::u16string> command_line;

@@ -7,9 +7,11 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -40,6 +42,25 @@ void initialise_ui_thread() {
 
 void release_ui_thread() {
     ::CoUninitialize();
+}
+
+// The system's fonts and its accessibility need no warming up.
+void load_font_configuration() {}
+
+void connect_session_bus() {}
+
+QString executable_folder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return QString();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return QFileInfo(QString::fromStdWString(path)).canonicalPath();
 }
 
 std::vector<std::u16string> process_command_line(int, char**) {

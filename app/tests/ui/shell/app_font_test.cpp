@@ -42,10 +42,11 @@ private slots:
         QCOMPARE(hostWindow.font().family(), family);
         QCOMPARE(hostLabel->font().family(), family);
         QCOMPARE(root.font().family(), family);
-        auto* loading = root.findChild<QLabel*>(QStringLiteral("root-loading"));
-        QVERIFY(loading);
-        QCOMPARE(loading->font().family(), family);
-        QCOMPARE(loading->font().pointSizeF(), uiFont(14).pointSizeF());
+        // The splash, made by the root as it starts.
+        auto* splash = root.findChild<QWidget*>(QStringLiteral("splash"));
+        QVERIFY(splash);
+        QCOMPARE(splash->font().family(), family);
+        QCOMPARE(splash->font().pointSizeF(), uiFont(14).pointSizeF());
     }
 };
 

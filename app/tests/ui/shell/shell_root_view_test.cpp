@@ -46,9 +46,11 @@ struct Harness : testing::AppWindow {
     // The splash covers the window and the shell is not shown.
     bool splashShown() const {
         return root->splash() && root->splash()->isVisibleTo(root.get()) &&
-               !root->shell()->isVisibleTo(root.get());
+               !(root->shell() && root->shell()->isVisibleTo(root.get()));
     }
-    bool shellShown() const { return !root->splash() && root->shell()->isVisibleTo(root.get()); }
+    bool shellShown() const {
+        return !root->splash() && root->shell() && root->shell()->isVisibleTo(root.get());
+    }
     Rail* rail() const { return root->findChild<Rail*>(); }
     QStringList railLabels() const {
         QStringList labels;
@@ -66,7 +68,8 @@ struct Harness : testing::AppWindow {
     QString visibleText(const QString& name) const {
         auto* label = find<QLabel>(name);
         // Seen from the root shell: while loading, the splash covers all of it.
-        return label && label->isVisibleTo(root->shell()) ? label->text() : QStringLiteral("<hidden>");
+        return label && root->shell() && label->isVisibleTo(root->shell()) ? label->text()
+                                                                           : QStringLiteral("<hidden>");
     }
 };
 
@@ -132,6 +135,9 @@ private slots:
         Harness h(withCore, settings);
         if (!withCore) h.state->coreLoadError = QStringLiteral("No se encontró el núcleo");
         const bool spanish = !settings.isEmpty();
+        // The shell is made once the splash's first frame is drawn.
+        QVERIFY(!h.root->shell());
+        QTRY_VERIFY(h.root->shell());
         QCOMPARE(h.visibleText(QStringLiteral("root-loading")),
                  spanish ? QStringLiteral("Cargando núcleo…") : QStringLiteral("Loading core…"));
 
@@ -458,10 +464,9 @@ private slots:
 
         std::unique_ptr<QWidget> root(startVermiluxApp());
         QVERIFY(root);
-        auto* loading = root->findChild<QLabel*>(QStringLiteral("root-loading"));
-        QCOMPARE(loading->text(), QStringLiteral("Cargando núcleo…"));
-        // init waits for the root's first frame: the splash is on screen first.
+        // The shell and init wait for the root's first frame: the splash is on screen first.
         QCoreApplication::processEvents();
+        QVERIFY(!root->findChild<RootShell*>());
         QVERIFY(!QFile::exists(_dbPath()));
         root->show();
         QTRY_VERIFY(QFile::exists(_dbPath()));
@@ -697,8 +702,10 @@ private slots:
         qputenv("VERMILUX_CORE_DLL", realCore);
         QVERIFY(root);
         root->show();
-        auto* error = root->findChild<QLabel*>(QStringLiteral("root-error"));
-        QTRY_VERIFY(!error->text().isEmpty());
+        // The shell, and in it the error, comes with the first frame.
+        QLabel* error = nullptr;
+        QTRY_VERIFY((error = root->findChild<QLabel*>(QStringLiteral("root-error"))) &&
+                    !error->text().isEmpty());
         QVERIFY2(error->text().startsWith(QStringLiteral("Startup error: ")) && error->text().size() > 15,
                  qPrintable(error->text()));
         QVERIFY(!root->findChild<QWidget*>(QStringLiteral("shell")));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QVariantAnimation>
 
 #include "ui/common/theme.h"
@@ -127,6 +129,27 @@ TEST(SplashView, PaintsTheFrameOfItsAnimation) {
     EXPECT_EQ(QColor(image.pixel(left + 200, trackRow + 2)), theme::kBackground);
     EXPECT_EQ(QColor(image.pixel(left - 2, trackRow)), theme::kBackground);
     EXPECT_EQ(QColor(image.pixel(left + 222, trackRow)), theme::kBackground);
+}
+
+TEST(SplashView, DrawsTheLogoOnceItIsRead) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage red(512, 512, QImage::Format_ARGB32);
+    red.fill(QColor(0xFF, 0x00, 0x00));
+    const QString path = folder.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(red.save(path));
+
+    SplashView view(nullptr, path);
+    view.resize(1120, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasLogo(); }, 5000));
+    view.animation()->setCurrentTime(2200);
+    const QImage image = view.grab().toImage();
+    int redRows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        redRows += QColor(image.pixel(560, y)) == QColor(0xFF, 0x00, 0x00);
+    // Drawn at its full size of 172.5 at the end of the animation.
+    EXPECT_GE(redRows, 170);
+    EXPECT_LE(redRows, 174);
 }
 
 TEST(SplashView, TheAnimationRunsOnceOver2200Milliseconds) {
