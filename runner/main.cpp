@@ -1,7 +1,6 @@
 // The runner executable: the console and the UI thread's set-up, the app's
 // arguments, then the main window and its event loop.
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <thread>
 
 #include "application.h"
@@ -14,8 +13,10 @@ int main(int argc, char** argv) {
 
     // Done on workers while the toolkit starts, rather than later on this
     // thread, in the way of the first window: the font configuration, which
-    // the first text needs, and the app library itself.
+    // the first text needs, the session bus, which the toolkit's
+    // accessibility asks for as the first widget shows, and the app library.
     std::thread fonts(platform::load_font_configuration);
+    std::thread session_bus(platform::connect_session_bus);
     const AppLibraryPreload app_library(EngineProject::for_data_folder(QString::fromLatin1(kDataFolder)),
                                         platform::executable_folder());
     platform::attach_parent_console();
@@ -26,10 +27,10 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     {
         RunnerApplication application(argc, argv);
-        QThreadPool::globalInstance()->start(platform::connect_session_bus);
         exit_code = run_main_window(std::move(arguments), QCoreApplication::applicationDirPath());
     }
     platform::release_ui_thread();
     fonts.join();
+    session_bus.join();
     return exit_code;
 }

@@ -29,7 +29,7 @@ void release_ui_thread();
 // Reads the system's font configuration; needs no application object.
 void load_font_configuration();
 // Connects to the session bus, which the toolkit's accessibility bridge asks
-// for when the first widget changes; needs the application object.
+// for when the first widget shows; needs no application object either.
 void connect_session_bus();
 
 // The folder of the running executable, as the application object would
