@@ -1,6 +1,6 @@
 // The runner executable: the console and the UI thread's set-up, the app's
 // arguments, then the main window and its event loop.
-#include <QCoreApplication>
+#include <QString>
 #include <thread>
 
 #include "application.h"
@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     // accessibility asks for as the first widget shows, and the app library.
     std::thread fonts(platform::load_font_configuration);
     std::thread session_bus(platform::connect_session_bus);
+    const QString executable_folder = platform::executable_folder();
     const AppLibraryPreload app_library(EngineProject::for_data_folder(QString::fromLatin1(kDataFolder)),
-                                        platform::executable_folder());
+                                        executable_folder);
     platform::attach_parent_console();
     platform::initialise_ui_thread();
     // Read before QApplication, which takes its own options out of argv.
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     {
         RunnerApplication application(argc, argv);
-        exit_code = run_main_window(std::move(arguments), QCoreApplication::applicationDirPath());
+        exit_code = run_main_window(std::move(arguments), executable_folder);
     }
     platform::release_ui_thread();
     fonts.join();

@@ -153,9 +153,8 @@ VermiluxApp::VermiluxApp(AppState* state, LocaleController* locale, QWidget* par
     setWindowTitle(QStringLiteral("Vermilux Studio"));
     // The splash draws itself: the style sheet, which the toolkit reads at the
     // first widget it polishes, waits for the first frame too.
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        buildVermiluxTheme(*application, false);
-    }
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (application) buildVermiluxTheme(*application, false);
     setAutoFillBackground(true);
     applyLanguage();
 
@@ -163,9 +162,8 @@ VermiluxApp::VermiluxApp(AppState* state, LocaleController* locale, QWidget* par
     home_->setContentsMargins(0, 0, 0, 0);
     // The shell is not seen behind the splash: made after the first frame, it
     // and its texts are not in that frame's way.
-    afterFirstFrame([this] {
-        if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            applyVermiluxStyleSheet(*application);
+    afterFirstFrame([this, application] {
+        if (application) applyVermiluxStyleSheet(*application);
         placeShell();
     });
 
