@@ -5,16 +5,22 @@
 # make tidy  clang-tidy over every source of the tree (make test checks only
 #            the files the last commit touched)
 # make coverage  the core's line coverage by the committed fuzz corpora
+# make install   the app under PREFIX (default /usr/local; DESTDIR is honoured)
+# make package   a Debian package of the app, build/vermilux-studio_*.deb
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 COVERAGE_BUILD ?= build-coverage
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
+# What make run starts and make install installs: the runner, the core
+# library, the app and its assets. make build and make test build the rest.
+DELIVERABLES := vermilux vermilux_ffi vermilux_app vx_assets
 FUZZ_RUNS  ?= 20000
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test test-unit test-asan test-fuzz coverage bench format tidy clean
+.PHONY: all deps configure build deliverables run install package test test-unit test-asan test-fuzz coverage bench format tidy clean
 
 all: build
 
@@ -27,8 +33,17 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+deliverables: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(DELIVERABLES) vx_deb_doc
+
+run: deliverables
 	@exec $(BUILD)/vermilux
+
+install: deliverables
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: deliverables
+	@cd $(BUILD) && cpack -G DEB
 
 test: build
 	@TSAN_BUILD="$(TSAN_BUILD)" bash scripts/run-tests.sh "$(BUILD)" "$(ASAN_BUILD)" "$(FUZZ_BUILD)" "$(JOBS)" "$(FUZZ_RUNS)"

@@ -8,7 +8,11 @@
 
 namespace vx::runner {
 
-RunnerApplication::RunnerApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+RunnerApplication::RunnerApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The installed desktop entry's name: Wayland compositors match the
+    // window to its entry and icon by it.
+    setDesktopFileName(QStringLiteral("vermilux-studio"));
+}
 
 bool RunnerApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the app's logo mark and writes assets/images/logo.png (512) and logo_192.png (192).
+"""Draws the app's logo mark and writes assets/images/logo.png (512) and logo_192.png (192),
+and the desktop icons runner/platform/linux/icons/vermilux-studio-{48,128,256}.png.
 
 The mark is a rounded square with a violet-to-teal gradient carrying a
 V-shaped graph: two strokes joined at the bottom, a node at each end.
@@ -91,6 +92,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     for size, name in ((512, "logo.png"), (192, "logo_192.png")):
         with open(os.path.join(out, name), "wb") as handle:
+            handle.write(png(size, render(size)))
+    icons = os.path.join(root, "runner", "platform", "linux", "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size in (48, 128, 256):
+        with open(os.path.join(icons, "vermilux-studio-%d.png" % size), "wb") as handle:
             handle.write(png(size, render(size)))
     return 0
 
