@@ -184,7 +184,7 @@ TEST_F(ProjectImport, ACrashedImportIsRemovedAtTheNextStart) {
 // The import process killed at each step after which a crash leaves
 // something else: at the next start nothing of it is left, and nothing stays
 // listed. Killed between making the project and listing its id, it leaves a
-// project that only its mark names.
+// project that only the listed name, description and time tell apart.
 TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
     // Forked without a new exec, so the child keeps this fixture's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -215,7 +215,7 @@ TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
         EXPECT_FALSE(QFileInfo::exists(journal));
     }
 
-    // A finished import keeps no mark.
+    // A finished import leaves no path on its project.
     const VppProjectImport result = VppProjectIo::importBytes(*core, bytes, shippedSchemas());
     ASSERT_TRUE(result.projectId.has_value());
     const QList<Project> projects = core->listProjects();
