@@ -508,6 +508,10 @@ void TextReader::skip_value() {
             if (c < 0) fail_peek(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
             if (c == ',' && accept_comma) {
                 eat();
+                // The same rule as a read list or record: no comma before the close.
+                c = peek_blank();
+                if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) fail_peek("trailing comma");
+                if (c < 0) fail_peek("EOF while parsing a value");
                 break;
             }
             if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {

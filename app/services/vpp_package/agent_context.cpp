@@ -130,14 +130,19 @@ QString mockupSection(const QStringList& mockups) {
            QStringLiteral("\n\n");
 }
 
-QString joinedOr(const QStringList& lines, const QString& fallback) {
-    return lines.isEmpty() ? fallback : lines.join(QLatin1Char('\n'));
+QString joinedOr(const QStringList& lines, const QString& fallback,
+                 const QString& separator = QStringLiteral("\n")) {
+    return lines.isEmpty() ? fallback : lines.join(separator);
 }
 
+// Only the declared parts of the stack, so an unset one leaves no bare " / ".
 QString stackLine(const Json& architecture) {
-    return QStringList{orEmpty(architecture, "platform"), orEmpty(architecture, "language"),
-                       orEmpty(architecture, "framework"), orEmpty(architecture, "database")}
-        .join(QStringLiteral(" / "));
+    QStringList parts;
+    for (const char* key : {"platform", "language", "framework", "database"}) {
+        const QString part = orEmpty(architecture, key);
+        if (!part.trimmed().isEmpty()) parts << part;
+    }
+    return joinedOr(parts, QStringLiteral("(pendiente de definir)"), QStringLiteral(" / "));
 }
 
 }  // namespace

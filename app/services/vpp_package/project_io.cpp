@@ -1,9 +1,11 @@
 #include "services/vpp_package/project_io.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cstdlib>
 
 #ifndef Q_OS_WIN
 #include <signal.h>
@@ -62,13 +64,17 @@ void remapValue(Json& value, const QHash<QString, QString>& idMap) {
     }
 }
 
-// One import in progress, listed before its project is made: the mark the
-// project carries as its path until its id is listed too, the id, and the
-// process making it.
+// One import in progress, listed before its project is made: the mark that
+// names the entry, the project's id once it is known, the process making it,
+// and, for a crash before the id is listed, what tells its project apart: the
+// name, the description and the time just before it was made.
 struct PendingImport {
     std::string mark;
     std::string projectId;
     qint64 pid = 0;
+    std::string name;
+    std::string description;
+    qint64 listedAt = 0;
 };
 
 VppProjectIo::StepHook stepHook = nullptr;
@@ -97,10 +103,16 @@ std::vector<PendingImport> readJournal(const QString& path) {
     const Json list = parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), false);
     if (!list.is_array()) return pending;
     for (const Json& item : list) {
-        PendingImport import{textOf(item, "mark"), textOf(item, "project_id")};
+        PendingImport import;
+        import.mark = textOf(item, "mark");
+        import.projectId = textOf(item, "project_id");
         const Json* pid = member(item, "pid");
         if ((import.mark.empty() && import.projectId.empty()) || !pid || !pid->is_number_integer()) continue;
         import.pid = pid->get<qint64>();
+        import.name = textOf(item, "name");
+        import.description = textOf(item, "description");
+        const Json* listedAt = member(item, "listed_at");
+        if (listedAt && listedAt->is_number_integer()) import.listedAt = listedAt->get<qint64>();
         pending.push_back(std::move(import));
     }
     return pending;
@@ -113,6 +125,11 @@ bool writeJournal(const QString& path, const std::vector<PendingImport>& pending
         Json entry = {{"pid", item.pid}};
         if (!item.mark.empty()) entry["mark"] = item.mark;
         if (!item.projectId.empty()) entry["project_id"] = item.projectId;
+        if (item.listedAt != 0) {
+            entry["name"] = item.name;
+            entry["description"] = item.description;
+            entry["listed_at"] = item.listedAt;
+        }
         list.push_back(std::move(entry));
     }
     return !replaceFileWith(path, QByteArray::fromStdString(list.dump())).has_value();
@@ -126,13 +143,37 @@ bool changeJournal(const QString& path, const std::string& mark, const std::opti
     return writeJournal(path, pending);
 }
 
-// The project an import made before it could list its id, found by its mark.
-std::optional<QString> markedProject(VermiluxCore& core, const std::string& mark) {
-    const QString path = QString::fromStdString(mark);
+// How long after its listing an import's project can have been made.
+constexpr qint64 kCreateWindowMs = 60'000;
+constexpr qint64 kClockSlackMs = 2'000;
+
+// The project an import made before it could list its id: made just after the
+// listing under the listed name and description, never changed and still
+// empty, as the import left it; of several, the one made closest to the
+// listing. Entries of older imports name it by the mark it carried as its path.
+std::optional<QString> unlistedProject(VermiluxCore& core, const PendingImport& item) {
+    const QString mark = QString::fromStdString(item.mark);
+    const QString name = QString::fromStdString(item.name);
+    const QString description = QString::fromStdString(item.description);
+    std::optional<QString> found;
+    qint64 closest = 0;
     for (const Project& project : core.listProjects()) {
-        if (project.path == path) return project.id;
+        if (!mark.isEmpty() && project.path == mark) return project.id;
+        if (item.listedAt == 0 || project.name != name || project.description != description ||
+            !project.path.isEmpty() || project.updatedAt != project.createdAt) {
+            continue;
+        }
+        const qint64 after = project.createdAt.toMSecsSinceEpoch() - item.listedAt;
+        if (after < -kClockSlackMs || after > kCreateWindowMs) continue;
+        if (found && std::abs(after) >= closest) continue;
+        if (!core.getProject(project.id).blueprints.isEmpty() || !core.listMockups(project.id).isEmpty() ||
+            !core.listPromptProjects(project.id).isEmpty()) {
+            continue;
+        }
+        found = project.id;
+        closest = std::abs(after);
     }
-    return std::nullopt;
+    return found;
 }
 
 // Another running app may be importing into the same database.
@@ -162,10 +203,9 @@ int VppProjectIo::removeUnfinished(VermiluxCore& core) {
         }
         try {
             // Without an id the crash came before the project or just after
-            // it; none carrying the mark means none was made.
-            const std::optional<QString> projectId = item.projectId.empty()
-                                                         ? markedProject(core, item.mark)
-                                                         : QString::fromStdString(item.projectId);
+            // it; none that fits means none was made.
+            const std::optional<QString> projectId =
+                item.projectId.empty() ? unlistedProject(core, item) : QString::fromStdString(item.projectId);
             if (!projectId) continue;
             // The mockups and the prompt project go with it.
             core.deleteProject(*projectId);
@@ -236,12 +276,16 @@ VppProjectImport VppProjectIo::importRead(VermiluxCore& core, VppProjectRead pac
 
     // The import is listed as unfinished before its project is made and until
     // its last write, so that what a crash leaves half made is removed at the
-    // next start. Until its id is listed, the project is known by a mark that
-    // it carries as its path (an imported project has none).
+    // next start. The project is made as it stays, with no path: a later
+    // change would be a second entry in its history.
     const QString journal = journalPath(core);
     PendingImport pending{
-        "vermilux-import:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(), std::string(),
-        QCoreApplication::applicationPid()};
+        "vermilux-import:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(),
+        std::string(),
+        QCoreApplication::applicationPid(),
+        name.toStdString(),
+        description.toStdString(),
+        QDateTime::currentMSecsSinceEpoch()};
     std::optional<QString> projectId;
     std::optional<QString> promptProjectId;
     QList<std::pair<QString, MockupDoc>> created;
@@ -249,13 +293,12 @@ VppProjectImport VppProjectIo::importRead(VermiluxCore& core, VppProjectRead pac
         if (!changeJournal(journal, pending.mark, pending))
             throw std::runtime_error("no se pudo anotar la importación en curso");
         reached("listed");
-        projectId = core.createProject(name, description, QString::fromStdString(pending.mark)).id;
+        projectId = core.createProject(name, description, QString()).id;
         reached("created");
         pending.projectId = projectId->toStdString();
         if (!changeJournal(journal, pending.mark, pending))
             throw std::runtime_error("no se pudo anotar la importación en curso");
         reached("recorded");
-        core.updateProject(*projectId, std::nullopt, QString());
         QHash<QString, QString> idMap;
         for (const Json& file : read.mockups) {
             const Json* doc = member(file, "document");

@@ -57,10 +57,12 @@ constexpr Text kDelete{"Delete", "Eliminar"};
 constexpr Text kNoDescription{"No description", "Sin descripción"};
 constexpr Text kUpdated{"Updated ", "Actualizado "};
 constexpr Text kDeleteTitle{"Delete project", "Eliminar proyecto"};
-// The confirmation is built around the project's name.
-constexpr Text kDeleteMessageBefore{"“", "Se eliminará «"};
-constexpr Text kDeleteMessageAfter{"” and all its Blueprints will be deleted. This action cannot be undone.",
-                                   "» y todos sus Blueprints. Esta acción no se puede deshacer."};
+// The confirmation is built around the project's name; it names all that goes
+// with the project.
+constexpr Text kDeleteMessageBefore{"Delete \"", "¿Eliminar \""};
+constexpr Text kDeleteMessageAfter{
+    "\"? Its blueprints, mockups and design document are deleted too. This cannot be undone.",
+    "\"? También se eliminan sus Blueprints, mockups y documento de diseño. No se puede deshacer."};
 
 constexpr int kCardMaxWidth = 340;
 constexpr int kCardHeight = 150;

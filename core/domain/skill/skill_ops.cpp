@@ -170,12 +170,10 @@ Value op_skill_discover(Storage& storage, const Value& payload) {
             entry["updated"] = result.changed;
             results.push_back(std::move(entry));
         }
-        // An empty list retires nothing: an empty or failed read of the source
-        // would otherwise remove every skill it holds.
+        // A complete list retires what it lacks, all of the source's skills when it
+        // is empty; the app sends complete only after a whole, successful read.
         const std::int64_t retired =
-            retire && !items.empty()
-                ? retire_undiscovered_skills(storage, source_id, collect_discovered_ids(items))
-                : 0;
+            retire ? retire_undiscovered_skills(storage, source_id, collect_discovered_ids(items)) : 0;
         Value reply = Value::object();
         reply["added"] = added;
         reply["updated"] = updated;

@@ -189,8 +189,19 @@ TEST(JsonRecord, SkippedValuesAreChecked) {
     // Unknown members are skipped unbuilt on the text path, but must be well formed.
     const ErrorCase cases[] = {
         {R"({"id":"a","zz":abc})", "expected value at line 1 column 16"},
-        {R"({"id":"a","zz":[1,]})", "expected value at line 1 column 19"},
-        {R"({"id":"a","zz":{"k":1,}})", "key must be a string at line 1 column 23"},
+        {R"({"id":"a","zz":[1,]})", "trailing comma at line 1 column 19"},
+        {R"({"id":"a","zz":{"k":1,}})", "trailing comma at line 1 column 23"},
+        {R"({"id":"a","zz":[1, ]})", "trailing comma at line 1 column 20"},
+        {"{\"id\":\"a\",\"zz\":{\"k\":1,\n}}", "trailing comma at line 2 column 1"},
+        {R"({"id":"a","zz":[[1,],2]})", "trailing comma at line 1 column 20"},
+        {R"({"id":"a","zz":[{"k":[1]},]})", "trailing comma at line 1 column 27"},
+        {R"({"id":"a","zz":{"k":{"j":[],},"l":1}})", "trailing comma at line 1 column 29"},
+        {R"({"id":"a","zz":{"k":[{},]}})", "trailing comma at line 1 column 25"},
+        // A comma before the other kind of close is no trailing comma.
+        {R"({"id":"a","zz":[1,}})", "expected value at line 1 column 19"},
+        {R"({"id":"a","zz":{"k":1,]})", "key must be a string at line 1 column 23"},
+        {R"({"id":"a","zz":[1,)", "EOF while parsing a value at line 1 column 18"},
+        {R"({"id":"a","zz":{"k":1,)", "EOF while parsing a value at line 1 column 22"},
         {R"({"id":"a","zz":[1 2]})", "expected `,` or `]` at line 1 column 19"},
         {R"({"id":"a","zz":"\q"})", "invalid escape at line 1 column 18"},
         {R"({"id":"a","zz":01})", "invalid number at line 1 column 17"},

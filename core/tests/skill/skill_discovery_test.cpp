@@ -116,14 +116,17 @@ TEST_F(Discovery, RetirementAndReturn) {
     const std::string c = first["results"][2]["id"];
     data("skill.set_status", {{"skill_id", c}, {"status", "installed"}});
 
-    // "true" as a string retires nothing; an empty complete batch retires nothing.
+    // "true" as a string retires nothing; an empty batch that is not complete retires nothing.
     EXPECT_EQ(data("skill.discover",
                    {{"source_id", source}, {"items", {item("r::a", "A")}}, {"complete", "true"}})["retired"],
               0);
     const std::string before = table_counts();
-    EXPECT_EQ(discover(source, Value::array(), true)["retired"], 0);
+    EXPECT_EQ(discover(source, Value::array())["retired"], 0);
     EXPECT_EQ(table_counts(), before);
-    EXPECT_EQ(discover("no-such-source", Value::array(), true)["checked"], 0);
+    EXPECT_EQ(
+        discover("no-such-source", Value::array(), true),
+        (Value{{"added", 0}, {"checked", 0}, {"results", Value::array()}, {"retired", 0}, {"updated", 0}}));
+    EXPECT_EQ(table_counts(), before);
 
     const Value partial = discover(source, {item("r::a", "A")}, true);
     EXPECT_EQ(partial["retired"], 2);
@@ -143,6 +146,38 @@ TEST_F(Discovery, RetirementAndReturn) {
     EXPECT_EQ(status_of(b), "available");
     EXPECT_EQ(status_of(c), "removed");
     EXPECT_EQ(status_of(a), "available");
+}
+
+// A source emptied of its skills: a complete empty list retires every live one,
+// selected and installed included, and they come back when listed again.
+TEST_F(Discovery, CompleteEmptyListRetiresTheWholeSource) {
+    const std::string source = add_source();
+    const std::string other = add_source();
+    const Value first = discover(source, {item("r::a", "A"), item("r::b", "B"), item("r::c", "C")});
+    const std::string a = first["results"][0]["id"];
+    const std::string b = first["results"][1]["id"];
+    const std::string c = first["results"][2]["id"];
+    const std::string elsewhere = discover(other, {item("o::a", "A")})["results"][0]["id"];
+    data("skill.set_status", {{"skill_id", a}, {"status", "selected"}});
+    data("skill.set_status", {{"skill_id", b}, {"status", "installed"}});
+    data("skill.set_status", {{"skill_id", c}, {"status", "removed"}});
+
+    const Value emptied = discover(source, Value::array(), true);
+    EXPECT_EQ(emptied["retired"], 2);
+    EXPECT_EQ(emptied["checked"], 0);
+    EXPECT_EQ(status_of(a), "removed");
+    EXPECT_EQ(status_of(b), "removed");
+    EXPECT_EQ(status_of(c), "removed");
+    EXPECT_EQ(status_of(elsewhere), "available");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM skill_activity WHERE detail LIKE '%no longer present%'"), 2);
+    EXPECT_EQ(discover(source, Value::array(), true)["retired"], 0);
+
+    // Listed again: the retired ones return, the one the user removed does not.
+    EXPECT_EQ(discover(source, {item("r::a", "A"), item("r::b", "B"), item("r::c", "C")}, true)["retired"],
+              0);
+    EXPECT_EQ(status_of(a), "available");
+    EXPECT_EQ(status_of(b), "available");
+    EXPECT_EQ(status_of(c), "removed");
 }
 
 TEST_F(Discovery, FailureLeavesNothingWritten) {

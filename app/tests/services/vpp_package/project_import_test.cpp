@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +104,13 @@ TEST_F(ProjectImport, MockupsComeBackUnderNewIdsWithTheirLinks) {
     const QString linked = QString::fromStdString(links[1].get<std::string>());
     ASSERT_TRUE(linked.startsWith(QStringLiteral("mockup:")));
     EXPECT_EQ(core->getMockup(linked.mid(7)).document.name, QStringLiteral("m-1"));
+
+    // The project is made as it stays: one entry in its history.
+    const QList<HistoryEntry> history = core->listHistory(*result.projectId);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history.first().action, QStringLiteral("project.create"));
+    EXPECT_EQ(history.first().summary, QStringLiteral("Project \"Tienda\" created"));
+    EXPECT_EQ(core->getProject(*result.projectId).project.path, QString());
 }
 
 TEST_F(ProjectImport, AFailedStepLeavesNothing) {
@@ -174,7 +184,7 @@ TEST_F(ProjectImport, ACrashedImportIsRemovedAtTheNextStart) {
 // The import process killed at each step after which a crash leaves
 // something else: at the next start nothing of it is left, and nothing stays
 // listed. Killed between making the project and listing its id, it leaves a
-// project that only its mark names.
+// project that only the listed name, description and time tell apart.
 TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
     // Forked without a new exec, so the child keeps this fixture's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -205,13 +215,62 @@ TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
         EXPECT_FALSE(QFileInfo::exists(journal));
     }
 
-    // A finished import keeps no mark.
+    // A finished import leaves no path on its project.
     const VppProjectImport result = VppProjectIo::importBytes(*core, bytes, shippedSchemas());
     ASSERT_TRUE(result.projectId.has_value());
     const QList<Project> projects = core->listProjects();
     ASSERT_EQ(projects.size(), 1);
     EXPECT_EQ(projects.first().path, QString());
     EXPECT_EQ(projects.first().description, QStringLiteral("Importada"));
+}
+
+// Killed before its project's id is listed, an import is known by its name,
+// its description and its time; projects that only look like it stay.
+TEST_F(ProjectImport, AnImportKilledBeforeItsIdIsListedRemovesOnlyItsProject) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString importedName = QStringLiteral("Tienda");
+    const QString importedDescription = QStringLiteral("Importada");
+    QStringList kept;
+    // Same name and description, but holding work, or changed since made.
+    const Project withBlueprint = core->createProject(importedName, importedDescription);
+    core->createBlueprint(withBlueprint.id, QStringLiteral("Main"));
+    kept << withBlueprint.id;
+    const Project withMockup = core->createProject(importedName, importedDescription);
+    core->createMockup(MockupDoc(QStringLiteral("m")), withMockup.id);
+    kept << withMockup.id;
+    const Project changed = core->createProject(importedName, importedDescription);
+    // A later millisecond, so that the change shows in its times.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    core->updateProject(changed.id, std::nullopt, QStringLiteral("otra"));
+    core->updateProject(changed.id, std::nullopt, importedDescription);
+    kept << changed.id;
+    // Another name, another description, a path.
+    kept << core->createProject(QStringLiteral("Tienda 2"), importedDescription).id;
+    kept << core->createProject(importedName, QStringLiteral("Otra")).id;
+    kept << core->createProject(importedName, importedDescription, QStringLiteral("/tmp/tienda")).id;
+
+    const QByteArray bytes = package();
+    core->close();
+    EXPECT_EXIT(
+        {
+            VppProjectIo::setStepHook([](const char* at) {
+                if (std::strcmp(at, "created") == 0) ::raise(SIGKILL);
+            });
+            core->open(database());
+            VppProjectIo::importBytes(*core, bytes, shippedSchemas());
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    core->open(database());
+    ASSERT_EQ(core->listProjects().size(), kept.size() + 1);
+
+    EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 1);
+    QStringList left;
+    for (const Project& project : core->listProjects())
+        left << project.id;
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
 }
 
 TEST_F(ProjectImport, APackageOfTooManyMockupsWritesNothing) {

@@ -144,5 +144,43 @@ TEST(VppAgentContextTest, OrderSelectionAndFallbacks) {
     EXPECT_THROW(Vpp::agentContext(broken, QStringLiteral("T")), TypeError);
 }
 
+// The stack line of the build plan and of the foundations task names only the
+// declared parts.
+TEST(VppAgentContextTest, StackLineOfAPartlyDeclaredArchitecture) {
+    const struct {
+        const char* architecture;
+        const char* line;
+    } cases[] = {
+        {"null", "(pendiente de definir)"},
+        {"{}", "(pendiente de definir)"},
+        {R"({"summary": "Monolito", "platform": "", "language": null, "framework": " ", "database": ""})",
+         "(pendiente de definir)"},
+        {R"({"platform": "web", "database": "PostgreSQL"})", "web / PostgreSQL"},
+        {R"({"language": "Python", "framework": "FastAPI"})", "Python / FastAPI"},
+        {R"({"platform": "web", "language": "Python", "framework": "FastAPI", "database": "PostgreSQL"})",
+         "web / Python / FastAPI / PostgreSQL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.architecture);
+        const QString line = QString::fromUtf8(c.line);
+        Json document = Json::object();
+        const Json architecture = Json::parse(c.architecture);
+        if (!architecture.is_null()) document["architecture"] = architecture;
+        const VppBuild build =
+            Vpp::build(document, QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("web-app"), {});
+        const QString* plan = build.files.find(QStringLiteral("05-agents/build-plan.md"));
+        ASSERT_NE(plan, nullptr);
+        EXPECT_TRUE(
+            plan->contains(QStringLiteral("## Arquitectura\n\n") + line + QStringLiteral("\n\n## Skills")))
+            << plan->toStdString();
+        const VppAgentContext context = Vpp::agentContext(document, QStringLiteral("P"));
+        ASSERT_FALSE(context.tasks.isEmpty());
+        EXPECT_EQ(context.tasks.first().id, QStringLiteral("t-00-cimientos"));
+        EXPECT_TRUE(context.tasks.first().content.contains(QStringLiteral("\n\nStack: ") + line +
+                                                           QStringLiteral("\n\n## Modelo de datos")))
+            << context.tasks.first().content.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace vx::app

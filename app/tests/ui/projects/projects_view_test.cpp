@@ -247,6 +247,12 @@ private slots:
         QFETCH(bool, deleted);
         const Project doomed = core_->createProject(QStringLiteral("Shop"), QString());
         const Project kept = core_->createProject(QStringLiteral("Kept"), QString());
+        // What goes with the project, and one of each kind in the project that stays.
+        for (const Project& owner : {doomed, kept}) {
+            core_->createBlueprint(owner.id, QStringLiteral("Main"));
+            core_->createMockup(MockupDoc(QStringLiteral("Login")), owner.id);
+            core_->createPromptProject(QStringLiteral("Plan"), owner.id);
+        }
         state_->openProject(kept.id);
         state_->setView(AppView::projects);
         show();
@@ -267,13 +273,23 @@ private slots:
         });
         card(QStringLiteral("Shop"))->findChild<QAction*>(QStringLiteral("projectDelete"))->trigger();
         QCOMPARE(title, QStringLiteral("Delete project"));
-        QCOMPARE(
-            message,
-            QStringLiteral("“Shop” and all its Blueprints will be deleted. This action cannot be undone."));
+        QCOMPARE(message, QStringLiteral("Delete \"Shop\"? Its blueprints, mockups and design document are "
+                                         "deleted too. This cannot be undone."));
         QStringList ids;
         for (const Project& project : core_->listProjects())
             ids << project.id;
         QCOMPARE(ids.contains(doomed.id), !deleted);
+        for (const Project& owner : {doomed, kept}) {
+            const bool gone = deleted && owner.id == doomed.id;
+            QCOMPARE(core_->listMockups(owner.id).size(), gone ? 0 : 1);
+            QCOMPARE(core_->listPromptProjects(owner.id).size(), gone ? 0 : 1);
+            if (!gone) QCOMPARE(core_->getProject(owner.id).blueprints.size(), 1);
+        }
+        // The change history keeps the deleted project's entries.
+        const QList<HistoryEntry> history = core_->listHistory(doomed.id);
+        QVERIFY(!history.isEmpty());
+        QCOMPARE(history.first().action == QStringLiteral("project.delete"), deleted);
+        QCOMPARE(history.last().action, QStringLiteral("project.create"));
         QCOMPARE(cards().size(), deleted ? 1 : 2);
         // Deleting another project leaves the open one open.
         QCOMPARE(state_->project()->id, kept.id);
@@ -294,8 +310,8 @@ private slots:
         });
         card(QStringLiteral("Abierto"))->findChild<QAction*>(QStringLiteral("projectDelete"))->trigger();
         QCOMPARE(message,
-                 QStringLiteral(
-                     "Se eliminará «Abierto» y todos sus Blueprints. Esta acción no se puede deshacer."));
+                 QStringLiteral("¿Eliminar \"Abierto\"? También se eliminan sus Blueprints, mockups y "
+                                "documento de diseño. No se puede deshacer."));
         QVERIFY(!state_->project().has_value());
         QCOMPARE(state_->editor(), nullptr);
         QVERIFY(state_->view() == AppView::projects);
