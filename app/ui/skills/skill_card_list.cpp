@@ -119,7 +119,8 @@ void SkillCardDelegate::paintCard(QPainter& target, const QRect& rect, const Ski
     painter->drawText(QRect(x, card.top() + 10, nameMetrics.horizontalAdvance(name) + 2, 22),
                       Qt::AlignVCenter | Qt::AlignLeft, name);
     x += nameMetrics.horizontalAdvance(name) + 10;
-    if (!skill.version.isEmpty()) {
+    {
+        // "v" stands even before an empty version, as in the detail dialog's title.
         const QFont small = uiFont(11);
         const QString version = QStringLiteral("v") + skill.version;
         painter->setFont(small);
