@@ -243,7 +243,7 @@ private slots:
             {false, "available", "Select", "outlined"},
             {false, "removed", "Select", "outlined"},
             {false, "selected", "Mark as available", "outlined"},
-            {false, "installed", "Mark as available", "outlined"},
+            {false, "in_use", "Mark as available", "outlined"},
             {true, "selected", "Install", "filled"},
             {true, "installed", "Mark as available", "outlined"},
         };
