@@ -1570,6 +1570,9 @@ void NewProjectWizardState::_finish() {
         plan = writePlan();
         if (!plan) {
             // Declined or refused: nothing was created; the error line says why.
+            if (!_error)
+                setError("plan.md was not replaced: the project was not created.",
+                         "No se reemplazó plan.md: el proyecto no se creó.");
             _working = false;
             notify();
             return;

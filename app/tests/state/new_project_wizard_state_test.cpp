@@ -631,6 +631,27 @@ TEST_F(WizardStateTest, FinishIsAllOrNothing) {
     EXPECT_EQ(host.messages.last(), U("Plan delivered at ") + planFolder + U("/plan.md"));
 }
 
+TEST_F(WizardStateTest, FinishSaysWhyWhenThePlanIsNotReplaced) {
+    NewProjectWizardState& w = toDelivery();
+    const QString planFolder = home() + U("/Documents/Vermilux/demo");
+    ASSERT_TRUE(QDir().mkpath(planFolder));
+    QFile mine(planFolder + U("/plan.md"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    host.replaceAnswer = false;
+    w._finish();
+    EXPECT_EQ(host.asked.size(), 1);
+    ASSERT_TRUE(w._error);
+    EXPECT_EQ(w._error->en, U("plan.md was not replaced: the project was not created."));
+    EXPECT_EQ(w._error->es, U("No se reemplazó plan.md: el proyecto no se creó."));
+    EXPECT_FALSE(w._working);
+    EXPECT_TRUE(core->listProjects().isEmpty());
+    EXPECT_EQ(host.closed, 0);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("mine"));
+}
+
 TEST_F(WizardStateTest, FinishStopsBeforeWritingWhenTheGuardSaysSo) {
     NewProjectWizardState& w = toDelivery();
     host.guardAnswer = false;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace vx::app {
 
@@ -45,18 +46,33 @@ int FlowLayout::place(const QRect& rect, bool apply) const {
     int x = area.x();
     int y = area.y();
     int lineHeight = 0;
+    // The items of the current line, placed once its width is known.
+    QList<std::pair<QLayoutItem*, QSize>> line;
+    const auto endLine = [&] {
+        const int shift = right_ && !line.isEmpty() ? std::max(0, area.right() + 1 - (x - spacing_)) : 0;
+        if (apply) {
+            int at = area.x() + shift;
+            for (const auto& [item, size] : line) {
+                item->setGeometry(QRect(QPoint(at, y), size.boundedTo(QSize(area.width(), size.height()))));
+                at += size.width() + spacing_;
+            }
+        }
+        line.clear();
+    };
     for (QLayoutItem* item : items_) {
         if (item->widget() && item->widget()->isHidden()) continue;
         const QSize size = item->sizeHint();
         if (x > area.x() && x + size.width() > area.right() + 1) {
+            endLine();
             x = area.x();
             y += lineHeight + spacing_;
             lineHeight = 0;
         }
-        if (apply) item->setGeometry(QRect(QPoint(x, y), size.boundedTo(QSize(area.width(), size.height()))));
+        if (apply) line.append({item, size});
         x += size.width() + spacing_;
         lineHeight = std::max(lineHeight, size.height());
     }
+    endLine();
     return y + lineHeight - rect.y() + contentsMargins().bottom();
 }
 

@@ -1,5 +1,5 @@
 // A layout that places its items left to right and wraps them onto new
-// lines, for rows of chips.
+// lines, for rows of chips; or, right-aligned, for rows of dialog actions.
 #pragma once
 
 #include <QLayout>
@@ -22,12 +22,15 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override { return minimumSize(); }
     void setGeometry(const QRect& rect) override;
+    // Each line flush with the right edge instead of the left one.
+    void setRightAligned(bool right) { right_ = right; }
 
 private:
     int place(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> items_;
     int spacing_;
+    bool right_ = false;
 };
 
 }  // namespace vx::app

@@ -196,6 +196,12 @@ ProjectTemplatesView::ProjectTemplatesView(AppState* state, QWidget* parent,
     sync_->setObjectName(QStringLiteral("templates-sync"));
     sync_->setStyleSheet(buttonCss(true));
     connect(sync_, &QPushButton::clicked, this, [this] { state_->sync(); });
+    syncTurn_ = new QTimer(this);
+    syncTurn_->setInterval(80);
+    connect(syncTurn_, &QTimer::timeout, this, [this] {
+        syncAngle_ = (syncAngle_ + 30) % 360;
+        sync_->setIcon(spinnerIcon(syncAngle_, theme::kOnAccent));
+    });
     row->addWidget(search_, 1);
     row->addWidget(import_);
     row->addWidget(sync_);
@@ -255,7 +261,7 @@ void ProjectTemplatesView::refresh() {
     search_->setPlaceholderText(say(this, kSearch));
     import_->setText(say(this, kImport));
     import_->setEnabled(!state_->importing());
-    // While importing, a turning progress mark stands in for the icon.
+    // While importing or syncing, a turning progress mark stands in for the icon.
     if (state_->importing()) {
         if (!importTurn_->isActive()) importTurn_->start();
         import_->setIcon(spinnerIcon(importAngle_, theme::kText));
@@ -265,7 +271,13 @@ void ProjectTemplatesView::refresh() {
     }
     sync_->setText(say(this, state_->syncing() ? kSyncing : kSync));
     sync_->setEnabled(!state_->syncing());
-    sync_->setIcon(icon(QStringLiteral("sync"), theme::kOnAccent, 18));
+    if (state_->syncing()) {
+        if (!syncTurn_->isActive()) syncTurn_->start();
+        sync_->setIcon(spinnerIcon(syncAngle_, theme::kOnAccent));
+    } else {
+        syncTurn_->stop();
+        sync_->setIcon(icon(QStringLiteral("sync"), theme::kOnAccent, 18));
+    }
     status_->setText(state_->syncStatus());
 
     clearLayout(chips_);

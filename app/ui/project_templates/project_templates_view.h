@@ -65,6 +65,9 @@ private:
     QTimer* importTurn_;
     int importAngle_ = 0;
     QPushButton* sync_;
+    // The same for the sync button while a sync runs.
+    QTimer* syncTurn_;
+    int syncAngle_ = 0;
     QLabel* status_;
     QHBoxLayout* chips_;
     QWidget* grid_;

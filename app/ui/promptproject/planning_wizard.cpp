@@ -16,6 +16,7 @@
 
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
+#include "ui/explorer/flow_layout.h"
 #include "ui/promptproject/pp_widgets.h"
 
 namespace vx::app {
@@ -114,12 +115,14 @@ PlanningWizard::PlanningWizard(std::shared_ptr<PlanningAssistant> assistant, con
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kDivider)));
     column->addWidget(divider);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
+    // The actions wrap, flush right, so the dialog can narrow below their sum.
+    auto* actionRow = new QWidget;
+    actionRow->setObjectName(QStringLiteral("planning-actions"));
+    auto* actions = new FlowLayout(actionRow, 8);
+    actions->setRightAligned(true);
     cancel_ = actionButton("Cancelar", "Cancel", "text", QStringLiteral("planning-cancel"));
     auto_ = actionButton("Resolver todo con lo recomendado", "Resolve all with recommendations", "outlined",
-                         QStringLiteral("planning-auto"));
-    auto_->setIcon(QIcon());
+                         QStringLiteral("planning-auto"), QStringLiteral("auto_awesome"));
     retryAnalysis_ = actionButton("Reintentar análisis", "Retry analysis", "filled",
                                   QStringLiteral("planning-retry-analysis"));
     previous_ = actionButton("Anterior", "Previous", "outlined", QStringLiteral("planning-previous"));
@@ -133,7 +136,7 @@ PlanningWizard::PlanningWizard(std::shared_ptr<PlanningAssistant> assistant, con
                           QStringLiteral("planning-apply"));
     for (QPushButton* b : {cancel_, auto_, retryAnalysis_, previous_, skip_, next_, back_, generate_, apply_})
         actions->addWidget(b);
-    column->addLayout(actions);
+    column->addWidget(actionRow);
 
     PlanningWizardState* s = &state_;
     connect(cancel_, &QPushButton::clicked, this, &PlanningWizard::reject);
@@ -172,8 +175,8 @@ void PlanningWizard::reject() {
 }
 
 QPushButton* PlanningWizard::actionButton(const char* es, const char* en, const char* role,
-                                          const QString& key) {
-    QPushButton* b = pp::button(state_._t(es, en), role);
+                                          const QString& key, const QString& iconName) {
+    QPushButton* b = pp::button(state_._t(es, en), role, iconName);
     b->setObjectName(key);
     return b;
 }

@@ -47,7 +47,8 @@ private:
     QWidget* loadingPanel();
     void syncQuestion();
     void syncButtons();
-    QPushButton* actionButton(const char* es, const char* en, const char* role, const QString& key);
+    QPushButton* actionButton(const char* es, const char* en, const char* role, const QString& key,
+                              const QString& iconName = QString());
 
     PlanningWizardState state_;
     std::optional<Json> result_;

@@ -119,16 +119,15 @@ void SkillCardDelegate::paintCard(QPainter& target, const QRect& rect, const Ski
     painter->drawText(QRect(x, card.top() + 10, nameMetrics.horizontalAdvance(name) + 2, 22),
                       Qt::AlignVCenter | Qt::AlignLeft, name);
     x += nameMetrics.horizontalAdvance(name) + 10;
-    if (!skill.version.isEmpty()) {
-        const QFont small = uiFont(11);
-        const QString version = QStringLiteral("v") + skill.version;
-        painter->setFont(small);
-        painter->setPen(theme::kFaintText);
-        const int width = QFontMetrics(small).horizontalAdvance(version);
-        painter->drawText(QRect(x, card.top() + 10, width + 2, 22), Qt::AlignVCenter | Qt::AlignLeft,
-                          version);
-        x += width + 10;
-    }
+    // "v" stands even before an empty version, as in the detail dialog's title.
+    const QFont versionFont = uiFont(11);
+    const QString version = QStringLiteral("v") + skill.version;
+    painter->setFont(versionFont);
+    painter->setPen(theme::kFaintText);
+    const int versionWidth = QFontMetrics(versionFont).horizontalAdvance(version);
+    painter->drawText(QRect(x, card.top() + 10, versionWidth + 2, 22), Qt::AlignVCenter | Qt::AlignLeft,
+                      version);
+    x += versionWidth + 10;
     x += paintChip(*painter, x, card.top() + 11, skillStatusLabel(l10n, skill.status),
                    skillStatusColor(skill.status)) +
          6;

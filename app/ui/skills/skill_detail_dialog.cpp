@@ -346,7 +346,7 @@ void SkillDetailDialog::rebuild() {
     const Text statusText = action.kind == SkillStatusAction::Kind::install  ? kInstall
                             : action.kind == SkillStatusAction::Kind::select ? kSelect
                                                                              : kMakeAvailable;
-    QPushButton* status = addButton(l10n.text(statusText), action.filled ? "filled" : "text",
+    QPushButton* status = addButton(l10n.text(statusText), action.filled ? "filled" : "outlined",
                                     QStringLiteral("skillStatusButton"));
     connect(add, &QPushButton::clicked, this, [this] { addToCollection(); });
     connect(reviewButton, &QPushButton::clicked, this, [this] { review(); });

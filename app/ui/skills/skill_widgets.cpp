@@ -146,12 +146,16 @@ int skillCardWidth(const QWidget* parent, int width) {
 }  // namespace
 
 SkillDialog::SkillDialog(QWidget* parent, const QString& objectName, const QString& title, int width)
-    : CardDialog(parent, objectName, title,
-                 QStringLiteral("QTextEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                                " border-radius: 8px; padding: 6px; }")
-                     .arg(theme::css(theme::kBackground), theme::css(theme::kText),
-                          theme::css(theme::kStrongBorder)),
-                 skillCardWidth(parent, width), 160) {}
+    : CardDialog(
+          parent, objectName, title,
+          QStringLiteral("QTextEdit, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                         " border-radius: 8px; padding: 6px; }"
+                         "QPushButton[buttonRole=\"outlined\"] { background: transparent; color: %4;"
+                         " border: 1px solid %3; padding: 8px 15px; }"
+                         "QPushButton[buttonRole=\"outlined\"]:hover { background: %5; }")
+              .arg(theme::css(theme::kBackground), theme::css(theme::kText), theme::css(theme::kStrongBorder),
+                   theme::css(theme::kAccent), QStringLiteral("rgba(45, 212, 191, 0.10)")),
+          skillCardWidth(parent, width), 160) {}
 
 int runSkillDialog(SkillDialog& dialog) {
     if (skillDialogDriverForTests) {

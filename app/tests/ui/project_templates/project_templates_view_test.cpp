@@ -1,7 +1,8 @@
 // The project-templates screen and the template wizard page, used as a user
 // would against the real core, the shipped catalogues and a loopback
 // catalogue server: the gallery, the type chips, an import that marks its
-// card local, a failed load, and a template taken through the wizard.
+// card local, the sync button while it syncs, a failed load, and a template
+// taken through the wizard.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
@@ -162,6 +163,27 @@ private slots:
         QTRY_VERIFY(cardHasLocal("gestion-clinica"));
         QVERIFY(!cardHasLocal("tienda-online"));
         QTRY_COMPARE(visibleCards().value(1), QStringLiteral("gestion-clinica"));
+    }
+
+    // While a sync waits on the portal its button is disabled and shows the
+    // import button's turning progress mark in place of the sync icon.
+    void theSyncButtonTurnsWhileSyncing() {
+        sources_.limitMillis = 1500;
+        open();
+        auto* sync = view_->findChild<QPushButton*>(QStringLiteral("templates-sync"));
+        const QImage idle = sync->icon().pixmap(18).toImage();
+        fake_->route("/datos/project_templates.json", {200, {}, {}, true, {}, -1, true});
+        QTest::mouseClick(sync, Qt::LeftButton);
+        QVERIFY(view_->state()->syncing());
+        QVERIFY(!sync->isEnabled());
+        QCOMPARE(sync->text(), QStringLiteral("Syncing with the portal…"));
+        QVERIFY(sync->icon().pixmap(18).toImage() != idle);
+        const qint64 turning = sync->icon().cacheKey();
+        QTRY_VERIFY(sync->icon().cacheKey() != turning);
+        QTRY_VERIFY_WITH_TIMEOUT(!view_->state()->syncing(), 15'000);
+        QVERIFY(sync->isEnabled());
+        QCOMPARE(sync->text(), QStringLiteral("Sync"));
+        QCOMPARE(sync->icon().pixmap(18).toImage(), idle);
     }
 
     void aFailedLoadShowsWhy() {

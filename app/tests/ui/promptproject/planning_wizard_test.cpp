@@ -1,13 +1,14 @@
 // The planning wizard shown offscreen over a scripted AI and the real core:
-// the buttons of each step, answering, "Resolve all", clarifications merged
-// in place, approval before apply, late results after Cancel and AI text
-// shown as plain text.
+// the buttons of each step and their wrapping row, answering, "Resolve all",
+// clarifications merged in place, approval before apply, late results after
+// Cancel and AI text shown as plain text.
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -199,6 +200,49 @@ private slots:
         QCOMPARE(PlanningWizardState::stepName(w.state().step()), QStringLiteral("generating"));
         QVERIFY(!w.state().proposal());
         QVERIFY(!w.result());
+    }
+
+    // The actions wrap, each line flush right: the dialog narrows below the
+    // sum of its buttons, in Spanish as well, and no button is cut.
+    void actionsWrapFlushRight() {
+        PlanningWizard& w =
+            open({questionJson("q1", "vision"), questionJson("q2", "problem")}, QStringLiteral("es"));
+        QPushButton* resolve = button("planning-auto");
+        QCOMPARE(resolve->text(), QStringLiteral("Resolver todo con lo recomendado"));
+        QVERIFY(!resolve->icon().isNull());
+        auto* row = w.findChild<QWidget*>(QStringLiteral("planning-actions"));
+        QVERIFY(row);
+        QList<QPushButton*> shown;
+        int sum = 0;
+        for (QPushButton* b : row->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            shown.append(b);
+            sum += b->sizeHint().width();
+        }
+        QCOMPARE(shown.size(), 5);
+        // The lines the buttons stand on, each with its rightmost edge.
+        const auto lines = [&] {
+            QMap<int, int> rightmost;
+            for (QPushButton* b : shown) {
+                if (b->x() < 0 || b->geometry().right() >= row->width() ||
+                    b->width() != b->sizeHint().width())
+                    return QMap<int, int>{{-1, -1}};
+                rightmost[b->y()] = std::max(rightmost.value(b->y()), b->geometry().right());
+            }
+            return rightmost;
+        };
+        QTRY_COMPARE(lines(), (QMap<int, int>{{shown.first()->y(), row->width() - 1}}));
+
+        const int narrowest = w.minimumSizeHint().width();
+        QVERIFY2(narrowest < sum, qPrintable(QStringLiteral("%1 >= %2").arg(narrowest).arg(sum)));
+        w.resize(narrowest, w.height());
+        QTRY_COMPARE(w.width(), narrowest);
+        QTRY_VERIFY(lines().size() > 1);
+        const QMap<int, int> wrapped = lines();
+        QVERIFY(!wrapped.contains(-1));
+        for (const int right : wrapped)
+            QCOMPARE(right, row->width() - 1);
+        w.resize(900, 760);
     }
 
     void questionTextIsPlain() {

@@ -1,7 +1,8 @@
 // The skills screen offscreen against the real core and a loopback HTTPS
 // server for GitHub and the catalogue server: the header's catalogue load in
 // both languages, a source check that succeeds and one that meets the rate
-// limit, the index choice and the detail dialog's status button and review.
+// limit, the index choice, the cards and the detail dialog's status button
+// and review.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +220,51 @@ private slots:
         QCOMPARE(catalog->cards()->cards()->skillAt(0).validation, QStringLiteral("validated"));
     }
 
+    // The status button: the filled "Install" while there is content to
+    // install, otherwise the outlined "Select" or "Mark as available".
+    void theStatusButtonKinds() {
+        core_->skillSeed();
+        QString withContent;
+        QString withoutContent;
+        for (const SkillSummary& skill : core_->listSkills()) {
+            const std::optional<QString> content = core_->getSkill(skill.id).content;
+            QString& slot = content && !content->isEmpty() ? withContent : withoutContent;
+            if (slot.isEmpty()) slot = skill.id;
+        }
+        QVERIFY(!withContent.isEmpty());
+        QVERIFY(!withoutContent.isEmpty());
+        struct Case {
+            bool content;
+            const char* status;
+            const char* text;
+            const char* role;
+        };
+        const Case cases[] = {
+            {false, "available", "Select", "outlined"},
+            {false, "removed", "Select", "outlined"},
+            {false, "selected", "Mark as available", "outlined"},
+            {false, "in_use", "Mark as available", "outlined"},
+            {true, "selected", "Install", "filled"},
+            {true, "installed", "Mark as available", "outlined"},
+        };
+        for (const Case& c : cases) {
+            const QString id = c.content ? withContent : withoutContent;
+            core_->setSkillStatus(id, QString::fromLatin1(c.status));
+            QString text;
+            QString role;
+            skillDialogDriverForTests = [&](QDialog* dialog) {
+                auto* status = dialog->findChild<QPushButton*>(QStringLiteral("skillStatusButton"));
+                text = status->text();
+                role = status->property("buttonRole").toString();
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("skillClose")),
+                                  Qt::LeftButton);
+            };
+            SkillDetailDialog::open(window_.get(), core_.get(), id);
+            QCOMPARE(text, QString::fromLatin1(c.text));
+            QCOMPARE(role, QString::fromLatin1(c.role));
+        }
+    }
+
     // The content as a read-only document: one block per line, markup shown
     // as typed, bullets as list items, the box no higher than 280.
     void theContentView() {
@@ -291,6 +337,14 @@ private slots:
             QVERIFY2(picture(changed) != first, c.field);
         }
         QCOMPARE(picture(skill), first);
+
+        // An empty version still shows its "v", where a version would begin.
+        const QFont small = uiFont(11);
+        const int x = 18 + QFontMetrics(uiFont(14, QFont::Bold)).horizontalAdvance(skill.name) + 10;
+        const QRect mark(x, 14, QFontMetrics(small).horizontalAdvance(QStringLiteral("v")) - 1, 22);
+        SkillSummary versioned = skill;
+        versioned.version = QStringLiteral("1.2");
+        QCOMPARE(first.copy(mark), picture(versioned).copy(mark));
     }
 
     void labelTables() {
