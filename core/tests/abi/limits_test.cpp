@@ -103,26 +103,23 @@ TEST(Limits, AReplyStopsBeingWrittenAtTheLimit) {
     const std::string refused = parse_lines(1'250'000);
     const std::string head =
         R"({"error":{"code":"invalid_argument","message":"Respuesta demasiado grande: al menos )";
-    const std::string tail = R"( bytes (máximo 67108864)"
-}
-, "ok" : false
-})";
+    const std::string tail = R"x( bytes (máximo 67108864)"},"ok":false})x";
     ASSERT_EQ(refused.rfind(head, 0), 0u) << refused.substr(0, 200);
-ASSERT_GT(refused.size(), head.size() + tail.size());
-EXPECT_EQ(refused.substr(refused.size() - tail.size()), tail);
-// The count is where writing stopped: past the limit by less than a statement.
-const std::size_t stopped =
-    std::stoull(refused.substr(head.size(), refused.size() - head.size() - tail.size()));
-EXPECT_GT(stopped, std::size_t{64} << 20);
-EXPECT_LE(stopped, (std::size_t{64} << 20) + statement.size() + 1);
+    ASSERT_GT(refused.size(), head.size() + tail.size());
+    EXPECT_EQ(refused.substr(refused.size() - tail.size()), tail);
+    // The count is where writing stopped: past the limit by less than a statement.
+    const std::size_t stopped =
+        std::stoull(refused.substr(head.size(), refused.size() - head.size() - tail.size()));
+    EXPECT_GT(stopped, std::size_t{64} << 20);
+    EXPECT_LE(stopped, (std::size_t{64} << 20) + statement.size() + 1);
 
-const std::size_t count = 1'000'000;
-const std::string given = parse_lines(count);
-const std::string start = R"({"data":{"errors":[],"ok":true,"program":{"statements":[)";
-const std::string end = R"(]}},"ok":true})";
-EXPECT_EQ(given.size(), start.size() + count * (statement.size() + 1) - 1 + end.size());
-EXPECT_EQ(given.rfind(start + statement + "," + statement, 0), 0u) << given.substr(0, 200);
-EXPECT_EQ(given.substr(given.size() - end.size() - statement.size()), statement + end);
+    const std::size_t count = 1'000'000;
+    const std::string given = parse_lines(count);
+    const std::string start = R"({"data":{"errors":[],"ok":true,"program":{"statements":[)";
+    const std::string end = R"(]}},"ok":true})";
+    EXPECT_EQ(given.size(), start.size() + count * (statement.size() + 1) - 1 + end.size());
+    EXPECT_EQ(given.rfind(start + statement + "," + statement, 0), 0u) << given.substr(0, 200);
+    EXPECT_EQ(given.substr(given.size() - end.size() - statement.size()), statement + end);
 }
 
 // A long document list is refused before the request is built, but only where
