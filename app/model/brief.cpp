@@ -9,9 +9,9 @@ namespace {
 // The range of representable times, in milliseconds either way of the epoch.
 constexpr qint64 kTimeLimitMillis = 8'640'000'000'000'000;
 
-std::optional<QDateTime> readCreatedAt(const Json& brief) {
+QDateTime readCreatedAt(const Json& brief) {
     const Json* value = read::find(brief, "created_at");
-    if (!value || !value->is_number_integer()) return std::nullopt;
+    if (!value || !value->is_number_integer()) return QDateTime::currentDateTime();
     const bool outOfRange =
         value->is_number_unsigned()
             ? value->get<std::uint64_t>() > std::uint64_t(kTimeLimitMillis)
@@ -83,7 +83,7 @@ Json ProjectBrief::toMetadataJson() const {
     for (const Json& decision : resolvedDecisions)
         resolved.push_back(decision);
     j["resolved_decisions"] = std::move(resolved);
-    j["created_at"] = createdAt ? Json(createdAt->toMSecsSinceEpoch()) : Json(nullptr);
+    j["created_at"] = createdAt.toMSecsSinceEpoch();
     return j;
 }
 

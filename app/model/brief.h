@@ -31,8 +31,8 @@ struct ProjectBrief {
     QString mockup;  // the reference mockup
     QStringList pendingDecisions;
     QList<Json> resolvedDecisions;  // {pregunta, respuesta, razon, riesgo, por, cuando}
-    // Unknown when a stored brief carries no usable time; a new brief is made now.
-    std::optional<QDateTime> createdAt = QDateTime::currentDateTime();
+    // A stored brief without a usable time is taken as made when it was read.
+    QDateTime createdAt = QDateTime::currentDateTime();
 
     // None when the metadata holds no brief of schema 1.
     static std::optional<ProjectBrief> fromBlueprintMetadata(const Json& metadata);

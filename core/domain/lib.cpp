@@ -132,17 +132,29 @@ std::optional<Value> read_import_payload(std::string_view text) {
     return payload;
 }
 
+CoreError reply_too_large(const std::string& size) {
+    return CoreError::invalid_argument("Respuesta demasiado grande: " + size + " bytes (m\u00e1ximo " +
+                                       std::to_string(kMaxReplyBytes) + ")");
+}
+
 // Runs one op with its writes held until its reply is written: a reply past
 // the limit is refused as the request would be, and what the op wrote goes
 // with it, so the caller is never told of a failure that changed the store.
+// The writers stop once the reply passes the limit, so a refused reply is
+// never built whole; its full size is then not known.
 template <class Dispatch>
 void run_held(Storage& storage, std::string& data, Dispatch dispatch) {
     HeldWrites held(storage);
-    dispatch();
+    try {
+        const json::OutputCap cap(data, kMaxReplyBytes);
+        dispatch();
+    } catch (const json::OutputTooLarge& stopped) {
+        held.roll_back();
+        throw reply_too_large("al menos " + std::to_string(stopped.at_least()));
+    }
     if (data.size() > kMaxReplyBytes) {
         held.roll_back();
-        throw CoreError::invalid_argument("Respuesta demasiado grande: " + std::to_string(data.size()) +
-                                          " bytes (m\u00e1ximo " + std::to_string(kMaxReplyBytes) + ")");
+        throw reply_too_large(std::to_string(data.size()));
     }
     held.commit();
 }

@@ -229,6 +229,7 @@ struct Codec<std::vector<T>> {
             if (!first) out.push_back(',');
             first = false;
             write_sorted_with<Codec<T>>(out, item);
+            check_output(out);
         }
         out.push_back(']');
     }
@@ -460,6 +461,7 @@ void write_sorted_object(std::string& out, const T& v, const std::array<SortedMe
         write_string(out, member.key);
         out.push_back(':');
         member.write(out, v);
+        check_output(out);
     }
     out.push_back('}');
 }

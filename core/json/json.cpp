@@ -1,7 +1,9 @@
 #include "json/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace vx::json {
@@ -16,6 +18,12 @@ DecodeError::DecodeError(std::string message, std::size_t line, std::size_t colu
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
+
+struct CappedOutput {
+    const std::string* out = nullptr;
+    std::size_t limit = 0;
+};
+thread_local CappedOutput capped_output;
 
 // The shortest round-trip digits of a positive finite value, and the place of
 // the point: value = 0.digits * 10^point.
@@ -162,7 +170,29 @@ void write_integer(std::string& out, std::uint64_t value) {
     out.append(buf, result.ptr);
 }
 
+OutputCap::OutputCap(const std::string& out, std::size_t limit) noexcept
+    : outer_out_(capped_output.out), outer_limit_(capped_output.limit) {
+    capped_output = {&out, limit};
+}
+
+OutputCap::~OutputCap() {
+    capped_output = {outer_out_, outer_limit_};
+}
+
+std::size_t output_room(const std::string& out) noexcept {
+    return &out == capped_output.out ? capped_output.limit : SIZE_MAX;
+}
+
+void check_output(const std::string& out) {
+    if (out.size() > output_room(out)) throw OutputTooLarge(out.size());
+}
+
 void write_string(std::string& out, std::string_view text) {
+    // The literal takes at least its bytes and two quotes, and each escape
+    // adds to that; so the cap is checked once before and after each escape.
+    const std::size_t room = output_room(out);
+    if (text.size() + 2 > room - std::min(room, out.size()))
+        throw OutputTooLarge(out.size() + text.size() + 2);
     out.reserve(out.size() + text.size() + 2);
     out.push_back('"');
     std::size_t run = 0;  // start of the bytes not yet copied
@@ -198,6 +228,7 @@ void write_string(std::string& out, std::string_view text) {
             out.push_back(hex_digits[c >> 4]);
             out.push_back(hex_digits[c & 0xF]);
         }
+        if (out.size() > room) throw OutputTooLarge(out.size());
     }
     out.append(text.data() + run, text.size() - run);
     out.push_back('"');
@@ -370,6 +401,7 @@ void write_compact_sorted(std::string& out, const Value& value) {
             if (!first) out.push_back(',');
             first = false;
             write_compact_sorted(out, item);
+            check_output(out);
         }
         out.push_back(']');
         return;
@@ -383,6 +415,7 @@ void write_compact_sorted(std::string& out, const Value& value) {
             write_string(out, key);
             out.push_back(':');
             write_compact_sorted(out, item);
+            check_output(out);
         }
         out.push_back('}');
         return;
@@ -410,6 +443,7 @@ void write_pretty_value(std::string& out, const Value& value, int depth) {
             first = false;
             write_pretty_indent(out, depth + 1);
             write_pretty_value(out, item, depth + 1);
+            check_output(out);
         }
         out.push_back('\n');
         write_pretty_indent(out, depth);
@@ -431,6 +465,7 @@ void write_pretty_value(std::string& out, const Value& value, int depth) {
             write_string(out, key);
             out += ": ";
             write_pretty_value(out, item, depth + 1);
+            check_output(out);
         }
         out.push_back('\n');
         write_pretty_indent(out, depth);

@@ -54,6 +54,40 @@ private:
     std::string message_;
 };
 
+// A text that passed the cap set on it by OutputCap: its writer stopped there,
+// so the text is unfinished and its full size is not known.
+class OutputTooLarge : public std::exception {
+public:
+    explicit OutputTooLarge(std::size_t at_least) noexcept : at_least_(at_least) {}
+    // A size the finished text would have reached at least; more than the cap.
+    std::size_t at_least() const noexcept { return at_least_; }
+    const char* what() const noexcept override { return "output too large"; }
+
+private:
+    std::size_t at_least_;
+};
+
+// While it stands, the writers of this thread that append to `out` throw
+// OutputTooLarge once it would hold more than `limit` bytes, so a text past its
+// cap is never built whole. One cap at a time; an inner one replaces the outer
+// one until it ends.
+class OutputCap {
+public:
+    OutputCap(const std::string& out, std::size_t limit) noexcept;
+    ~OutputCap();
+    OutputCap(const OutputCap&) = delete;
+    OutputCap& operator=(const OutputCap&) = delete;
+
+private:
+    const std::string* outer_out_;
+    std::size_t outer_limit_;
+};
+
+// The most bytes `out` may hold: its cap, or SIZE_MAX when it has none.
+std::size_t output_room(const std::string& out) noexcept;
+// Throws OutputTooLarge when `out` holds more than its cap.
+void check_output(const std::string& out);
+
 class RepeatedKeys;
 
 struct ParseOptions {

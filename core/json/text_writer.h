@@ -77,6 +77,7 @@ private:
         ++depth_;
     }
     void separate() {
+        check_output(out_);
         bool first = empty_.back();
         empty_.back() = false;
         if (pretty_) {

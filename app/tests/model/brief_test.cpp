@@ -30,7 +30,7 @@ TEST(ProjectBriefModel, WhichMetadataHoldsABrief) {
     EXPECT_THROW(read(R"({"schema":1,"created_at":8640000000000001})"), RangeError);
 }
 
-TEST(ProjectBriefModel, LenientListsAndUnknownTime) {
+TEST(ProjectBriefModel, LenientLists) {
     const auto brief = read(
         R"({"schema":1,"platforms":"web","languages":["C++",3,null],"resolved_decisions":[{"pregunta":"q"},"x"],"created_at":1.5})");
     ASSERT_TRUE(brief.has_value());
@@ -38,10 +38,23 @@ TEST(ProjectBriefModel, LenientListsAndUnknownTime) {
     EXPECT_EQ(brief->languages, QStringList{QStringLiteral("C++")});
     EXPECT_EQ(brief->resolvedDecisions.size(), 1);
     EXPECT_EQ(brief->projectName, QString());
-    // A stored brief without a usable time keeps it unknown, also when written back.
-    EXPECT_EQ(brief->createdAt, std::nullopt);
-    EXPECT_EQ(brief->toMetadataJson()["created_at"], nullptr);
-    EXPECT_EQ(read(R"({"schema":1})")->createdAt, std::nullopt);
+}
+
+TEST(ProjectBriefModel, WithoutAUsableTimeTakesTheReadingTime) {
+    for (const char* brief : {R"({"schema":1})", R"({"schema":1,"created_at":null})",
+                              R"({"schema":1,"created_at":1.5})", R"({"schema":1,"created_at":"5"})"}) {
+        SCOPED_TRACE(brief);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const auto read_brief = read(brief);
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        ASSERT_TRUE(read_brief.has_value());
+        EXPECT_GE(read_brief->createdAt.toMSecsSinceEpoch(), before);
+        EXPECT_LE(read_brief->createdAt.toMSecsSinceEpoch(), after);
+        // Written back, the time stays that of the reading, never null.
+        const Json written = read_brief->toMetadataJson()["created_at"];
+        ASSERT_TRUE(written.is_number_integer());
+        EXPECT_EQ(written.get<qint64>(), read_brief->createdAt.toMSecsSinceEpoch());
+    }
 }
 
 TEST(ProjectBriefModel, RoundTripThroughMetadata) {
@@ -67,7 +80,7 @@ TEST(ProjectBriefModel, RoundTripThroughMetadata) {
     const auto back = ProjectBrief::fromBlueprintMetadata(metadata);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->toString(), brief.toString());
-    EXPECT_EQ(back->createdAt->toMSecsSinceEpoch(), 1718000000123);
+    EXPECT_EQ(back->createdAt.toMSecsSinceEpoch(), 1718000000123);
     EXPECT_TRUE(
         brief.toString().startsWith(QStringLiteral(R"({"schema":1,"project_name":"Tienda","intent":)")));
 

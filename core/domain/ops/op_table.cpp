@@ -94,7 +94,7 @@ constexpr OpEntry kOps[] = {
     {"promptproject.save", op_promptproject_save},
     {"promptproject.seed_tasks", op_promptproject_seed_tasks},
     {"promptproject.versions", op_promptproject_versions},
-    {"pseudocode.parse", op_pseudocode_parse},
+    {"pseudocode.parse", op_pseudocode_parse, op_pseudocode_parse_text},
     {"pseudocode.render", op_pseudocode_render},
     {"pseudocode.simulate", op_pseudocode_simulate},
     {"skill.activity", op_skill_activity},

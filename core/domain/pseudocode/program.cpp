@@ -179,6 +179,44 @@ void Codec<Statement>::write(TextWriter& w, const Statement& v) {
     w.end_object();
 }
 
+namespace {
+
+// A kind's members and "op" (the member without a writer) in key order.
+template <class Kind>
+constexpr auto sorted_statement_members() {
+    constexpr auto fields = record_members<Kind>();
+    std::array<SortedMember<Kind>, fields.size() + 1> members{};
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        members[i] = fields[i];
+    members[fields.size()] = {"op", nullptr};
+    return sort_members(members);
+}
+
+}  // namespace
+
+void Codec<Statement>::write_sorted(std::string& out, const Statement& v) {
+    std::visit(
+        [&](const auto& kind) {
+            static constexpr auto members = sorted_statement_members<std::remove_cvref_t<decltype(kind)>>();
+            out.push_back('{');
+            bool first = true;
+            for (const auto& member : members) {
+                if (!first) out.push_back(',');
+                first = false;
+                write_string(out, member.key);
+                out.push_back(':');
+                if (member.write != nullptr) {
+                    member.write(out, kind);
+                } else {
+                    write_string(out, statement_op_name(v.op()));
+                }
+                check_output(out);
+            }
+            out.push_back('}');
+        },
+        v.node);
+}
+
 }  // namespace vx::json
 
 namespace vx {

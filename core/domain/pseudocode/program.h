@@ -297,6 +297,8 @@ struct Codec<Statement> {
     static void read(const ContentSource& src, Statement& out);
     static Value to_value(const Statement& v) { return statement_to_value(v); }
     static void write(TextWriter& w, const Statement& v);
+    // The bytes of write_compact_sorted(to_value(v)), with no value built.
+    static void write_sorted(std::string& out, const Statement& v);
 };
 
 template <>

@@ -51,6 +51,26 @@ json::Value pseudocode_parse_op(const json::Value& payload) {
     return reply;
 }
 
+void pseudocode_parse_op_text(const json::Value& payload, std::string& out) {
+    const Value* text = find_member(payload, "text");
+    if (text == nullptr || !text->is_string()) {
+        read_required_string(payload, "text");  // refuses it with the reader's own message
+        return;
+    }
+    // A program many times the size of its text is written from its records,
+    // with no value built, so a reply past the cap stops early.
+    const ParseOutcome outcome = parse_pseudocode(text->get_ref<const std::string&>());
+    if (!outcome.errors.empty()) {
+        out += R"({"errors":)";
+        json::write_compact_sorted(out, parse_result_to_value(outcome.errors));
+        out += R"(,"ok":false,"program":null})";
+        return;
+    }
+    out += R"({"errors":[],"ok":true,"program":{"statements":)";
+    json::write_sorted(out, outcome.statements);
+    out += "}}";
+}
+
 json::Value pseudocode_render_op(const json::Value& payload) {
     const bool is_object = payload.is_object();
     auto program_member = is_object ? payload.find("program") : payload.end();
@@ -86,6 +106,9 @@ json::Value pseudocode_simulate_op(const json::Value& payload) {
 
 Value op_pseudocode_parse(Storage&, const Value& payload) {
     return pseudocode_parse_op(payload);
+}
+void op_pseudocode_parse_text(Storage&, const Value& payload, std::string& out) {
+    pseudocode_parse_op_text(payload, out);
 }
 Value op_pseudocode_render(Storage&, const Value& payload) {
     return pseudocode_render_op(payload);

@@ -35,9 +35,9 @@ bool over_step_limit(RunState& run) {
     return false;
 }
 
-// A step that is counted but not traced: a later check of a MIENTRAS condition,
-// so that a loop whose body takes no step still ends at the limit.
-bool count_check(RunState& run) {
+// A step that is counted but not traced: a MIENTRAS round whose body took no
+// step, so that such a loop still ends at the limit.
+bool count_idle_round(RunState& run) {
     if (run.truncated) return false;
     ++run.steps;
     if (run.steps > run.limits.max_steps) return over_step_limit(run);
@@ -272,14 +272,16 @@ private:
         std::string prefix = path + ".";
         Flow flow = step(std::move(path), "MIENTRAS", s.condition);
         if (flow.kind != Flow::Kind::Normal) return flow;
-        for (bool first = true;; first = false) {
-            if (!first && !count_check(run_)) return stop();
+        // Only the statement itself is a step; later checks of the condition are not.
+        for (;;) {
             Evaluated result = evaluate_text(run_, s.condition);
             if (result.error) return fail(run_, "E_EXPR", std::move(*result.error));
             if (!value_truth(result.value)) return Flow{};
+            const std::uint64_t before = run_.steps;
             Flow body = list(s.body, prefix, depth);
             if (body.kind != Flow::Kind::Normal) return body;
             if (run_.truncated) return stop();
+            if (run_.steps == before && !count_idle_round(run_)) return stop();
         }
     }
 

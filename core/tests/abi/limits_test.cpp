@@ -83,6 +83,45 @@ TEST(Limits, LongDocumentListsAndLargeRepliesAreRefused) {
     EXPECT_NE(reply.find("(máximo 67108864)"), std::string::npos) << reply.substr(0, 200);
 }
 
+// A reply is written only up to the limit: one that would pass it stops there
+// and is refused, one within it is given whole.
+TEST(Limits, AReplyStopsBeingWrittenAtTheLimit) {
+    TempDir dir;
+    Handle handle(dir.file("core.db"));
+    ASSERT_TRUE(handle) << vermilux_last_error();
+    const std::string statement = R"({"data_type":null,"op":"definir","value":null,"variable":"x"})";
+    auto parse_lines = [&](std::size_t count) {
+        std::string text;
+        text.reserve(count * 11);
+        for (std::size_t i = 0; i < count; ++i)
+            text += R"(DEFINIR x\n)";
+        return vx::test::execute(handle.get(),
+                                 R"({"op":"pseudocode.parse","payload":{"text":")" + text + R"("}})");
+    };
+
+    // Some 74 MiB of statements from a request of 13 MiB.
+    const std::string refused = parse_lines(1'250'000);
+    const std::string head =
+        R"({"error":{"code":"invalid_argument","message":"Respuesta demasiado grande: al menos )";
+    const std::string tail = R"x( bytes (máximo 67108864)"},"ok":false})x";
+    ASSERT_EQ(refused.rfind(head, 0), 0u) << refused.substr(0, 200);
+    ASSERT_GT(refused.size(), head.size() + tail.size());
+    EXPECT_EQ(refused.substr(refused.size() - tail.size()), tail);
+    // The count is where writing stopped: past the limit by less than a statement.
+    const std::size_t stopped =
+        std::stoull(refused.substr(head.size(), refused.size() - head.size() - tail.size()));
+    EXPECT_GT(stopped, std::size_t{64} << 20);
+    EXPECT_LE(stopped, (std::size_t{64} << 20) + statement.size() + 1);
+
+    const std::size_t count = 1'000'000;
+    const std::string given = parse_lines(count);
+    const std::string start = R"({"data":{"errors":[],"ok":true,"program":{"statements":[)";
+    const std::string end = R"(]}},"ok":true})";
+    EXPECT_EQ(given.size(), start.size() + count * (statement.size() + 1) - 1 + end.size());
+    EXPECT_EQ(given.rfind(start + statement + "," + statement, 0), 0u) << given.substr(0, 200);
+    EXPECT_EQ(given.substr(given.size() - end.size() - statement.size()), statement + end);
+}
+
 // A long document list is refused before the request is built, but only where
 // the full reading would refuse it the same way: the op that counts is the
 // last one named, a later repeated key replaces what held the list, and the

@@ -30,6 +30,35 @@ std::string failure(const std::function<Value()>& call) {
     return "";
 }
 
+// The reply written straight from the records is the value reply's text.
+TEST(PseudocodeOpsTest, ParseTextReplyIsTheValueReply) {
+    const char* const texts[] = {
+        "",
+        "PROCESO p(a, b)\nRECIBIR x\nRECIBIR y DESDE d\nDEFINIR z : numero = 0\nDEFINIR w\n"
+        "ASIGNAR z = a + \"\\u00e9 \\\"q\\\"\"\nCONSULTAR t DONDE a = 1 EN r\nCONSULTAR t\n"
+        "GUARDAR t CON v\nGUARDAR t\nSI a\nPARA CADA x EN lista\nLLAMAR f(1, 2) EN r\nSINO\nLLAMAR g()\n"
+        "FIN\nFIN\nMIENTRAS z < 3\nASIGNAR z = z + 1\nFIN\nDEVOLVER z\nDEVOLVER\n"
+        "GENERAR ERROR \"m\" (código c)\nGENERAR ERROR \"n\"\nFINALIZAR\nFIN PROCESO",
+        "PROCESO p()\nSI x",
+        "SINO\nFIN\nFIN",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const Value payload = {{"text", text}};
+        std::string out;
+        pseudocode_parse_op_text(payload, out);
+        EXPECT_EQ(out, json::write_compact_sorted(pseudocode_parse_op(payload)));
+    }
+    for (const char* payload : {"{}", R"({"text": 5})"}) {
+        std::string out;
+        EXPECT_EQ(failure([&] {
+                      pseudocode_parse_op_text(parse(payload), out);
+                      return Value();
+                  }),
+                  "Missing required field 'text'");
+    }
+}
+
 TEST(PseudocodeOpsTest, Parse) {
     for (const char* payload : {"{}", R"({"text": null})", R"({"text": 5})"}) {
         EXPECT_EQ(failure([&] { return pseudocode_parse_op(parse(payload)); }),

@@ -180,8 +180,8 @@ TEST(SimulateTest, BranchesAndLoops) {
         {"detail": "i = 2", "i": 13, "op": "ASIGNAR", "path": "6.0"}])~"));
     EXPECT_EQ(reply["variables"],
               parse(R"({"fila": 2.0, "i": 2.0, "n": 3.0, "otra": "entonces", "rama": "sino"})"));
-    // The two later checks of the loop condition count as steps without a trace entry.
-    EXPECT_EQ(reply["steps"], 15);
+    // Every step is traced: later checks of the loop condition are not steps.
+    EXPECT_EQ(reply["steps"], 13);
     EXPECT_EQ(reply["coverage"], parse(R"({"total": 13, "unvisited_roots": [], "visited": 12})"));
     EXPECT_EQ(reply["ok"], true);
 }

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "common/core_exception.h"
@@ -368,9 +369,11 @@ void SimulationConsole::_run(std::optional<qint64> maxSteps) {
     for (const auto& [name, field] : inputFields_)
         inputs[toStdString(name)] = _parseInputValue(field->text());
 
+    // A statement's effect comes before its step is counted, so a run whose
+    // limit refuses step N holds the variables as step N left them.
+    const qint64 limit = maxSteps ? std::max<qint64>(*maxSteps - 1, 0) : kFullRunSteps;
     try {
-        Json reply = controller_->core()->simulatePseudocode(program->toJson(), inputs, data,
-                                                             maxSteps.value_or(kFullRunSteps));
+        Json reply = controller_->core()->simulatePseudocode(program->toJson(), inputs, data, limit);
         if (maxSteps) {
             focusStep_ = maxSteps;
             const Json* variables = member(reply, "variables");

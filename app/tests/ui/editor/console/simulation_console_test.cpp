@@ -50,6 +50,7 @@ private slots:
     void sendsInputsAsTyped();
     void refusesBadStoresBeforeTheCore();
     void replaysAStepThenRunsAgain();
+    void aReplayShowsTheVariablesAfterItsStep();
     void anEndlessLoopStopsAtTheLimit();
 
 private:
@@ -189,6 +190,42 @@ void SimulationConsoleTest::replaysAStepThenRunsAgain() {
     runOn({statement(StatementOp::finalizar)});
     QTest::mouseClick(part<QPushButton>(console(), "runButton"), Qt::LeftButton);
     QCOMPARE(part<QLabel>(console(), "runStatus")->text(), QStringLiteral("✓ · 1 paso"));
+}
+
+void SimulationConsoleTest::aReplayShowsTheVariablesAfterItsStep() {
+    Statement start = statement(StatementOp::asignar, QStringLiteral("i"));
+    start.expression = QStringLiteral("0");
+    Statement loop = statement(StatementOp::mientras);
+    loop.condition = QStringLiteral("i < 3");
+    Statement next = statement(StatementOp::asignar, QStringLiteral("i"));
+    next.expression = QStringLiteral("i + 1");
+    loop.body.push_back(next);
+    Statement after = statement(StatementOp::asignar, QStringLiteral("fin"));
+    after.expression = QStringLiteral("i");
+    runOn({start, loop, after});
+    QTest::mouseClick(part<QPushButton>(console(), "runButton"), Qt::LeftButton);
+    auto* trace = part<QListView>(console(), "traceList");
+    QCOMPARE(trace->model()->rowCount(), 6);
+    // Row by row, as the trace's own detail says each step left them.
+    const struct {
+        int row;
+        const char* detail;
+        const char* variables;
+    } cases[] = {
+        {1, "i = 0", R"({"i": 0.0})"},
+        {2, "i < 3", R"({"i": 0.0})"},
+        {3, "i = 1", R"({"i": 1.0})"},
+        {5, "i = 3", R"({"i": 3.0})"},
+        {6, "fin = 3", R"({"fin": 3.0, "i": 3.0})"},
+    };
+    for (const auto& c : cases) {
+        const QModelIndex index = trace->model()->index(c.row - 1, 0);
+        QCOMPARE(index.data(TraceModel::detailRole).toString(), QString::fromUtf8(c.detail));
+        QTest::mouseClick(trace->viewport(), Qt::LeftButton, {}, trace->visualRect(index).center());
+        QCOMPARE(console()->focusStep(), std::optional<qint64>(c.row));
+        const QString shown = part<QPlainTextEdit>(console(), "variablesText")->toPlainText();
+        QCOMPARE(Json::parse(shown.toStdString()), Json::parse(c.variables));
+    }
 }
 
 void SimulationConsoleTest::anEndlessLoopStopsAtTheLimit() {
