@@ -21,8 +21,6 @@ namespace {
 using testing::awaitOutcome;
 using testing::failureOf;
 
-const QString kNoTime = QStringLiteral("The provider did not respond in time");
-
 // Hands each connection to the test's own script.
 class RawServer {
 public:
@@ -110,9 +108,10 @@ TEST(AiHttp, BodyLimits) {
     const Case cases[] = {
         // The pause limit ends it long before the whole-body limit could.
         {"head then nothing", ok, 0, 100, 300, 20'000, "The provider did not respond in time", 300, 10'000},
-        // Every byte comes well within the pause limit: only the whole-body limit ends it.
+        // Every byte comes well within the pause limit: only the whole-body limit
+        // ends it (a coarse timer may fire 5% early).
         {"a byte now and then", QByteArray(1000, ' '), 1000, 100, 1'500, 2'500,
-         "The provider did not respond in time", 2'500, 20'000},
+         "The provider did not respond in time", 2'350, 20'000},
         // Each byte restarts the pause limit, so a slow reply in time is read.
         {"slow but in time", ok, ok.size(), 100, 600, 20'000, "", 1'000, 20'000},
     };
@@ -138,8 +137,10 @@ TEST(AiHttp, BodyLimits) {
                           .bodyMs = c.wholeMs});
         const Settled settled = post(http, server.url());
         ::testing::Test::RecordProperty(c.name, static_cast<int>(settled.ms));
-        EXPECT_EQ(failureOf(settled.outcome), QString::fromUtf8(c.failure));
-        if (settled.outcome.ok()) EXPECT_EQ(settled.outcome.value().dump(), ok.toStdString());
+        EXPECT_EQ(failureOf(settled.outcome).toStdString(), c.failure);
+        if (settled.outcome.ok()) {
+            EXPECT_EQ(settled.outcome.value().dump(), ok.toStdString());
+        }
         EXPECT_GE(settled.ms, c.atLeastMs);
         EXPECT_LT(settled.ms, c.belowMs);
     }
@@ -162,7 +163,7 @@ TEST(AiHttp, HugeErrorBodyIsCut) {
     ::testing::Test::RecordProperty("settled", static_cast<int>(settled.ms));
     ASSERT_FALSE(settled.outcome.ok());
     const QString expected = QStringLiteral("The provider responded 500: ") + QString::fromUtf8(kept) + u'…';
-    EXPECT_EQ(failureOf(settled.outcome), expected);
+    EXPECT_EQ(failureOf(settled.outcome).toStdString(), expected.toStdString());
     try {
         std::rethrow_exception(settled.outcome.error());
     } catch (const AiException& error) {
@@ -176,9 +177,9 @@ TEST(AiHttp, HugeErrorBodyIsCut) {
 // connect limit, which ended when the connection was made.
 TEST(AiHttp, SlowUploadIsNotAConnectFailure) {
     RawServer server([](QTcpSocket* socket) {
-        // Small buffers on this side, so that the client's writes wait for our reads.
+        // No buffer on this side beyond the system's, so that the client's
+        // writes wait for our reads.
         socket->setReadBufferSize(1);
-        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
         auto* ticks = new QTimer(socket);
         auto read = std::make_shared<QByteArray>();
         QObject::connect(ticks, &QTimer::timeout, socket, [socket, ticks, read] {
@@ -201,7 +202,7 @@ TEST(AiHttp, SlowUploadIsNotAConnectFailure) {
     });
     AiHttp http;
     http.setTimeouts({.connectMs = 300, .postMs = 30'000, .getMs = 30'000});
-    // Far more than the socket buffers between the two ends hold.
+    // Far more than the system's buffers between the two ends hold.
     const Json body = {{"prompt", std::string(std::size_t{12} << 20, 'p')}};
     const Settled settled = post(http, server.url(), body);
     ::testing::Test::RecordProperty("settled", static_cast<int>(settled.ms));
