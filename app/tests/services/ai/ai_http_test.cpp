@@ -105,11 +105,11 @@ TEST(AiHttp, BodyLimits) {
         qint64 belowMs;
     };
     const QByteArray ok = R"({"ok":true})";
+    // The lower bounds allow a coarse timer its 5% early start.
     const Case cases[] = {
         // The pause limit ends it long before the whole-body limit could.
-        {"head then nothing", ok, 0, 100, 300, 20'000, "The provider did not respond in time", 300, 10'000},
-        // Every byte comes well within the pause limit: only the whole-body limit
-        // ends it (a coarse timer may fire 5% early).
+        {"head then nothing", ok, 0, 100, 300, 20'000, "The provider did not respond in time", 280, 10'000},
+        // Every byte comes well within the pause limit: only the whole-body limit ends it.
         {"a byte now and then", QByteArray(1000, ' '), 1000, 100, 1'500, 2'500,
          "The provider did not respond in time", 2'350, 20'000},
         // Each byte restarts the pause limit, so a slow reply in time is read.
