@@ -95,9 +95,9 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
         headLimit = limit(kNoTime);
         bodyPause = limit(kNoTime);
         bodyLimit = limit(kNoTime);
-        // The connection is made once TLS is up, or once plain http writes
-        // its first bytes (a GET has no upload: then once its head is out).
-        // The upload that follows is the response limit's to time.
+        // The connection is made once TLS is up, the request's head is out or
+        // the first bytes of the upload are, whichever is told first; the
+        // rest of the upload is the response limit's to time.
         QObject::connect(reply, &QNetworkReply::encrypted, connectLimit, &QTimer::stop);
         QObject::connect(reply, &QNetworkReply::requestSent, connectLimit, &QTimer::stop);
         QObject::connect(reply, &QNetworkReply::uploadProgress, connectLimit,

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "services/ai/ai_http.h"
 #include "support/await_outcome.h"
@@ -75,7 +76,9 @@ Settled post(AiHttp& http, const QString& url, const Json& body = Json::object()
     QElapsedTimer clock;
     clock.start();
     auto outcome = awaitOutcome<Json>(
-        [&](AiHttp::Done done) { http.post(url + QStringLiteral("/chat/completions"), {}, body, {}, done); },
+        [&](AiHttp::Done done) {
+            http.post(url + QStringLiteral("/chat/completions"), {}, body, {}, std::move(done));
+        },
         60'000);
     return {std::move(outcome), clock.elapsed()};
 }
@@ -150,7 +153,8 @@ TEST(AiHttp, BodyLimits) {
 // falls after a character that a plain cut of code units would split.
 TEST(AiHttp, HugeErrorBodyIsCut) {
     const QByteArray kept = QByteArray(299, 'x') + "\xF0\x9F\x98\x80";  // 300 characters, 301 code units
-    const QByteArray body = R"({"error":{"message":")" + kept + QByteArray(15 * 1024 * 1024, 'y') + R"("}})";
+    const QByteArray body =
+        R"({"error":{"message":")" + kept + QByteArray(qsizetype{15} << 20, 'y') + R"("}})";
     RawServer server([&body](QTcpSocket* socket) {
         onRequest(socket, [&body](QTcpSocket* peer) {
             peer->write(head(500, body.size()) + body);
