@@ -19,6 +19,7 @@ namespace {
 const QString kNonJson = QStringLiteral("The provider returned a non-JSON response");
 const QString kTooLarge = QStringLiteral("The provider returned a response that is too large");
 const QString kNoConnection = QStringLiteral("No connection to the provider: ");
+const QString kNoTime = QStringLiteral("The provider did not respond in time");
 
 // A reply past this is read on a worker, so that the event loop goes on while
 // it is parsed: one of 16 MiB takes about a second.
@@ -35,14 +36,33 @@ std::exception_ptr failure(E error) {
     return std::make_exception_ptr(std::move(error));
 }
 
+// What a whole reply reads as: the parsed object of a 200, the user's message
+// for any other status.
+struct Reading {
+    std::optional<Json> parsed;
+    QString message;
+};
+
+Reading readReply(int status, const QByteArray& body, const QString& secret) {
+    if (status != 200) return {std::nullopt, statusMessage(status, body, secret)};
+    return {parseJson(body), QString()};
+}
+
 // One request in flight; lives as long as its reply.
 struct Exchange : std::enable_shared_from_this<Exchange> {
     QPointer<AiHttp> owner;
     QNetworkReply* reply = nullptr;
     QString secret;
     AiHttp::Done done;
+    AiTimeouts timeouts;
     QByteArray body;
     bool settled = false;
+    bool headRead = false;
+    // Owned by the reply.
+    QTimer* connectLimit = nullptr;
+    QTimer* headLimit = nullptr;
+    QTimer* bodyPause = nullptr;
+    QTimer* bodyLimit = nullptr;
 
     // Ends the exchange once: stops the reply, then tells the caller.
     void settle(AiOutcome<Json> outcome) {
@@ -62,15 +82,66 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
         settle(AiOutcome<Json>::failure(failure(AppException(redactSecret(message, secret)))));
     }
 
+    QTimer* limit(const QString& message) {
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply,
+                         [self = shared_from_this(), message] { self->fail(message); });
+        return timer;
+    }
+
+    void start(bool isPost) {
+        connectLimit = limit(kNoConnection + QStringLiteral("Connection timed out"));
+        headLimit = limit(kNoTime);
+        bodyPause = limit(kNoTime);
+        bodyLimit = limit(kNoTime);
+        // The connection is made once TLS is up, the request's head is out or
+        // the first bytes of the upload are, whichever is told first; the
+        // rest of the upload is the response limit's to time.
+        QObject::connect(reply, &QNetworkReply::encrypted, connectLimit, &QTimer::stop);
+        QObject::connect(reply, &QNetworkReply::requestSent, connectLimit, &QTimer::stop);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, connectLimit,
+                         [timer = connectLimit](qint64 sent, qint64) {
+                             if (sent > 0) timer->stop();
+                         });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [self = shared_from_this()] { self->head(); });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [self = shared_from_this()] { self->take(); });
+        QObject::connect(reply, &QNetworkReply::finished, reply,
+                         [self = shared_from_this()] { self->finish(); });
+        connectLimit->start(timeouts.connectMs);
+        headLimit->start(isPost ? timeouts.postMs : timeouts.getMs);
+    }
+
+    // The head is in: from here the body has its own limits, so that one
+    // that stalls or trickles cannot hold the request and its connection.
+    void head() {
+        if (headRead) return;
+        headRead = true;
+        connectLimit->stop();
+        headLimit->stop();
+        bodyPause->start(timeouts.bodyIdleMs);
+        bodyLimit->start(timeouts.bodyMs);
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxReplyBytes) fail(kTooLarge);
+    }
+
     void take() {
-        body += reply->readAll();
-        if (body.size() > kMaxReplyBytes) fail(kTooLarge);
+        const QByteArray piece = reply->readAll();
+        if (piece.isEmpty()) return;
+        body += piece;
+        if (body.size() > kMaxReplyBytes) return fail(kTooLarge);
+        if (headRead && !settled) bodyPause->start(timeouts.bodyIdleMs);
     }
 
     void finish() {
         if (settled) return;
         take();
         if (settled) return;
+        // Whatever is read from here on is not the provider's to delay.
+        for (QTimer* timer : {connectLimit, headLimit, bodyPause, bodyLimit})
+            timer->stop();
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // Errors of the transport itself win over a status already read.
@@ -91,25 +162,27 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
 
     void answer(int status) {
         if (!body.isValidUtf8()) return fail(kNonJson);
-        if (status != 200) return fail(statusMessage(status, body, secret), status);
-        if (body.size() <= kWorkerReadBytes) return answerWith(parseJson(body));
+        if (body.size() <= kWorkerReadBytes) return answerWith(status, readReply(status, body, secret));
         // Held by the reply: when the pool goes with its replies, the result
         // of the reading is dropped and nobody is told, as in settle.
-        auto* reading = new QFutureWatcher<std::optional<Json>>(reply);
-        QObject::connect(reading, &QFutureWatcherBase::finished, reply, [self = shared_from_this(), reading] {
-            self->answerWith(reading->future().takeResult());
-        });
-        reading->setFuture(QtConcurrent::run([text = body] { return parseJson(text); }));
+        auto* reading = new QFutureWatcher<Reading>(reply);
+        QObject::connect(reading, &QFutureWatcherBase::finished, reply,
+                         [self = shared_from_this(), reading, status] {
+                             self->answerWith(status, reading->future().takeResult());
+                         });
+        reading->setFuture(
+            QtConcurrent::run([text = body, status, key = secret] { return readReply(status, text, key); }));
     }
 
-    void answerWith(std::optional<Json> parsed) {
-        if (!parsed) return fail(kNonJson);
-        if (!parsed->is_object()) {
+    void answerWith(int status, Reading reading) {
+        if (status != 200) return fail(reading.message, status);
+        if (!reading.parsed) return fail(kNonJson);
+        if (!reading.parsed->is_object()) {
             settle(AiOutcome<Json>::failure(
                 failure(TypeError(QStringLiteral("The provider's reply is not a JSON object")))));
             return;
         }
-        settle(AiOutcome<Json>::success(std::move(*parsed)));
+        settle(AiOutcome<Json>::success(std::move(*reading.parsed)));
     }
 };
 
@@ -167,30 +240,10 @@ void AiHttp::send(bool isPost, const QString& text, const AiHeaders& headers, co
     exchange->owner = this;
     exchange->secret = secret;
     exchange->done = std::move(done);
-    QNetworkReply* reply = isPost ? network_->post(request, body) : network_->get(request);
-    exchange->reply = reply;
+    exchange->timeouts = timeouts_;
+    exchange->reply = isPost ? network_->post(request, body) : network_->get(request);
 
-    auto* connectLimit = new QTimer(reply);
-    connectLimit->setSingleShot(true);
-    connect(connectLimit, &QTimer::timeout, reply,
-            [exchange] { exchange->fail(kNoConnection + QStringLiteral("Connection timed out")); });
-    connect(reply, &QNetworkReply::requestSent, connectLimit, &QTimer::stop);
-
-    auto* responseLimit = new QTimer(reply);
-    responseLimit->setSingleShot(true);
-    connect(responseLimit, &QTimer::timeout, reply,
-            [exchange] { exchange->fail(QStringLiteral("The provider did not respond in time")); });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [exchange, connectLimit, responseLimit] {
-        connectLimit->stop();
-        responseLimit->stop();
-        const QVariant length = exchange->reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > kMaxReplyBytes) exchange->fail(kTooLarge);
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, [exchange] { exchange->take(); });
-    connect(reply, &QNetworkReply::finished, reply, [exchange] { exchange->finish(); });
-
-    connectLimit->start(timeouts_.connectMs);
-    responseLimit->start(isPost ? timeouts_.postMs : timeouts_.getMs);
+    exchange->start(isPost);
 }
 
 }  // namespace vx::app

@@ -19,9 +19,11 @@ class QNetworkReply;
 namespace vx::app {
 
 struct AiTimeouts {
-    int connectMs = 20'000;  // until the request is sent
-    int postMs = 180'000;    // until the response head of a POST
-    int getMs = 25'000;      // until the response head of a GET
+    int connectMs = 20'000;   // until the connection is made
+    int postMs = 180'000;     // until the response head of a POST, the upload included
+    int getMs = 25'000;       // until the response head of a GET
+    int bodyIdleMs = 60'000;  // from the head on, without a new byte of the body
+    int bodyMs = 180'000;     // from the head to the body's last byte
 };
 
 inline constexpr qint64 kMaxReplyBytes = qint64(16) * 1024 * 1024;

@@ -1,6 +1,7 @@
 #include "services/ai/ai_replies.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include "services/ai/ai_json_read.h"
 
@@ -9,6 +10,33 @@ namespace {
 
 qint64 count(const Json* usage, const char* key) {
     return readInteger(jsonAt(*usage, {key})).value_or(0);
+}
+
+// An error body can be megabytes of the provider's text: the message keeps
+// this many characters of it.
+constexpr qsizetype kDetailCharacters = 300;
+
+// The first `characters` code points of `text` and "…", cut where a reader
+// sees a character end: never inside a surrogate pair, nor before a mark
+// that combines with the last character kept.
+QString shortened(const QString& text, qsizetype characters) {
+    qsizetype end = 0;
+    for (qsizetype n = 0; n < characters && end < text.size(); ++n) {
+        const bool pair =
+            text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    if (end >= text.size()) return text;
+    // A few code units past the cut are context enough to place it.
+    const QString around = text.left(end + 32);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, around);
+    graphemes.setPosition(end);
+    if (!graphemes.isAtBoundary()) {
+        // One cluster longer than the whole allowance is cut by code point.
+        const qsizetype previous = graphemes.toPreviousBoundary();
+        if (previous > 0) end = previous;
+    }
+    return text.left(end) + QChar(0x2026);
 }
 
 }  // namespace
@@ -74,7 +102,9 @@ QString errorDetail(const QByteArray& body) {
 }
 
 QString statusMessage(int status, const QByteArray& body, const QString& secret) {
-    const QString detail = redactSecret(errorDetail(body), secret);
+    // The key is hidden before the cut, so that no part of it is left at the cut.
+    QString detail = redactSecret(errorDetail(body), secret);
+    if (!detail.isEmpty()) detail = QStringLiteral(": ") + shortened(detail.mid(2), kDetailCharacters);
     switch (status) {
     case 401:
         return QStringLiteral("Invalid API key (401)") + detail;

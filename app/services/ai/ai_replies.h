@@ -27,8 +27,8 @@ std::optional<AiUsage> parseAnthropicUsage(const Json& reply);
 QString errorDetail(const Json& reply);
 QString errorDetail(const QByteArray& body);
 
-// The user's text for a status other than 200, with the provider's detail;
-// `secret` never appears in the detail.
+// The user's text for a status other than 200, with the provider's detail
+// cut to its first 300 characters and "…"; `secret` never appears in it.
 QString statusMessage(int status, const QByteArray& body, const QString& secret = QString());
 
 // `text` with every occurrence of the secret shown as "•••".

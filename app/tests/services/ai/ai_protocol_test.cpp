@@ -184,6 +184,35 @@ TEST(AiReplies, TextAndErrors) {
     EXPECT_EQ(redactSecret(QStringLiteral("a"), QString()), QStringLiteral("a"));
 }
 
+// The provider's words in a status message stop after 300 characters, and
+// never inside one; the key is hidden before the cut.
+TEST(AiReplies, LongDetailsAreCut) {
+    const QString x299(299, u'x');
+    const QString more(1000, u'y');
+    struct Case {
+        const char* name;
+        QString text;
+        QString kept;  // what follows ": "
+    };
+    const Case cases[] = {
+        {"300 characters", x299 + u'x', x299 + u'x'},
+        {"301 characters", x299 + u'x' + u'z', x299 + u'x' + u'…'},
+        {"a surrogate pair at the edge", x299 + QStringLiteral("😀") + more, x299 + QStringLiteral("😀…")},
+        {"a combining mark after the edge", x299 + QStringLiteral("e\u0301") + more, x299 + u'…'},
+        {"the key across the edge", QString(295, u'x') + QStringLiteral("KEY123") + more,
+         QString(295, u'x') + QStringLiteral("•••yy…")},
+        {"one cluster longer than the allowance", u'e' + QString(400, QChar(0x0301)),
+         u'e' + QString(299, QChar(0x0301)) + u'…'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json body = {{"error", {{"message", c.text.toStdString()}}}};
+        const std::string text = body.dump();
+        EXPECT_EQ(statusMessage(500, QByteArray::fromStdString(text), QStringLiteral("KEY123")),
+                  QStringLiteral("The provider responded 500: ") + c.kept);
+    }
+}
+
 TEST(AiModels, ChatModelTest) {
     for (const char* id :
          {"text-embedding-3", "embed-v4", "whisper-1", "tts-1", "qwen-asr", "gpt-audio", "gpt-image-1",
