@@ -168,13 +168,15 @@ void linkMockup(EditorContext& c, QWidget* anchor) {
         line->setContentsMargins(8, 6, 12, 6);
         line->setSpacing(10);
         auto* phone = new QLabel;
-        phone->setPixmap(iconPixmap(QStringLiteral("smartphone"), theme::kAccent, 18, rows->devicePixelRatioF()));
+        phone->setPixmap(
+            iconPixmap(QStringLiteral("smartphone"), theme::kAccent, 18, rows->devicePixelRatioF()));
         line->addWidget(phone);
         QLabel* name = label(summary.name, 13, theme::kText);
         name->setObjectName(QStringLiteral("link-mockup-name"));
         name->setWordWrap(false);
         line->addWidget(name, 1);
-        QLabel* revision = label(QStringLiteral("v") + QString::number(summary.revision), 11, theme::kSecondaryText);
+        QLabel* revision =
+            label(QStringLiteral("v") + QString::number(summary.revision), 11, theme::kSecondaryText);
         revision->setObjectName(QStringLiteral("link-mockup-revision"));
         revision->setWordWrap(false);
         revision->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

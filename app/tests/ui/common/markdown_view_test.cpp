@@ -3,9 +3,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QtTest>
 
@@ -258,11 +258,11 @@ private slots:
     // A code line wider than the view keeps its line and the view scrolls
     // sideways to it; the paragraph beside it still wraps at the view's width.
     void codeKeepsItsLinesAndScrollsSideways() {
-        const QString longLine = QStringLiteral("    const int total = ") + QString(QStringLiteral("a + ")).repeated(60) +
-                                 QStringLiteral("b;");
+        const QString longLine = QStringLiteral("    const int total = ") +
+                                 QString(QStringLiteral("a + ")).repeated(60) + QStringLiteral("b;");
         const QString paragraph = QString(QStringLiteral("word ")).repeated(80);
-        MarkdownView view(paragraph + QStringLiteral("\n\n```\n") + longLine + QStringLiteral("\nshort\n```"), true,
-                          1.2);
+        MarkdownView view(paragraph + QStringLiteral("\n\n```\n") + longLine + QStringLiteral("\nshort\n```"),
+                          true, 1.2);
         view.resize(320, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -20,8 +20,8 @@
 
 #include "common/core_exception.h"
 #include "core/vermilux_core.h"
-#include "model/mockup.h"
 #include "l10n/app_localizations.h"
+#include "model/mockup.h"
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
 #include "support/demo_editor.h"
@@ -398,7 +398,8 @@ void PromptProjectViewTest::theSkillPickerOffersOnlyWhatMayBeLinked() {
         if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("pick-project-skill-list")))
             ids = offeredIds(list);
     });
-    auto* pick = view_->modulePage()->findChild<QPushButton*>(QStringLiteral("architecture-add-catalog-skill"));
+    auto* pick =
+        view_->modulePage()->findChild<QPushButton*>(QStringLiteral("architecture-add-catalog-skill"));
     QVERIFY(pick);
     pick->click();
     QVERIFY2(ids.contains(offered), qPrintable(ids.join(QLatin1Char(' '))));
@@ -415,9 +416,10 @@ void PromptProjectViewTest::theMockupDialogOffersOnlyUnlinkedMockups() {
     const Mockup second = core_->createMockup(MockupDoc(QStringLiteral("Perfil")), project);
     state()._selectModule(QStringLiteral("mockups"));
     state()._edit([&](PromptProjectEditor& e) {
-        e.addMap(QString(), QStringLiteral("mockups"),
-                 Json{{"mockup_id", first.id.toStdString()}, {"name", "Inicio"}, {"screen", ""}, {"notes", ""}},
-                 QStringLiteral("m"));
+        e.addMap(
+            QString(), QStringLiteral("mockups"),
+            Json{{"mockup_id", first.id.toStdString()}, {"name", "Inicio"}, {"screen", ""}, {"notes", ""}},
+            QStringLiteral("m"));
     });
     QApplication::processEvents();
 
