@@ -267,7 +267,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTextDocument* document = view.document();
-        document->documentLayout()->documentSize();  // lays everything out
+        (void)document->documentLayout()->documentSize();  // lays everything out
         QTextBlock block = document->firstBlock();
         QVERIFY(block.layout()->lineCount() > 1);
         block = block.next();

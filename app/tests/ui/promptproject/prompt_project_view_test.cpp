@@ -377,7 +377,8 @@ void PromptProjectViewTest::theSkillPickerOffersOnlyWhatMayBeLinked() {
     const auto skill = [this](const char* name, const char* licence) {
         Json payload{{"name", name}, {"description", "Para la prueba"}};
         if (*licence) payload["license_code"] = licence;
-        return QString::fromStdString(core_->call(QStringLiteral("skill.upsert"), payload)["skill_id"]);
+        return QString::fromStdString(
+            core_->call(QStringLiteral("skill.upsert"), payload)["skill_id"].get<std::string>());
     };
     const QString offered = skill("Ofrecida", "");
     const QString linked = skill("Vinculada", "");
