@@ -202,6 +202,15 @@ void BuildTasksState::removeComponent(const QString& componentId) {
     });
 }
 
+void BuildTasksState::reset() {
+    selectedTaskId.reset();
+    impact.reset();
+    impactTarget.clear();
+    exporting = false;
+    error.reset();
+    life_ = std::make_shared<int>(0);
+}
+
 void BuildTasksState::_showImpact(const QString& nodeId) {
     if (!screen_->editor()) return;
     try {

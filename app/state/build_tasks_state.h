@@ -2,8 +2,10 @@
 // dependency layers, the selected task, the core's task seed and component
 // derivation as proposals, the impact of a task, the export of one task as a
 // package and the panel's error line.
-// It lives while the build module is shown; every document change goes
-// through the screen's edit step.
+// The screen keeps it across rebuilds of the module page (a save, a discard,
+// a merge, a re-import) and resets it when the module changes or another
+// prompt project opens; every document change goes through the screen's edit
+// step.
 #pragma once
 
 #include <QList>
@@ -59,6 +61,10 @@ public:
     QList<const Json*> ordered() const { return _ordered(_tasks()); }
     // The task with the selected id, or null.
     const Json* selectedTask() const;
+
+    // Back to no selection, no impact, no error; an export waiting on its
+    // dialog stops.
+    void reset();
 
     // Tapping a row: selects it and clears the impact.
     void select(const QString& taskId);

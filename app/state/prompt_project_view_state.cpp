@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "common/core_exception.h"
 #include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/ai/ai_controller.h"
@@ -63,6 +64,7 @@ const Text kClarifyLogic{
     "Clarify inputs, outputs, decisions and errors. Check consistency with existing data and requirements.",
     "Aclara entradas, salidas, decisiones y errores. Comprueba coherencia con datos y requisitos "
     "existentes."};
+const Text kNotSaved{"The design could not be saved.", "No se pudo guardar el diseño."};
 const Text kLaidOut{"Diagram auto-laid out by layers.", "Diagrama autoordenado por capas."};
 
 LocalizedText same(const QString& text) {
@@ -83,7 +85,8 @@ double coordinate(const Json& node, const char* key) {
 
 }  // namespace
 
-PromptProjectViewState::PromptProjectViewState(AppState* app, QObject* parent) : QObject(parent), app_(app) {
+PromptProjectViewState::PromptProjectViewState(AppState* app, QObject* parent)
+    : QObject(parent), app_(app), buildTasks_(std::make_unique<BuildTasksState>(this)) {
     unsavedHandle_ =
         registerUnsavedSource({kUnsaved, [this] { return anyDirty(); }, [this] { return _saveAll(); }});
     selectedModule_ = _validModule(app_->designSection());
@@ -156,6 +159,16 @@ void PromptProjectViewState::newEditorOn(const Json& document) {
     ++replacements_;
 }
 
+void PromptProjectViewState::closeDraft() {
+    promptProject_.reset();
+    editor_.reset();
+    pendingPseudocode_.clear();
+    pseudocodeErrors_.clear();
+    assistantTexts_.clear();
+    assistantNote_.clear();
+    buildTasks_->reset();
+}
+
 bool PromptProjectViewState::_dirty() const {
     return (editor_ && editor_->changed()) || !pendingPseudocode_.isEmpty();
 }
@@ -185,8 +198,7 @@ void PromptProjectViewState::_load() {
     summaries_ = list;
     errorText_.reset();
     if (list.isEmpty()) {
-        promptProject_.reset();
-        editor_.reset();
+        closeDraft();
         setReport(EvaluationReport::empty());
         rebuild();
         return;
@@ -238,6 +250,7 @@ void PromptProjectViewState::_open(const QString& promptProjectId) {
     focusAnchor_.reset();
     focusFinding_.reset();
     followRequest_.reset();
+    buildTasks_->reset();
 
     promptProject_ = taken;
     if (buffer) {
@@ -393,20 +406,33 @@ bool PromptProjectViewState::saveBuffer(const QString& promptProjectId) {
 }
 
 bool PromptProjectViewState::_saveAll() {
-    if (_dirty() && !_save()) return false;
-    bool ok = true;
+    // The close is asked from anywhere in the app: a save that stops says why
+    // there, not only in this screen's band.
+    const auto refused = [this] {
+        const std::optional<LocalizedText> reason = errorText_;
+        const LocalizedText text = reason && !reason->isEmpty() ? *reason : LocalizedText::of(kNotSaved);
+        return StateError(text.in(AppLocalizations::of()));
+    };
+    errorText_.reset();
+    if (_dirty() && !_save()) throw refused();
     for (const QString& id : buffers_.keys()) {
         if (promptProject_ && id == promptProject_->id) continue;
         const DesignBuffer& buffer = buffers_[id];
         if (!(buffer.editor && buffer.editor->changed()) && buffer.pendingPseudocode.isEmpty()) continue;
         if (!saveBuffer(id)) {
-            ok = false;
-            break;
+            _reloadList();
+            rebuild();
+            throw refused();
         }
     }
     _reloadList();
     rebuild();
-    return ok;
+    return true;
+}
+
+void PromptProjectViewState::_showFailure(const std::exception& error) {
+    setError(_failureText(error));
+    rebuild();
 }
 
 void PromptProjectViewState::_discard() {
@@ -432,6 +458,7 @@ void PromptProjectViewState::_selectModule(const QString& module) {
     focusAnchor_.reset();
     focusFinding_.reset();
     followRequest_.reset();
+    buildTasks_->reset();
     ++navigationGeneration_;
     app_->setDesignSectionQuietly(target);
     _invalidateAssistant();
@@ -474,8 +501,7 @@ void PromptProjectViewState::_inputsChanged() {
         return;
     }
     _remember();
-    promptProject_.reset();
-    editor_.reset();
+    closeDraft();
     loadedProjectId_ = projectId;
     _invalidateAssistant();
     lastSection_ = section;

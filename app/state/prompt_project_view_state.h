@@ -32,6 +32,7 @@
 namespace vx::app {
 
 class AppState;
+class BuildTasksState;
 class PlanningAssistant;
 class VermiluxCore;
 
@@ -206,6 +207,11 @@ public:
     // Enlarged diagram canvases (diagram ids).
     QSet<QString> enlargedDiagrams;
 
+    // The build-tasks panel's selection, impact and error line: they outlive
+    // the module page, which is built anew on every save, discard or merge,
+    // and are reset on a module change or when another prompt project opens.
+    BuildTasksState& buildTasks() const { return *buildTasks_; }
+
     // Dirty: the editor's changed flag or pending pseudocode.
     bool _dirty() const;
     // The open draft or any buffered one is dirty.
@@ -219,7 +225,8 @@ public:
     void _import();
     bool _save();
     // Saves the open draft and every dirty buffered one; true when all were
-    // stored (the window close's Save).
+    // stored (the window close's Save). A save that cannot run raises a
+    // StateError with the reason, so the close can say why it stopped.
     bool _saveAll();
     void _reloadList();
     // Throws on a merge conflict (StateError) or a core failure.
@@ -269,6 +276,9 @@ public:
     static std::optional<LocalizedText> _writePackage(const QString& path, const vpp::PackageMap& files);
     // A failure's text: a core error as the app shows it, else its message.
     static LocalizedText _failureText(const std::exception& error);
+    // A failure of an editor's own core call (a catalogue or mockup listing)
+    // goes to the error band, as every failure of the screen does.
+    void _showFailure(const std::exception& error);
 
     // Assistant bar.
     bool _assistantAvailable() const;
@@ -340,6 +350,10 @@ private:
     // The report now comes from elsewhere than evaluateInto.
     void setReport(const EvaluationReport& report);
     void newEditorOn(const Json& document);
+    // No prompt project open: the draft and everything that belongs to it
+    // (pending pseudocode, its messages, the assistant texts, the build panel)
+    // go together, so nothing is left dirty without an editor.
+    void closeDraft();
     void placeUnplacedDiagrams();
     bool saveBuffer(const QString& promptProjectId);
     // The start of an export: busy on, error cleared, unsaved changes saved
@@ -355,6 +369,7 @@ private:
     QList<PromptProjectSummary> summaries_;
     std::optional<PromptProject> promptProject_;
     std::shared_ptr<PromptProjectEditor> editor_;
+    std::unique_ptr<BuildTasksState> buildTasks_;
     EvaluationReport report_;
     // The working document the report was made from by evaluateInto, while
     // the report still is that one.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
@@ -700,6 +701,123 @@ private slots:
                          reportLine(core().evaluatePromptProject(screen_->editor()->snapshot())),
                      step.what);
         }
+    }
+
+    // The build panel's task, impact and error line outlive a save, a
+    // discard and a merge (each builds the module page anew); a module
+    // change or another prompt project starts the panel afresh.
+    void theBuildPanelKeepsItsTask() {
+        onlyPromptProject(QStringLiteral("Primero"));
+        const PromptProject second = core().createPromptProject(QStringLiteral("Segundo"), projectId());
+        openScreen();
+        const QString first = screen_->promptProject()->id;
+        screen_->_selectModule(QStringLiteral("build"));
+        BuildTasksState& build = screen_->buildTasks();
+        build.newTask();
+        QVERIFY(build.selectedTaskId);
+        const QString task = *build.selectedTaskId;
+        QVERIFY(screen_->_save());
+        build._showImpact(QStringLiteral("task:") + task);
+        QVERIFY(!build._seed());  // no processes: the error line
+        QVERIFY(build.impact && build.error);
+        const QString error = build.error->en;
+
+        struct Step {
+            const char* what;
+            std::function<void()> run;
+        };
+        const QList<Step> kept = {
+            {"save",
+             [this] {
+                 edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Otra"); });
+                 QVERIFY(screen_->_save());
+             }},
+            {"discard",
+             [this] {
+                 edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Descartada"); });
+                 screen_->_discard();
+             }},
+            {"merge",
+             [this] {
+                 storeElsewhere([](Json& d) { d["identity"]["description"] = "Desde otra herramienta"; });
+                 app().refreshProjects();
+             }},
+            {"the same module asked again", [this] { app().showDesign("build"); }},
+        };
+        for (const Step& step : kept) {
+            step.run();
+            QVERIFY2(build.selectedTaskId == task, step.what);
+            QVERIFY2(build.selectedTask() != nullptr, step.what);
+            QVERIFY2(build.impact && build.impactTarget == QStringLiteral("task:") + task, step.what);
+            QVERIFY2(build.error && build.error->en == error, step.what);
+        }
+        QCOMPARE(dump(at(screen_->editor()->snapshot(), "/identity/description")),
+                 dump(Json("Desde otra herramienta")));
+
+        const QList<Step> reset = {
+            {"a module change",
+             [this] {
+                 screen_->_selectModule(QStringLiteral("identity"));
+                 screen_->_selectModule(QStringLiteral("build"));
+             }},
+            {"another prompt project", [this, second] { screen_->_switchTo(second.id); }},
+        };
+        for (const Step& step : reset) {
+            build.select(task);
+            build._showImpact(QStringLiteral("task:") + task);
+            build._seed();
+            step.run();
+            QVERIFY2(!build.selectedTaskId && !build.impact && build.impactTarget.isEmpty() && !build.error,
+                     step.what);
+        }
+        screen_->_switchTo(first);
+        QVERIFY(!build.selectedTaskId);
+    }
+
+    // Leaving for no design at all closes the draft with what belongs to it:
+    // nothing is dirty without an editor. The window close's Save then says
+    // why it cannot store the draft left behind.
+    void closingTheDraftTakesItsPendingPseudocode() {
+        for (const PromptProjectSummary& s : core().listPromptProjects(QString()))
+            core().deletePromptProject(s.id);
+        onlyPromptProject();
+        openScreen();
+        screen_->_selectModule(QStringLiteral("processes"));
+        QString process;
+        edit([&](PromptProjectEditor& e) { process = idOf(e.addProcess()); });
+        screen_->_setPendingPseudocode(process, QStringLiteral("DEVOLVER ok"));
+        screen_->setAssistantNote(QStringLiteral("nota"));
+        screen_->buildTasks().select(QStringLiteral("t-1"));
+
+        // The open project goes, and with it the store's only design.
+        app().deleteProject(projectId());
+        QVERIFY(!screen_->promptProject() && !screen_->editor());
+        QVERIFY(screen_->pendingPseudocode().isEmpty());
+        QVERIFY(screen_->pseudocodeErrors().isEmpty());
+        QVERIFY(screen_->assistantTexts().isEmpty() && screen_->assistantNote().isEmpty());
+        QVERIFY(!screen_->buildTasks().selectedTaskId);
+        QVERIFY(!screen_->_dirty());
+        // The left draft still counts for the close.
+        QVERIFY(screen_->anyDirty());
+
+        QString refusal;
+        try {
+            screen_->_saveAll();
+        } catch (const StateError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(refusal, QStringLiteral("Apply pending pseudocode before saving or exporting."));
+        AppLocalizations::setCurrent(QStringLiteral("es"));
+        try {
+            screen_->_saveAll();
+        } catch (const StateError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(refusal, QStringLiteral("Aplica el pseudocódigo pendiente antes de guardar o exportar."));
+        // The close is stopped, not passed: the draft is still there to keep.
+        setUnsavedChoiceProvider([] { return UnsavedChoice::save; });
+        QVERIFY(!guardWindowClose(nullptr, app()));
+        QVERIFY(screen_->anyDirty());
     }
 
     void sectionRequestsSelectModules() {

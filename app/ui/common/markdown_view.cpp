@@ -234,9 +234,11 @@ public:
         }
         case BlockKind::code: {
             // One block per line inside the box's spacing; the box is painted.
+            // Lines keep their breaks: a wider one scrolls sideways.
             QTextBlockFormat format = blockFormat(145);
             format.setLeftMargin(10 * s_);
             format.setRightMargin(10 * s_);
+            format.setNonBreakableLines(true);
             const QTextCharFormat chars = monospace(charFormat(11 * s_, theme::kSecondaryText));
             const QStringList lines = block.text.split(QLatin1Char('\n'));
             int first = -1;
@@ -480,7 +482,8 @@ void MarkdownView::paintEvent(QPaintEvent* event) {
             return bottom;
         };
         const qreal s = scale_;
-        const qreal width = qMax(document()->size().width(), qreal(viewport()->width()));
+        // The width text wraps at; only a code box may reach past it.
+        const qreal width = qMax(document()->textWidth(), qreal(viewport()->width()));
         for (const Decoration& decoration : std::as_const(decorations_)) {
             switch (decoration.kind) {
             case Decoration::rule: {
@@ -497,7 +500,7 @@ void MarkdownView::paintEvent(QPaintEvent* event) {
             case Decoration::codeBox: {
                 const qreal top = blockTop(block(decoration.firstBlock)) - 10 * s;
                 const qreal bottom = blockBottom(block(decoration.lastBlock)) + 10 * s;
-                paintBox(painter, QRectF(0, top, width, bottom - top), nullptr);
+                paintBox(painter, QRectF(0, top, codeBoxWidth(decoration, width), bottom - top), nullptr);
                 break;
             }
             case Decoration::tableBox: {
@@ -523,6 +526,20 @@ void MarkdownView::paintEvent(QPaintEvent* event) {
         }
     }
     QTextBrowser::paintEvent(event);
+}
+
+// The box holds its widest line with the spacing on both sides, and is at
+// least as wide as the text.
+qreal MarkdownView::codeBoxWidth(const Decoration& decoration, qreal textWidth) const {
+    qreal widest = 0;
+    for (int number = decoration.firstBlock; number <= decoration.lastBlock; ++number) {
+        const QTextBlock line = document()->findBlockByNumber(number);
+        const QTextLayout* layout = line.layout();
+        if (!layout) continue;
+        for (int i = 0; i < layout->lineCount(); ++i)
+            widest = qMax(widest, layout->lineAt(i).naturalTextWidth());
+    }
+    return qMax(textWidth, widest + 2 * 10 * scale_);
 }
 
 // A rounded box of the panel colour with a quiet border; for a table, the

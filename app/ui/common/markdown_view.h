@@ -72,6 +72,7 @@ protected:
 private:
     void rebuild();
     void paintBox(QPainter& painter, const QRectF& box, const QList<qreal>* dividers) const;
+    qreal codeBoxWidth(const Decoration& decoration, qreal textWidth) const;
 
     QString text_;
     double scale_;

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "services/prompt_project_editor.h"
-#include "state/build_tasks_state.h"
 #include "state/prompt_project_findings.h"
 #include "state/prompt_project_view_state.h"
 #include "ui/common/theme.h"
@@ -56,7 +55,6 @@ ModulePage::ModulePage(PromptProjectViewState& state, const QString& module, QWi
       module_(module),
       anchors_(std::make_unique<AnchorRegistry>()),
       context_(std::make_unique<EditorContext>(state, *anchors_)),
-      buildState_(std::make_unique<BuildTasksState>(&state)),
       contentHolder_(new QVBoxLayout),
       findingsHolder_(new QVBoxLayout) {
     setObjectName(QStringLiteral("module-page-") + module);
@@ -160,7 +158,7 @@ void ModulePage::buildContent() {
     if (state_.editor()) {
         if (module_ == QLatin1String("build")) {
             panel_ = new BuildTasksPanel(
-                state_, *buildState_, [this] { sync(); }, content_);
+                state_, state_.buildTasks(), [this] { sync(); }, content_);
             layout->addWidget(panel_);
         } else {
             editorOf(module_)(*context_, layout);

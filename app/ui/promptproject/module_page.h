@@ -13,7 +13,6 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace vx::app {
-class BuildTasksState;
 class PromptProjectViewState;
 }  // namespace vx::app
 
@@ -59,7 +58,6 @@ private:
     std::unique_ptr<AnchorRegistry> anchors_;
     std::unique_ptr<EditorContext> context_;
     std::unique_ptr<LazyRows> lazy_;
-    std::unique_ptr<BuildTasksState> buildState_;
     AnchorFrame* start_ = nullptr;
     QLabel* focus_;
     AssistantBar* assistant_;

@@ -18,9 +18,11 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
@@ -102,8 +104,53 @@ constexpr Text kKeepText{
 constexpr Text kKeepEditing{"Keep editing", "Seguir editando"};
 constexpr Text kSaveReimport{"Save and reimport", "Guardar y reimportar"};
 
-// Long core messages are cut in the band; the whole text stays selectable.
-constexpr int kErrorBandChars = 600;
+// The error band's text: the whole message, wrapped (inside long words too,
+// such as paths) and selectable. It grows with the message up to a few lines'
+// height and scrolls beyond, so a huge message cannot push the screen away.
+class BandText : public QTextBrowser {
+public:
+    static constexpr int kMaxHeight = 220;
+
+    BandText() {
+        setObjectName(QStringLiteral("pp-error"));
+        setFrameShape(QFrame::NoFrame);
+        setOpenLinks(false);
+        setUndoRedoEnabled(false);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFont(uiFont(13));
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0;"
+                                     " color: %1; }")
+                          .arg(theme::css(theme::kError)));
+    }
+
+    void setMessage(const QString& text) {
+        if (text == message_) return;
+        message_ = text;
+        setPlainText(text);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTextBrowser::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        document()->setTextWidth(viewport()->width());
+        const int height = qMin(kMaxHeight, int(std::ceil(document()->size().height())));
+        if (height != this->height()) setFixedHeight(height);
+    }
+
+    QString message_;
+};
 
 class ClickFrame : public QFrame {
 public:
@@ -300,9 +347,7 @@ PromptProjectView::PromptProjectView(AppState* app, QWidget* parent)
     errorBand_->setObjectName(QStringLiteral("pp-error-band"));
     auto* band = new QVBoxLayout(errorBand_);
     band->setContentsMargins(12, 8, 12, 8);
-    errorText_ = label(QString(), 13, theme::kError);
-    errorText_->setObjectName(QStringLiteral("pp-error"));
-    errorText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorText_ = new BandText;
     band->addWidget(errorText_);
     auto* bandRow = new QHBoxLayout;
     bandRow->setContentsMargins(20, 0, 20, 8);
@@ -387,10 +432,7 @@ void PromptProjectView::refresh() {
     const auto& error = state_->errorText();
     errorBand_->setVisible(error.has_value());
     if (error) {
-        const QString text = error->in(AppLocalizations::of(this));
-        errorText_->setText(text.size() > kErrorBandChars ? text.left(kErrorBandChars) + QStringLiteral("…")
-                                                          : text);
-        errorText_->setToolTip(text);
+        static_cast<BandText*>(errorText_)->setMessage(error->in(AppLocalizations::of(this)));
     }
     if (state_->busy()) {
         stack_->setCurrentWidget(busyPage_);

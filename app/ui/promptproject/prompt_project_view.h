@@ -19,6 +19,7 @@ class QFrame;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
+class QTextBrowser;
 class QVBoxLayout;
 
 namespace vx::app {
@@ -66,7 +67,7 @@ private:
     QWidget* header_ = nullptr;
     QString headerKey_;
     QFrame* errorBand_;
-    QLabel* errorText_;
+    QTextBrowser* errorText_;
     QStackedWidget* stack_;
     QWidget* busyPage_;
     QWidget* emptyPage_ = nullptr;

@@ -11,13 +11,11 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "model/skill.h"
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
 #include "state/prompt_project_view_state.h"
-#include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/promptproject/editor_context.h"
@@ -152,7 +150,7 @@ void pickProjectSkill(EditorContext& c, QWidget* anchor) {
         catalogue = state.core()->listSkills();
     } catch (const std::exception& error) {
         // No dialog opens.
-        showSnackBar(anchor, errorMessage(error));
+        state._showFailure(error);
         return;
     }
     QPointer<QWidget> alive(anchor);

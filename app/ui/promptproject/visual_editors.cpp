@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "model/mockup.h"
 #include "services/prompt_project_editor.h"
@@ -140,7 +139,7 @@ void linkMockup(EditorContext& c, QWidget* anchor) {
             if (!linked.contains(summary.id)) offered.append(summary);
         }
     } catch (const std::exception& error) {
-        showSnackBar(anchor, errorMessage(error));
+        state._showFailure(error);
         return;
     }
     if (offered.isEmpty()) {
@@ -158,11 +157,32 @@ void linkMockup(EditorContext& c, QWidget* anchor) {
     auto* rows = new QListWidget(&dialog);
     rows->setObjectName(QStringLiteral("link-mockup-list"));
     for (const MockupSummary& summary : offered) {
-        auto* item =
-            new QListWidgetItem(icon(QStringLiteral("smartphone"), theme::kAccent, 18),
-                                summary.name + QStringLiteral("    v") + QString::number(summary.revision));
+        // The row is drawn by its widget; clicks go through it to the list.
+        auto* item = new QListWidgetItem(rows);
         item->setData(Qt::UserRole, summary.id);
-        rows->addItem(item);
+        item->setData(Qt::AccessibleTextRole, summary.name);
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("link-mockup-row"));
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 12, 6);
+        line->setSpacing(10);
+        auto* phone = new QLabel;
+        phone->setPixmap(
+            iconPixmap(QStringLiteral("smartphone"), theme::kAccent, 18, rows->devicePixelRatioF()));
+        line->addWidget(phone);
+        QLabel* name = label(summary.name, 13, theme::kText);
+        name->setObjectName(QStringLiteral("link-mockup-name"));
+        name->setWordWrap(false);
+        line->addWidget(name, 1);
+        QLabel* revision =
+            label(QStringLiteral("v") + QString::number(summary.revision), 11, theme::kSecondaryText);
+        revision->setObjectName(QStringLiteral("link-mockup-revision"));
+        revision->setWordWrap(false);
+        revision->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(revision);
+        item->setSizeHint(row->sizeHint());
+        rows->setItemWidget(item, row);
     }
     layout->addWidget(rows);
     std::optional<MockupSummary> chosen;

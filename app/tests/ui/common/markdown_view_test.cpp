@@ -1,8 +1,11 @@
 // The Markdown view: block rules line by line, table rows, inline marks, and
 // the document it builds from them.
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QtTest>
 
@@ -250,6 +253,31 @@ private slots:
         QCOMPARE(cell(1, 2), QString());
         QCOMPARE(cell(2, 2), QStringLiteral("3"));
         QVERIFY(!view.document()->toPlainText().contains(QLatin1Char('4')));
+    }
+
+    // A code line wider than the view keeps its line and the view scrolls
+    // sideways to it; the paragraph beside it still wraps at the view's width.
+    void codeKeepsItsLinesAndScrollsSideways() {
+        const QString longLine = QStringLiteral("    const int total = ") +
+                                 QString(QStringLiteral("a + ")).repeated(60) + QStringLiteral("b;");
+        const QString paragraph = QString(QStringLiteral("word ")).repeated(80);
+        MarkdownView view(paragraph + QStringLiteral("\n\n```\n") + longLine + QStringLiteral("\nshort\n```"),
+                          true, 1.2);
+        view.resize(320, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTextDocument* document = view.document();
+        (void)document->documentLayout()->documentSize();  // lays everything out
+        QTextBlock block = document->firstBlock();
+        QVERIFY(block.layout()->lineCount() > 1);
+        block = block.next();
+        QCOMPARE(block.text(), longLine);
+        QVERIFY(block.blockFormat().nonBreakableLines());
+        QCOMPARE(block.layout()->lineCount(), 1);
+        QVERIFY(block.layout()->lineAt(0).naturalTextWidth() > view.viewport()->width());
+        QCOMPARE(block.next().text(), QStringLiteral("short"));
+        QTRY_VERIFY(view.horizontalScrollBar()->maximum() > 0);
+        QVERIFY(view.horizontalScrollBar()->isVisible());
     }
 
     void selectableFlag() {

@@ -4,16 +4,24 @@
 // saved document must hold the text under the exact key; a finding is
 // followed to its field; the window close asks about a buffered draft.
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
+#include "model/mockup.h"
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
 #include "support/demo_editor.h"
@@ -46,6 +54,29 @@ Json smallDocument() {
         {"mockups", Json::array({{{"mockup_id", ""}, {"name", "Plan"}, {"screen", ""}, {"notes", ""}}})}};
 }
 
+// Runs `inspect` on the modal dialog `name` as soon as it shows; the dialog
+// is rejected afterwards unless `inspect` closed it.
+void whenShown(const QString& name, const std::function<void(QDialog*)>& inspect, int tries = 200) {
+    QTimer::singleShot(10, [name, inspect, tries] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (!dialog || dialog->objectName() != name || !dialog->isVisible()) continue;
+            inspect(dialog);
+            if (dialog->isVisible()) dialog->reject();
+            return;
+        }
+        if (tries > 0) whenShown(name, inspect, tries - 1);
+    });
+}
+
+// The ids the list offers, in order.
+QStringList offeredIds(const QListWidget* list) {
+    QStringList ids;
+    for (int i = 0; i < list->count(); ++i)
+        ids << list->item(i)->data(Qt::UserRole).toString();
+    return ids;
+}
+
 bool isInside(const QWidget* widget, const QWidget* root) {
     for (; widget; widget = widget->parentWidget())
         if (widget == root) return true;
@@ -67,6 +98,10 @@ private slots:
     void followingAFindingFocusesItsField();
     void aModuleChangeBeforeTheFrameCancelsTheFollow();
     void closingWithABufferedDraftAsks();
+    void theBuildPanelKeepsItsTaskAfterSave();
+    void theErrorBandShowsTheWholeMessage();
+    void theSkillPickerOffersOnlyWhatMayBeLinked();
+    void theMockupDialogOffersOnlyUnlinkedMockups();
 
 private:
     PromptProjectViewState& state() const { return view_->state(); }
@@ -286,6 +321,145 @@ void PromptProjectViewTest::closingWithABufferedDraftAsks() {
     QCOMPARE(asked, 1);
     // Cancel keeps everything: the buffered draft is still dirty.
     QVERIFY(state().anyDirty());
+}
+
+// Save builds the module page anew; the panel's task stays selected.
+void PromptProjectViewTest::theBuildPanelKeepsItsTaskAfterSave() {
+    state()._selectModule(QStringLiteral("build"));
+    auto* add = view_->modulePage()->findChild<QPushButton*>(QStringLiteral("build-add-task"));
+    QVERIFY(add);
+    add->click();
+    QApplication::processEvents();
+    QVERIFY(view_->modulePage()->findChild<QWidget*>(QStringLiteral("build-inspector")));
+    const ModulePage* before = view_->modulePage();
+    auto* save = view_->findChild<QPushButton*>(QStringLiteral("pp-save"));
+    QVERIFY(save && save->isEnabled());
+    save->click();
+    QApplication::processEvents();
+    QVERIFY(!state()._dirty());
+    QVERIFY(view_->modulePage() != before);
+    QWidget* inspector = view_->modulePage()->findChild<QWidget*>(QStringLiteral("build-inspector"));
+    QVERIFY(inspector);
+    QVERIFY(inspector->isVisibleTo(view_->modulePage()));
+}
+
+// A long message is shown whole, wrapped (a long word too) and selectable,
+// with no tooltip holding the rest; past a few lines it scrolls in the band.
+void PromptProjectViewTest::theErrorBandShowsTheWholeMessage() {
+    const QString message = QStringLiteral("Concurrent edits: design.") + QString(300, QLatin1Char('x')) +
+                            QString(QStringLiteral(" palabra")).repeated(120);
+    state()._showFailure(StateError(message));
+    QApplication::processEvents();
+    auto* band = view_->findChild<QWidget*>(QStringLiteral("pp-error-band"));
+    auto* text = view_->findChild<QTextBrowser*>(QStringLiteral("pp-error"));
+    QVERIFY(band && text);
+    QVERIFY(band->isVisible());
+    QCOMPARE(text->toPlainText(), message);
+    QVERIFY(text->toolTip().isEmpty());
+    QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QCOMPARE(view_->width(), 1440);
+    QVERIFY(text->width() < view_->width());
+    QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+    // Several lines: the long word is broken too.
+    QTRY_VERIFY(text->height() > 3 * text->fontMetrics().height());
+    QVERIFY(text->height() <= 220);
+
+    // A short message takes the band's height of one line.
+    state()._showFailure(StateError(QStringLiteral("No se pudo leer.")));
+    QApplication::processEvents();
+    QCOMPARE(text->toPlainText(), QStringLiteral("No se pudo leer."));
+    QTRY_VERIFY(text->height() < 2 * text->fontMetrics().height());
+}
+
+// Linked, removed, rejected and incompatible skills are never offered.
+void PromptProjectViewTest::theSkillPickerOffersOnlyWhatMayBeLinked() {
+    const auto skill = [this](const char* name, const char* licence) {
+        Json payload{{"name", name}, {"description", "Para la prueba"}};
+        if (*licence) payload["license_code"] = licence;
+        return QString::fromStdString(
+            core_->call(QStringLiteral("skill.upsert"), payload)["skill_id"].get<std::string>());
+    };
+    const QString offered = skill("Ofrecida", "");
+    const QString linked = skill("Vinculada", "");
+    const QString removed = skill("Retirada", "");
+    const QString rejected = skill("Rechazada", "");
+    const QString incompatible = skill("Incompatible", "incompatible");
+    core_->setSkillStatus(removed, QStringLiteral("removed"));
+    core_->evaluateSkill(rejected, QStringLiteral("rejected"), QStringLiteral("no"), 1);
+    state()._selectModule(QStringLiteral("skills"));
+    state()._edit([&](PromptProjectEditor& e) {
+        e.addMap(QString(), QStringLiteral("skills"),
+                 Json{{"skill_id", linked.toStdString()}, {"name", "Vinculada"}}, QStringLiteral("s"));
+    });
+    QApplication::processEvents();
+
+    QStringList ids;
+    whenShown(QStringLiteral("pick-project-skill-dialog"), [&ids](QDialog* dialog) {
+        if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("pick-project-skill-list")))
+            ids = offeredIds(list);
+    });
+    auto* pick =
+        view_->modulePage()->findChild<QPushButton*>(QStringLiteral("architecture-add-catalog-skill"));
+    QVERIFY(pick);
+    pick->click();
+    QVERIFY2(ids.contains(offered), qPrintable(ids.join(QLatin1Char(' '))));
+    for (const QString& excluded : {linked, removed, rejected, incompatible})
+        QVERIFY2(!ids.contains(excluded), qPrintable(excluded));
+    QVERIFY(!state().errorText());
+}
+
+// A mockup linked already is not offered; each row shows the name and, at
+// the right, its revision in small grey text; a click links it.
+void PromptProjectViewTest::theMockupDialogOffersOnlyUnlinkedMockups() {
+    const QString project = demo_.state->project()->id;
+    const Mockup first = core_->createMockup(MockupDoc(QStringLiteral("Inicio")), project);
+    const Mockup second = core_->createMockup(MockupDoc(QStringLiteral("Perfil")), project);
+    state()._selectModule(QStringLiteral("mockups"));
+    state()._edit([&](PromptProjectEditor& e) {
+        e.addMap(
+            QString(), QStringLiteral("mockups"),
+            Json{{"mockup_id", first.id.toStdString()}, {"name", "Inicio"}, {"screen", ""}, {"notes", ""}},
+            QStringLiteral("m"));
+    });
+    QApplication::processEvents();
+
+    QStringList ids;
+    QString name;
+    QString revision;
+    bool rightOfName = false;
+    bool smaller = false;
+    whenShown(QStringLiteral("link-mockup-dialog"), [&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("link-mockup-list"));
+        if (!list) return;
+        ids = offeredIds(list);
+        const int row = int(ids.indexOf(second.id));
+        if (row < 0) return;
+        QWidget* shown = list->itemWidget(list->item(row));
+        auto* nameLabel = shown->findChild<QLabel*>(QStringLiteral("link-mockup-name"));
+        auto* revisionLabel = shown->findChild<QLabel*>(QStringLiteral("link-mockup-revision"));
+        if (!nameLabel || !revisionLabel) return;
+        name = nameLabel->text();
+        revision = revisionLabel->text();
+        rightOfName = revisionLabel->geometry().left() >= nameLabel->geometry().right() &&
+                      revisionLabel->geometry().right() > shown->width() - 24;
+        smaller = revisionLabel->font().pointSizeF() < nameLabel->font().pointSizeF();
+        const QRect at = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    });
+    auto* link = view_->modulePage()->findChild<QPushButton*>(QStringLiteral("link-mockup"));
+    QVERIFY(link);
+    link->click();
+    QVERIFY2(ids.contains(second.id), qPrintable(ids.join(QLatin1Char(' '))));
+    QVERIFY(!ids.contains(first.id));
+    QCOMPARE(name, QStringLiteral("Perfil"));
+    QCOMPARE(revision, QStringLiteral("v") + QString::number(second.revision));
+    QVERIFY(rightOfName);
+    QVERIFY(smaller);
+    // The click went through the row to the list: the mockup is linked.
+    const Json& refs = state().editor()->workingDocument()["mockups"];
+    QCOMPARE(int(refs.size()), 3);
+    QCOMPARE(QString::fromStdString(refs.back()["mockup_id"].get<std::string>()), second.id);
 }
 
 VX_QTEST_MAIN(PromptProjectViewTest)
