@@ -197,7 +197,8 @@ TEST(VppFormatsTest, IdsBecomeSafeFileNames) {
     EXPECT_EQ(names.of(QStringLiteral("../../x")), QStringLiteral("x"));
     EXPECT_EQ(names.of(QStringLiteral("Mi Skill.")), QStringLiteral("mi-skill"));
     EXPECT_EQ(names.of(QStringLiteral("Mi Skill ")), QStringLiteral("mi-skill-2"));
-    for (const char* bad : {"", ".", "..", "a.", "a ", "a/b", "a\\b", "c:", "a*", "a?", "a\"", "a<", "a>", "a|", "a\tb"})
+    for (const char* bad :
+         {"", ".", "..", "a.", "a ", "a/b", "a\\b", "c:", "a*", "a?", "a\"", "a<", "a>", "a|", "a\tb"})
         EXPECT_FALSE(vpp::isSafeSegment(QString::fromUtf8(bad))) << bad;
 }
 

@@ -102,15 +102,16 @@ print("ok")
 }
 
 TEST(VppReadZipTest, NamesOneFileOnOtherSystemsAreRefused) {
+    // The archive holds its entries sorted: the later of two twins is refused.
     struct Case {
         QStringList names;
         const char* refusal;  // readZip's message; null: read
     } cases[] = {
-        {{u"caf\u00e9.md"_s, u"cafe\u0301.md"_s}, "nombre de entrada repetido: cafe\u0301.md"},
-        {{u"stra\u00dfe.md"_s, u"STRASSE.md"_s}, "nombre de entrada repetido: STRASSE.md"},
+        {{u"caf\u00e9.md"_s, u"cafe\u0301.md"_s}, "nombre de entrada repetido: caf\u00e9.md"},
+        {{u"stra\u00dfe.md"_s, u"STRASSE.md"_s}, "nombre de entrada repetido: stra\u00dfe.md"},
         {{u"ss.md"_s, u"\u1e9e.md"_s}, "nombre de entrada repetido: \u1e9e.md"},
-        {{u"\ufb01le.md"_s, u"FILE.md"_s}, "nombre de entrada repetido: FILE.md"},
-        {{u"\u0130.md"_s, u"i\u0307.md"_s}, "nombre de entrada repetido: i\u0307.md"},
+        {{u"\ufb01le.md"_s, u"FILE.md"_s}, "nombre de entrada repetido: \ufb01le.md"},
+        {{u"\u0130.md"_s, u"i\u0307.md"_s}, "nombre de entrada repetido: \u0130.md"},
         {{u"Caf\u00c9/a.md"_s, u"cafe\u0301/A.md"_s}, "nombre de entrada repetido: cafe\u0301/A.md"},
         {{u"a.md"_s, u"a.md."_s}, "nombre de entrada no admitido: a.md."},
         {{u"b.md "_s}, "nombre de entrada no admitido: b.md "},
@@ -127,7 +128,11 @@ TEST(VppReadZipTest, NamesOneFileOnOtherSystemsAreRefused) {
             files.set(name, QStringLiteral("x"));
         const QByteArray zip = Vpp::exportZip(files);
         try {
-            EXPECT_EQ(Vpp::readZip(zip).paths(), c.names);
+            QStringList read = Vpp::readZip(zip).paths();
+            QStringList names = c.names;
+            read.sort();
+            names.sort();
+            EXPECT_EQ(read, names);
             EXPECT_EQ(c.refusal, nullptr);
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromUtf8(c.refusal ? c.refusal : ""));
