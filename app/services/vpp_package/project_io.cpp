@@ -206,7 +206,7 @@ std::vector<PendingImport> readJournal(const QString& path) {
     const Json list = parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), false);
     if (!list.is_array()) return pending;
     for (const Json& item : list) {
-        PendingImport import{textOf(item, "mark"), textOf(item, "project_id")};
+        PendingImport import{textOf(item, "mark"), textOf(item, "project_id"), 0, std::string()};
         const Json* pid = member(item, "pid");
         if ((import.mark.empty() && import.projectId.empty()) || !pid || !pid->is_number_integer()) continue;
         import.pid = pid->get<qint64>();
