@@ -14,7 +14,7 @@ namespace {
 
 // The most of each output kept: enough for any version line or error
 // message, and a program that prints without end is stopped there.
-constexpr qint64 kMaxStreamBytes = 64 * 1024;
+constexpr qint64 kMaxStreamBytes = 64LL * 1024;
 
 ChildLimits& limitsInForce() {
     static ChildLimits limits;

@@ -97,10 +97,10 @@ TEST(ChildRun, EachOutputIsCutAt64KiB) {
         qsizetype out;
         qsizetype err;
     } cases[] = {
-        {"endless output", "exec yes 0123456", false, 64 * 1024, 0},
-        {"endless errors", "exec yes 0123456 >&2", false, 0, 64 * 1024},
-        {"exactly the cap", "head -c 65536 /dev/zero | tr '\\0' a; echo e >&2", true, 64 * 1024, 2},
-        {"one byte past it", "head -c 65537 /dev/zero | tr '\\0' a", false, 64 * 1024, 0},
+        {"endless output", "exec yes 0123456", false, 65536, 0},
+        {"endless errors", "exec yes 0123456 >&2", false, 0, 65536},
+        {"exactly the cap", "head -c 65536 /dev/zero | tr '\\0' a; echo e >&2", true, 65536, 2},
+        {"one byte past it", "head -c 65537 /dev/zero | tr '\\0' a", false, 65536, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
