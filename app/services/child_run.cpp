@@ -12,6 +12,10 @@
 namespace vx::app {
 namespace {
 
+// The most of each output kept: enough for any version line or error
+// message, and a program that prints without end is stopped there.
+constexpr qint64 kMaxStreamBytes = 64LL * 1024;
+
 ChildLimits& limitsInForce() {
     static ChildLimits limits;
     return limits;
@@ -36,13 +40,17 @@ public:
     void start(const QString& path, const QString& program, const QStringList& arguments, int limitMillis) {
         program_ = program;
         prepareChildProcess(*process_);
-        connect(process_, &QProcess::readyReadStandardOutput, this,
-                [this] { out_ += outDecoder_(process_->readAllStandardOutput()); });
-        connect(process_, &QProcess::readyReadStandardError, this,
-                [this] { err_ += errDecoder_(process_->readAllStandardError()); });
+        connect(process_, &QProcess::readyReadStandardOutput, this, [this] {
+            if (readOutputs()) endOverLimit();
+        });
+        connect(process_, &QProcess::readyReadStandardError, this, [this] {
+            if (readOutputs()) endOverLimit();
+        });
         connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-            out_ += outDecoder_(process_->readAllStandardOutput());
-            err_ += errDecoder_(process_->readAllStandardError());
+            if (readOutputs()) {
+                endOverLimit();
+                return;
+            }
             // The group may hold children the program left running.
             killChildProcess(*process_);
             ChildResult result;
@@ -64,14 +72,7 @@ public:
         });
         auto* limit = new QTimer(this);
         limit->setSingleShot(true);
-        connect(limit, &QTimer::timeout, this, [this] {
-            ChildResult result;
-            result.error = QStringLiteral("tiempo de espera agotado");
-            result.out = out_;
-            result.err = err_;
-            killChildProcess(*process_);
-            report(std::move(result));
-        });
+        connect(limit, &QTimer::timeout, this, [this] { endOverLimit(); });
         process_->start(path, arguments, QIODevice::ReadOnly);
         limit->start(limitMillis);
     }
@@ -86,6 +87,33 @@ public:
     }
 
 private:
+    // Takes what the child wrote into the two outputs, each up to its cap;
+    // true once either has passed it.
+    bool readOutputs() {
+        const bool outPast = keep(process_->readAllStandardOutput(), outBytes_, outDecoder_, out_);
+        const bool errPast = keep(process_->readAllStandardError(), errBytes_, errDecoder_, err_);
+        return outPast || errPast;
+    }
+
+    static bool keep(const QByteArray& chunk, qint64& kept, QStringDecoder& decoder, QString& text) {
+        if (kept > kMaxStreamBytes) return true;
+        const qint64 room = kMaxStreamBytes - kept;
+        kept += chunk.size();
+        text += decoder(chunk.size() > room ? QByteArrayView(chunk).first(room) : QByteArrayView(chunk));
+        return kept > kMaxStreamBytes;
+    }
+
+    // Past the time limit or an output's cap: the child and all it started
+    // end, with what it wrote so far.
+    void endOverLimit() {
+        ChildResult result;
+        result.error = QStringLiteral("tiempo de espera agotado");
+        result.out = out_;
+        result.err = err_;
+        killChildProcess(*process_);
+        report(std::move(result));
+    }
+
     void report(ChildResult result) {
         if (reported_) return;
         reported_ = true;
@@ -107,6 +135,8 @@ private:
     QString program_;
     QString out_;
     QString err_;
+    qint64 outBytes_ = 0;
+    qint64 errBytes_ = 0;
     QStringDecoder outDecoder_{QStringConverter::System};
     QStringDecoder errDecoder_{QStringConverter::System};
     bool reported_ = false;

@@ -25,10 +25,12 @@ void setChildLimits(const ChildLimits& limits);
 struct ChildResult {
     bool ran = false;  // the program started and ended within its limit
     int exitCode = -1;
+    // The first 64 KiB of each output.
     QString out;
     QString err;
     // When it did not run: "no se pudo ejecutar: " + program, or
-    // "tiempo de espera agotado".
+    // "tiempo de espera agotado" (its limit passed, or it wrote more than
+    // 64 KiB to an output).
     QString error;
 };
 

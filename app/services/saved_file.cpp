@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "common/core_exception.h"
 
@@ -28,9 +29,27 @@ QString safeFileName(const QString& name) {
 }
 
 QByteArray readWholeFile(const QString& path) {
+    const auto tooLarge = [] {
+        return AppException(QStringLiteral("ZIP ilegible: archivo de más de 96 MiB"));
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
-    return file.readAll();
+    if (file.size() > kMaxImportFileBytes) throw tooLarge();
+    // Read to the end, never past the cap: a file may grow meanwhile, and a
+    // pipe or device tells no size.
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray bytes;
+    if (!file.isSequential()) bytes.reserve(file.size() + kChunk);
+    while (true) {
+        const qint64 at = bytes.size();
+        const qint64 want = std::min(kChunk, kMaxImportFileBytes + 1 - at);
+        bytes.resize(at + want);
+        const qint64 got = file.read(bytes.data() + at, want);
+        if (got < 0) throw AppException(file.errorString());
+        bytes.resize(at + got);
+        if (bytes.size() > kMaxImportFileBytes) throw tooLarge();
+        if (got == 0) return bytes;
+    }
 }
 
 }  // namespace vx::app

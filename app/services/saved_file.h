@@ -13,8 +13,13 @@ namespace vx::app {
 // failure's reason, and the file is as it was.
 std::optional<QString> replaceFileWith(const QString& path, const QByteArray& bytes);
 
+// The largest file an import reads: a package inflates to at most 64 MiB,
+// and its central directory comes on top.
+constexpr qint64 kMaxImportFileBytes = 96LL * 1024 * 1024;
+
 // The whole file at `path`; AppException with the reason when it cannot be
-// opened.
+// opened or read, and, judged by its size before it is read, when it is
+// larger than kMaxImportFileBytes (as a package the check cannot read).
 QByteArray readWholeFile(const QString& path);
 
 // `name` with path separators, the characters file systems reserve

@@ -1,13 +1,16 @@
 #include "services/template_library.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
+#include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "services/asset_path.h"
 #include "services/http_get.h"
@@ -52,6 +55,56 @@ const Finding* firstBlocking(const EvaluationReport& report) {
         if (isBlocking(finding)) return &finding;
     }
     return nullptr;
+}
+
+// The most served entries read; the rest of a catalogue is left unread.
+constexpr qsizetype kMaxRemoteEntries = 500;
+
+// What the sync's worker hands back: the entries the evaluation accepted and
+// the texts of the rest, or why the catalogue could not be judged.
+struct RemoteRead {
+    QList<ProjectTemplate> accepted;
+    QStringList rejected;
+    QString error;
+};
+
+// Touches only the body and a core connection of its own, never the library
+// or the app's core.
+RemoteRead readRemote(const QByteArray& body, const VermiluxCore::Place& place) {
+    RemoteRead read;
+    QList<Json> elements;
+    try {
+        elements = TemplateLibrary::catalogElements(body, kMaxRemoteEntries);
+    } catch (const std::exception&) {
+        read.error = QString::fromUtf8(kUnreadable);
+        return read;
+    }
+    std::unique_ptr<VermiluxCore> core;
+    try {
+        if (!elements.isEmpty()) core = VermiluxCore::connectTo(place);
+    } catch (const std::exception& error) {
+        read.error = errorText(error);
+        return read;
+    }
+    for (const Json& element : elements) {
+        if (!element.is_object()) {
+            read.rejected.append(QStringLiteral("entrada sin forma de objeto"));
+            continue;
+        }
+        const QString label = remoteEntryLabel(element);
+        try {
+            ProjectTemplate entry = ProjectTemplate::fromJson(element);
+            const EvaluationReport evaluation = core->evaluatePromptProject(entry.document);
+            if (const Finding* blocking = firstBlocking(evaluation)) {
+                read.rejected.append(label + QStringLiteral(": ") + blocking->code);
+            } else {
+                read.accepted.append(std::move(entry));
+            }
+        } catch (const std::exception&) {
+            read.rejected.append(label + QStringLiteral(": esquema inválido"));
+        }
+    }
+    return read;
 }
 
 }  // namespace
@@ -112,6 +165,9 @@ void TemplateLibrary::load(VermiluxCore& core, QObject* context, LoadDone done,
 
 void TemplateLibrary::sync(SyncDone done, const std::optional<QList<ProjectTemplate>>& bundled) {
     assetEntries = bundled ? *bundled : readAsset();
+    // Only the newest sync's result is kept: an older one still on its way
+    // is dropped when it arrives.
+    const quint64 serial = ++syncSerial_;
     HttpLimits limits;
     limits.connectMillis = sources_.limitMillis;
     limits.responseMillis = sources_.limitMillis;
@@ -120,62 +176,57 @@ void TemplateLibrary::sync(SyncDone done, const std::optional<QList<ProjectTempl
     const QUrl url(remoteHosts().catalogueServer + QStringLiteral("/datos/project_templates.json"));
     HttpGet::start(
         network_, url, kUserAgent, {}, limits,
-        [this, done = std::move(done)](const HttpResponse& response) {
-            std::optional<QByteArray> body;
+        [this, serial, done = std::move(done)](const HttpResponse& response) {
+            if (serial != syncSerial_) return;
             QString failure = failureText(response);
-            if (failure.isEmpty() && response.status == 200) {
-                if (QByteArrayView(response.body).isValidUtf8()) {
-                    body = response.body;
-                } else {
-                    failure = QStringLiteral("The catalogue is not valid UTF-8 text");
-                }
+            if (failure.isEmpty() && response.status == 200 && !QByteArrayView(response.body).isValidUtf8())
+                failure = QStringLiteral("The catalogue is not valid UTF-8 text");
+            if (!failure.isEmpty() || response.status != 200 || response.body.trimmed().isEmpty()) {
+                finishSync({}, {}, failure, false);
+                done(lastSync_);
+                return;
             }
-            finishSync(body, failure);
-            done(lastSync_);
+            VermiluxCore::Place place;
+            try {
+                place = core_.place();
+            } catch (const std::exception& error) {
+                finishSync({}, {}, errorText(error), false);
+                done(lastSync_);
+                return;
+            }
+            // Parsing a large catalogue and evaluating its entries takes
+            // seconds: done on a worker with a core connection of its own, so
+            // the window stays live. The watcher goes with the library, and a
+            // library gone meanwhile is never called back.
+            auto* watcher = new QFutureWatcher<RemoteRead>(this);
+            QPointer<TemplateLibrary> self(this);
+            connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, serial, done] {
+                watcher->deleteLater();
+                if (!self || serial != self->syncSerial_) return;
+                RemoteRead read = watcher->future().takeResult();
+                self->finishSync(std::move(read.accepted), read.rejected, read.error, read.error.isEmpty());
+                done(self->lastSync_);
+            });
+            watcher->setFuture(
+                QtConcurrent::run([body = response.body, place] { return readRemote(body, place); }));
         },
         this);
 }
 
-void TemplateLibrary::finishSync(const std::optional<QByteArray>& body, const QString& failure) {
+void TemplateLibrary::finishSync(QList<ProjectTemplate> accepted, const QStringList& rejected,
+                                 const QString& error, bool read) {
     TemplateSyncReport report;
     report.synced = true;
     report.time = QDateTime::currentDateTime();
-    if (!body || body->trimmed().isEmpty()) {
-        report.error = failure;
-        lastSync_ = report;
-        return;
+    report.error = error;
+    // Only a catalogue that was read replaces the remote entries.
+    if (read) {
+        report.accepted = int(accepted.size());
+        report.rejected = rejected;
+        remote = std::move(accepted);
     }
-    QList<Json> elements;
-    try {
-        elements = catalogElements(*body);
-    } catch (const std::exception&) {
-        report.error = QString::fromUtf8(kUnreadable);
-        lastSync_ = report;
-        return;
-    }
-    QList<ProjectTemplate> accepted;
-    for (const Json& element : elements) {
-        if (!element.is_object()) {
-            report.rejected.append(QStringLiteral("entrada sin forma de objeto"));
-            continue;
-        }
-        const QString label = remoteEntryLabel(element);
-        try {
-            ProjectTemplate entry = ProjectTemplate::fromJson(element);
-            const EvaluationReport evaluation = core_.evaluatePromptProject(entry.document);
-            if (const Finding* blocking = firstBlocking(evaluation)) {
-                report.rejected.append(label + QStringLiteral(": ") + blocking->code);
-            } else {
-                accepted.append(std::move(entry));
-            }
-        } catch (const std::exception&) {
-            report.rejected.append(label + QStringLiteral(": esquema inválido"));
-        }
-    }
-    report.accepted = int(accepted.size());
     lastSync_ = report;
-    remote = std::move(accepted);
-    rebuild();
+    if (read) rebuild();
 }
 
 TemplateImportReport TemplateLibrary::importBytes(const QByteArray& bytes, const QString& fileName) {

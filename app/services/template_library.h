@@ -72,14 +72,16 @@ public:
     // The elements of a catalogue text: the top-level array, or the object's
     // "plantillas" (null or missing: none). Throws std::runtime_error for a
     // text that is not JSON (nesting past 128 levels counts as not JSON) or
-    // has another shape.
-    static QList<Json> catalogElements(const QByteArray& utf8);
+    // has another shape. At most `limit` of them when it is not negative.
+    static QList<Json> catalogElements(const QByteArray& utf8, qsizetype limit = -1);
     // The readable templates of a catalogue text; the rest skipped.
     static QList<ProjectTemplate> readCatalog(const QByteArray& utf8);
 
     // One sync: the asset catalogue again unless `bundled` is given, then the
-    // remote catalogue. Throws when the asset catalogue cannot be read; the
-    // report arrives on the event loop and is kept as lastSync.
+    // remote catalogue, whose first 500 entries are each evaluated on a worker.
+    // Throws when the asset catalogue cannot be read; the report arrives on
+    // the event loop and is kept as lastSync. A sync started before another
+    // ends drops the earlier one: its `done` never runs.
     void sync(SyncDone done, const std::optional<QList<ProjectTemplate>>& bundled = std::nullopt);
 
     // A template package (.vpp, .zip) or a legacy template file, checked by
@@ -113,13 +115,15 @@ private:
     TemplateLibrary(VermiluxCore& core, TemplateLibrarySources sources, QObject* parent);
     QList<ProjectTemplate> readAsset() const;
     void rebuild();
-    void finishSync(const std::optional<QByteArray>& body, const QString& failure);
+    void finishSync(QList<ProjectTemplate> accepted, const QStringList& rejected, const QString& error,
+                    bool read);
 
     VermiluxCore& core_;
     TemplateLibrarySources sources_;
     QNetworkAccessManager* network_;
     QList<ProjectTemplate> all_;
     TemplateSyncReport lastSync_ = TemplateSyncReport::none();
+    quint64 syncSerial_ = 0;
 };
 
 }  // namespace vx::app

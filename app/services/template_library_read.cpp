@@ -1,4 +1,5 @@
 // The catalogue readers, apart from the sync so that the fuzzer links them alone.
+#include <algorithm>
 #include <stdexcept>
 
 #include "services/template_library.h"
@@ -13,7 +14,7 @@ QString remoteEntryLabel(const Json& entry) {
     return QString::fromStdString(it->dump());
 }
 
-QList<Json> TemplateLibrary::catalogElements(const QByteArray& utf8) {
+QList<Json> TemplateLibrary::catalogElements(const QByteArray& utf8, qsizetype limit) {
     // The reader refuses nesting past its limit, so a hostile depth never
     // reaches the copies and dumps that would recurse through it.
     const Json root = vpp::parseJson(utf8.toStdString());
@@ -26,10 +27,11 @@ QList<Json> TemplateLibrary::catalogElements(const QByteArray& utf8) {
         throw std::runtime_error("el catálogo no es una lista ni un objeto");
     }
     if (!list->is_array()) throw std::runtime_error("\"plantillas\" no es una lista");
+    const qsizetype count = limit < 0 ? qsizetype(list->size()) : std::min(limit, qsizetype(list->size()));
     QList<Json> elements;
-    elements.reserve(qsizetype(list->size()));
-    for (const Json& element : *list)
-        elements.append(element);
+    elements.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        elements.append((*list)[std::size_t(i)]);
     return elements;
 }
 

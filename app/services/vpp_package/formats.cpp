@@ -232,7 +232,9 @@ QString jsonText(const Json& value) {
 }
 
 bool isSafeSegment(const QString& text) {
-    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("..")) return false;
+    // The package reader refuses a segment ending in "." or a space: some
+    // systems drop them, so "a." would land on "a".
+    if (text.isEmpty() || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(' '))) return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return false;

@@ -2,13 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #endif
@@ -66,6 +72,7 @@ void remapValue(Json& value, const QHash<QString, QString>& idMap) {
 
 // One import in progress, listed before its project is made: the mark that
 // names the entry, the project's id once it is known, the process making it,
+// the lock file it holds while it runs (entries of older versions have none)
 // and, for a crash before the id is listed, what tells its project apart: the
 // name, the description and the time just before it was made.
 struct PendingImport {
@@ -75,6 +82,83 @@ struct PendingImport {
     std::string name;
     std::string description;
     qint64 listedAt = 0;
+    std::string lock;
+};
+
+// An exclusive flock on a file, released when this goes or its process
+// ends, however it ends: unlike a process id, a lock is never taken over by
+// an unrelated process.
+class FileLock {
+public:
+    enum class Outcome { taken, held, missing, failed };
+
+    FileLock() = default;
+    FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileLock& operator=(FileLock&&) = delete;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() {
+#ifndef Q_OS_WIN
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+
+    // Takes the lock of the file at `path`, waiting for it or not; `create`
+    // makes the file (0600) when it is missing.
+    static FileLock take(const QString& path, bool wait, bool create, Outcome* outcome = nullptr) {
+        FileLock lock;
+        Outcome result = Outcome::failed;
+#ifndef Q_OS_WIN
+        // Not inherited: a child the app starts meanwhile must not keep it held.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+        if (fd < 0) {
+            result = errno == ENOENT ? Outcome::missing : Outcome::failed;
+        } else {
+            int taken = 0;
+            do {
+                taken = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+            } while (taken != 0 && errno == EINTR);
+            if (taken == 0) {
+                lock.fd_ = fd;
+                result = Outcome::taken;
+            } else {
+                result = errno == EWOULDBLOCK ? Outcome::held : Outcome::failed;
+                ::close(fd);
+            }
+        }
+#else
+        Q_UNUSED(path)
+        Q_UNUSED(wait)
+        Q_UNUSED(create)
+#endif
+        if (outcome) *outcome = result;
+        return lock;
+    }
+
+    bool held() const {
+        return fd_ >= 0;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The lock an import holds for its whole life, in a file of its own beside
+// the database; the file goes once the import is off the journal.
+class ImportLock {
+public:
+    ImportLock(const QString& path, FileLock lock) : path_(path), lock_(std::move(lock)) {}
+    ImportLock(const ImportLock&) = delete;
+    ImportLock& operator=(const ImportLock&) = delete;
+    ~ImportLock() {
+        if (lock_.held()) QFile::remove(path_);
+    }
+    bool held() const { return lock_.held(); }
+
+private:
+    QString path_;
+    FileLock lock_;
 };
 
 VppProjectIo::StepHook stepHook = nullptr;
@@ -86,6 +170,31 @@ void reached(const char* step) {
 // Beside the database, so that each database has its own list.
 QString journalPath(const VermiluxCore& core) {
     return core.databasePath() + QStringLiteral("-imports.json");
+}
+
+// Held by whoever reads and rewrites the journal, so that two processes on
+// one database never write over each other's entries, and no entry is
+// judged while its import takes it off.
+QString journalLockPath(const QString& journal) {
+    return journal + QStringLiteral(".lock");
+}
+
+// An import's lock file is named in its entry as a file name only, found in
+// the journal's folder.
+QString lockPrefix(const QString& journal) {
+    return QFileInfo(journal).fileName() + QStringLiteral("-");
+}
+
+QString lockFilePath(const QString& journal, const std::string& name) {
+    return QFileInfo(journal).dir().filePath(QString::fromStdString(name));
+}
+
+// A lock name this app could have written: anything else in the entry is
+// read as none.
+bool plausibleLockName(const QString& journal, const std::string& name) {
+    const QString text = QString::fromStdString(name);
+    return text.startsWith(lockPrefix(journal)) && text.endsWith(QLatin1String(".lock")) &&
+           !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\'));
 }
 
 std::string textOf(const Json& item, const char* key) {
@@ -113,6 +222,8 @@ std::vector<PendingImport> readJournal(const QString& path) {
         import.description = textOf(item, "description");
         const Json* listedAt = member(item, "listed_at");
         if (listedAt && listedAt->is_number_integer()) import.listedAt = listedAt->get<qint64>();
+        if (std::string lock = textOf(item, "lock"); plausibleLockName(path, lock))
+            import.lock = std::move(lock);
         pending.push_back(std::move(import));
     }
     return pending;
@@ -130,6 +241,7 @@ bool writeJournal(const QString& path, const std::vector<PendingImport>& pending
             entry["description"] = item.description;
             entry["listed_at"] = item.listedAt;
         }
+        if (!item.lock.empty()) entry["lock"] = item.lock;
         list.push_back(std::move(entry));
     }
     return !replaceFileWith(path, QByteArray::fromStdString(list.dump())).has_value();
@@ -137,6 +249,10 @@ bool writeJournal(const QString& path, const std::vector<PendingImport>& pending
 
 // Lists the import of `mark` as `entry`, or takes it off the list.
 bool changeJournal(const QString& path, const std::string& mark, const std::optional<PendingImport>& entry) {
+    const FileLock journalLock = FileLock::take(journalLockPath(path), true, true);
+#ifndef Q_OS_WIN
+    if (!journalLock.held()) return false;
+#endif
     std::vector<PendingImport> pending = readJournal(path);
     std::erase_if(pending, [&](const PendingImport& item) { return item.mark == mark; });
     if (entry) pending.push_back(*entry);
@@ -176,14 +292,26 @@ std::optional<QString> unlistedProject(VermiluxCore& core, const PendingImport& 
     return found;
 }
 
-// Another running app may be importing into the same database.
-bool importerRunning(qint64 pid) {
-    if (pid == QCoreApplication::applicationPid()) return false;
+// Another running app may be importing into the same database. Entries of
+// older versions name no lock and are judged by their process id.
+bool importerRunning(const QString& journal, const PendingImport& item, std::optional<FileLock>& stale) {
+    if (item.lock.empty()) {
+        const qint64 pid = item.pid;
+        if (pid == QCoreApplication::applicationPid()) return false;
 #ifndef Q_OS_WIN
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+        return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 #else
-    return false;
+        return false;
 #endif
+    }
+    // An import holds its lock from before it is listed until after it is
+    // taken off, and nobody takes it off meanwhile (the journal's lock is
+    // held here): a lock free or gone means the importer is gone. A lock that
+    // cannot be tried says nothing, and the entry stays.
+    FileLock::Outcome outcome = FileLock::Outcome::failed;
+    FileLock lock = FileLock::take(lockFilePath(journal, item.lock), false, false, &outcome);
+    if (outcome == FileLock::Outcome::taken) stale.emplace(std::move(lock));
+    return outcome == FileLock::Outcome::held || outcome == FileLock::Outcome::failed;
 }
 
 }  // namespace
@@ -194,24 +322,41 @@ void VppProjectIo::setStepHook(StepHook hook) {
 
 int VppProjectIo::removeUnfinished(VermiluxCore& core) {
     const QString path = journalPath(core);
+    const FileLock journalLock = FileLock::take(journalLockPath(path), true, true);
+#ifndef Q_OS_WIN
+    if (!journalLock.held()) return 0;
+#endif
     std::vector<PendingImport> kept;
     int removed = 0;
     for (const PendingImport& item : readJournal(path)) {
-        if (importerRunning(item.pid)) {
+        // Held until the entry is settled, so that no other start judges it too.
+        std::optional<FileLock> stale;
+        if (importerRunning(path, item, stale)) {
             kept.push_back(item);
             continue;
         }
+        const auto dropLockFile = [&] {
+            if (!item.lock.empty()) QFile::remove(lockFilePath(path, item.lock));
+        };
         try {
             // Without an id the crash came before the project or just after
             // it; none that fits means none was made.
             const std::optional<QString> projectId =
                 item.projectId.empty() ? unlistedProject(core, item) : QString::fromStdString(item.projectId);
-            if (!projectId) continue;
+            if (!projectId) {
+                dropLockFile();
+                continue;
+            }
             // The mockups and the prompt project go with it.
             core.deleteProject(*projectId);
             ++removed;
+            dropLockFile();
         } catch (const CoreException& error) {
-            if (error.code() != QLatin1String("not_found")) kept.push_back(item);
+            if (error.code() != QLatin1String("not_found")) {
+                kept.push_back(item);
+            } else {
+                dropLockFile();
+            }
         } catch (const std::exception&) {
             kept.push_back(item);
         }
@@ -279,18 +424,27 @@ VppProjectImport VppProjectIo::importRead(VermiluxCore& core, VppProjectRead pac
     // next start. The project is made as it stays, with no path: a later
     // change would be a second entry in its history.
     const QString journal = journalPath(core);
-    PendingImport pending{
-        "vermilux-import:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(),
-        std::string(),
-        QCoreApplication::applicationPid(),
-        name.toStdString(),
-        description.toStdString(),
-        QDateTime::currentMSecsSinceEpoch()};
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    PendingImport pending{"vermilux-import:" + uuid.toStdString(),
+                          std::string(),
+                          QCoreApplication::applicationPid(),
+                          name.toStdString(),
+                          description.toStdString(),
+                          QDateTime::currentMSecsSinceEpoch(),
+                          std::string()};
+#ifndef Q_OS_WIN
+    // Held for the import's whole life, listed with it: while it is held, no
+    // start takes the import for one a crash left.
+    pending.lock = (lockPrefix(journal) + uuid + QStringLiteral(".lock")).toStdString();
+#endif
+    const QString lockPath = lockFilePath(journal, pending.lock);
+    const ImportLock importLock(lockPath,
+                                pending.lock.empty() ? FileLock() : FileLock::take(lockPath, false, true));
     std::optional<QString> projectId;
     std::optional<QString> promptProjectId;
     QList<std::pair<QString, MockupDoc>> created;
     try {
-        if (!changeJournal(journal, pending.mark, pending))
+        if ((!pending.lock.empty() && !importLock.held()) || !changeJournal(journal, pending.mark, pending))
             throw std::runtime_error("no se pudo anotar la importación en curso");
         reached("listed");
         projectId = core.createProject(name, description, QString()).id;

@@ -87,6 +87,35 @@ TEST(ChildRun, LimitEndsTheWholeGroup) {
     EXPECT_FALSE(alive(left));
 }
 
+TEST(ChildRun, EachOutputIsCutAt64KiB) {
+    FakePrograms fakes;
+    // `yes` prints without end; 65,536 bytes is the most that is kept whole.
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool ran;
+        qsizetype out;
+        qsizetype err;
+    } cases[] = {
+        {"endless output", "exec yes 0123456", false, 65536, 0},
+        {"endless errors", "exec yes 0123456 >&2", false, 0, 65536},
+        {"exactly the cap", "head -c 65536 /dev/zero | tr '\\0' a; echo e >&2", true, 65536, 2},
+        {"one byte past it", "head -c 65537 /dev/zero | tr '\\0' a", false, 65536, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.add(QStringLiteral("talk"), c.body, false);
+        QDeadlineTimer started(20'000);
+        const ChildResult result = runAndWait(QStringLiteral("talk"), {}, 20'000);
+        EXPECT_EQ(result.ran, c.ran);
+        EXPECT_EQ(result.error, c.ran ? QString() : QStringLiteral("tiempo de espera agotado"));
+        EXPECT_EQ(result.out.size(), c.out);
+        EXPECT_EQ(result.err.size(), c.err);
+        // Ended at the cap, long before the time limit.
+        EXPECT_GT(started.remainingTime(), 10'000);
+    }
+}
+
 TEST(ChildRun, GoneContextEndsTheChildWithoutCallingBack) {
     FakePrograms fakes;
     const QString pidFile = fakes.filePath(QStringLiteral("self.pid"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -244,6 +245,57 @@ TEST_F(TemplateLibraryTest, SyncOutcomes) {
     fake.route(kPath, {200, text(Json::array({entry("r2", {"api"}, "Dos")}))});
     EXPECT_EQ(sync(*library).accepted, 1);
     EXPECT_EQ(idsOf(library->all()), (QStringList{"web", "api", "r2"}));
+}
+
+TEST_F(TemplateLibraryTest, AtMost500ServedEntriesAreRead) {
+    Json catalog = Json::array();
+    for (int i = 0; i < 501; ++i)
+        catalog.push_back(i == 3 ? Json(1) : entry(("r" + std::to_string(i)).c_str(), {"api"}, "R"));
+    fake.route(kPath, {200, text(catalog)});
+    const auto library = load();
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->lastSync().accepted, 499);
+    EXPECT_EQ(library->lastSync().rejected, QStringList{"entrada sin forma de objeto"});
+    const QStringList ids = idsOf(library->all());
+    EXPECT_TRUE(ids.contains(QStringLiteral("r499")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("r500")));
+}
+
+TEST_F(TemplateLibraryTest, OnlyTheNewestSyncIsKept) {
+    fake.route(kPath, {404});
+    const auto library = load();
+    ASSERT_TRUE(library);
+    // The first sync's catalogue stalls after a few bytes until its limit.
+    fake.route(kPath, HttpsFake::Response(200, text(Json::array({entry("old", {"api"}, "Vieja")})), {}, true,
+                                          {}, 10));
+    bool firstDone = false;
+    library->sync([&](const TemplateSyncReport&) { firstDone = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests().size() == 2; }, kWait));
+    fake.route(kPath, {200, text(Json::array({entry("new", {"api"}, "Nueva")}))});
+    EXPECT_EQ(sync(*library).accepted, 1);
+    // Past the first one's limit: it ends, and nothing of it is kept.
+    QTest::qWait(sources.limitMillis + 500);
+    EXPECT_FALSE(firstDone);
+    EXPECT_EQ(idsOf(library->all()), (QStringList{"web", "api", "new"}));
+    EXPECT_EQ(library->lastSync().accepted, 1);
+}
+
+TEST_F(TemplateLibraryTest, ALibraryGoneBeforeItsCatalogueIsReadIsNotCalledBack) {
+    Json catalog = Json::array();
+    for (int i = 0; i < 400; ++i)
+        catalog.push_back(entry(("r" + std::to_string(i)).c_str(), {"api"}, "R"));
+    fake.route(kPath, {404});
+    auto library = load();
+    ASSERT_TRUE(library);
+    fake.route(kPath, {200, text(catalog)});
+    bool called = false;
+    library->sync([&](const TemplateSyncReport&) { called = true; });
+    // Gone once the catalogue has arrived, while its entries are evaluated.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return library->findChildren<QFutureWatcherBase*>().size() == 1; }, kWait));
+    library.reset();
+    QTest::qWait(1500);
+    EXPECT_FALSE(called);
 }
 
 TEST_F(TemplateLibraryTest, TheBodyCapIsAFailure) {

@@ -195,7 +195,10 @@ TEST(VppFormatsTest, IdsBecomeSafeFileNames) {
     EXPECT_EQ(names.of(QStringLiteral("..")), QStringLiteral("sin-nombre-2"));
     EXPECT_EQ(names.of(QStringLiteral("Café:1")), QStringLiteral("cafe-1"));
     EXPECT_EQ(names.of(QStringLiteral("../../x")), QStringLiteral("x"));
-    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:", "a*", "a?", "a\"", "a<", "a>", "a|", "a\tb"})
+    EXPECT_EQ(names.of(QStringLiteral("Mi Skill.")), QStringLiteral("mi-skill"));
+    EXPECT_EQ(names.of(QStringLiteral("Mi Skill ")), QStringLiteral("mi-skill-2"));
+    for (const char* bad :
+         {"", ".", "..", "a.", "a ", "a/b", "a\\b", "c:", "a*", "a?", "a\"", "a<", "a>", "a|", "a\tb"})
         EXPECT_FALSE(vpp::isSafeSegment(QString::fromUtf8(bad))) << bad;
 }
 

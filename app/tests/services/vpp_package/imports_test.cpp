@@ -15,6 +15,8 @@
 namespace vx::app {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using testing::codesOf;
 using testing::runPython;
 using testing::shippedSchemas;
@@ -96,6 +98,45 @@ print("ok")
             Vpp::importBytes(bytes, QString::fromLatin1(name), {}, shippedSchemas());
         EXPECT_EQ(codesOf(templ.report), QStringList{QStringLiteral("zip.unreadable")}) << name;
         EXPECT_TRUE(templ.report.findings[0].message.startsWith(QStringLiteral("ZIP ilegible: ")));
+    }
+}
+
+TEST(VppReadZipTest, NamesOneFileOnOtherSystemsAreRefused) {
+    // The archive holds its entries sorted: the later of two twins is refused.
+    struct Case {
+        QStringList names;
+        const char* refusal;  // readZip's message; null: read
+    } cases[] = {
+        {{u"caf\u00e9.md"_s, u"cafe\u0301.md"_s}, "nombre de entrada repetido: caf\u00e9.md"},
+        {{u"stra\u00dfe.md"_s, u"STRASSE.md"_s}, "nombre de entrada repetido: stra\u00dfe.md"},
+        {{u"ss.md"_s, u"\u1e9e.md"_s}, "nombre de entrada repetido: \u1e9e.md"},
+        {{u"\ufb01le.md"_s, u"FILE.md"_s}, "nombre de entrada repetido: \ufb01le.md"},
+        {{u"\u0130.md"_s, u"i\u0307.md"_s}, "nombre de entrada repetido: \u0130.md"},
+        {{u"Caf\u00c9/a.md"_s, u"cafe\u0301/A.md"_s}, "nombre de entrada repetido: cafe\u0301/A.md"},
+        {{u"a.md"_s, u"a.md."_s}, "nombre de entrada no admitido: a.md."},
+        {{u"b.md "_s}, "nombre de entrada no admitido: b.md "},
+        {{u"dir./a.md"_s}, "nombre de entrada no admitido: dir./a.md"},
+        {{u"dir /a.md"_s}, "nombre de entrada no admitido: dir /a.md"},
+        // Told apart by every system.
+        {{u"stra\u00dfe.md"_s, u"strase.md"_s, u"\u0131.md"_s, u"i.md"_s, u" a.md"_s, u".a"_s, u"a..b"_s},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.join(u'|').toStdString());
+        VppPackage files;
+        for (const QString& name : c.names)
+            files.set(name, QStringLiteral("x"));
+        const QByteArray zip = Vpp::exportZip(files);
+        try {
+            QStringList read = Vpp::readZip(zip).paths();
+            QStringList names = c.names;
+            read.sort();
+            names.sort();
+            EXPECT_EQ(read, names);
+            EXPECT_EQ(c.refusal, nullptr);
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromUtf8(c.refusal ? c.refusal : ""));
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // A whole project recreated from a package through the real core on a
 // temporary database: mockups under new ids with their references moved, a
 // failed step undone, and a crashed import removed at the next start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -38,6 +41,11 @@ protected:
         if (core) core->close();
     }
     QString database() const { return folder.filePath(QStringLiteral("vermilux.db")); }
+    // The lock files of imports, beside the database.
+    QStringList importLocks() const {
+        return QDir(folder.path())
+            .entryList({QStringLiteral("vermilux.db-imports.json-*.lock")}, QDir::Files);
+    }
 
     // The fixture design with two mockups whose documents still name the
     // prompt project they came from.
@@ -181,6 +189,79 @@ TEST_F(ProjectImport, ACrashedImportIsRemovedAtTheNextStart) {
     EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 0);
 }
 
+TEST_F(ProjectImport, ImportsAreJudgedByTheLockTheyHold) {
+    // The pid of a process that is alive and has nothing to do with the
+    // import names the same process as a recycled one would.
+    const qint64 unrelated = qint64(getppid());
+    const QString journal = database() + QStringLiteral("-imports.json");
+    const auto lockName = [](const char* id) {
+        return std::string("vermilux.db-imports.json-") + id + ".lock";
+    };
+    const auto lockPath = [&](const char* id) {
+        return folder.filePath(QString::fromStdString(lockName(id)));
+    };
+    struct Case {
+        const char* id;
+        Json lock;  // null: none named
+        bool lockFile;
+        bool holdLock;
+        bool kept;
+    } cases[] = {
+        {"free-lock", lockName("a"), true, false, false},  // the importer crashed, its pid now another's
+        {"no-lock-file", lockName("b"), false, false, false},
+        {"held-lock", lockName("c"), true, true, true},  // still importing, whatever its pid
+        {"no-lock-name", nullptr, false, false, true},   // an older entry: judged by its pid
+        {"odd-lock-name", "../elsewhere.lock", false, false, true},
+    };
+    Json entries = Json::array();
+    QStringList ids;
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        const QString id = core->createProject(QString::fromUtf8(c.id), QString()).id;
+        ids << id;
+        Json item = {{"project_id", id.toStdString()}, {"pid", c.holdLock ? 2147483646 : unrelated}};
+        if (!c.lock.is_null()) item["lock"] = c.lock;
+        entries.push_back(item);
+        if (!c.lockFile) continue;
+        const QString path = folder.filePath(QString::fromStdString(c.lock.get<std::string>()));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        // Another open file description: its lock stands against this process's own tries.
+        if (c.holdLock) ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        held.push_back(fd);
+    }
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(entries.dump()));
+    }
+    EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 2);
+    QStringList left;
+    for (const Project& p : core->listProjects())
+        left << p.id;
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json listed = Json::parse(file.readAll().toStdString());
+    std::vector<std::string> listedIds;
+    for (const Json& item : listed)
+        listedIds.push_back(item["project_id"].get<std::string>());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_EQ(left.contains(ids[qsizetype(i)]), cases[i].kept);
+        EXPECT_EQ(std::count(listedIds.begin(), listedIds.end(), ids[qsizetype(i)].toStdString()),
+                  cases[i].kept ? 1 : 0);
+    }
+    // The lock files of the imports removed go with them.
+    EXPECT_FALSE(QFileInfo::exists(lockPath("a")));
+    EXPECT_TRUE(QFileInfo::exists(lockPath("c")));
+    for (const int fd : held)
+        ::close(fd);
+
+    // Released, the lock says the importer is gone.
+    EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 1);
+    EXPECT_FALSE(QFileInfo::exists(lockPath("c")));
+}
+
 // The import process killed at each step after which a crash leaves
 // something else: at the next start nothing of it is left, and nothing stays
 // listed. Killed between making the project and listing its id, it leaves a
@@ -209,15 +290,18 @@ TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
         core->open(database());
         EXPECT_EQ(core->listProjects().size(), left);
         EXPECT_TRUE(QFileInfo::exists(journal));
+        EXPECT_EQ(importLocks().size(), 1);
 
         EXPECT_EQ(VppProjectIo::removeUnfinished(*core), left);
         EXPECT_TRUE(core->listProjects().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_TRUE(importLocks().isEmpty());
     }
 
     // A finished import leaves no path on its project.
     const VppProjectImport result = VppProjectIo::importBytes(*core, bytes, shippedSchemas());
     ASSERT_TRUE(result.projectId.has_value());
+    EXPECT_TRUE(importLocks().isEmpty());
     const QList<Project> projects = core->listProjects();
     ASSERT_EQ(projects.size(), 1);
     EXPECT_EQ(projects.first().path, QString());
