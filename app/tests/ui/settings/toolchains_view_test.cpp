@@ -462,8 +462,8 @@ private slots:
     void servedEntriesPastTheMostAreCounted() {
         QByteArray served = "[";
         for (int i = 0; i < 503; ++i)
-            served += (i ? "," : "") + QByteArray(R"({"id":"s)") + QByteArray::number(i) +
-                      R"(","nombre":"S","para":"p","detectar":["tool"]})";
+            served += (i ? "," : "") + QByteArray("{\"id\":\"s") + QByteArray::number(i) +
+                      "\",\"nombre\":\"S\",\"para\":\"p\",\"detectar\":[\"tool\"]}";
         fake_->route("/datos/entornos.json", {200, served + "]"});
         fake_->route("/datos/mcp.json", {404});
         open();
