@@ -289,8 +289,8 @@ TEST_F(Toolchains, AServedCatalogueRunsEachCommandOnceFourAtATime) {
         const QByteArray name = "tool" + QByteArray::number(c);
         fakes.add(name, "echo start >> '" + log + "'; sleep 0.2; echo end >> '" + log + "'; echo " +
                             QByteArray::number(c) + ".0");
-        builtIn += (c ? "," : "") + R"({"id":")" + name + R"(","nombre":"N","para":"p","detectar":[")" +
-                   name + R"(","--version"]})";
+        builtIn += QByteArray(c ? "," : "") + R"({"id":")" + name +
+                   R"(","nombre":"N","para":"p","detectar":[")" + name + R"(","--version"]})";
     }
     CatalogueSources sources = catalogueSources();
     sources.toolchainAsset = write(dir, "six.json", builtIn + "]");
@@ -298,8 +298,9 @@ TEST_F(Toolchains, AServedCatalogueRunsEachCommandOnceFourAtATime) {
     // 1,000 served entries naming them in turn.
     QByteArray served = "[";
     for (int i = 0; i < 1000; ++i)
-        served += (i ? "," : "") + R"({"id":"e)" + QByteArray::number(i) + R"(","nombre":"N","para":"p",)" +
-                  R"("detectar":["tool)" + QByteArray::number(i % 6) + R"(","--version"]})";
+        served += QByteArray(i ? "," : "") + R"({"id":"e)" + QByteArray::number(i) +
+                  R"(","nombre":"N","para":"p",)" + R"("detectar":["tool)" + QByteArray::number(i % 6) +
+                  R"(","--version"]})";
     fake.route("/datos/entornos.json", {200, served + "]"});
 
     std::optional<CatalogLoad<ToolchainCatalog>> loaded;
@@ -317,8 +318,12 @@ TEST_F(Toolchains, AServedCatalogueRunsEachCommandOnceFourAtATime) {
     int running = 0;
     int most = 0;
     for (const QByteArray& line : runs.readAll().split('\n')) {
-        if (line == "start") ++started, most = std::max(most, ++running);
-        if (line == "end") --running;
+        if (line == "start") {
+            ++started;
+            most = std::max(most, ++running);
+        } else if (line == "end") {
+            --running;
+        }
     }
     std::printf(
         "served entries read %d, skipped %d; processes started %d, at most %d at once; "
@@ -359,7 +364,7 @@ TEST(ToolchainInstall, AptTakesOnlyDebianNames) {
          {QString(), QStringLiteral("a"), QStringLiteral("-o"), QStringLiteral("+x"), QStringLiteral(".x"),
           QStringLiteral("Git"), QStringLiteral("git "), QStringLiteral("a b"), QStringLiteral("a;b"),
           QStringLiteral("a_b"), QStringLiteral("git/stable"), QStringLiteral("git=1:2.39"),
-          QStringLiteral("git\n"), QStringLiteral("gït"), longest + QLatin1Char('c')})
+          QStringLiteral("git\n"), QStringLiteral("gït"), QString(longest + QLatin1Char('c'))})
         EXPECT_FALSE(apt.acceptsName(name)) << name.toStdString();
     // One refused name refuses the whole entry; an empty list offers nothing.
     Toolchain toolchain;

@@ -474,9 +474,9 @@ private slots:
             QStringLiteral("The served catalogue has 3 entries more than the 500 that are read; they are "
                            "not shown."));
         language("es");
-        QCOMPARE(find<QLabel>(QStringLiteral("toolchainsSkipped"))->text(),
-                 QStringLiteral(
-                     "El catálogo servido tiene 3 entradas más de las 500 que se leen; no se muestran."));
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("toolchainsSkipped"))->text(),
+                     QStringLiteral(
+                         "El catálogo servido tiene 3 entradas más de las 500 que se leen; no se muestran."));
     }
 
     void serverEditorHintsThisSystemsKeyPath() {
