@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/package_manager.h"
 #include "services/toolchains.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,7 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (vx::app::Toolchain& toolchain : catalog.entries) {
             // With no built-in commands a served entry runs nothing.
             if (catalog.mayDetect(toolchain)) std::abort();
-            if (vx::app::mayAutoPrepare(catalog, toolchain)) std::abort();
+            for (const vx::app::PackageManager* manager :
+                 {&vx::app::wingetPackageManager(), &vx::app::aptPackageManager()}) {
+                // Nor does it install anything; what it names reaches a
+                // command only when every name passes the manager's rule.
+                if (vx::app::mayAutoPrepare(catalog, toolchain, *manager)) std::abort();
+                if (const auto packages = vx::app::installPackages(toolchain, *manager)) {
+                    for (const QString& name : *packages)
+                        if (!manager->acceptsName(name) || name.startsWith(QLatin1Char('-'))) std::abort();
+                    if (manager->command(*packages).arguments.size() < packages->size()) std::abort();
+                }
+            }
             for (const vx::app::ToolchainDownload& download : toolchain.descargas)
                 vx::app::isOpenableLink(download.url);
             vx::app::applyDetection(toolchain, 0, toolchain.para, toolchain.nota);

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/child_process.h"
 #include "services/asset_path.h"
@@ -28,8 +29,8 @@ namespace {
 
 constexpr qint64 kMaxCatalogueBytes = 4 << 20;
 constexpr char kUserAgent[] = "Vermilux/0.2";
-constexpr Text kNoWinget{"winget is not available on this system.",
-                         "winget no está disponible en este sistema."};
+// At most this many detection commands run at once.
+constexpr int kDetectionsAtOnce = 4;
 
 CatalogueSources& sourcesInForce() {
     static CatalogueSources sources;
@@ -96,6 +97,17 @@ void fetch(QNetworkAccessManager* network, const QString& path, bool limitConnec
         context);
 }
 
+// A served toolchain catalogue is read only up to its most entries: each
+// one read costs a card and a check.
+template <class Catalog>
+Catalog parseServed(const QByteArray& body) {
+    if constexpr (std::is_same_v<Catalog, ToolchainCatalog>) {
+        return ToolchainCatalog::parse(body, kMaxServedToolchains);
+    } else {
+        return Catalog::parse(body);
+    }
+}
+
 template <class Catalog>
 void loadCatalog(QNetworkAccessManager* network, const QString& path, bool limitConnecting, QObject* context,
                  std::function<void(CatalogLoad<Catalog>)> done) {
@@ -115,7 +127,7 @@ void loadCatalog(QNetworkAccessManager* network, const QString& path, bool limit
               CatalogLoad<Catalog> result;
               if (body && looksLikeList(*body)) {
                   try {
-                      Catalog served = Catalog::parse(*body);
+                      Catalog served = parseServed<Catalog>(*body);
                       served.served = true;
                       servedCopy<Catalog>() = served;
                       result.catalog = std::move(served);
@@ -132,6 +144,41 @@ void loadCatalog(QNetworkAccessManager* network, const QString& path, bool limit
               }
               done(std::move(result));
           });
+}
+
+// One detection run of a catalogue: its distinct commands, started a few
+// at a time.
+struct Detections {
+    ToolchainCatalog catalog;
+    QList<QStringList> commands;
+    QList<QList<int>> entriesOf;  // per command, the entries naming it
+    qsizetype next = 0;           // the first command not started yet
+    int running = 0;
+    std::function<void(ToolchainCatalog)> done;
+    QPointer<QObject> context;
+};
+
+// Starts commands while fewer than the most run; each one that ends starts
+// the next, and the last to end hands the catalogue over.
+void startDetections(const std::shared_ptr<Detections>& pending) {
+    while (pending->running < kDetectionsAtOnce && pending->next < pending->commands.size()) {
+        const qsizetype c = pending->next++;
+        ++pending->running;
+        const QStringList& command = pending->commands[c];
+        runChild(command.first(), command.mid(1), childLimits().detectMillis, pending->context,
+                 [pending, c](const ChildResult& result) {
+                     --pending->running;
+                     if (result.ran)
+                         for (const int i : pending->entriesOf[c])
+                             applyDetection(pending->catalog.entries[i], result.exitCode, result.out,
+                                            result.err);
+                     if (pending->next < pending->commands.size()) {
+                         startDetections(pending);
+                     } else if (pending->running == 0) {
+                         pending->done(std::move(pending->catalog));
+                     }
+                 });
+    }
 }
 
 }  // namespace
@@ -158,8 +205,10 @@ ToolchainCatalog ToolchainCatalog::builtIn() {
     for (const Toolchain& toolchain : catalog.entries)
         if (toolchain.detectar && !toolchain.detectar->isEmpty())
             catalog.builtInCommands.append(*toolchain.detectar);
-    for (const Toolchain& toolchain : catalog.entries)
+    for (const Toolchain& toolchain : catalog.entries) {
         if (toolchain.winget) catalog.builtInWingetIds.append(*toolchain.winget);
+        if (toolchain.apt) catalog.builtInAptPackages += *toolchain.apt;
+    }
     builtInCopy<ToolchainCatalog>() = catalog;
     return catalog;
 }
@@ -175,6 +224,7 @@ void ToolchainCatalog::load(QNetworkAccessManager* network, QObject* context,
                                               const ToolchainCatalog known = builtIn();
                                               result.catalog->builtInCommands = known.builtInCommands;
                                               result.catalog->builtInWingetIds = known.builtInWingetIds;
+                                              result.catalog->builtInAptPackages = known.builtInAptPackages;
                                           } catch (const std::exception&) {
                                           }
                                       }
@@ -183,35 +233,34 @@ void ToolchainCatalog::load(QNetworkAccessManager* network, QObject* context,
 }
 
 void ToolchainCatalog::detectAll(QObject* context, std::function<void(ToolchainCatalog)> done) const {
-    struct Pending {
-        ToolchainCatalog catalog;
-        int left = 0;
-        std::function<void(ToolchainCatalog)> done;
-    };
-    auto pending = std::make_shared<Pending>(Pending{*this, 0, std::move(done)});
-    QList<int> runs;
-    for (int i = 0; i < entries.size(); ++i)
-        if (mayDetect(entries[i])) runs.append(i);
-    pending->left = static_cast<int>(runs.size());
-    if (runs.isEmpty()) {
-        QPointer<QObject> guard = context;
+    auto pending = std::make_shared<Detections>();
+    pending->catalog = *this;
+    pending->done = std::move(done);
+    pending->context = context;
+    // Entries that name the same command share one run of it.
+    QHash<QStringList, qsizetype> indexOf;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!mayDetect(entries[i])) continue;
+        const QStringList& command = *entries[i].detectar;
+        const auto found = indexOf.constFind(command);
+        if (found == indexOf.constEnd()) {
+            indexOf.insert(command, pending->commands.size());
+            pending->commands.append(command);
+            pending->entriesOf.append(QList<int>{i});
+        } else {
+            pending->entriesOf[*found].append(i);
+        }
+    }
+    if (pending->commands.isEmpty()) {
         QMetaObject::invokeMethod(
             context,
-            [guard, pending] {
-                if (guard) pending->done(std::move(pending->catalog));
+            [pending] {
+                if (pending->context) pending->done(std::move(pending->catalog));
             },
             Qt::QueuedConnection);
         return;
     }
-    for (const int i : runs) {
-        const QStringList command = *entries[i].detectar;
-        runChild(command.first(), command.mid(1), childLimits().detectMillis, context,
-                 [pending, i](const ChildResult& result) {
-                     if (result.ran)
-                         applyDetection(pending->catalog.entries[i], result.exitCode, result.out, result.err);
-                     if (--pending->left == 0) pending->done(std::move(pending->catalog));
-                 });
-    }
+    startDetections(pending);
 }
 
 McpCatalog McpCatalog::builtIn() {
@@ -236,28 +285,28 @@ ToolchainInstaller& ToolchainInstaller::shared() {
 }
 
 QString ToolchainInstaller::comando(const Toolchain& toolchain) {
-    return QStringLiteral("winget install -e --id ") + toolchain.winget.value_or(QString()) +
-           QStringLiteral(" --accept-source-agreements --accept-package-agreements");
+    const PackageManager& manager = packageManager();
+    return manager.command(installPackages(toolchain, manager).value_or(QStringList())).shown();
 }
 
 QStringList ToolchainInstaller::arguments(const Toolchain& toolchain) {
-    return {QStringLiteral("install"),
-            QStringLiteral("-e"),
-            QStringLiteral("--id"),
-            toolchain.winget.value_or(QString()),
-            QStringLiteral("--accept-source-agreements"),
-            QStringLiteral("--accept-package-agreements")};
+    const PackageManager& manager = packageManager();
+    return manager.command(installPackages(toolchain, manager).value_or(QStringList())).arguments;
 }
 
 void ToolchainInstaller::instalar(const Toolchain& toolchain, QObject* context,
                                   const std::function<void(const QString&)>& line,
                                   const std::function<void(int exitCode, const LocalizedText& error)>& done) {
     QPointer<QObject> guard = context;
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("winget"));
-    if (program.isEmpty() || !toolchain.winget || !isInstallableId(*toolchain.winget)) {
-        const LocalizedText error = program.isEmpty()
-                                        ? LocalizedText::of(kNoWinget)
-                                        : LocalizedText::same(QStringLiteral("no se pudo ejecutar: winget"));
+    const PackageManager& manager = packageManager();
+    const std::optional<QStringList> packages = installPackages(toolchain, manager);
+    const PackageCommand command = manager.command(packages.value_or(QStringList()));
+    const QString cannotRun = QStringLiteral("no se pudo ejecutar: ") + command.program;
+    const QString program = QStandardPaths::findExecutable(command.program);
+    if (!manager.available() || program.isEmpty() || !packages) {
+        const LocalizedText error = !manager.available() || program.isEmpty()
+                                        ? LocalizedText::of(manager.unavailable())
+                                        : LocalizedText::same(cannotRun);
         QMetaObject::invokeMethod(
             this,
             [guard, done, error] {
@@ -282,28 +331,30 @@ void ToolchainInstaller::instalar(const Toolchain& toolchain, QObject* context,
     connect(process, &QProcess::readyReadStandardError, this,
             [process, err, emitLines] { emitLines((*err)(process->readAllStandardError())); });
     auto finished = std::make_shared<bool>(false);
-    connect(process, &QProcess::finished, this,
-            [process, out, err, emitLines, guard, done, finished](int code, QProcess::ExitStatus status) {
-                emitLines((*out)(process->readAllStandardOutput()));
-                emitLines((*err)(process->readAllStandardError()));
-                process->deleteLater();
-                if (*finished) return;
-                *finished = true;
-                if (!guard) return;
-                if (status == QProcess::NormalExit) {
-                    done(code, {});
-                } else {
-                    done(-1, LocalizedText::same(QStringLiteral("winget: ") + process->errorString()));
-                }
-            });
+    const QString tool = manager.name();
+    connect(
+        process, &QProcess::finished, this,
+        [process, out, err, emitLines, guard, done, finished, tool](int code, QProcess::ExitStatus status) {
+            emitLines((*out)(process->readAllStandardOutput()));
+            emitLines((*err)(process->readAllStandardError()));
+            process->deleteLater();
+            if (*finished) return;
+            *finished = true;
+            if (!guard) return;
+            if (status == QProcess::NormalExit) {
+                done(code, {});
+            } else {
+                done(-1, LocalizedText::same(tool + QStringLiteral(": ") + process->errorString()));
+            }
+        });
     connect(process, &QProcess::errorOccurred, this,
-            [process, guard, done, finished](QProcess::ProcessError e) {
+            [process, guard, done, finished, cannotRun](QProcess::ProcessError e) {
                 if (e != QProcess::FailedToStart || *finished) return;
                 *finished = true;
                 process->deleteLater();
-                if (guard) done(-1, LocalizedText::same(QStringLiteral("no se pudo ejecutar: winget")));
+                if (guard) done(-1, LocalizedText::same(cannotRun));
             });
-    process->start(program, arguments(toolchain), QIODevice::ReadOnly);
+    process->start(program, command.arguments, QIODevice::ReadOnly);
 }
 
 }  // namespace vx::app

@@ -13,6 +13,7 @@
 
 #include "common/wire_enum.h"  // Json
 #include "l10n/localized_text.h"
+#include "platform/package_manager.h"
 
 class QNetworkAccessManager;
 class QProcess;
@@ -34,6 +35,7 @@ struct Toolchain {
     QList<ToolchainDownload> descargas;
     QString nota;
     std::optional<QString> winget;
+    std::optional<QStringList> apt;  // Debian's package names
     // Not read from the document: the outcome of detection.
     bool detectado = false;
     std::optional<QString> versionDetectada;
@@ -78,15 +80,18 @@ class ToolchainCatalog {
 public:
     QList<Toolchain> entries;
     bool served = false;  // read from the catalogue server
+    int skipped = 0;      // served entries past the most that are read
     // The built-in catalogue's detection commands: a served entry runs its
     // command only when it is one of these.
     QList<QStringList> builtInCommands;
-    // And its package ids: a served id reaches the installer only when the
-    // built-in catalogue names it too.
+    // And its package names: a served name reaches the installer only when
+    // the built-in catalogue names it too.
     QStringList builtInWingetIds;
+    QStringList builtInAptPackages;
 
-    // Throws std::runtime_error on any fault of the document.
-    static ToolchainCatalog parse(const QByteArray& text);
+    // Throws std::runtime_error on any fault of the document. Past
+    // `maxEntries` entries the rest are not read, only counted in `skipped`.
+    static ToolchainCatalog parse(const QByteArray& text, qsizetype maxEntries = -1);
     // The built-in asset; throws when it cannot be read or parsed.
     static ToolchainCatalog builtIn();
     // From the catalogue server when it answers with a good list, else the
@@ -95,8 +100,9 @@ public:
     static void load(QNetworkAccessManager* network, QObject* context,
                      std::function<void(CatalogLoad<ToolchainCatalog>)> done);
 
-    // Runs every entry's detection at once; `done` gets the catalogue with
-    // the results once all have ended. Never fails.
+    // Runs each distinct detection command once, at most four at a time,
+    // and gives its result to every entry naming it; `done` gets the
+    // catalogue with the results once all have ended. Never fails.
     void detectAll(QObject* context, std::function<void(ToolchainCatalog)> done) const;
 
     // Whether this entry's command may run here.
@@ -118,15 +124,24 @@ public:
 // detected with the first line of its output as the version.
 void applyDetection(Toolchain& toolchain, int exitCode, const QString& out, const QString& err);
 
-// Whether a package id may reach the install command: a plain id that, for
-// a served catalogue, a built-in entry names too.
+// The most entries read from a served toolchain catalogue.
+inline constexpr qsizetype kMaxServedToolchains = 500;
+
+// Whether a winget id may reach the install command.
 bool isInstallableId(const QString& id);
+// The packages the manager would install for the entry: none when the entry
+// names none for it or any name is refused.
+std::optional<QStringList> installPackages(const Toolchain& toolchain, const PackageManager& manager);
+// Whether the card offers the install: not detected, with packages the
+// manager accepts that, for a served catalogue, the built-in one names too.
+bool mayAutoPrepare(const ToolchainCatalog& catalog, const Toolchain& toolchain,
+                    const PackageManager& manager);
 bool mayAutoPrepare(const ToolchainCatalog& catalog, const Toolchain& toolchain);
 
 // Whether a served link may be opened (http and https only).
 bool isOpenableLink(const QString& url);
 
-// Runs the Windows package manager for one toolchain. Long-lived (it owns
+// Runs the system's package manager for one toolchain. Long-lived (it owns
 // the running installs), so that closing a dialog never stops one.
 class ToolchainInstaller : public QObject {
     Q_OBJECT
@@ -134,10 +149,11 @@ public:
     explicit ToolchainInstaller(QObject* parent = nullptr);
     ~ToolchainInstaller() override;
 
+    // The command of the package manager in force, as shown and as run.
     static QString comando(const Toolchain& toolchain);
     static QStringList arguments(const Toolchain& toolchain);
 
-    // Starts winget; each non-blank output line reaches `line` and the exit
+    // Starts the command; each non-blank output line reaches `line` and the exit
     // code reaches `done` (-1 with the error's text when it could not run),
     // both only while `context` lives.
     void instalar(const Toolchain& toolchain, QObject* context,

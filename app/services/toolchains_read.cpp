@@ -1,8 +1,9 @@
 // The catalogues' documents and the rules over what a served entry may do,
 // apart from the loading so that the fuzzer links them alone.
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "services/toolchains.h"
@@ -26,6 +27,18 @@ QString optionalText(const Json& json, const char* key, const QString& absent) {
     if (it == json.end()) return absent;
     if (!it->is_string()) fault(std::string("\"") + key + "\" is not a text");
     return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<QStringList> optionalTexts(const Json& json, const char* key) {
+    const auto it = json.find(key);
+    if (it == json.end()) return std::nullopt;
+    if (!it->is_array()) fault(std::string("\"") + key + "\" is not a list");
+    QStringList texts;
+    for (const Json& part : *it) {
+        if (!part.is_string()) fault(std::string("\"") + key + "\" holds a value that is not a text");
+        texts.append(QString::fromStdString(part.get<std::string>()));
+    }
+    return texts;
 }
 
 const Json& requireObject(const Json& json) {
@@ -55,15 +68,7 @@ Toolchain Toolchain::fromJson(const Json& json) {
     toolchain.id = requiredText(json, "id");
     toolchain.nombre = requiredText(json, "nombre");
     toolchain.para = requiredText(json, "para");
-    if (const auto it = json.find("detectar"); it != json.end()) {
-        if (!it->is_array()) fault("\"detectar\" is not a list");
-        QStringList command;
-        for (const Json& part : *it) {
-            if (!part.is_string()) fault("\"detectar\" holds a value that is not a text");
-            command.append(QString::fromStdString(part.get<std::string>()));
-        }
-        toolchain.detectar = command;
-    }
+    toolchain.detectar = optionalTexts(json, "detectar");
     if (const auto it = json.find("descargas"); it != json.end()) {
         if (!it->is_array()) fault("\"descargas\" is not a list");
         for (const Json& download : *it)
@@ -71,6 +76,7 @@ Toolchain Toolchain::fromJson(const Json& json) {
     }
     toolchain.nota = optionalText(json, "nota", QString());
     if (json.contains("winget")) toolchain.winget = optionalText(json, "winget", QString());
+    toolchain.apt = optionalTexts(json, "apt");
     return toolchain;
 }
 
@@ -85,10 +91,15 @@ McpEntry McpEntry::fromJson(const Json& json) {
     return entry;
 }
 
-ToolchainCatalog ToolchainCatalog::parse(const QByteArray& text) {
+ToolchainCatalog ToolchainCatalog::parse(const QByteArray& text, qsizetype maxEntries) {
     ToolchainCatalog catalog;
-    for (const Json& entry : parseList(text))
-        catalog.entries.append(Toolchain::fromJson(entry));
+    const Json list = parseList(text);
+    const auto size = static_cast<qsizetype>(list.size());
+    const qsizetype read = maxEntries < 0 ? size : std::min(size, maxEntries);
+    catalog.entries.reserve(read);
+    for (qsizetype i = 0; i < read; ++i)
+        catalog.entries.append(Toolchain::fromJson(list[static_cast<std::size_t>(i)]));
+    catalog.skipped = static_cast<int>(size - read);
     return catalog;
 }
 
@@ -109,14 +120,40 @@ void applyDetection(Toolchain& toolchain, int exitCode, const QString& out, cons
 }
 
 bool isInstallableId(const QString& id) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]*$"));
-    return plain.match(id).hasMatch();
+    return wingetPackageManager().acceptsName(id);
+}
+
+std::optional<QStringList> installPackages(const Toolchain& toolchain, const PackageManager& manager) {
+    QStringList packages;
+    switch (manager.member()) {
+    case PackageManager::Member::winget:
+        if (toolchain.winget) packages.append(*toolchain.winget);
+        break;
+    case PackageManager::Member::apt:
+        if (toolchain.apt) packages = *toolchain.apt;
+        break;
+    }
+    if (packages.isEmpty()) return std::nullopt;
+    for (const QString& name : packages)
+        if (!manager.acceptsName(name)) return std::nullopt;
+    return packages;
+}
+
+bool mayAutoPrepare(const ToolchainCatalog& catalog, const Toolchain& toolchain,
+                    const PackageManager& manager) {
+    if (toolchain.detectado) return false;
+    const std::optional<QStringList> packages = installPackages(toolchain, manager);
+    if (!packages) return false;
+    if (!catalog.served) return true;
+    const QStringList& known = manager.member() == PackageManager::Member::apt ? catalog.builtInAptPackages
+                                                                               : catalog.builtInWingetIds;
+    for (const QString& name : *packages)
+        if (!known.contains(name)) return false;
+    return true;
 }
 
 bool mayAutoPrepare(const ToolchainCatalog& catalog, const Toolchain& toolchain) {
-    if (toolchain.detectado || !toolchain.winget || !isInstallableId(*toolchain.winget)) return false;
-    if (!catalog.served) return true;
-    return catalog.builtInWingetIds.contains(*toolchain.winget);
+    return mayAutoPrepare(catalog, toolchain, packageManager());
 }
 
 bool isOpenableLink(const QString& url) {

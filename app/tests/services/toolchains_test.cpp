@@ -1,16 +1,22 @@
 // The toolchain and MCP catalogues (served, with the built-in fallback),
-// detection with fake tools on PATH, and the winget installer with a fake
-// winget.
+// detection with fake tools on PATH, and the installer with a fake winget
+// and a fake pkexec and apt-get.
 #include "services/toolchains.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "platform/package_manager.h"
 #include "services/child_run.h"
 #include "services/remote_hosts.h"
 #include "support/fake_programs.h"
@@ -33,9 +39,9 @@ QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& t
 
 // The built-in catalogues of the tests, with fakes for every command.
 constexpr char kBuiltIn[] = R"([
-  {"id":"two","nombre":"Two","para":"p","detectar":["two-lines","--version"],"winget":"Two.Two"},
+  {"id":"two","nombre":"Two","para":"p","detectar":["two-lines","--version"],"winget":"Two.Two","apt":["two"]},
   {"id":"silent","nombre":"Silent","para":"p","detectar":["silent"]},
-  {"id":"fails","nombre":"Fails","para":"p","detectar":["fails"],"winget":"Fails.Fails"},
+  {"id":"fails","nombre":"Fails","para":"p","detectar":["fails"],"winget":"Fails.Fails","apt":["fails","fails-doc"]},
   {"id":"slow","nombre":"Slow","para":"p","detectar":["slow"]},
   {"id":"none","nombre":"None","para":"p","descargas":[{"etiqueta":"site","url":"https://example.org"}],"nota":"n"}
 ])";
@@ -203,9 +209,12 @@ TEST_F(Toolchains, DetectionOutcomes) {
     }
     // Only the detected card offers the install of no package; the others
     // with a plain id offer it.
-    EXPECT_FALSE(mayAutoPrepare(detected, detected.entries[0]));
-    EXPECT_TRUE(mayAutoPrepare(detected, detected.entries[2]));
-    EXPECT_FALSE(mayAutoPrepare(detected, detected.entries[4]));
+    for (const PackageManager* manager : {&wingetPackageManager(), &aptPackageManager()}) {
+        SCOPED_TRACE(manager->name().toStdString());
+        EXPECT_FALSE(mayAutoPrepare(detected, detected.entries[0], *manager));
+        EXPECT_TRUE(mayAutoPrepare(detected, detected.entries[2], *manager));
+        EXPECT_FALSE(mayAutoPrepare(detected, detected.entries[4], *manager));
+    }
 }
 
 TEST_F(Toolchains, ServedCommandsRunOnlyWhenBuiltIn) {
@@ -223,9 +232,113 @@ TEST_F(Toolchains, ServedCommandsRunOnlyWhenBuiltIn) {
     EXPECT_FALSE(detected.entries[1].detectado);
     EXPECT_FALSE(fakes.ran("served-only"));
     EXPECT_FALSE(detected.entries[2].detectado);
-    EXPECT_TRUE(mayAutoPrepare(detected, detected.entries[1]));   // the built-in catalogue names it
-    EXPECT_FALSE(mayAutoPrepare(detected, detected.entries[2]));  // no built-in entry names it
-    EXPECT_FALSE(mayAutoPrepare(detected, detected.entries[3]));  // not a plain id
+    const PackageManager& winget = wingetPackageManager();
+    EXPECT_TRUE(mayAutoPrepare(detected, detected.entries[1], winget));   // the built-in catalogue names it
+    EXPECT_FALSE(mayAutoPrepare(detected, detected.entries[2], winget));  // no built-in entry names it
+    EXPECT_FALSE(mayAutoPrepare(detected, detected.entries[3], winget));  // not a plain id
+}
+
+TEST_F(Toolchains, ServedAptNamesInstallOnlyWhenBuiltInAndAnEntryWithoutThemKeepsItsLinks) {
+    fake.route("/datos/entornos.json", {200, R"([{"id":"a","nombre":"A","para":"p","apt":["fails-doc","two"]},
+                         {"id":"b","nombre":"B","para":"p","apt":["two","served-only"]},
+                         {"id":"c","nombre":"C","para":"p","winget":"Two.Two",
+                          "descargas":[{"etiqueta":"site","url":"https://example.org/c"}]},
+                         {"id":"d","nombre":"D","para":"p","apt":["TWO"]}])"});
+    const ToolchainCatalog served = loadToolchains();
+    ASSERT_TRUE(served.served);
+    ASSERT_EQ(served.entries.size(), 4);
+    EXPECT_EQ(served.builtInAptPackages, (QStringList{"two", "fails", "fails-doc"}));
+    const PackageManager& apt = aptPackageManager();
+    EXPECT_TRUE(mayAutoPrepare(served, served.entries[0], apt));
+    EXPECT_FALSE(mayAutoPrepare(served, served.entries[1], apt));  // one name no built-in entry has
+    EXPECT_FALSE(mayAutoPrepare(served, served.entries[2], apt));  // no apt member: links only
+    EXPECT_EQ(served.entries[2].descargas.size(), 1);
+    EXPECT_FALSE(served.entries[2].apt);
+    EXPECT_FALSE(mayAutoPrepare(served, served.entries[3], apt));  // not a Debian name
+    for (const char* bad : {R"([{"id":"a","nombre":"n","para":"p","apt":"git"}])",
+                            R"([{"id":"a","nombre":"n","para":"p","apt":["git",1]}])"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ToolchainCatalog::parse(bad), std::runtime_error);
+    }
+}
+
+// The longest the event loop went without running a 5 ms timer until
+// `until` held.
+template <class Until>
+qint64 longestHold(Until until) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(5);
+    EXPECT_TRUE(QTest::qWaitFor(until, 60'000));
+    return std::max(longest, clock.elapsed() - last);
+}
+
+TEST_F(Toolchains, AServedCatalogueRunsEachCommandOnceFourAtATime) {
+    setChildLimits({});  // the shipped 6 s, as a user's runs have
+    // Six allowed commands, each logging its start and end to one file.
+    const QByteArray log = dir.filePath("runs.log").toLocal8Bit();
+    QByteArray builtIn = "[";
+    for (int c = 0; c < 6; ++c) {
+        const QByteArray name = "tool" + QByteArray::number(c);
+        fakes.add(name, "echo start >> '" + log + "'; sleep 0.2; echo end >> '" + log + "'; echo " +
+                            QByteArray::number(c) + ".0");
+        builtIn += QByteArray(c ? "," : "") + R"({"id":")" + name +
+                   R"(","nombre":"N","para":"p","detectar":[")" + name + R"(","--version"]})";
+    }
+    CatalogueSources sources = catalogueSources();
+    sources.toolchainAsset = write(dir, "six.json", builtIn + "]");
+    setCatalogueSources(sources);
+    // 1,000 served entries naming them in turn.
+    QByteArray served = "[";
+    for (int i = 0; i < 1000; ++i)
+        served += QByteArray(i ? "," : "") + R"({"id":"e)" + QByteArray::number(i) +
+                  R"(","nombre":"N","para":"p",)" + R"("detectar":["tool)" + QByteArray::number(i % 6) +
+                  R"(","--version"]})";
+    fake.route("/datos/entornos.json", {200, served + "]"});
+
+    std::optional<CatalogLoad<ToolchainCatalog>> loaded;
+    ToolchainCatalog::load(&network, &owner, [&](CatalogLoad<ToolchainCatalog> r) { loaded = std::move(r); });
+    const qint64 loadHold = longestHold([&] { return loaded.has_value(); });
+    ASSERT_TRUE(loaded->catalog && loaded->catalog->served);
+    const ToolchainCatalog& catalog = *loaded->catalog;
+    std::optional<ToolchainCatalog> detected;
+    catalog.detectAll(&owner, [&](ToolchainCatalog c) { detected = std::move(c); });
+    const qint64 detectHold = longestHold([&] { return detected.has_value(); });
+
+    QFile runs(QString::fromLocal8Bit(log));
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    int started = 0;
+    int running = 0;
+    int most = 0;
+    for (const QByteArray& line : runs.readAll().split('\n')) {
+        if (line == "start") {
+            ++started;
+            most = std::max(most, ++running);
+        } else if (line == "end") {
+            --running;
+        }
+    }
+    std::printf(
+        "served entries read %d, skipped %d; processes started %d, at most %d at once; "
+        "longest hold %lld ms loading, %lld ms detecting\n",
+        int(catalog.entries.size()), catalog.skipped, started, most, loadHold, detectHold);
+    EXPECT_EQ(catalog.entries.size(), 500);
+    EXPECT_EQ(catalog.skipped, 500);
+    EXPECT_EQ(started, 6);
+    EXPECT_LE(most, 4);
+    ASSERT_EQ(detected->entries.size(), 500);
+    for (const Toolchain& toolchain : detected->entries) {
+        SCOPED_TRACE(toolchain.id.toStdString());
+        EXPECT_TRUE(toolchain.detectado);
+        EXPECT_EQ(toolchain.versionDetectada, toolchain.detectar->first().mid(4) + QStringLiteral(".0"));
+    }
 }
 
 TEST(ToolchainLinks, OnlyWebLinksOpen) {
@@ -240,6 +353,32 @@ TEST(ToolchainLinks, OnlyWebLinksOpen) {
         EXPECT_FALSE(isInstallableId(id)) << id;
 }
 
+TEST(ToolchainInstall, AptTakesOnlyDebianNames) {
+    const PackageManager& apt = aptPackageManager();
+    const QString longest = QStringLiteral("a") + QString(62, QLatin1Char('b'));
+    for (const QString& name :
+         {QStringLiteral("git"), QStringLiteral("g++"), QStringLiteral("libstdc++6"),
+          QStringLiteral("python3.11"), QStringLiteral("mariadb-server"), QStringLiteral("0ad"), longest})
+        EXPECT_TRUE(apt.acceptsName(name)) << name.toStdString();
+    for (const QString& name :
+         {QString(), QStringLiteral("a"), QStringLiteral("-o"), QStringLiteral("+x"), QStringLiteral(".x"),
+          QStringLiteral("Git"), QStringLiteral("git "), QStringLiteral("a b"), QStringLiteral("a;b"),
+          QStringLiteral("a_b"), QStringLiteral("git/stable"), QStringLiteral("git=1:2.39"),
+          QStringLiteral("git\n"), QStringLiteral("gït"), QString(longest + QLatin1Char('c'))})
+        EXPECT_FALSE(apt.acceptsName(name)) << name.toStdString();
+    // One refused name refuses the whole entry; an empty list offers nothing.
+    Toolchain toolchain;
+    for (const QStringList& names : {QStringList{"git", "-o"}, QStringList{"Git"}, QStringList{}}) {
+        toolchain.apt = names;
+        EXPECT_FALSE(installPackages(toolchain, apt)) << names.join(' ').toStdString();
+        EXPECT_FALSE(mayAutoPrepare(ToolchainCatalog{}, toolchain, apt));
+    }
+    toolchain.apt = QStringList{"cmake", "cmake-doc"};
+    EXPECT_EQ(installPackages(toolchain, apt), toolchain.apt);
+    EXPECT_TRUE(mayAutoPrepare(ToolchainCatalog{}, toolchain, apt));
+    EXPECT_FALSE(installPackages(toolchain, wingetPackageManager()));
+}
+
 TEST(ToolchainInstall, OutputLines) {
     EXPECT_EQ(outputLines("a\r\nb\n\n  c  "), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(outputLines(" \r\n"), QStringList{});
@@ -252,10 +391,16 @@ protected:
         int code = -2;
         LocalizedText error;
     };
+    Install() { setPackageManager(&wingetPackageManager()); }
+    ~Install() override { setPackageManager(nullptr); }
+
     Outcome install(const QString& id) {
         Toolchain git;
         git.nombre = "Git";
         git.winget = id;
+        return install(git);
+    }
+    Outcome install(const Toolchain& git) {
         Outcome outcome;
         bool ended = false;
         installer.instalar(
@@ -271,6 +416,78 @@ protected:
     ToolchainInstaller installer;
     QObject owner;
 };
+
+class AptInstall : public Install {
+protected:
+    AptInstall() { setPackageManager(&aptPackageManager()); }
+
+    static Toolchain cmake(const QStringList& packages = {"cmake", "cmake-doc"}) {
+        Toolchain toolchain;
+        toolchain.nombre = "CMake";
+        toolchain.winget = "Kitware.CMake";
+        toolchain.apt = packages;
+        return toolchain;
+    }
+};
+
+TEST_F(AptInstall, RunsPkexecAptGetWithExactlyTheShownCommand) {
+    FakePrograms fakes;
+    fakes.add("pkexec", "echo 'Setting up cmake-doc (3.25.1-1) ...'; echo 'W: warn' >&2; exit 0");
+    fakes.add("apt-get", "exit 99");  // never run by the app itself
+    const Toolchain toolchain = cmake();
+    EXPECT_EQ(ToolchainInstaller::comando(toolchain),
+              QStringLiteral("pkexec apt-get install -y --no-install-recommends -- cmake cmake-doc"));
+    const Outcome outcome = install(toolchain);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_TRUE(outcome.error.isEmpty());
+    EXPECT_EQ(fakes.arguments("pkexec"), ToolchainInstaller::comando(toolchain).split(' ').mid(1));
+    EXPECT_FALSE(fakes.ran("apt-get"));
+    EXPECT_EQ(outcome.lines, (QStringList{"Setting up cmake-doc (3.25.1-1) ...", "W: warn"}));
+}
+
+TEST_F(AptInstall, CancelledOrFailedKeepsItsCode) {
+    // 126: the password dialog was dismissed; 127: not authorised or no
+    // agent; 100: apt-get itself failed.
+    for (const int code : {126, 127, 100}) {
+        SCOPED_TRACE(code);
+        FakePrograms fakes;
+        fakes.add("pkexec", "echo refused >&2; exit " + QByteArray::number(code));
+        fakes.add("apt-get", "exit 0");
+        const Outcome outcome = install(cmake());
+        EXPECT_EQ(outcome.code, code);
+        EXPECT_TRUE(outcome.error.isEmpty());
+        EXPECT_EQ(outcome.lines, QStringList{"refused"});
+    }
+}
+
+TEST_F(AptInstall, WithoutPkexecOrAptGetNothingRuns) {
+    for (const char* present : {"pkexec", "apt-get", ""}) {
+        SCOPED_TRACE(present);
+        FakePrograms fakes;
+        qputenv("PATH", fakes.path().toLocal8Bit());  // not even the system's folders
+        if (*present) fakes.add(present, "exit 0");
+        EXPECT_FALSE(aptPackageManager().available());
+        const Outcome outcome = install(cmake());
+        EXPECT_EQ(outcome.code, -1);
+        EXPECT_EQ(outcome.error.en, QStringLiteral("APT is not available on this system."));
+        EXPECT_EQ(outcome.error.es, QStringLiteral("APT no está disponible en este sistema."));
+        EXPECT_FALSE(fakes.ran("pkexec"));
+    }
+}
+
+TEST_F(AptInstall, RefusedNamesNeverReachTheCommand) {
+    FakePrograms fakes;
+    fakes.add("pkexec", "exit 0");
+    fakes.add("apt-get", "exit 0");
+    for (const QStringList& names :
+         {QStringList{"cmake", "--reinstall"}, QStringList{"CMake"}, QStringList{}}) {
+        SCOPED_TRACE(names.join(' ').toStdString());
+        const Outcome outcome = install(cmake(names));
+        EXPECT_EQ(outcome.code, -1);
+        EXPECT_EQ(outcome.error.en, QStringLiteral("no se pudo ejecutar: pkexec"));
+        EXPECT_FALSE(fakes.ran("pkexec"));
+    }
+}
 
 TEST_F(Install, RunsExactlyTheShownCommand) {
     FakePrograms fakes;

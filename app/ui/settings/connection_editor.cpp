@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "l10n/app_localizations.h"
+#include "platform/path_examples.h"
 #include "services/environment_store.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -96,7 +97,7 @@ ConnectionEditorDialog::ConnectionEditorDialog(QWidget* parent, const QString& k
     fields_->setSpacing(6);
     name_ = field(QStringLiteral("connectionName"), l10n.text(kName), QString(), true);
     exe_ = field(QStringLiteral("connectionExe"), l10n.text(kExe),
-                 QStringLiteral("C:\\Godot\\Godot_v4.3-stable_win64.exe"), exe);
+                 l10n.text(pathExample(PathExample::executable)), exe);
     host_ = field(QStringLiteral("connectionHost"), l10n.text(kHost), QString(), db || vps);
     host_->setText(QString::fromLatin1(kDefaultHost));
     port_ = field(QStringLiteral("connectionPort"), l10n.text(kPort),
@@ -104,7 +105,7 @@ ConnectionEditorDialog::ConnectionEditorDialog(QWidget* parent, const QString& k
     user_ = field(QStringLiteral("connectionUser"), l10n.text(kUser), QStringLiteral("root"), db || vps);
     database_ = field(QStringLiteral("connectionDatabase"), l10n.text(kDatabase), QString(), db);
     secret_ = field(QStringLiteral("connectionSecret"), l10n.text(db ? kPassword : kKeyPath),
-                    vps ? QStringLiteral("C:\\Users\\you\\.ssh\\id_ed25519") : QString(), db || vps);
+                    vps ? l10n.text(pathExample(PathExample::sshKey)) : QString(), db || vps);
     if (db) secret_->setEchoMode(QLineEdit::Password);
     fields_->addStretch(1);
     scroll->setWidget(inner);

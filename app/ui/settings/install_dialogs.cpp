@@ -10,21 +10,15 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "platform/package_manager.h"
 #include "ui/common/theme.h"
 
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Install %1 with winget", "Instalar %1 con winget"};
-constexpr Text kExplain{
-    "Vermilux will run exactly this command. winget may ask for elevation; it can be cancelled at any time.",
-    "Vermilux ejecutará exactamente este comando. winget puede pedir elevación; puede cancelarse en "
-    "cualquier momento."};
 constexpr Text kBack{"Back", "Atrás"};
 constexpr Text kInstall{"Install", "Instalar"};
 constexpr Text kClose{"Close", "Cerrar"};
-constexpr Text kFailed{"winget exited with code %1. You can install manually from the official link.",
-                       "winget terminó con código %1. Puede instalar a mano desde el enlace oficial."};
 constexpr Text kFinished{"Install finished. Re-detecting…",
                          "Instalación terminada. Reintentando la detección…"};
 
@@ -32,7 +26,7 @@ constexpr int kCardMargins = 48;
 
 QString titleOf(const AppLocalizations& l10n, const Toolchain& toolchain) {
     // The name goes in whole, whatever it holds.
-    QString title = l10n.text(kTitle);
+    QString title = l10n.text(packageManager().confirmTitle());
     return title.replace(QStringLiteral("%1"), toolchain.nombre);
 }
 
@@ -42,7 +36,7 @@ InstallConfirmDialog::InstallConfirmDialog(QWidget* parent, const Toolchain& too
     : SettingsDialog(parent, QStringLiteral("installConfirm"),
                      titleOf(AppLocalizations::of(parent), toolchain), kInstallOutputWidth + kCardMargins) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    QLabel* explain = styledLabel(l10n.text(kExplain), 13, theme::kSecondaryText);
+    QLabel* explain = styledLabel(l10n.text(packageManager().confirmExplain()), 13, theme::kSecondaryText);
     explain->setWordWrap(true);
     content()->addWidget(explain);
     QLabel* command = new QLabel(ToolchainInstaller::comando(toolchain));
@@ -133,7 +127,8 @@ void InstallProgressDialog::refresh(bool scrollToEnd) {
     outcome_->setVisible(exitCode_.has_value());
     if (exitCode_) {
         const bool ok = *exitCode_ == 0;
-        outcome_->setText(ok ? l10n.text(kFinished) : l10n.text(kFailed).arg(*exitCode_));
+        outcome_->setText(ok ? l10n.text(kFinished)
+                             : l10n.text(packageManager().exitedWith()).arg(*exitCode_));
         outcome_->setStyleSheet(
             QStringLiteral("color: %1;").arg(theme::css(ok ? theme::kAccent : theme::kAmber)));
     }

@@ -1,5 +1,6 @@
-// Installing a toolchain with winget: the confirmation that shows the exact
-// command, and the progress dialog with the tool's output line by line.
+// Installing a toolchain with the system's package manager: the
+// confirmation that shows the exact command, and the progress dialog with
+// the tool's output line by line.
 #pragma once
 
 #include <QStringList>
@@ -23,7 +24,7 @@ public:
     InstallConfirmDialog(QWidget* parent, const Toolchain& toolchain);
 };
 
-// Runs winget as soon as it opens. `onDone` (the screen's re-check) runs
+// Runs the command as soon as it opens. `onDone` (the screen's re-check) runs
 // after exit code 0 only; a dialog dismissed while the tool runs drops the
 // rest of its output. Parts: "installProgress", "installOutput",
 // "installLines", "installBar", "installOutcome", "installClose".

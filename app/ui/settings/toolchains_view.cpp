@@ -35,6 +35,11 @@ constexpr Text kCheckAgain{"Check again", "Revisar de nuevo"};
 constexpr Text kSegments[] = {{"Environments & tools", "Entornos y herramientas"},
                               {"MCP integrations", "Integraciones MCP"},
                               {"Connections", "Conexiones"}};
+constexpr PluralText kSkipped{
+    {"The served catalogue has 1 entry more than the 500 that are read; it is not shown.",
+     "El catálogo servido tiene 1 entrada más de las 500 que se leen; no se muestra."},
+    {"The served catalogue has # entries more than the 500 that are read; they are not shown.",
+     "El catálogo servido tiene # entradas más de las 500 que se leen; no se muestran."}};
 constexpr char kChecking[] = "Comprobando herramientas en este equipo…";
 
 enum Page { errorPage, toolchainsPage, mcpPage, connectionsPage };
@@ -174,6 +179,12 @@ void ToolchainsView::fillToolchains() {
         toolchainRows_->addWidget(checking);
     }
     const ToolchainCatalog& catalog = *state_->toolchains();
+    if (catalog.skipped > 0) {
+        QLabel* skipped = styledLabel(l10n.plural(catalog.skipped, kSkipped), 12, theme::kFaintText);
+        skipped->setObjectName(QStringLiteral("toolchainsSkipped"));
+        skipped->setWordWrap(true);
+        toolchainRows_->addWidget(skipped);
+    }
     QPointer<ToolchainsView> self(this);
     for (const Toolchain& toolchain : catalog.entries) {
         toolchainRows_->addWidget(toolchainCard(

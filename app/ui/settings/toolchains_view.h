@@ -1,6 +1,6 @@
 // The environments screen: the toolchains the generators need (detected,
-// with downloads and winget installs), the MCP servers an agent can use and
-// the saved connections with their tests.
+// with downloads and package-manager installs), the MCP servers an agent
+// can use and the saved connections with their tests.
 #pragma once
 
 #include <QList>

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "platform/path_examples.h"
 #include "state/new_project_wizard_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -35,8 +36,6 @@ constexpr Text kIntentHint{
     "recordatorios."};
 constexpr Text kImprove{"Improve with AI", "Mejorar con IA"};
 constexpr Text kFolder{"Project folder", "Carpeta del proyecto"};
-constexpr Text kFolderHint{"C:\\repos\\my-app (can be empty for now)",
-                           "C:\\repos\\mi-app (puede quedar vacía por ahora)"};
 constexpr Text kBrowse{"Browse", "Examinar"};
 constexpr Text kFolderNote{
     "Where the code will live. The agent will work in that folder once implementation lands.",
@@ -160,7 +159,7 @@ void WizardIntentStep::refresh() {
     improve_->setText(wizText(kImprove));
     improve_->setEnabled(state_->aiConfigured() && !state_->_aiBusy);
     folderLabel_->setText(wizText(kFolder));
-    folder_->setPlaceholderText(wizText(kFolderHint));
+    folder_->setPlaceholderText(wizText(pathExample(PathExample::projectFolder)));
     browse_->setText(wizText(kBrowse));
     note_->setText(wizText(kFolderNote));
 

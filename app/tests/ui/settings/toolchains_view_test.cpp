@@ -1,7 +1,8 @@
 // The environments screen offscreen: the built-in catalogues with their
-// detection while the catalogue server stalls, the cards' buttons, a winget
-// install with a fake winget on PATH (back, success with its re-check,
-// failure), links, and the connections segment with its editor and tests.
+// detection while the catalogue server stalls, the cards' buttons, installs
+// with a fake winget and a fake pkexec on PATH (back, success with its
+// re-check, failure, cancel), the served entries past the most, links, and
+// the connections segment with its editor and tests.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
+#include "platform/package_manager.h"
+#include "platform/path_examples.h"
 #include "services/child_run.h"
 #include "services/environment_store.h"
 #include "services/remote_hosts.h"
@@ -47,7 +50,7 @@ constexpr char kBuiltIn[] =
     "["
     "{\"id\": \"tool\", \"nombre\": \"Tool\", \"para\": \"p\", \"detectar\": [\"tool\"]},"
     "{\"id\": \"gone\", \"nombre\": \"Gone\", \"para\": \"p\", \"detectar\": [\"gone\"],"
-    " \"winget\": \"Git.Git\", \"descargas\": ["
+    " \"winget\": \"Git.Git\", \"apt\": [\"gone-pkg\"], \"descargas\": ["
     "  {\"etiqueta\": \"site\", \"url\": \"https://example.org/get\"},"
     "  {\"etiqueta\": \"local\", \"url\": \"file:///bin/sh\"}]},"
     "{\"id\": \"manual\", \"nombre\": \"Manual\", \"para\": \"p\", \"nota\": \"By hand.\","
@@ -164,6 +167,7 @@ private slots:
         installSecretStore(std::move(secrets));
         setHost(&host_);
         AppLocalizations::setCurrent(QStringLiteral("en"));
+        setPackageManager(&wingetPackageManager());
         store_ = EnvironmentStore::load(folder_.filePath(QStringLiteral("settings.json")));
         app_ = std::make_unique<AppState>(nullptr, nullptr, store_.get(), nullptr);
         window_ = std::make_unique<QWidget>();
@@ -180,6 +184,7 @@ private slots:
         setRemoteHosts({});
         fake_.reset();
         fakes_.reset();
+        setPackageManager(nullptr);
         AppLocalizations::setCurrent(QStringLiteral("en"));
     }
 
@@ -371,6 +376,128 @@ private slots:
         QVERIFY(!view_->state()->loading());
     }
 
+    void installThroughApt_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("installed") << QByteArray("0") << QByteArray("en")
+                                   << QStringLiteral("Install Gone with APT")
+                                   << QStringLiteral("Install finished. Re-detecting…");
+        QTest::newRow("password dismissed")
+            << QByteArray("126") << QByteArray("en") << QStringLiteral("Install Gone with APT")
+            << QStringLiteral("APT exited with code 126. You can install manually from the official link.");
+        QTest::newRow("not authorised, in Spanish")
+            << QByteArray("127") << QByteArray("es") << QStringLiteral("Instalar Gone con APT")
+            << QStringLiteral("APT terminó con código 127. Puede instalar a mano desde el enlace oficial.");
+    }
+    void installThroughApt() {
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, language);
+        QFETCH(QString, title);
+        QFETCH(QString, outcome);
+        setPackageManager(&aptPackageManager());
+        // A successful install makes the tool detectable.
+        fakes_->add("pkexec", "echo 'Setting up gone-pkg'; if [ " + code +
+                                  " = 0 ]; then printf '#!/bin/sh\\necho 3.0\\n' > '" +
+                                  fakes_->filePath(QStringLiteral("gone")).toLocal8Bit() + "'; fi; exit " +
+                                  code);
+        fakes_->add("apt-get", "exit 0");
+        this->language(language.constData());
+        open();
+        QVERIFY(settled());
+        QTest::mouseClick(card("gone")->findChild<QPushButton*>(QStringLiteral("toolchainAutoPrepare")),
+                          Qt::LeftButton);
+        QDialog* confirm = dialog(QStringLiteral("installConfirm"));
+        QVERIFY(confirm);
+        QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), title);
+        const QString command =
+            QStringLiteral("pkexec apt-get install -y --no-install-recommends -- gone-pkg");
+        QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("installCommand"))->text(), command);
+        const QString password = language == "es"
+                                     ? QStringLiteral("El sistema pedirá la contraseña del administrador")
+                                     : QStringLiteral("The system will ask for the administrator's password");
+        bool told = false;
+        for (QLabel* label : confirm->findChildren<QLabel*>())
+            told = told || label->text().contains(password);
+        QVERIFY(told);
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("installGo")), Qt::LeftButton);
+        auto* progress = dialog<InstallProgressDialog>(QStringLiteral("installProgress"));
+        QVERIFY(progress);
+        QVERIFY(QTest::qWaitFor([&] { return progress->exitCode().has_value(); }, kWait));
+        QCOMPARE(*progress->exitCode(), code.toInt());
+        QCOMPARE(progress->lines(), QStringList{"Setting up gone-pkg"});
+        QCOMPARE(fakes_->arguments(QStringLiteral("pkexec")), command.split(QLatin1Char(' ')).mid(1));
+        QCOMPARE(progress->findChild<QLabel*>(QStringLiteral("installOutcome"))->text(), outcome);
+        QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("installClose")), Qt::LeftButton);
+        QVERIFY(settled());
+        // Installed, the row is detected again and offers no install; else
+        // its install and its links stay.
+        QCOMPARE(cardText(QStringLiteral("gone"), QStringLiteral("toolchainStatus"))
+                     .endsWith(QStringLiteral(" · 3.0")),
+                 code == "0");
+        QCOMPARE(card("gone")->findChild<QPushButton*>(QStringLiteral("toolchainAutoPrepare")) != nullptr,
+                 code != "0");
+        QCOMPARE(card("gone")->findChildren<QPushButton*>(QStringLiteral("toolchainDownload")).size(), 2);
+    }
+
+    void withoutAptTheLinksRemain() {
+        setPackageManager(&aptPackageManager());
+        qputenv("PATH", fakes_->path().toLocal8Bit());  // no pkexec, no apt-get
+        open();
+        QVERIFY(settled());
+        // Only the entry that names Debian packages offers the install.
+        QVERIFY(card("gone")->findChild<QPushButton*>(QStringLiteral("toolchainAutoPrepare")));
+        QVERIFY(!card("manual")->findChild<QPushButton*>(QStringLiteral("toolchainAutoPrepare")));
+        view_->_autopreparar(view_->state()->toolchains()->entries[1]);
+        QDialog* confirm = dialog(QStringLiteral("installConfirm"));
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("installGo")), Qt::LeftButton);
+        auto* progress = dialog<InstallProgressDialog>(QStringLiteral("installProgress"));
+        QVERIFY(QTest::qWaitFor([&] { return progress->exitCode().has_value(); }, kWait));
+        QCOMPARE(*progress->exitCode(), -1);
+        QCOMPARE(progress->lines(), QStringList({"APT is not available on this system."}));
+        QCOMPARE(card("gone")->findChildren<QPushButton*>(QStringLiteral("toolchainDownload")).size(), 2);
+    }
+
+    void servedEntriesPastTheMostAreCounted() {
+        QByteArray served = "[";
+        for (int i = 0; i < 503; ++i)
+            served += (i ? "," : "") + QByteArray("{\"id\":\"s") + QByteArray::number(i) +
+                      "\",\"nombre\":\"S\",\"para\":\"p\",\"detectar\":[\"tool\"]}";
+        fake_->route("/datos/entornos.json", {200, served + "]"});
+        fake_->route("/datos/mcp.json", {404});
+        open();
+        QVERIFY(settled());
+        QCOMPARE(all(QStringLiteral("toolchainCard")).size(), 500);
+        QCOMPARE(
+            find<QLabel>(QStringLiteral("toolchainsSkipped"))->text(),
+            QStringLiteral("The served catalogue has 3 entries more than the 500 that are read; they are "
+                           "not shown."));
+        language("es");
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("toolchainsSkipped"))->text(),
+                     QStringLiteral(
+                         "El catálogo servido tiene 3 entradas más de las 500 que se leen; no se muestran."));
+    }
+
+    void serverEditorHintsThisSystemsKeyPath() {
+        open();
+        view_->state()->setSegment(2);
+        view_->connectionsTab()->_addConnection();
+        QDialog* chooser = dialog(QStringLiteral("connectionKind"));
+        QVERIFY(chooser);
+        QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("connectionKind-vps")),
+                          Qt::LeftButton);
+        QDialog* editor = dialog(QStringLiteral("connectionEditor"));
+        QVERIFY(editor);
+#ifdef Q_OS_WIN
+        const QString key = QStringLiteral("C:\\Users\\you\\.ssh\\id_ed25519");
+#else
+        const QString key = QStringLiteral("~/.ssh/id_ed25519");
+#endif
+        QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("connectionSecret"))->placeholderText(), key);
+        editor->reject();
+    }
+
     void connectionsAddTestAndRemove() {
         open();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("toolchainsSegment2")), Qt::LeftButton);
@@ -390,8 +517,13 @@ private slots:
         QDialog* editor = dialog(QStringLiteral("connectionEditor"));
         QVERIFY(editor);
         QCOMPARE(editor->findChild<QWidget*>(QStringLiteral("dialogCard"))->width(), 380);
+#ifdef Q_OS_WIN
         QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("connectionExe"))->placeholderText(),
                  QStringLiteral("C:\\Godot\\Godot_v4.3-stable_win64.exe"));
+#else
+        QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("connectionExe"))->placeholderText(),
+                 QStringLiteral("/usr/bin/godot"));
+#endif
         QVERIFY(!editor->findChild<QLineEdit*>(QStringLiteral("connectionHost"))->isVisibleTo(editor));
         QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("connectionName")),
                          QStringLiteral("   "));

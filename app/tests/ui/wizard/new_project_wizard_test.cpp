@@ -99,6 +99,10 @@ private slots:
         QVERIFY(page->geometry() == window_->rect());
         QCOMPARE(label(page, "wizard-step-counter"), QStringLiteral("Step 1 of 7"));
         QVERIFY(!find<QPushButton>(page, "wizard-back")->isVisible());
+#ifndef Q_OS_WIN
+        QCOMPARE(find<QLineEdit>(page, "wizard-folder")->placeholderText(),
+                 QStringLiteral("~/repos/my-app (can be empty for now)"));
+#endif
 
         type(page, "wizard-name", U("Árbol de Decisión!"));
         auto* intent = find<QPlainTextEdit>(page, "wizard-intent");
@@ -299,7 +303,9 @@ private:
         return widget;
     }
 
-    static QString label(QWidget* root, const char* name) { return find<QLabel>(root, name)->text(); }
+    static QString label(QWidget* root, const char* name) {
+        return find<QLabel>(root, name)->text();
+    }
 
     static void type(QWidget* root, const char* name, const QString& text) {
         auto* edit = find<QLineEdit>(root, name);
