@@ -442,6 +442,12 @@ Rail::Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget
     scroll->setWidget(list);
     list->setAutoFillBackground(false);  // setWidget turns it on; the rail paints the panel
     layout->addWidget(scroll, 1);
+    // A view opened from elsewhere brings its entry into sight on a short rail.
+    connect(state_, &AppState::changed, scroll, [this, scroll] {
+        for (RailButton* button : buttons_) {
+            if (button->isActive()) scroll->ensureWidgetVisible(button, 0, 0);
+        }
+    });
 
     layout->addSpacing(8);
     layout->addWidget(new LanguageButton(locale, this), 0, Qt::AlignHCenter);

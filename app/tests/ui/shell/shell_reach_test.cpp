@@ -95,12 +95,13 @@ QString shownText(const Harness& h, AppView view, const QString& name) {
     return QStringLiteral("<hidden>");
 }
 
-// The design screen's title: the large label of its header.
-QString designTitle(const Harness& h) {
+// Whether the design screen's header shows that title.
+bool designTitleShown(const Harness& h, const QString& title) {
     QWidget* header = h.shownWidget(QStringLiteral("pp-header"));
-    if (!header) return QStringLiteral("<no header>");
-    const QList<QLabel*> labels = header->findChildren<QLabel*>();
-    return labels.isEmpty() ? QStringLiteral("<no title>") : labels.first()->text();
+    if (!header) return false;
+    for (auto* label : header->findChildren<QLabel*>())
+        if (label->isVisibleTo(h.root.get()) && label->text() == title) return true;
+    return false;
 }
 
 void runModal(std::function<void(QWidget*)> answer) {
@@ -159,7 +160,7 @@ private slots:
         struct Step {
             QStringList clicks;
             AppView view;
-            QString title;  // "" when the title is checked otherwise
+            QString title;  // empty for the design screen and the editor, checked apart
             QString titleName;
             const char* activeButton;
         };
@@ -233,14 +234,11 @@ private slots:
             if (!step.title.isEmpty()) {
                 QTRY_COMPARE(shownText(h, step.view, step.titleName), step.title);
             } else if (step.view == AppView::promptproject) {
-                QTRY_COMPARE(designTitle(h), tr("Architecture", "Arquitectura"));
+                QTRY_VERIFY(designTitleShown(h, tr("Architecture", "Arquitectura")));
             } else {
-                // The editor's title is its first crumb: the open project.
+                // The editor's title line is its banner's.
                 checkDemoOnCanvas(h);
-                auto* crumb =
-                    h.screen(AppView::editor)->findChild<QWidget*>(QStringLiteral("legacyBannerTitle"));
-                QVERIFY(crumb);
-                QCOMPARE(qobject_cast<QLabel*>(crumb)->text(),
+                QCOMPARE(shownText(h, AppView::editor, QStringLiteral("legacyBannerTitle")),
                          tr("Legacy canvas (Blueprint)", "Lienzo heredado (Blueprint)"));
             }
             QCOMPARE(h.find(QStringLiteral("solution-panel"))->isVisibleTo(h.root.get()),
