@@ -79,7 +79,6 @@ constexpr Text kCheckCorrection{"Check correction", "Comprobar corrección"};
 constexpr Text kPrevious{"Previous", "Anterior"};
 constexpr Text kNext{"Next", "Siguiente"};
 constexpr Text kOpenInEditor{"Open in the Blueprint editor", "Abrir en el editor de Blueprint"};
-constexpr int kStructureGroup = 1;
 
 constexpr Text kYourProject{"YOUR PROJECT", "SU PROYECTO"};
 constexpr Text kShapeIdea{"Shape your idea", "Dé forma a su idea"};
@@ -664,9 +663,9 @@ void PromptProjectView::syncGuide() {
     connect(next, &QPushButton::clicked, this, [state, route, position] {
         if (position + 1 < route.size()) state->_selectModule(route[position + 1]);
     });
-    if (group == kStructureGroup) {
-        // The structure's blueprint, in its own editor; the editor's diagram
-        // and megaprompt actions lead back here.
+    if (group == _groupOf(QStringLiteral("diagrams"))) {
+        // "Structure and logic": its blueprint, in its own editor; the
+        // editor's diagram and megaprompt actions lead back here.
         QPushButton* editor = button(tx(kOpenInEditor), "text", QStringLiteral("schema"));
         editor->setObjectName(QStringLiteral("open-blueprint-editor"));
         AppState* app = s.app();
