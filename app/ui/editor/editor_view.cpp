@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -40,6 +41,7 @@ namespace {
 // Screen without a blueprint.
 constexpr Text kNoEditor{"Open a project to edit its Blueprint", "Abre un proyecto para editar su Blueprint"};
 constexpr Text kGoToProjects{"Go to projects", "Ir a proyectos"};
+constexpr Text kNoBlueprint{"This project has no Blueprint yet", "Este proyecto aún no tiene Blueprint"};
 
 // Blueprint without nodes.
 constexpr Text kNoNodesTitle{"This blueprint has no nodes yet", "Este blueprint aún no tiene nodos"};
@@ -155,6 +157,7 @@ struct EditorView::Ui {
     QWidget* noEditorPage = nullptr;
     QLabel* noEditorText = nullptr;
     QPushButton* goToProjects = nullptr;
+    QPushButton* createFirst = nullptr;
 
     EditorArea* editorArea = nullptr;
     EditorTopBar* topBar = nullptr;
@@ -222,9 +225,19 @@ void EditorView::buildUi() {
         ui.noEditorText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
         column->addWidget(ui.noEditorText, 0, Qt::AlignHCenter);
         column->addSpacing(12);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        // A project without blueprints is offered its first one.
+        ui.createFirst = textButton("createFirstBlueprint", "filled", ui.noEditorPage);
+        ui.createFirst->setIcon(icon(QStringLiteral("add"), theme::kOnAccent, 18));
+        connect(ui.createFirst, &QPushButton::clicked, this, [this] { newBlueprint(); });
+        buttons->addWidget(ui.createFirst);
         ui.goToProjects = textButton("goToProjects", "filled", ui.noEditorPage);
         connect(ui.goToProjects, &QPushButton::clicked, this, [this] { state_->setView(AppView::projects); });
-        column->addWidget(ui.goToProjects, 0, Qt::AlignHCenter);
+        buttons->addWidget(ui.goToProjects);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
         column->addStretch(1);
     }
     ui.stack->addWidget(ui.noEditorPage);
@@ -395,8 +408,18 @@ void EditorView::refresh() {
     Ui& ui = *ui_;
     const AppLocalizations& l10n = AppLocalizations::of(this);
     if (!controller_) {
-        setTextIfChanged(ui.noEditorText, l10n.text(kNoEditor));
+        const bool projectOpen = state_->project().has_value();
+        setTextIfChanged(ui.noEditorText, l10n.text(projectOpen ? kNoBlueprint : kNoEditor));
         ui.goToProjects->setText(l10n.text(kGoToProjects));
+        // Beside the offer of a first blueprint the way back is the quieter one.
+        const QString role = projectOpen ? QStringLiteral("text") : QStringLiteral("filled");
+        if (ui.goToProjects->property("role").toString() != role) {
+            ui.goToProjects->setProperty("role", role);
+            ui.goToProjects->style()->unpolish(ui.goToProjects);
+            ui.goToProjects->style()->polish(ui.goToProjects);
+        }
+        ui.createFirst->setText(l10n.text(kNewBlueprint));
+        ui.createFirst->setVisible(projectOpen);
         ui.stack->setCurrentWidget(ui.noEditorPage);
         editorShown_ = false;
         return;

@@ -39,6 +39,7 @@
 #include "ui/promptproject/pp_widgets.h"
 #include "ui/promptproject/record_card.h"
 #include "ui/promptproject/review_page.h"
+#include "ui/shell/blueprint_entry.h"
 #include "ui/shell/root_shell.h"
 
 namespace vx::app {
@@ -79,6 +80,7 @@ constexpr Text kChooseNote{"Choose what to adjust. Your edits are kept when movi
 constexpr Text kCheckCorrection{"Check correction", "Comprobar corrección"};
 constexpr Text kPrevious{"Previous", "Anterior"};
 constexpr Text kNext{"Next", "Siguiente"};
+constexpr Text kOpenInEditor{"Open in the Blueprint editor", "Abrir en el editor de Blueprint"};
 
 constexpr Text kYourProject{"YOUR PROJECT", "SU PROYECTO"};
 constexpr Text kShapeIdea{"Shape your idea", "Dé forma a su idea"};
@@ -703,6 +705,15 @@ void PromptProjectView::syncGuide() {
     connect(next, &QPushButton::clicked, this, [state, route, position] {
         if (position + 1 < route.size()) state->_selectModule(route[position + 1]);
     });
+    if (group == _groupOf(QStringLiteral("diagrams"))) {
+        // "Structure and logic": its blueprint, in its own editor; the
+        // editor's diagram and megaprompt actions lead back here.
+        QPushButton* editor = button(tx(kOpenInEditor), "text", QStringLiteral("schema"));
+        editor->setObjectName(QStringLiteral("open-blueprint-editor"));
+        AppState* app = s.app();
+        connect(editor, &QPushButton::clicked, this, [this, app] { openFirstBlueprint(this, *app); });
+        row->addWidget(editor);
+    }
     row->addWidget(previous);
     row->addWidget(next);
     column->addLayout(row);

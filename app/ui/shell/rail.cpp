@@ -16,6 +16,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/shell/blueprint_entry.h"
 #include "ui/shell/root_shell.h"
 #include "ui/update/update_dialog.h"
 
@@ -32,7 +33,12 @@ constexpr Text kStudio{"Studio", "Estudio"};
 constexpr Text kTemplates{"Templates", "Plantillas"};
 constexpr Text kCodePieces{"Code pieces", "Piezas de código"};
 constexpr Text kToolchains{"Environments", "Entornos"};
+constexpr Text kBlueprint{"Blueprint", "Blueprint"};
+constexpr Text kExplorer{"Explorer", "Explorador"};
 constexpr Text kAi{"AI", "IA"};
+constexpr Text kRoom{"Room", "Sala"};
+constexpr Text kAgent{"Agent", "Agente"};
+constexpr Text kCentre{"Centre", "Centro"};
 constexpr Text kChangeLanguage{"Change language", "Cambiar idioma"};
 constexpr Text kEnglish{"English", "Inglés"};
 constexpr Text kSpanish{"Spanish", "Español"};
@@ -181,7 +187,9 @@ void RailButton::retranslate() {
 
 void RailButton::activate() {
     try {
-        if (designSection_) {
+        if (action_) {
+            action_();
+        } else if (designSection_) {
             state_->showDesign(*designSection_);
         } else {
             state_->setView(view_);
@@ -410,11 +418,16 @@ Rail::Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget
         button->setObjectName(QString::fromLatin1(key));
         column->addWidget(button, 0, Qt::AlignHCenter);
         buttons_.append(button);
+        return button;
     };
     addGroup(kGroupProject);
     addButton("rail-projects", "folder_open", kProjects, AppView::projects);
     addButton("architecture-rail", "account_tree", kArchitecture, AppView::promptproject,
               QStringLiteral("overview"));
+    RailButton* blueprint = addButton("rail-editor", "schema", kBlueprint, AppView::editor);
+    // With no blueprint open, the entry opens the project's first one.
+    blueprint->setAction([this, blueprint] { showBlueprintEditor(blueprint, *state_); });
+    addButton("rail-explorer", "explore", kExplorer, AppView::architectureExplorer);
     addGroup(kGroupLibrary);
     addButton("rail-studio", "auto_awesome", kStudio, AppView::studio);
     addButton("rail-templates", "dashboard_customize", kTemplates, AppView::templates);
@@ -422,10 +435,19 @@ Rail::Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget
     addButton("rail-toolchains", "build", kToolchains, AppView::toolchains);
     addGroup(kGroupAi);
     addButton("rail-ai", "psychology", kAi, AppView::ai);
+    addButton("rail-room", "groups", kRoom, AppView::room);
+    addButton("rail-agent-chat", "forum", kAgent, AppView::agentChat);
+    addButton("rail-agent-center", "supervisor_account", kCentre, AppView::agentCenter);
     column->addStretch(1);
     scroll->setWidget(list);
     list->setAutoFillBackground(false);  // setWidget turns it on; the rail paints the panel
     layout->addWidget(scroll, 1);
+    // A view opened from elsewhere brings its entry into sight on a short rail.
+    connect(state_, &AppState::changed, scroll, [this, scroll] {
+        for (RailButton* button : buttons_) {
+            if (button->isActive()) scroll->ensureWidgetVisible(button, 0, 0);
+        }
+    });
 
     layout->addSpacing(8);
     layout->addWidget(new LanguageButton(locale, this), 0, Qt::AlignHCenter);

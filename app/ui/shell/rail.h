@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "l10n/app_localizations.h"
@@ -27,6 +28,8 @@ public:
                std::optional<QString> designSection = std::nullopt, QWidget* parent = nullptr);
 
     AppView view() const { return view_; }
+    // A tap runs this in place of the switch to the button's view.
+    void setAction(std::function<void()> action) { action_ = std::move(action); }
     bool isActive() const;
     QSize sizeHint() const override;
     // The label's font: smaller for a word that would not fit the button.
@@ -47,6 +50,7 @@ private:
     Text label_;
     AppView view_;
     std::optional<QString> designSection_;
+    std::function<void()> action_;
     bool hovered_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +48,11 @@ SolutionPanel::SolutionPanel(AppState* state, QWidget* parent) : QWidget(parent)
 }
 
 void SolutionPanel::showEvent(QShowEvent* event) {
+    // A window restored from minimised shows the panel again as it was.
+    if (event->spontaneous() && explorer_) {
+        QWidget::showEvent(event);
+        return;
+    }
     if (explorer_) {
         explorer_->hide();
         explorer_->deleteLater();

@@ -30,7 +30,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // The explorer starts afresh each time the panel is shown.
+    // The explorer starts afresh each time the panel is shown, not when the
+    // window comes back from minimised.
     void showEvent(QShowEvent* event) override;
 
 private:

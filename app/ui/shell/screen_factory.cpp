@@ -19,6 +19,7 @@
 #include "ui/projects/projects_view.h"
 #include "ui/promptproject/prompt_project_view.h"
 #include "ui/settings/toolchains_view.h"
+#include "ui/shell/no_project_screen.h"
 #include "ui/shell/placeholder_screen.h"
 #include "ui/skills/skills_view.h"
 #include "ui/studio/studio_view.h"
@@ -29,6 +30,10 @@ namespace vx::app {
 namespace {
 
 constexpr Text kBackToArchitecture{"Back to Architecture", "Volver a Arquitectura"};
+constexpr Text kExplorerNeedsProject{"Open a project to see its architecture",
+                                     "Abre un proyecto para ver su arquitectura"};
+constexpr Text kCentreNeedsProject{"Open a project to follow its proposals and audit log",
+                                   "Abre un proyecto para seguir sus propuestas y su bitácora"};
 
 // The return bar above the skills and mockups screens: back to the design
 // document at the bar's section.
@@ -80,9 +85,16 @@ QWidget* buildWorkspaceScreen(AppView view, AppState* state, QWidget* parent) {
         return new PromptProjectView(state, parent);
     case AppView::editor:
         return new EditorView(state, parent);
+    // Both read the open project alone; the workspace builds them afresh
+    // when one opens.
     case AppView::architectureExplorer:
+        if (!state->project())
+            return new NoProjectScreen(state, QStringLiteral("explore"), kExplorerNeedsProject, parent);
         return new ArchitectureExplorer(state, parent);
     case AppView::agentCenter:
+        if (!state->project())
+            return new NoProjectScreen(state, QStringLiteral("supervisor_account"), kCentreNeedsProject,
+                                       parent);
         return new AgentCenter(state, parent);
     case AppView::skills:
         return new ArchitectureTool(state, QStringLiteral("skills"), new SkillsView(state, nullptr), parent);

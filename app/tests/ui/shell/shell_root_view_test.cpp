@@ -162,8 +162,9 @@ private slots:
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         QVERIFY(h.find(QStringLiteral("shell")));
-        QCOMPARE(h.railLabels(), QStringList({"Projects", "Architecture", "Studio", "Templates",
-                                              "Code pieces", "Environments", "AI"}));
+        QCOMPARE(h.railLabels(),
+                 QStringList({"Projects", "Architecture", "Blueprint", "Explorer", "Studio", "Templates",
+                              "Code pieces", "Environments", "AI", "Room", "Agent", "Centre"}));
         QCOMPARE(h.rail()->groupTitles(), QStringList({"PROJECT", "LIBRARY", "AI ASSISTANCE"}));
         // A word cannot wrap: each label's longest one fits its button.
         for (RailButton* button : h.rail()->buttons()) {
@@ -238,6 +239,11 @@ private slots:
         QTest::newRow("code pieces") << "rail-code-pieces" << int(AppView::codePieces);
         QTest::newRow("environments") << "rail-toolchains" << int(AppView::toolchains);
         QTest::newRow("ai") << "rail-ai" << int(AppView::ai);
+        QTest::newRow("blueprint") << "rail-editor" << int(AppView::editor);
+        QTest::newRow("explorer") << "rail-explorer" << int(AppView::architectureExplorer);
+        QTest::newRow("room") << "rail-room" << int(AppView::room);
+        QTest::newRow("agent") << "rail-agent-chat" << int(AppView::agentChat);
+        QTest::newRow("centre") << "rail-agent-center" << int(AppView::agentCenter);
     }
     void railNavigation() {
         QFETCH(QString, button);
@@ -277,7 +283,7 @@ private slots:
             QCOMPARE(h.state->designSection(), QString::fromLatin1(section));
         }
         h.state->setView(AppView::editor);
-        QCOMPARE(h.activeButtons(), QStringList());
+        QCOMPARE(h.activeButtons(), QStringList({"rail-editor"}));
     }
 
     void languageSwitchRetranslatesInPlace() {
@@ -302,8 +308,9 @@ private slots:
         menu->close();
 
         QCOMPARE(h.locale->languageCode(), QStringLiteral("es"));
-        QCOMPARE(h.railLabels(), QStringList({"Proyectos", "Arquitectura", "Estudio", "Plantillas",
-                                              "Piezas de código", "Entornos", "IA"}));
+        QCOMPARE(h.railLabels(),
+                 QStringList({"Proyectos", "Arquitectura", "Blueprint", "Explorador", "Estudio", "Plantillas",
+                              "Piezas de código", "Entornos", "IA", "Sala", "Agente", "Centro"}));
         QCOMPARE(h.rail()->groupTitles(), QStringList({"PROYECTO", "BIBLIOTECA", "ASISTENCIA IA"}));
         QCOMPARE(h.visibleText(QStringLiteral("pipeline-subtitle")), QStringLiteral("Diseño del megaprompt"));
         QCOMPARE(h.find<QPushButton>(QStringLiteral("pipeline-new-project"))->text(),
