@@ -227,7 +227,9 @@ TEST_F(ProjectImport, ImportsAreJudgedByTheLockTheyHold) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
         // Another open file description: its lock stands against this process's own tries.
-        if (c.holdLock) ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        if (c.holdLock) {
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        }
         held.push_back(fd);
     }
     {
