@@ -12,7 +12,8 @@ public:
     QString name() const override { return QStringLiteral("winget"); }
     bool acceptsName(const QString& name) const override {
         // An id that cannot be read as an option or split into two.
-        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]*$"));
+        static const QRegularExpression plain(
+            QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._+-]*")));
         return plain.match(name).hasMatch();
     }
     PackageCommand command(const QStringList& packages) const override {
@@ -46,8 +47,10 @@ public:
     Member member() const override { return Member::apt; }
     QString name() const override { return QStringLiteral("APT"); }
     bool acceptsName(const QString& name) const override {
-        // Debian's rule for package names, in lower case only.
-        static const QRegularExpression debian(QStringLiteral("^[a-z0-9][a-z0-9+.-]{1,62}$"));
+        // Debian's rule for package names, in lower case only; anchored as a
+        // whole, since "$" alone would also take a name before a final newline.
+        static const QRegularExpression debian(
+            QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9+.-]{1,62}")));
         return debian.match(name).hasMatch();
     }
     PackageCommand command(const QStringList& packages) const override {
