@@ -43,7 +43,7 @@ inline double growth_exponent(double smaller_time, double larger_time, double sm
 // where it passes the goal.
 inline void print_scale_table(const TimingReporter& times, const char* title, const std::vector<long>& sizes,
                               const std::vector<ScaleRow>& rows) {
-    std::printf("\n%-36s", title);
+    std::printf("\n%-42s", title);
     for (const long size : sizes)
         std::printf(" %11ld", size);
     std::printf(" %9s\n", "exponent");
@@ -51,7 +51,7 @@ inline void print_scale_table(const TimingReporter& times, const char* title, co
         std::vector<double> seconds;
         for (const long size : sizes)
             seconds.push_back(times.seconds(row.benchmark + "/" + std::to_string(size)));
-        std::printf("%-36s", row.label.c_str());
+        std::printf("%-42s", row.label.c_str());
         for (const double s : seconds) {
             if (s > 0) {
                 std::printf(" %8.3f ms", s * 1e3);

@@ -35,6 +35,7 @@ public:
     explicit TextWriter(std::string& out, Layout layout = Layout::Compact, int depth = 0,
                         NonFinite non_finite = NonFinite::WriteNull)
         : out_(out),
+          room_(output_room(out)),
           pretty_(layout == Layout::Pretty),
           depth_(depth),
           refuse_non_finite_(non_finite == NonFinite::Refuse) {}
@@ -47,7 +48,7 @@ public:
         if (refuse_non_finite_ && !std::isfinite(value)) throw EncodeError("non-finite number");
         write_real(out_, value);
     }
-    void string(std::string_view value) { write_string(out_, value); }
+    void string(std::string_view value) { write_string(out_, value, room_); }
     // A value already written as text in this writer's layout.
     void raw(std::string_view text) { out_ += text; }
     // A free value: its objects come out in their own (sorted) order.
@@ -62,7 +63,12 @@ public:
     void begin_object() { open('{'); }
     void key(std::string_view key) {
         separate();
-        write_string(out_, key);
+        // A record's keys need no escape; a key of any other text gets one.
+        if (plain_string_run(key) == key.size()) {
+            write_plain_string(out_, key, room_);
+        } else {
+            write_string(out_, key, room_);
+        }
         out_ += pretty_ ? ": " : ":";
     }
     void end_object() { close('}'); }
@@ -77,7 +83,7 @@ private:
         ++depth_;
     }
     void separate() {
-        check_output(out_);
+        if (out_.size() > room_) throw OutputTooLarge(out_.size());
         bool first = empty_.back();
         empty_.back() = false;
         if (pretty_) {
@@ -99,6 +105,9 @@ private:
     }
 
     std::string& out_;
+    // The cap on out_, which stands as long as the writer does: only the op's
+    // reply is capped, and its cap stands while the op runs.
+    std::size_t room_;
     bool pretty_;
     int depth_;
     bool refuse_non_finite_;
