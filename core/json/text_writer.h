@@ -69,7 +69,8 @@ public:
         } else {
             write_string(out_, key, room_);
         }
-        out_ += pretty_ ? ": " : ":";
+        out_.push_back(':');
+        if (pretty_) out_.push_back(' ');
     }
     void end_object() { close('}'); }
     void begin_array() { open('['); }
@@ -79,13 +80,13 @@ public:
 private:
     void open(char bracket) {
         out_.push_back(bracket);
-        empty_.push_back(true);
+        empty_.push(true);
         ++depth_;
     }
     void separate() {
         if (out_.size() > room_) throw OutputTooLarge(out_.size());
-        bool first = empty_.back();
-        empty_.back() = false;
+        const bool first = empty_.top();
+        empty_.set_top(false);
         if (pretty_) {
             out_ += first ? "\n" : ",\n";
             out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
@@ -95,8 +96,8 @@ private:
     }
     void close(char bracket) {
         --depth_;
-        bool was_empty = empty_.back();
-        empty_.pop_back();
+        const bool was_empty = empty_.top();
+        empty_.pop();
         if (pretty_ && !was_empty) {
             out_.push_back('\n');
             out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
@@ -111,7 +112,36 @@ private:
     bool pretty_;
     int depth_;
     bool refuse_non_finite_;
-    std::vector<bool> empty_;
+
+    // Whether each open container is still empty, innermost last: the first
+    // 64 levels in one word, deeper ones beside it, so a writer of a small
+    // record allocates nothing for them.
+    class Flags {
+    public:
+        void push(bool value) {
+            if (size_ >= 64) {
+                deeper_.push_back(value);
+            } else {
+                bits_ = value ? bits_ | (std::uint64_t{1} << size_) : bits_ & ~(std::uint64_t{1} << size_);
+            }
+            ++size_;
+        }
+        bool top() const { return size_ > 64 ? deeper_.back() : ((bits_ >> (size_ - 1)) & 1) != 0; }
+        void set_top(bool value) {
+            pop();
+            push(value);
+        }
+        void pop() {
+            --size_;
+            if (size_ >= 64) deeper_.pop_back();
+        }
+
+    private:
+        std::uint64_t bits_ = 0;
+        std::size_t size_ = 0;
+        std::vector<bool> deeper_;
+    };
+    Flags empty_;
 };
 
 }  // namespace vx::json

@@ -615,7 +615,8 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
     blueprint.updated_at = now_millis();
     const std::string_view chosen = is_blank_text(summary) ? std::string_view("Saved") : summary;
 
-    Transaction transaction(storage);
+    // Nothing is written under the lock before these writes.
+    Transaction transaction(storage, lock);
     const std::string metadata = write_object_text(blueprint.metadata);
     storage.execute(
         "UPDATE blueprints SET name=?2,description=?3,revision=?4,metadata_json=?5,updated_at=?6 WHERE id=?1",
