@@ -719,7 +719,11 @@ Storage open_storage(std::string_view path) {
     if (sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())) != SQLITE_OK)
         throw storage_error(db);
 
-    storage.exec_batch("PRAGMA foreign_keys=ON;");
+    // A page cache of 16 MiB, where SQLite's own default is 2 MiB: a catalogue
+    // of thousands of skills or a blueprint of thousands of nodes is read
+    // again from memory, not from the file at every request. Pages are kept
+    // only once read.
+    storage.exec_batch("PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384;");
     switch_to_wal(storage);
     if (sqlite3_create_function_v2(db, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    unicode_lower, nullptr, nullptr, nullptr) != SQLITE_OK) {
