@@ -4,12 +4,14 @@
 #include "vermilux_ffi.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "domain/lib.h"
 #include "ffi/handle.h"
@@ -23,6 +25,20 @@ constexpr std::string_view kFaultReply =
 static_assert(kFaultReply.size() == 72);
 
 thread_local std::string last_error;
+
+// Replies are handed out as the strings they were written in, NUL-terminated
+// as every string is, so that a large one is not copied once more on its way
+// out; each is found again by its first byte when it is freed.
+std::mutex handed_lock;
+std::unordered_map<const char*, std::unique_ptr<std::string>> handed;
+
+char* hand_out(std::string reply) {
+    auto owned = std::make_unique<std::string>(std::move(reply));
+    char* text = owned->data();
+    const std::lock_guard<std::mutex> guard(handed_lock);
+    handed.emplace(text, std::move(owned));
+    return text;
+}
 
 void set_last_error(std::string_view message) noexcept {
     try {
@@ -100,18 +116,25 @@ char* vermilux_execute(CoreHandle* handle, const char* request_json) {
         set_last_error("respuesta no convertible a CString");
         return nullptr;
     }
-    auto* buffer = static_cast<char*>(std::malloc(text.size() + 1));
-    if (buffer == nullptr) {
+    try {
+        return hand_out(text.data() == reply.data() ? std::move(reply) : std::string(text));
+    } catch (const std::bad_alloc&) {
         set_last_error(std::strerror(ENOMEM));
         return nullptr;
     }
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    return buffer;
 }
 
 void vermilux_string_free(char* reply) {
-    std::free(reply);
+    if (reply == nullptr) return;
+    std::unique_ptr<std::string> owned;
+    {
+        const std::lock_guard<std::mutex> guard(handed_lock);
+        const auto found = handed.find(reply);
+        // Nothing else was handed out, so nothing else is freed.
+        if (found == handed.end()) return;
+        owned = std::move(found->second);
+        handed.erase(found);
+    }
 }
 
 void vermilux_close(CoreHandle* handle) {

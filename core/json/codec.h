@@ -456,7 +456,8 @@ constexpr std::array<SortedMember<T>, N> sort_members(std::array<SortedMember<T>
 }
 
 template <class T, std::size_t N>
-void write_sorted_object(std::string& out, const T& v, const std::array<SortedMember<T>, N>& members) {
+[[gnu::flatten]] void write_sorted_object(std::string& out, const T& v,
+                                          const std::array<SortedMember<T>, N>& members) {
     // Only the op's reply is capped, and its cap stands while the op runs.
     const std::size_t room = output_room(out);
     out.push_back('{');

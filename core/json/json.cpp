@@ -76,6 +76,29 @@ void format_real(std::string& out, double value, bool exponent_plus) {
         out += ".0";
         return;
     }
+    // So is one of at most three decimals below 10^12 (20.5, 0.125): every
+    // other text as short lies a thousandth or more away, farther than half
+    // a step of the value, so none reads back as it does.
+    if (value < 1e12) {
+        std::uint64_t unit = 10;
+        for (int decimals = 1; decimals <= 3; ++decimals, unit *= 10) {
+            const double scaled = value * static_cast<double>(unit);
+            if (scaled != std::floor(scaled)) continue;
+            const auto whole = static_cast<std::uint64_t>(scaled);
+            if (static_cast<double>(whole) / static_cast<double>(unit) != value) continue;
+            write_integer(out, whole / unit);
+            out.push_back('.');
+            char fraction[3];
+            std::uint64_t rest = whole % unit;
+            for (int i = decimals - 1; i >= 0; --i, rest /= 10)
+                fraction[i] = static_cast<char>('0' + rest % 10);
+            int length = decimals;
+            while (length > 1 && fraction[length - 1] == '0')
+                --length;
+            out.append(fraction, static_cast<std::size_t>(length));
+            return;
+        }
+    }
     const Digits d = shortest_digits(value);
     const char* digits = d.digits;
     const int n = d.n;
@@ -192,7 +215,7 @@ void write_string(std::string& out, std::string_view text) {
     write_string(out, text, output_room(out));
 }
 
-void write_string(std::string& out, std::string_view text, std::size_t room) {
+[[gnu::flatten]] void write_string(std::string& out, std::string_view text, std::size_t room) {
     // The literal takes at least its bytes and two quotes, and each escape
     // adds to that; so the cap is checked once before and after each escape.
     if (text.size() + 2 > room - std::min(room, out.size()))

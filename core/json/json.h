@@ -179,12 +179,9 @@ inline std::size_t plain_string_run(std::string_view bytes) noexcept {
 inline void write_plain_string(std::string& out, std::string_view text, std::size_t room) {
     if (text.size() + 2 > room - std::min(room, out.size()))
         throw OutputTooLarge(out.size() + text.size() + 2);
-    const std::size_t at = out.size();
-    out.resize(at + text.size() + 2);
-    char* literal = out.data() + at;
-    literal[0] = '"';
-    std::memcpy(literal + 1, text.data(), text.size());
-    literal[text.size() + 1] = '"';
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
 }
 
 // Whether `text` needs no escape in a string literal; for the keys checked at

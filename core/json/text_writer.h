@@ -61,7 +61,7 @@ public:
     }
 
     void begin_object() { open('{'); }
-    void key(std::string_view key) {
+    [[gnu::flatten]] void key(std::string_view key) {
         separate();
         // A record's keys need no escape; a key of any other text gets one.
         if (plain_string_run(key) == key.size()) {
@@ -78,12 +78,12 @@ public:
     void end_array() { close(']'); }
 
 private:
-    void open(char bracket) {
+    [[gnu::flatten]] void open(char bracket) {
         out_.push_back(bracket);
         empty_.push(true);
         ++depth_;
     }
-    void separate() {
+    [[gnu::flatten]] void separate() {
         if (out_.size() > room_) throw OutputTooLarge(out_.size());
         const bool first = empty_.top();
         empty_.set_top(false);
@@ -94,7 +94,7 @@ private:
             out_.push_back(',');
         }
     }
-    void close(char bracket) {
+    [[gnu::flatten]] void close(char bracket) {
         --depth_;
         const bool was_empty = empty_.top();
         empty_.pop();

@@ -3,11 +3,13 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "domain/common/flat_set.h"
 #include "domain/common/text.h"
 #include "domain/pseudocode/pseudocode.h"
 
@@ -27,16 +29,22 @@ ValidationIssue connection_issue(ValidationIssue issue, const Connection& connec
     return issue;
 }
 
-// One key per (source, target, kind); the length prefix keeps ids that hold
-// any bytes apart.
-std::string connection_triple(const Connection& connection) {
-    std::string key = std::to_string(connection.source.size());
-    key += ':';
-    key += connection.source;
-    key += connection.target;
-    key += static_cast<char>('0' + static_cast<int>(connection.kind));
-    return key;
-}
+// One key per (source, target, kind), viewing the connection's own ids.
+struct ConnectionTriple {
+    std::string_view source, target;
+    ConnectionKind kind;
+    bool operator==(const ConnectionTriple&) const = default;
+};
+
+struct ConnectionTripleHash {
+    std::size_t operator()(const ConnectionTriple& triple) const noexcept {
+        const std::hash<std::string_view> hash;
+        const std::size_t source = hash(triple.source);
+        const std::size_t target = hash(triple.target);
+        return source ^ (target + 0x9e3779b97f4a7c15ULL + (source << 6) + (source >> 2)) ^
+               static_cast<std::size_t>(triple.kind);
+    }
+};
 
 }  // namespace
 
@@ -46,9 +54,11 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
     auto& errors = report.errors;
     auto& warnings = report.warnings;
 
-    TextSet node_ids;
+    // Flat sets of the ids: a blueprint of thousands of nodes is checked
+    // without an allocation per id.
+    FlatSet<std::string_view> node_ids(nodes.size());
     for (const auto& node : nodes) {
-        if (!node_ids.insert(node.id).second) {
+        if (!node_ids.insert(node.id)) {
             errors.push_back(node_issue(
                 blueprint_error_issue("duplicate_node_id", "Duplicate node id: " + node.id), node));
         }
@@ -58,12 +68,13 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
         }
     }
 
-    TextSet connection_ids;
-    std::unordered_set<std::string> triples;
-    TextSet connected;
-    std::unordered_map<std::string_view, std::vector<const Connection*>> flow_branches;
+    FlatSet<std::string_view> connection_ids(connections.size());
+    FlatSet<ConnectionTriple, ConnectionTripleHash> triples(connections.size());
+    FlatSet<std::string_view> connected(nodes.size());
+    // Each flow by its source, in the order of the connections.
+    std::vector<std::pair<std::string_view, const Connection*>> flow_branches;
     for (const auto& connection : connections) {
-        if (!connection_ids.insert(connection.id).second) {
+        if (!connection_ids.insert(connection.id)) {
             errors.push_back(connection_issue(
                 blueprint_error_issue("duplicate_connection_id", "Duplicate connection id: " + connection.id),
                 connection));
@@ -73,12 +84,12 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
                 blueprint_error_issue("self_connection", "A connection cannot point to the same node"),
                 connection));
         }
-        if (node_ids.count(connection.source) == 0 || node_ids.count(connection.target) == 0) {
+        if (!node_ids.contains(connection.source) || !node_ids.contains(connection.target)) {
             errors.push_back(connection_issue(
                 blueprint_error_issue("dangling_connection", "The connection references a missing node"),
                 connection));
         }
-        if (!triples.insert(connection_triple(connection)).second) {
+        if (!triples.insert({connection.source, connection.target, connection.kind})) {
             warnings.push_back(connection_issue(
                 blueprint_warning_issue("duplicate_connection",
                                         "A connection with the same source, target and kind already exists"),
@@ -86,15 +97,18 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
         }
         connected.insert(connection.source);
         connected.insert(connection.target);
-        if (connection.kind == ConnectionKind::Flow) flow_branches[connection.source].push_back(&connection);
+        if (connection.kind == ConnectionKind::Flow)
+            flow_branches.emplace_back(connection.source, &connection);
     }
+    std::stable_sort(flow_branches.begin(), flow_branches.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 
     // A later node with a repeated id replaces an earlier one's entry.
     std::unordered_map<std::string_view, std::string_view> parent_of;
     for (const auto& node : nodes) {
         if (node.parent_id) parent_of[node.id] = *node.parent_id;
     }
-    TextSet with_children;
+    FlatSet<std::string_view> with_children;
     for (const auto& node : nodes) {
         if (!node.parent_id) continue;
         const std::string& parent = *node.parent_id;
@@ -102,7 +116,7 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
         if (parent == node.id) {
             errors.push_back(
                 node_issue(blueprint_error_issue("invalid_parent", "A node cannot be its own parent"), node));
-        } else if (node_ids.count(parent) == 0) {
+        } else if (!node_ids.contains(parent)) {
             errors.push_back(node_issue(
                 blueprint_error_issue("invalid_parent", "Parent '" + parent + "' does not exist"), node));
         }
@@ -128,16 +142,18 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
 
     for (const auto& node : nodes) {
         if (node.kind == NodeKind::Decision) {
-            static const std::vector<const Connection*> none;
-            auto found = flow_branches.find(node.id);
-            const auto& branches = found == flow_branches.end() ? none : found->second;
-            if (branches.size() < 2) {
+            const auto [first, last] =
+                std::equal_range(flow_branches.begin(), flow_branches.end(),
+                                 std::pair<std::string_view, const Connection*>{node.id, nullptr},
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (last - first < 2) {
                 warnings.push_back(node_issue(
                     blueprint_warning_issue("decision_missing_branches",
                                             "A decision should have at least two outgoing flow branches"),
                     node));
             }
-            for (const Connection* branch : branches) {
+            for (auto at = first; at != last; ++at) {
+                const Connection* branch = at->second;
                 if (!branch->label || is_blank_text(*branch->label)) {
                     warnings.push_back(connection_issue(
                         blueprint_warning_issue("decision_branch_unlabeled",
@@ -146,13 +162,13 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
                 }
             }
         }
-        if (connected.count(node.id) == 0 && with_children.count(node.id) == 0) {
+        if (!connected.contains(node.id) && !with_children.contains(node.id)) {
             warnings.push_back(node_issue(
                 blueprint_warning_issue("isolated_node", "The node has no connections or children"), node));
         }
     }
 
-    TextSet node_names;
+    FlatSet<std::string_view> node_names(nodes.size());
     for (const auto& node : nodes)
         node_names.insert(node.name);
     std::vector<std::string> called;
@@ -161,7 +177,7 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
         called.clear();
         collect_called_processes(node.spec->content.pseudocode.statements, called);
         for (const auto& name : called) {
-            if (node_ids.count(name) != 0 || node_names.count(name) != 0) continue;
+            if (node_ids.contains(name) || node_names.contains(name)) continue;
             warnings.push_back(
                 node_issue(blueprint_warning_issue("call_unknown_target",
                                                    "CALL to '" + name + "' does not match any node"),

@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "domain/blueprint/spec.h"
 #include "domain/blueprint/stored_reply.h"
@@ -205,31 +209,44 @@ std::vector<Connection> read_connections(Storage& storage, std::string_view blue
 
 // One text of a row within RowTexts; absent for a NULL column.
 struct TextSpan {
-    std::size_t offset = 0;
+    const char* data = nullptr;
     std::size_t size = 0;
     bool present = false;
 };
 
-// The texts of the rows a reply is written from, side by side in one buffer:
-// a list of thousands of rows pays no allocation (and no free) per column.
+// The texts of the rows a reply is written from, side by side in blocks: a
+// list of thousands of rows pays no allocation (and no free) per column, and
+// what is kept is never copied again as more comes.
 class RowTexts {
 public:
+    explicit RowTexts(std::size_t block) : block_(block) {}
     TextSpan add(std::string_view text) {
-        const TextSpan span{bytes_.size(), text.size(), true};
-        bytes_ += text;
+        if (blocks_.empty() || room_ < text.size()) {
+            // A text longer than a block gets one of its own.
+            const std::size_t size = std::max(block_, text.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            next_ = blocks_.back().get();
+            room_ = size;
+        }
+        if (!text.empty()) std::memcpy(next_, text.data(), text.size());
+        const TextSpan span{next_, text.size(), true};
+        next_ += text.size();
+        room_ -= text.size();
+        total_ += text.size();
         return span;
     }
     TextSpan add_optional(const Row& row, int column) {
         return row.is_null(column) ? TextSpan{} : add(row.text_view(column));
     }
-    std::string_view view(const TextSpan& span) const {
-        return std::string_view(bytes_).substr(span.offset, span.size);
-    }
-    void reserve(std::size_t size) { bytes_.reserve(size); }
-    std::size_t size() const noexcept { return bytes_.size(); }
+    static std::string_view view(const TextSpan& span) { return {span.data, span.size}; }
+    std::size_t size() const noexcept { return total_; }
 
 private:
-    std::string bytes_;
+    std::size_t block_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    std::size_t room_ = 0;
+    std::size_t total_ = 0;
 };
 
 struct NodeRow {
@@ -313,9 +330,8 @@ void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& ro
 template <class RowType, RowType (*read_row)(RowTexts&, const Row&),
           void (*write_row)(std::string&, const RowTexts&, const RowType&)>
 void write_rows_reply(std::string& out, Storage& storage, std::string_view sql, std::string_view blueprint_id,
-                      std::size_t texts_reserve, std::size_t row_bytes) {
-    RowTexts texts;
-    texts.reserve(texts_reserve);
+                      std::size_t texts_block, std::size_t row_bytes) {
+    RowTexts texts(texts_block);
     std::vector<RowType> rows;
     {
         SqlStatement query = storage.prepare_cached(sql);
@@ -388,7 +404,7 @@ std::string write_connection_rows_reply(Storage& storage, std::string_view bluep
         out, storage,
         "SELECT id,source_id,target_id,kind,label,description FROM connections "
         "WHERE blueprint_id=?1 ORDER BY rowid",
-        blueprint_id, 0, 128);
+        blueprint_id, std::size_t{1} << 14, 128);
     out.push_back(']');
     return out;
 }
@@ -543,7 +559,8 @@ void insert_revision_row(Storage& storage, const Blueprint& blueprint, const Spe
     storage.execute(
         "INSERT INTO blueprint_revisions(blueprint_id,revision,document_json,summary,created_at) "
         "VALUES(?1,?2,?3,?4,?5)",
-        blueprint.id, blueprint.revision, document, summary, blueprint.updated_at);
+        // The copy outlives the statement's run, so SQLite need not copy it again.
+        blueprint.id, blueprint.revision, SqlStatement::Borrowed{document}, summary, blueprint.updated_at);
 }
 
 }  // namespace
