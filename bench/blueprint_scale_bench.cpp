@@ -7,9 +7,11 @@
 // exponent between the two largest sizes, meant to stay at most 1.15.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "blueprint_fixture.h"
 #include "scale_table.h"
@@ -176,5 +178,20 @@ int main(int argc, char** argv) {
                            {"blueprint.validate", "BM_Validate"},
                            {"blueprint.autofix_plan", "BM_AutofixPlan"},
                            {"blueprint.apply_changeset (100 changes)", "BM_ApplyChangeset"}});
+        std::printf("\n%-20s %11s %11s %11s\n", "times the bare op", "1000", "5000", "20000");
+        for (const auto& [label, op] :
+             {std::pair{"blueprint.save", "Save"}, std::pair{"blueprint.get", "Get"}}) {
+            std::printf("%-20s", label);
+            for (const long size : kSizes) {
+                const double core = times.seconds(std::string("BM_") + op + "/" + std::to_string(size));
+                const double base = times.seconds(std::string("BM_Bare") + op + "/" + std::to_string(size));
+                if (core > 0 && base > 0) {
+                    std::printf(" %10.2fx", core / base);
+                } else {
+                    std::printf(" %11s", "-");
+                }
+            }
+            std::printf("\n");
+        }
     });
 }

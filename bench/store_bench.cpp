@@ -9,7 +9,7 @@
 #include <string>
 
 #include "blueprint_fixture.h"
-#include "timing_reporter.h"
+#include "scale_table.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ BENCHMARK(BM_BareGet)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& times) {
+    // Medians of interleaved repetitions, with the machine's load beside them.
+    return vx::bench::run_scale_benchmarks(argc, argv, [](const vx::bench::TimingReporter& times) {
         std::printf("\n%-8s %7s %10s %10s %8s\n", "op", "nodes", "core ms", "bare ms", "ratio");
         for (const char* op : {"Save", "Get"}) {
             for (const char* nodes : {"100", "1000", "5000"}) {
