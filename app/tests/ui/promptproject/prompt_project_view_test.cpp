@@ -355,7 +355,7 @@ void PromptProjectViewTest::theErrorBandShowsTheWholeMessage() {
     QApplication::processEvents();
     auto* band = view_->findChild<QWidget*>(QStringLiteral("pp-error-band"));
     auto* text = view_->findChild<QTextBrowser*>(QStringLiteral("pp-error"));
-    QVERIFY(band && text);
+    if (!band || !text) QFAIL("no error band");
     QVERIFY(band->isVisible());
     QCOMPARE(text->toPlainText(), message);
     QVERIFY(text->toolTip().isEmpty());
