@@ -100,7 +100,11 @@ run_fuzzer() {
     "$fuzz_dir/$target" -seed=1 -runs="$runs" -max_len=4096 "$@" "$target")
 }
 
-run_fuzzer fuzz_execute "$ROOT/core/fuzz/corpus" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
+# The request path yields tens of thousands of features; a rare one is one
+# seen fewer than 32 times rather than 255, or the fuzzer spends most of each
+# run scanning its list of rare features.
+run_fuzzer fuzz_execute "$ROOT/core/fuzz/corpus" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict" \
+  -entropic_feature_frequency_threshold=32
 run_fuzzer fuzz_ai_replies "$ROOT/app/fuzz/corpus" "$FUZZ_RUNS"
 run_fuzzer fuzz_prompt_project "$ROOT/core/fuzz/corpus_promptproject" 5000 \
   -dict="$ROOT/core/fuzz/promptproject.dict"
