@@ -1,5 +1,7 @@
 // The console report of a benchmark program, keeping each run's real time per
 // iteration so that the program can print its ratios to a baseline afterwards.
+// Where a benchmark is repeated, the median of its repetitions stands for it,
+// under the name a single run would have.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,9 +17,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+            if (run.error_occurred) continue;
+            // A median comes after the repetitions it is taken over.
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 seconds_[run.benchmark_name()] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                seconds_[name_of(run)] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
         }
     }
 
@@ -28,6 +36,13 @@ public:
     }
 
 private:
+    // The run's name without its repetition count.
+    static std::string name_of(const Run& run) {
+        benchmark::BenchmarkName name = run.run_name;
+        name.repetitions.clear();
+        return name.str();
+    }
+
     std::map<std::string, double> seconds_;
 };
 

@@ -448,20 +448,26 @@ constexpr std::array<SortedMember<T>, N> sort_members(std::array<SortedMember<T>
     for (std::size_t i = 1; i < N; ++i) {
         if (members[i].key == members[i - 1].key) throw std::logic_error("a key written twice");
     }
+    // Written as they stand, without the escaper.
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!is_plain_text(members[i].key)) throw std::logic_error("a key that needs an escape");
+    }
     return members;
 }
 
 template <class T, std::size_t N>
 void write_sorted_object(std::string& out, const T& v, const std::array<SortedMember<T>, N>& members) {
+    // Only the op's reply is capped, and its cap stands while the op runs.
+    const std::size_t room = output_room(out);
     out.push_back('{');
     bool first = true;
     for (const auto& member : members) {
         if (!first) out.push_back(',');
         first = false;
-        write_string(out, member.key);
+        write_plain_string(out, member.key, room);
         out.push_back(':');
         member.write(out, v);
-        check_output(out);
+        if (out.size() > room) throw OutputTooLarge(out.size());
     }
     out.push_back('}');
 }

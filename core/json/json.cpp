@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace vx::json {
@@ -188,9 +189,12 @@ void check_output(const std::string& out) {
 }
 
 void write_string(std::string& out, std::string_view text) {
+    write_string(out, text, output_room(out));
+}
+
+void write_string(std::string& out, std::string_view text, std::size_t room) {
     // The literal takes at least its bytes and two quotes, and each escape
     // adds to that; so the cap is checked once before and after each escape.
-    const std::size_t room = output_room(out);
     if (text.size() + 2 > room - std::min(room, out.size()))
         throw OutputTooLarge(out.size() + text.size() + 2);
     out.reserve(out.size() + text.size() + 2);
@@ -480,6 +484,15 @@ std::size_t valid_utf8_length(std::string_view bytes) noexcept {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time: requests are mostly ASCII.
+        if (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const std::uint8_t lead = p[i];
         if (lead < 0x80) {
             ++i;

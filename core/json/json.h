@@ -3,6 +3,8 @@
 // through record.h.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -120,33 +122,79 @@ std::string plain_decimal(double value);
 
 // Appends a JSON string literal with the escapes of the written forms.
 void write_string(std::string& out, std::string_view text);
+// The same where the caller has `out`'s output_room at hand.
+void write_string(std::string& out, std::string_view text, std::size_t room);
 
 // The length of the longest prefix of `bytes` with no double quote, no
 // backslash and no control character below U+0020: what a string's reader
-// and writer pass over untouched. Eight bytes at a time, since long texts are
-// made mostly of such runs.
+// and writer pass over untouched. Eight bytes at a time, the last few too,
+// since texts are made mostly of such runs and most strings are short.
 inline std::size_t plain_string_run(std::string_view bytes) noexcept {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const char* data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
+    // The high bit of each byte below 0x20, a quote or a backslash, or of one
+    // that follows such a byte: a borrow only ever follows one. So the first
+    // byte flagged is exactly the first such byte.
+    const auto flagged = [](std::uint64_t word) {
         const std::uint64_t quote = word ^ (ones * '"');
         const std::uint64_t backslash = word ^ (ones * '\\');
-        // A byte below 0x20, or one equal to zero after the xor, sets its high
-        // bit here; a borrow only ever follows such a byte.
-        const std::uint64_t found =
-            ((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
-        if ((found & highs) != 0) break;
+        return (((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) |
+                ((backslash - ones) & ~backslash)) &
+               highs;
+    };
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            if (const std::uint64_t found = flagged(word))
+                return i + static_cast<std::size_t>(std::countr_zero(found) / 8);
+        }
+        if (i == size) return size;
+        // The last bytes in a word padded with a letter, which no test flags.
+        std::uint64_t word = ones * 'a';
+        std::memcpy(&word, data + i, size - i);
+        if (const std::uint64_t found = flagged(word))
+            return i + static_cast<std::size_t>(std::countr_zero(found) / 8);
+        return size;
+    } else {
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            if (flagged(word) != 0) break;
+        }
+        for (; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c < 0x20 || c == '"' || c == '\\') break;
+        }
+        return i;
     }
-    for (; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        if (c < 0x20 || c == '"' || c == '\\') break;
+}
+
+// write_string of a text that needs no escape (a record's own key), checked
+// against the cap `room` as write_string checks it.
+inline void write_plain_string(std::string& out, std::string_view text, std::size_t room) {
+    if (text.size() + 2 > room - std::min(room, out.size()))
+        throw OutputTooLarge(out.size() + text.size() + 2);
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* literal = out.data() + at;
+    literal[0] = '"';
+    std::memcpy(literal + 1, text.data(), text.size());
+    literal[text.size() + 1] = '"';
+}
+
+// Whether `text` needs no escape in a string literal; for the keys checked at
+// compile time.
+constexpr bool is_plain_text(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == '"' || c == '\\') return false;
     }
-    return i;
+    return true;
 }
 
 // Compact text of a value with object members in ascending byte order: the form

@@ -35,6 +35,7 @@ public:
     explicit TextWriter(std::string& out, Layout layout = Layout::Compact, int depth = 0,
                         NonFinite non_finite = NonFinite::WriteNull)
         : out_(out),
+          room_(output_room(out)),
           pretty_(layout == Layout::Pretty),
           depth_(depth),
           refuse_non_finite_(non_finite == NonFinite::Refuse) {}
@@ -47,7 +48,7 @@ public:
         if (refuse_non_finite_ && !std::isfinite(value)) throw EncodeError("non-finite number");
         write_real(out_, value);
     }
-    void string(std::string_view value) { write_string(out_, value); }
+    void string(std::string_view value) { write_string(out_, value, room_); }
     // A value already written as text in this writer's layout.
     void raw(std::string_view text) { out_ += text; }
     // A free value: its objects come out in their own (sorted) order.
@@ -62,8 +63,14 @@ public:
     void begin_object() { open('{'); }
     void key(std::string_view key) {
         separate();
-        write_string(out_, key);
-        out_ += pretty_ ? ": " : ":";
+        // A record's keys need no escape; a key of any other text gets one.
+        if (plain_string_run(key) == key.size()) {
+            write_plain_string(out_, key, room_);
+        } else {
+            write_string(out_, key, room_);
+        }
+        out_.push_back(':');
+        if (pretty_) out_.push_back(' ');
     }
     void end_object() { close('}'); }
     void begin_array() { open('['); }
@@ -73,13 +80,13 @@ public:
 private:
     void open(char bracket) {
         out_.push_back(bracket);
-        empty_.push_back(true);
+        empty_.push(true);
         ++depth_;
     }
     void separate() {
-        check_output(out_);
-        bool first = empty_.back();
-        empty_.back() = false;
+        if (out_.size() > room_) throw OutputTooLarge(out_.size());
+        const bool first = empty_.top();
+        empty_.set_top(false);
         if (pretty_) {
             out_ += first ? "\n" : ",\n";
             out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
@@ -89,8 +96,8 @@ private:
     }
     void close(char bracket) {
         --depth_;
-        bool was_empty = empty_.back();
-        empty_.pop_back();
+        const bool was_empty = empty_.top();
+        empty_.pop();
         if (pretty_ && !was_empty) {
             out_.push_back('\n');
             out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
@@ -99,10 +106,42 @@ private:
     }
 
     std::string& out_;
+    // The cap on out_, which stands as long as the writer does: only the op's
+    // reply is capped, and its cap stands while the op runs.
+    std::size_t room_;
     bool pretty_;
     int depth_;
     bool refuse_non_finite_;
-    std::vector<bool> empty_;
+
+    // Whether each open container is still empty, innermost last: the first
+    // 64 levels in one word, deeper ones beside it, so a writer of a small
+    // record allocates nothing for them.
+    class Flags {
+    public:
+        void push(bool value) {
+            if (size_ >= 64) {
+                deeper_.push_back(value);
+            } else {
+                bits_ = value ? bits_ | (std::uint64_t{1} << size_) : bits_ & ~(std::uint64_t{1} << size_);
+            }
+            ++size_;
+        }
+        bool top() const { return size_ > 64 ? deeper_.back() : ((bits_ >> (size_ - 1)) & 1) != 0; }
+        void set_top(bool value) {
+            pop();
+            push(value);
+        }
+        void pop() {
+            --size_;
+            if (size_ >= 64) deeper_.pop_back();
+        }
+
+    private:
+        std::uint64_t bits_ = 0;
+        std::size_t size_ = 0;
+        std::vector<bool> deeper_;
+    };
+    Flags empty_;
 };
 
 }  // namespace vx::json

@@ -80,9 +80,13 @@ AutofixPlan plan_blueprint_autofix(const Document& document) {
     const ValidationReport report = validate_blueprint(document.nodes, document.connections);
     const std::size_t node_count = document.nodes.size();
 
+    // How often each id appears, and the first node that bears it.
     std::unordered_map<std::string_view, std::size_t> id_count;
-    for (const Node& node : document.nodes)
+    std::unordered_map<std::string_view, const Node*> first_node;
+    for (const Node& node : document.nodes) {
         ++id_count[node.id];
+        first_node.try_emplace(node.id, &node);
+    }
 
     AutofixPlan plan;
     plan.changeset.rationale = kRationale;
@@ -94,13 +98,8 @@ AutofixPlan plan_blueprint_autofix(const Document& document) {
         if (issue.code == "empty_node_name") {
             // update_node renames the first node with the id, which need not be
             // the unnamed one when the id repeats.
-            const Node* node = nullptr;
-            for (const Node& each : document.nodes) {
-                if (each.id == at) {
-                    node = &each;
-                    break;
-                }
-            }
+            const auto found = first_node.find(at);
+            const Node* node = found == first_node.end() ? nullptr : found->second;
             if (node != nullptr && id_count[at] == 1) {
                 plan.changeset.changes.push_back(
                     json::Value{{"op", "update_node"},

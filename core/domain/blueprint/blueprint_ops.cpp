@@ -1,5 +1,6 @@
 #include "domain/blueprint/blueprint_ops.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,7 +73,9 @@ void reserve_reply(std::string& out, const Blueprint& blueprint) {
     for (const Connection& connection : blueprint.connections)
         size += 96 + connection.id.size() + connection.source.size() + connection.target.size() +
                 connection.description.size() + (connection.label ? connection.label->size() : 0);
-    out.reserve(out.size() + size);
+    // Never past the reply's cap, where the writer stops anyway.
+    const std::size_t room = json::output_room(out);
+    out.reserve(out.size() + std::min(size, room - std::min(room, out.size())));
 }
 
 Blueprint get_from_payload(Storage& storage, const Value& payload) {
@@ -161,12 +164,16 @@ Value op_blueprint_save(Storage& storage, const Value& payload) {
 }
 
 void op_blueprint_save_text(Storage& storage, const Value& payload, std::string& out) {
-    write_blueprint_value(out, save_from_payload(storage, payload));
+    const Blueprint blueprint = save_from_payload(storage, payload);
+    reserve_reply(out, blueprint);
+    write_blueprint_value(out, blueprint);
 }
 
 void op_blueprint_save_document_text(Storage& storage, const Value& payload, Document document,
                                      std::string& out) {
-    write_blueprint_value(out, save_from_payload(storage, payload, std::move(document)));
+    const Blueprint blueprint = save_from_payload(storage, payload, std::move(document));
+    reserve_reply(out, blueprint);
+    write_blueprint_value(out, blueprint);
 }
 
 Value op_blueprint_validate(Storage&, const Value& payload) {

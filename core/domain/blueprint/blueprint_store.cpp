@@ -395,10 +395,21 @@ std::string write_connection_rows_reply(Storage& storage, std::string_view bluep
 
 }  // namespace
 
-Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
+namespace {
+
+// The stored header and metadata alone: what a save keeps of the blueprint it
+// replaces the graph of.
+Blueprint load_blueprint_header(Storage& storage, std::string_view blueprint_id) {
     std::string metadata;
     Blueprint blueprint = read_header_rows(storage, blueprint_id, metadata);
     blueprint.metadata = read_object_text(metadata);
+    return blueprint;
+}
+
+}  // namespace
+
+Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
+    Blueprint blueprint = load_blueprint_header(storage, blueprint_id);
 
     auto raw_nodes = read_node_rows(storage, blueprint_id);
     blueprint.nodes.reserve(raw_nodes.size());
@@ -584,7 +595,10 @@ Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::s
 SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id, Document document,
                                       std::string_view summary, bool force) {
     WriteLock lock(storage);
-    SavedRevision saved{load_blueprint(storage, blueprint_id), {}, {}};
+    // The stored graph is replaced whole, so only the header is read: a save
+    // costs what the new document costs, and one over rows that no longer read
+    // replaces them.
+    SavedRevision saved{load_blueprint_header(storage, blueprint_id), {}, {}};
     Blueprint& blueprint = saved.blueprint;
     if (document.name) blueprint.name = std::move(*document.name);
     if (document.description) blueprint.description = std::move(*document.description);
@@ -601,7 +615,8 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
     blueprint.updated_at = now_millis();
     const std::string_view chosen = is_blank_text(summary) ? std::string_view("Saved") : summary;
 
-    Transaction transaction(storage);
+    // Nothing is written under the lock before these writes.
+    Transaction transaction(storage, lock);
     const std::string metadata = write_object_text(blueprint.metadata);
     storage.execute(
         "UPDATE blueprints SET name=?2,description=?3,revision=?4,metadata_json=?5,updated_at=?6 WHERE id=?1",

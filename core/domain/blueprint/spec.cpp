@@ -164,8 +164,31 @@ void write_component_spec(json::TextWriter& writer, const ComponentSpec& spec) {
     writer.end_object();
 }
 
+namespace {
+
+// About the length of a spec's stored text: its texts and the keys around
+// them, so that the text is not copied each time it outgrows its buffer.
+std::size_t spec_text_size(const ComponentSpec& spec) {
+    const SpecContent& content = spec.content;
+    std::size_t size = 320 + content.objective.size() + content.implementation_instructions.size() +
+                       content.mini_prompt.size();
+    for (const auto* list : {&content.business_rules, &content.constraints, &content.acceptance_criteria})
+        for (const std::string& item : *list)
+            size += 3 + item.size();
+    for (const auto* ports : {&content.inputs, &content.outputs})
+        for (const DataPort& port : *ports)
+            size += 48 + port.name.size() + (port.data_type ? port.data_type->size() : 0) +
+                    port.description.size();
+    size += 64 * (content.variables.size() + content.pseudocode.statements.size());
+    if (spec.proposal) size += 256;
+    return size;
+}
+
+}  // namespace
+
 std::string write_component_spec(const ComponentSpec& spec) {
     std::string out;
+    out.reserve(spec_text_size(spec));
     json::TextWriter writer(out);
     write_component_spec(writer, spec);
     return out;

@@ -156,6 +156,12 @@ std::optional<std::size_t> long_document_list(std::string_view request, std::siz
 void refuse_long_document_list(std::string_view request) {
     // A list past the limit takes two bytes an item at the least.
     if (request.size() < 2 * kMaxDocumentListItems + 1) return;
+    // Only a promptproject op reads its document first, and a text that
+    // neither spells that name nor holds a \u escape (which could spell it)
+    // names none: a large mockup or blueprint is not walked for nothing.
+    if (request.find("promptproject") == std::string_view::npos &&
+        request.find("\\u") == std::string_view::npos)
+        return;
     if (const auto items = long_document_list(request, kMaxDocumentListItems))
         throw long_document_list_error(*items);
 }

@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::string_view kFoundationId = "t-00-cimientos";
 
-bool contains(const TextList& list, std::string_view text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 // The foundation's description: one "label: value" per architecture value set.
 std::string foundation_description(const Architecture& architecture) {
     const std::pair<std::string_view, const std::string*> lines[] = {{"Plataforma", &architecture.platform},
@@ -42,38 +38,68 @@ BuildTask planned_task(const PromptProject& document) {
     return task;
 }
 
-bool relates(const Requirement& requirement, const std::string& process_link, const TextList& touched) {
-    constexpr std::string_view kEntity = "entity:";
-    for (const std::string& link : requirement.links) {
-        if (link == process_link) return true;
-        if (link.size() > kEntity.size() && link.starts_with(kEntity) &&
-            contains(touched, std::string_view(link).substr(kEntity.size()))) {
-            return true;
-        }
+// The positions that any of `keys` leads to in `index`, ascending and each
+// once: the entries in the order of the list the index was made from.
+std::vector<std::size_t> entries_of(
+    const std::unordered_map<std::string_view, std::vector<std::size_t>>& index,
+    const std::vector<std::string_view>& keys) {
+    std::vector<std::size_t> found;
+    for (const std::string_view key : keys) {
+        const auto entries = index.find(key);
+        if (entries != index.end()) found.insert(found.end(), entries->second.begin(), entries->second.end());
     }
-    return false;
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
-BuildTask process_task(const PromptProject& document, const Process& process, const TextList& entity_names) {
+// What every process's task looks up, made once for the whole plan: a plan of
+// thousands of processes must not walk every requirement and case for each.
+struct PlanIndex {
+    explicit PlanIndex(const PromptProject& document, const TextList& entity_names)
+        : entities(entity_names.begin(), entity_names.end()) {
+        for (std::size_t i = 0; i < document.requirements.size(); ++i) {
+            for (const std::string& link : document.requirements[i].links) {
+                std::vector<std::size_t>& requirements = requirements_by_link[link];
+                if (requirements.empty() || requirements.back() != i) requirements.push_back(i);
+            }
+        }
+        for (std::size_t i = 0; i < document.testing.cases.size(); ++i)
+            cases_by_requirement[document.testing.cases[i].requirement].push_back(i);
+    }
+
+    std::unordered_set<std::string_view> entities;
+    // Every link text of a requirement, to the requirements that bear it.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> requirements_by_link;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> cases_by_requirement;
+};
+
+BuildTask process_task(const PromptProject& document, const Process& process, const PlanIndex& index) {
     // Entities the process reads or writes, as often as it names them.
     TextList touched;
     for (const TextList* list : {&process.inputs, &process.outputs}) {
         for (const std::string& name : *list) {
-            if (contains(entity_names, name)) touched.push_back(name);
+            if (index.entities.contains(name)) touched.push_back(name);
         }
     }
     const std::string process_link = "process:" + process.id;
+    // The requirements that link the process or one of the entities it touches.
+    std::vector<std::string> entity_links;
+    for (const std::string& name : touched)
+        entity_links.push_back("entity:" + name);
+    std::vector<std::string_view> links{process_link};
+    links.insert(links.end(), entity_links.begin(), entity_links.end());
     std::vector<const Requirement*> related;
     TextList references;
-    for (const Requirement& requirement : document.requirements) {
-        if (!relates(requirement, process_link, touched)) continue;
+    for (const std::size_t i : entries_of(index.requirements_by_link, links)) {
+        const Requirement& requirement = document.requirements[i];
         related.push_back(&requirement);
         references.push_back(is_blank_text(requirement.code) ? requirement.id : requirement.code);
     }
     std::vector<const TestCase*> cases;
-    for (const TestCase& test_case : document.testing.cases) {
-        if (contains(references, test_case.requirement)) cases.push_back(&test_case);
-    }
+    const std::vector<std::string_view> referenced(references.begin(), references.end());
+    for (const std::size_t i : entries_of(index.cases_by_requirement, referenced))
+        cases.push_back(&document.testing.cases[i]);
 
     BuildTask task = planned_task(document);
     task.id = "t-" + process.id;
@@ -96,11 +122,12 @@ BuildTask process_task(const PromptProject& document, const Process& process, co
         case_ids.empty() ? std::string("de los criterios de aceptación") : join_texts(case_ids, ", ");
     task.evidence = {"Pruebas " + checked + " en verde y registro de ejecución."};
     task.links.push_back(process_link);
-    for (const std::string& name : touched)
-        task.links.push_back("entity:" + name);
+    task.links.insert(task.links.end(), entity_links.begin(), entity_links.end());
+    // Only mockup links are added below, and none of the links above is one.
+    std::unordered_set<std::string_view> mockups;
     for (const Requirement* requirement : related) {
         for (const std::string& link : requirement->links) {
-            if (link.starts_with("mockup:") && !contains(task.links, link)) task.links.push_back(link);
+            if (link.starts_with("mockup:") && mockups.insert(link).second) task.links.push_back(link);
         }
     }
     return task;
@@ -129,8 +156,9 @@ std::vector<BuildTask> seed_build_tasks(const PromptProject& document) {
         foundation.links.push_back("entity:" + name);
     tasks.push_back(std::move(foundation));
 
+    const PlanIndex index(document, entity_names);
     for (const Process& process : document.processes)
-        tasks.push_back(process_task(document, process, entity_names));
+        tasks.push_back(process_task(document, process, index));
 
     BuildTask delivery = planned_task(document);
     delivery.id = "t-99-entrega";
@@ -152,7 +180,10 @@ std::vector<BuildTask> seed_build_tasks(const PromptProject& document) {
 
 std::vector<Component> derive_prompt_project_components(const PromptProject& document) {
     std::vector<Component> components;
-    std::unordered_set<std::string> used;
+    // Each component's position and the links it holds, so that an edge finds
+    // its source without a walk over the components made so far.
+    std::unordered_map<std::string, std::size_t> component_at;
+    std::vector<std::unordered_set<std::string>> links_of;
     for (const Diagram& diagram : document.diagrams) {
         if (diagram.kind != "architecture" && diagram.kind != "components") continue;
         // Node id to component id, for this diagram's edges only.
@@ -161,13 +192,14 @@ std::vector<Component> derive_prompt_project_components(const PromptProject& doc
             if (node.shape != "box" || is_blank_text(node.label)) continue;
             std::string id = "c-" + slugify(node.label);
             boxes[node.id] = id;
-            if (!used.insert(id).second) continue;
+            if (!component_at.try_emplace(id, components.size()).second) continue;
             Component component;
             component.id = std::move(id);
             component.name = node.label;
             component.kind = "module";
             component.layer = is_blank_text(node.group) ? diagram.title : node.group;
             component.links = node.links;
+            links_of.emplace_back(node.links.begin(), node.links.end());
             components.push_back(std::move(component));
         }
         for (const DiagramEdge& edge : diagram.edges) {
@@ -175,11 +207,9 @@ std::vector<Component> derive_prompt_project_components(const PromptProject& doc
             const auto from = boxes.find(edge.from);
             const auto to = boxes.find(edge.to);
             if (from == boxes.end() || to == boxes.end()) continue;
-            const auto source = std::find_if(components.begin(), components.end(),
-                                             [&](const Component& c) { return c.id == from->second; });
-            if (source == components.end()) continue;
+            const std::size_t source = component_at.at(from->second);
             std::string link = "component:" + to->second;
-            if (!contains(source->links, link)) source->links.push_back(std::move(link));
+            if (links_of[source].insert(link).second) components[source].links.push_back(std::move(link));
         }
     }
     return components;

@@ -647,15 +647,17 @@ const std::string& task_label(const BuildTask& task) {
     return is_blank_text(task.title) ? task.id : task.title;
 }
 
-// How a task reaches a process through the requirements it names.
+// How a task reaches a process through the requirements it names. Each
+// requirement's reach is added once, from the processes its links lead to:
+// a plan of thousands of tasks must not walk every process for each.
 class Coverage {
 public:
-    Coverage(const PromptProject& doc, const TextSet& entity_names) : doc_(doc) {
+    Coverage(const PromptProject& doc, const TextSet& entity_names) {
         for (const Process& process : doc.processes) {
-            std::vector<std::string_view>& names = process_entities_.emplace_back();
+            process_ids_.insert(process.id);
             for (const auto* entries : {&process.inputs, &process.outputs})
                 for (const std::string& entry : *entries)
-                    if (entity_names.contains(entry)) names.push_back(entry);
+                    if (entity_names.contains(entry)) processes_of_entity_[entry].push_back(process.id);
         }
         for (std::size_t at = 0; at < doc.requirements.size(); ++at) {
             const Requirement& requirement = doc.requirements[at];
@@ -666,28 +668,30 @@ public:
                 if (link.starts_with("entity:")) reach.entities.insert(link.substr(7));
             }
         }
+        added_.assign(reaches_.size(), false);
     }
 
-    // Adds what `task` covers to `covered`.
-    void collect(const BuildTask& task, std::unordered_set<std::string>& covered) const {
+    // Adds what `task` covers to `covered`, the one set every task adds to.
+    void collect(const BuildTask& task, std::unordered_set<std::string>& covered) {
         for (const std::string& link : task.links) {
             const std::optional<Link> parts = split_link(link);
             if (parts && parts->kind == "process") covered.insert(parts->value);
         }
-        std::vector<const Reach*> named;
         for (const std::string& entry : task.requirements) {
             const auto [first, last] = by_key_.equal_range(entry);
-            for (auto at = first; at != last; ++at)
-                named.push_back(&reaches_[at->second]);
-        }
-        if (named.empty()) return;
-        for (std::size_t at = 0; at < doc_.processes.size(); ++at) {
-            const Process& process = doc_.processes[at];
-            if (covered.contains(process.id)) continue;
-            for (const Reach* reach : named) {
-                if (reach->covers(process.id, process_entities_[at])) {
-                    covered.insert(process.id);
-                    break;
+            for (auto at = first; at != last; ++at) {
+                if (added_[at->second]) continue;
+                added_[at->second] = true;
+                // A process is covered when the requirement links it, or one
+                // of the entities it reads or writes.
+                const Reach& reach = reaches_[at->second];
+                for (const std::string_view id : reach.processes)
+                    if (process_ids_.contains(id)) covered.emplace(id);
+                for (const std::string_view entity : reach.entities) {
+                    const auto processes = processes_of_entity_.find(entity);
+                    if (processes == processes_of_entity_.end()) continue;
+                    for (const std::string_view id : processes->second)
+                        covered.emplace(id);
                 }
             }
         }
@@ -697,18 +701,15 @@ private:
     struct Reach {
         TextSet processes;
         TextSet entities;
-        bool covers(std::string_view process_id,
-                    const std::vector<std::string_view>& process_entities) const {
-            if (processes.contains(process_id)) return true;
-            return std::any_of(process_entities.begin(), process_entities.end(),
-                               [this](std::string_view name) { return entities.contains(name); });
-        }
     };
 
-    const PromptProject& doc_;
-    std::vector<std::vector<std::string_view>> process_entities_;
+    TextSet process_ids_;
+    // The processes that read or write each entity, by the entity's name.
+    std::unordered_map<std::string_view, std::vector<std::string_view>> processes_of_entity_;
     std::unordered_multimap<std::string_view, std::size_t> by_key_;
     std::vector<Reach> reaches_;
+    // Whether each requirement's reach is in the covered set already.
+    std::vector<bool> added_;
 };
 
 void task_rules(Evaluation& e) {
@@ -719,7 +720,7 @@ void task_rules(Evaluation& e) {
             task_ids.insert(task.id);
         for (const TestCase& test : doc.testing.cases)
             case_ids.insert(test.id);
-        const Coverage coverage(doc, e.entity_names);
+        Coverage coverage(doc, e.entity_names);
         for (const BuildTask& task : doc.tasks) {
             const std::string& label = task_label(task);
             for (const std::string& entry : task.depends_on)
@@ -740,16 +741,32 @@ void task_rules(Evaluation& e) {
             e.fire(65, order.ids.front(), {join(ids)});
         }
 
+        // Only the pairs that share a file are compared, later task by later
+        // task as a walk over every pair would meet them: a plan of thousands
+        // of tasks must not pay for every pair.
         std::vector<TextSet> files;
-        for (const BuildTask& task : doc.tasks)
+        std::unordered_map<std::string_view, std::vector<std::size_t>> tasks_of_file;
+        for (std::size_t i = 0; i < doc.tasks.size(); ++i) {
+            const BuildTask& task = doc.tasks[i];
             files.emplace_back(task.files.begin(), task.files.end());
+            for (const std::string_view file : files.back())
+                tasks_of_file[file].push_back(i);
+        }
         TaskReach reach(doc);
+        std::vector<std::size_t> partners;
         for (std::size_t a = 0; a < doc.tasks.size(); ++a) {
             const BuildTask& first = doc.tasks[a];
             if (first.files.empty()) continue;
-            for (std::size_t b = a + 1; b < doc.tasks.size(); ++b) {
+            partners.clear();
+            for (const std::string_view file : files[a]) {
+                const std::vector<std::size_t>& sharing = tasks_of_file[file];
+                partners.insert(partners.end(), std::upper_bound(sharing.begin(), sharing.end(), a),
+                                sharing.end());
+            }
+            std::sort(partners.begin(), partners.end());
+            partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+            for (const std::size_t b : partners) {
                 const BuildTask& second = doc.tasks[b];
-                if (second.files.empty()) continue;
                 std::vector<std::string_view> shared;
                 for (const std::string& file : first.files)
                     if (files[b].contains(file)) shared.push_back(file);

@@ -225,10 +225,19 @@ CoreError Storage::no_rows_error() {
     return CoreError::storage("Query returned no rows");
 }
 
-Transaction::Transaction(Storage& storage, Begin begin)
+Transaction::Transaction(Storage& storage, Begin begin) : storage_(storage) {
+    this->begin(begin);
+}
+
+Transaction::Transaction(Storage& storage, const WriteLock& lock)
+    : storage_(storage), in_lock_(lock.began_transaction()) {
+    if (!in_lock_) begin(deferred);
+}
+
+void Transaction::begin(Begin begin) {
     // Inside a transaction already (a store write called from a larger one),
     // a savepoint keeps both writes in the outer commit.
-    : storage_(storage), savepoint_(sqlite3_get_autocommit(storage.handle()) == 0 ? "vx_nested" : "") {
+    if (sqlite3_get_autocommit(storage_.handle()) == 0) savepoint_ = "vx_nested";
     storage_.exec_batch(!savepoint_.empty()  ? "SAVEPOINT " + savepoint_
                         : begin == immediate ? std::string("BEGIN IMMEDIATE")
                                              : std::string("BEGIN DEFERRED"));
@@ -243,6 +252,12 @@ Transaction::Transaction(Storage& storage, std::string_view savepoint)
 
 Transaction::~Transaction() {
     if (!open_) return;
+    if (in_lock_) {
+        // SQLite may have ended the transaction itself on the way.
+        if (sqlite3_get_autocommit(storage_.handle()) == 0)
+            sqlite3_exec(storage_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
     // A failed rollback leaves nothing better to do; SQLite has already
     // rolled back when the error that brought us here ended the transaction.
     const std::string rollback = savepoint_.empty() ? std::string("ROLLBACK")
@@ -260,7 +275,8 @@ bool held_open(const Storage& storage) noexcept {
 }  // namespace
 
 void Transaction::commit() {
-    if (savepoint_.empty() && held_open(storage_)) {
+    // The lock commits (or the request holds) what was written in its transaction.
+    if (in_lock_ || (savepoint_.empty() && held_open(storage_))) {
         open_ = false;
         return;
     }
@@ -703,7 +719,11 @@ Storage open_storage(std::string_view path) {
     if (sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())) != SQLITE_OK)
         throw storage_error(db);
 
-    storage.exec_batch("PRAGMA foreign_keys=ON;");
+    // A page cache of 16 MiB, where SQLite's own default is 2 MiB: a catalogue
+    // of thousands of skills or a blueprint of thousands of nodes is read
+    // again from memory, not from the file at every request. Pages are kept
+    // only once read.
+    storage.exec_batch("PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384;");
     switch_to_wal(storage);
     if (sqlite3_create_function_v2(db, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    unicode_lower, nullptr, nullptr, nullptr) != SQLITE_OK) {

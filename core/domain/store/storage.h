@@ -234,6 +234,8 @@ private:
     std::unordered_map<std::string, CachedStatement> cache_;
 };
 
+class WriteLock;
+
 // "BEGIN DEFERRED" on construction, "COMMIT" on commit(); a guard left without
 // its commit (an error or a fault on the way, a failed commit included) rolls
 // the transaction back. Inside another transaction it is a savepoint of that one.
@@ -249,6 +251,13 @@ public:
     // own, as a savepoint there would be. The name is the caller's own
     // constant, never outside text.
     Transaction(Storage& storage, std::string_view savepoint);
+    // The first writes under `lock`, before anything else is written under
+    // it. Where the lock began its own transaction, they go straight into that
+    // one and a failure rolls it back whole, which undoes just them: a
+    // savepoint would add nothing but the copy it keeps of every page they
+    // change, a temporary file for a large write. Under a transaction begun
+    // elsewhere, as Transaction(storage).
+    Transaction(Storage& storage, const WriteLock& lock);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -256,9 +265,13 @@ public:
     void commit();
 
 private:
+    void begin(Begin begin);
+
     Storage& storage_;
     // Empty for BEGIN/COMMIT.
     std::string savepoint_;
+    // Writing in the transaction of a write lock, without a savepoint.
+    bool in_lock_ = false;
     bool open_ = true;
 };
 
@@ -278,6 +291,8 @@ public:
 
     // Commits and lets the lock go; a failed commit is a StorageError.
     void release();
+    // Whether the lock began the transaction it holds (and still holds it).
+    bool began_transaction() const noexcept { return held_; }
 
 private:
     Storage& storage_;

@@ -172,6 +172,10 @@ TEST(Limits, DocumentListsAreRefusedAsTheFullReadingWould) {
          R"({"error":{"code":"invalid_argument","message":"Missing required field 'prompt_project_id'"},)"},
         {"a later op", evaluate + R"({"document":{"requirements":)" + long_list + R"(}},"op":"mockup.list"})",
          R"({"data":[],"ok":true})"},
+        {"an op spelled with escapes",
+         R"({"op":"\u0070romptproject\u002eevaluate","payload":{"document":{"requirements":)" + long_list +
+             "}}}",
+         refused(100001)},
         {"a later document",
          evaluate + R"({"document":{"requirements":)" + long_list + R"(},"document":{}}})", R"({"data":{)"},
         {"a later key in the document",

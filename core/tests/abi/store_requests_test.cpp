@@ -400,6 +400,34 @@ TEST_F(AbiStore, SaveRequestsReadAsAnyRequest){SKIP_UNWIRED({
     }
 })}
 
+// A save that fails after its graph rows went in leaves the stored blueprint,
+// its revisions and the history as they were, and no transaction open; the
+// same holds for a change set, whose save runs inside an outer lock.
+TEST_F(AbiStore, AFailedSaveWritesNothing) {
+    const std::string project = data("project.create", {{"name", "Shop"}})["id"];
+    const Json created =
+        data("blueprint.create", {{"project_id", project}, {"name", "Flow"}, {"document", two_screens()}});
+    const std::string id = created["id"];
+    const Json history = data("history.list", {{"project_id", project}});
+    sql("CREATE TRIGGER stop BEFORE INSERT ON blueprint_revisions BEGIN SELECT RAISE(ABORT, 'stop'); END;");
+    Json edited = two_screens();
+    edited["nodes"].push_back(node("c", "Cart", 80));
+    const Json changes = {{"changes", {{{"op", "remove_node"}, {"node_id", "b"}}}}};
+    for (const Json& request :
+         {Json{{"op", "blueprint.save"}, {"payload", {{"blueprint_id", id}, {"document", edited}}}},
+          Json{{"op", "blueprint.apply_changeset"},
+               {"payload", {{"blueprint_id", id}, {"changeset", changes}}}}}) {
+        const Json reply = Json::parse(raw(request.dump()));
+        EXPECT_EQ(reply["error"], Json({{"code", "storage_error"}, {"message", "Storage error: stop"}}))
+            << request["op"];
+        EXPECT_EQ(data("blueprint.get", {{"blueprint_id", id}}), created) << request["op"];
+    }
+    EXPECT_EQ(data("blueprint.list_versions", {{"blueprint_id", id}}).size(), 1u);
+    EXPECT_EQ(data("history.list", {{"project_id", project}}), history);
+    sql("DROP TRIGGER stop;");
+    EXPECT_EQ(data("blueprint.save", {{"blueprint_id", id}, {"document", edited}})["revision"], 2);
+}
+
 TEST_F(AbiStore, InspectCountsAndListsTheAnsweredOps) {
     SKIP_UNWIRED({
         const std::string text = raw(R"({"op":"core.inspect","payload":[1]})");
