@@ -8,8 +8,8 @@
 # make install   the app under PREFIX (default /usr/local; DESTDIR is honoured)
 # make package   a Debian package of the app, build/vermilux-studio_*.deb
 BUILD      ?= build
+# The core, its tests and the fuzzers under AddressSanitizer and UBSan (clang).
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 COVERAGE_BUILD ?= build-coverage
 JOBS       ?= $(shell nproc)
@@ -46,7 +46,7 @@ package: deliverables
 	@cd $(BUILD) && cpack -G DEB
 
 test: build
-	@TSAN_BUILD="$(TSAN_BUILD)" bash scripts/run-tests.sh "$(BUILD)" "$(ASAN_BUILD)" "$(FUZZ_BUILD)" "$(JOBS)" "$(FUZZ_RUNS)"
+	@TSAN_BUILD="$(TSAN_BUILD)" bash scripts/run-tests.sh "$(BUILD)" "$(ASAN_BUILD)" "$(JOBS)" "$(FUZZ_RUNS)"
 
 test-unit: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
@@ -65,4 +65,4 @@ tidy: build
 	@bash scripts/tidy.sh "$(BUILD)" "$(JOBS)"
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) $(COVERAGE_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(COVERAGE_BUILD)

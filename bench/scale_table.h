@@ -49,6 +49,7 @@ inline void print_scale_table(const TimingReporter& times, const char* title, co
     std::printf(" %9s\n", "exponent");
     for (const ScaleRow& row : rows) {
         std::vector<double> seconds;
+        seconds.reserve(sizes.size());
         for (const long size : sizes)
             seconds.push_back(times.seconds(row.benchmark + "/" + std::to_string(size)));
         std::printf("%-42s", row.label.c_str());

@@ -35,8 +35,10 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Vermilux")
 set(CPACK_PACKAGE_CONTACT "Vermilux Studio developers <developers@vermilux.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "design a software project and hand it to AI coding agents")
+# The summary is the synopsis line; this is the long description under it,
+# each line indented by CPack.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "design a software project and hand it to AI coding agents\n One person designs a software project: typed blueprint graphs, component specs\n with pseudocode that can be simulated, wireframe mockups and one structured\n design document, and turns the design into prompts and packages from which\n AI coding agents build it.")
+    "One person designs a software project: typed blueprint graphs, component specs\nwith pseudocode that can be simulated, wireframe mockups and one structured\ndesign document, and turns the design into prompts and packages from which\nAI coding agents build it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,6 +1,7 @@
 // The runner executable: the console and the UI thread's set-up, the app's
 // arguments, then the main window and its event loop.
 #include <QString>
+#include <QThread>
 #include <thread>
 
 #include "application.h"
@@ -11,6 +12,11 @@
 int main(int argc, char** argv) {
     using namespace vx::runner;
 
+    // The toolkit takes the first thread that asks for its thread data as its
+    // main thread. This one asks before the workers below start: were the
+    // session bus's worker first, the toolkit would wake that thread, not this
+    // one, for the window's events, and clicks would wait for some later event.
+    (void)QThread::currentThread();
     // Done on workers while the toolkit starts, rather than later on this
     // thread, in the way of the first window: the font configuration, which
     // the first text needs, the session bus, which the toolkit's

@@ -3,14 +3,31 @@
 # of the sources, static analysis of the last commit's files, CTest, the core
 # under ASan and UBSan, the core's concurrency tests under TSan, the fuzzers;
 # any failure, finding, sanitizer report, leak or fuzzer crash stops the run
-# with a non-zero status.
+# with a non-zero status. The core's tests under ASan and UBSan and the
+# fuzzers come from one clang build, so the core is compiled with the
+# sanitizers once.
+#
+# VX_STAGES (default all) picks stages by name, comma-separated: format,
+# includes, tidy, ctest, asan, tsan, fuzz. scripts/build-times.sh times them
+# one by one; asan and fuzz share their build, made by whichever runs first.
 #
 # The format gate checks every C++ file git tracks (*.cpp, *.h) against the
 # repository's .clang-format; files git does not track yet are not checked.
 set -euo pipefail
-BUILD="$1"; ASAN_BUILD="$2"; FUZZ_BUILD="$3"; JOBS="$4"; FUZZ_RUNS="$5"
+BUILD="$1"; ASAN_BUILD="$2"; JOBS="$3"; FUZZ_RUNS="$4"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+STAGES=",${VX_STAGES:-format,includes,tidy,ctest,asan,tsan,fuzz},"
+stage() { [[ "$STAGES" == *",$1,"* ]]; }
 
+# The core, its tests and the fuzzers with AddressSanitizer and UBSan (and the
+# fuzzers' coverage instrumentation, which the tests ignore), built by clang.
+sanitizer_build() {
+  cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+  cmake --build "$ASAN_BUILD" -j "$JOBS"
+}
+
+if stage format; then
 echo "== Format: clang-format over the tracked sources"
 # A file that drifts gets one "code should be clang-formatted" line a spot;
 # the gate lists each such file once.
@@ -29,40 +46,48 @@ if [ "$format_status" -ne 0 ]; then
   fi
   exit 1
 fi
+fi
 
+if stage includes; then
 echo "== Include order"
 bash "$ROOT/scripts/check-includes.sh"
+fi
 
+if stage tidy; then
 echo "== Static analysis: clang-tidy over the files the last commit touched"
 bash "$ROOT/scripts/tidy.sh" "$BUILD" "$JOBS" --last-commit
+fi
 
+if stage ctest; then
 echo "== CTest: all suites"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure
+fi
 
+if stage asan; then
 echo "== Core under AddressSanitizer and UBSan"
-cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_CORE_ONLY=ON -DVX_SANITIZE=ON > /dev/null
-cmake --build "$ASAN_BUILD" -j "$JOBS"
+sanitizer_build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ASAN_BUILD" -j "$JOBS" --output-on-failure
+fi
 
+if stage tsan; then
 echo "== Core's concurrency tests under ThreadSanitizer"
 TSAN_BUILD="${TSAN_BUILD:-build-tsan}"
 cmake -S "$ROOT" -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_CORE_ONLY=ON -DVX_TSAN=ON > /dev/null
-cmake --build "$TSAN_BUILD" -j "$JOBS" --target core_abi_tests
+cmake --build "$TSAN_BUILD" -j "$JOBS" --target core_concurrency_tests
 # The busy-timeout case only waits out the timeout on one thread.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  "$TSAN_BUILD/tests/core_abi_tests" --gtest_filter='Concurrency.*:-*BusyTimeout*'
+  "$TSAN_BUILD/tests/core_concurrency_tests" --gtest_filter='Concurrency.*:-*BusyTimeout*'
+fi
 
+if stage fuzz; then
 echo "== Fuzzers (fixed seed)"
-cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_execute fuzz_ai_replies fuzz_prompt_project fuzz_mockup_doc \
-  fuzz_pseudocode fuzz_stored fuzz_update_info fuzz_mockup_spec fuzz_mockup_drawing fuzz_assist fuzz_vpp_package fuzz_design_document \
-  fuzz_project_templates fuzz_template_catalog fuzz_skill_discovery fuzz_toolchains fuzz_resource_library fuzz_request_scan
+# Built already when the sanitizer tests ran; then this only checks it is up to date.
+sanitizer_build
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-fuzz_dir="$(cd "$FUZZ_BUILD" && pwd)"
+fuzz_dir="$(cd "$ASAN_BUILD" && pwd)"
 
 # run_fuzzer TARGET SEED_FOLDER RUNS [libFuzzer options]: the corpus copy grows
 # while fuzzing; the checked-in seeds stay as they are.
@@ -75,7 +100,11 @@ run_fuzzer() {
     "$fuzz_dir/$target" -seed=1 -runs="$runs" -max_len=4096 "$@" "$target")
 }
 
-run_fuzzer fuzz_execute "$ROOT/core/fuzz/corpus" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
+# The request path yields tens of thousands of features; a rare one is one
+# seen fewer than 32 times rather than 255, or the fuzzer spends most of each
+# run scanning its list of rare features.
+run_fuzzer fuzz_execute "$ROOT/core/fuzz/corpus" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict" \
+  -entropic_feature_frequency_threshold=32
 run_fuzzer fuzz_ai_replies "$ROOT/app/fuzz/corpus" "$FUZZ_RUNS"
 run_fuzzer fuzz_prompt_project "$ROOT/core/fuzz/corpus_promptproject" 5000 \
   -dict="$ROOT/core/fuzz/promptproject.dict"
@@ -101,4 +130,5 @@ for reader in fuzz_ai_replies:ai_reply.json fuzz_update_info:update_info.json fu
   echo "-- ${reader%%:*} (wide object)"
   "$fuzz_dir/${reader%%:*}" -timeout=120 "$ROOT/app/fuzz/wide/${reader#*:}"
 done
+fi
 echo "== All tests passed"

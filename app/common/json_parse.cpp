@@ -79,8 +79,8 @@ private:
 // with members appended to the object's storage directly.
 class OrderedBuilder {
 public:
-    OrderedBuilder(Json& root, bool allowExceptions, std::size_t maxDepth)
-        : root_(root), allowExceptions_(allowExceptions), maxDepth_(maxDepth) {}
+    OrderedBuilder(Json& root, bool allowExceptions, std::size_t maxDepth, std::string* error)
+        : root_(root), allowExceptions_(allowExceptions), maxDepth_(maxDepth), error_(error) {}
 
     bool null() {
         place(nullptr);
@@ -155,6 +155,7 @@ public:
     bool parse_error(std::size_t, const std::string&, const Exception& error) {
         errored_ = true;
         if (allowExceptions_) throw error;
+        if (error_) *error_ = error.what();
         return false;
     }
 
@@ -193,6 +194,7 @@ private:
     Json& root_;
     bool allowExceptions_;
     std::size_t maxDepth_;
+    std::string* error_;
     std::vector<Frame> stack_;
     Json* element_ = nullptr;
     bool errored_ = false;
@@ -200,9 +202,9 @@ private:
 
 }  // namespace
 
-Json parseOrderedJson(std::string_view text, bool allowExceptions, std::size_t maxDepth) {
+Json parseOrderedJson(std::string_view text, bool allowExceptions, std::size_t maxDepth, std::string* error) {
     Json result;
-    OrderedBuilder builder(result, allowExceptions, maxDepth);
+    OrderedBuilder builder(result, allowExceptions, maxDepth, error);
     Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true, false);
     if (builder.errored()) return Json(Json::value_t::discarded);
     return result;

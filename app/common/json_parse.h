@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "common/wire_enum.h"  // Json
@@ -23,8 +24,10 @@ public:
 // the same result: members in the order of the text, a repeated key keeping
 // the place of its first occurrence and the value of its last. When
 // `allowExceptions` is false a syntax error gives a discarded value instead of
-// Json::parse_error. With `maxDepth` above 0, an array or object opened inside
-// `maxDepth` others throws JsonNestingError.
-Json parseOrderedJson(std::string_view text, bool allowExceptions = true, std::size_t maxDepth = 0);
+// Json::parse_error, and the error's message in `*error` when it is given.
+// With `maxDepth` above 0, an array or object opened inside `maxDepth` others
+// throws JsonNestingError.
+Json parseOrderedJson(std::string_view text, bool allowExceptions = true, std::size_t maxDepth = 0,
+                      std::string* error = nullptr);
 
 }  // namespace vx::app

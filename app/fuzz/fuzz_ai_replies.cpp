@@ -27,10 +27,12 @@ using namespace vx::app;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const int status : {401, 500})
-        (void)statusMessage(status, bytes);
-    (void)dashScopeModelsUrl(QString::fromUtf8(bytes));
+    // The body is read the same way for every status: once is enough; the
+    // generic wording is reached with no body to read.
+    (void)statusMessage(401, bytes);
+    (void)statusMessage(500, QByteArray());
     const QString text = QString::fromUtf8(bytes);
+    (void)dashScopeModelsUrl(text);
     try {
         const DoctorProposal proposal = ModelDoctor::parse(text);
         for (const Json& change : proposal.changes)
@@ -39,9 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const std::optional<Json> answer = readFunctionSetAnswer(text, text)) (void)answer->dump();
 
-    (void)PromptProjectAssistant::parseProposal(text);
-    (void)PromptProjectAssistant::isAcceptableReview(text);
-    (void)PromptProjectAssistant::parseReview(text);
     try {
         const Json object = PlanningAssistant::_object(text, QStringLiteral("en"));
         const Json empty = Json::object();
@@ -50,22 +49,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const PlanningException&) {
     }
 
-    // The room's parsers read the reply text itself; a refusal is an AppException.
-    const RoomCatalogue catalogue{
-        {QStringLiteral("s1"), {QStringLiteral("S"), QStringLiteral("X"), QString()}}};
+    // A refusal is an AppException.
     const auto guarded = [](auto&& parse) {
         try {
             parse();
         } catch (const AppException&) {
         }
     };
-    guarded([&] { (void)RoomEngine::parseBlueprint(text).document.dump(); });
-    guarded([&] { (void)RoomEngine::parseAnalysis(text, catalogue); });
-    guarded([&] { (void)RoomEngine::parseMockup(text).document.dump(); });
-    guarded([&] { (void)RoomEngine::parseReview(text); });
-    guarded([&] { (void)RoomEngine::parseIntentImprovement(text); });
-    guarded([&] { (void)WizardGuidance::parse(text); });
-    guarded([&] { (void)wizardReadImprovement(text); });
+    // Each reader below first takes the reply's object (past a code fence,
+    // from its first brace to its last) the way its family's own look does,
+    // and refuses the reply when that finds none. The look runs once on the
+    // text; when it finds nothing, the readers get an empty text, which takes
+    // each of them down the same refusal without another reading that can
+    // only fail as the first did.
+    const QString none;
+    const QString& proposal = PromptProjectAssistant::parseProposal(text) ? text : none;
+    (void)PromptProjectAssistant::isAcceptableReview(proposal);
+    (void)PromptProjectAssistant::parseReview(proposal);
+    guarded([&] { (void)WizardGuidance::parse(proposal); });
+    guarded([&] { (void)wizardReadImprovement(proposal); });
+
+    bool found = false;
+    guarded([&] { found = RoomEngine::_jsonObject(text).is_object(); });
+    const QString& room = found ? text : none;
+    static const RoomCatalogue catalogue{
+        {QStringLiteral("s1"), {QStringLiteral("S"), QStringLiteral("X"), QString()}}};
+    guarded([&] { (void)RoomEngine::parseBlueprint(room).document.dump(); });
+    guarded([&] { (void)RoomEngine::parseAnalysis(room, catalogue); });
+    guarded([&] { (void)RoomEngine::parseMockup(room).document.dump(); });
+    guarded([&] { (void)RoomEngine::parseReview(room); });
+    guarded([&] { (void)RoomEngine::parseIntentImprovement(room); });
 
     const std::optional<Json> parsed = parseJson(bytes);
     if (!parsed) return 0;

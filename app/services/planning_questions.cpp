@@ -7,7 +7,6 @@
 #include "common/json_reader.h"
 #include "services/ai/ai_json_read.h"
 #include "services/planning_assistant.h"
-#include "services/prompt_project_assistant.h"
 
 namespace vx::app {
 namespace {
@@ -114,11 +113,11 @@ Json PlanningAssistant::_object(const QString& reply, const QString& language) {
     const QRegularExpressionMatch match = fence.match(body);
     if (match.hasMatch()) body = match.captured(1);
     // The whole text must be one object: prose around it is refused here.
-    const std::optional<Json> whole = parseJson(body.toUtf8());
+    // Such a text is also what the proposal reader would take from it, so
+    // its reading is the object.
+    std::optional<Json> whole = parseJson(body.toUtf8());
     if (!whole || !whole->is_object()) _fail(language, QStringLiteral("response"));
-    std::optional<Json> object = PromptProjectAssistant::parseProposal(body);
-    if (!object) _fail(language, QStringLiteral("response"));
-    return std::move(*object);
+    return std::move(*whole);
 }
 
 QList<PlanningQuestion> PlanningAssistant::_questions(const Json* value, const Json& document,

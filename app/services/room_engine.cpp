@@ -392,8 +392,9 @@ QString RoomEngine::analysisUserPrompt(const QString& idea, const QString& skill
            QLatin1Char('\n');
 }
 
-QList<RoomExpert> RoomEngine::parseExperts(const QString& reply, const RoomCatalogue& catalogue) {
-    const Json root = _jsonObject(reply);
+namespace {
+
+QList<RoomExpert> expertsOf(const Json& root, const RoomCatalogue& catalogue) {
     QList<RoomExpert> result;
     const Json* experts = read::find(root, "experts");
     if (!experts || !experts->is_array()) return result;
@@ -419,8 +420,7 @@ QList<RoomExpert> RoomEngine::parseExperts(const QString& reply, const RoomCatal
     return result;
 }
 
-QList<RoomQuestion> RoomEngine::parseQuestionsObject(const QString& reply) {
-    const Json root = _jsonObject(reply);
+QList<RoomQuestion> questionsOf(const Json& root) {
     QList<RoomQuestion> result;
     const Json* questions = read::find(root, "questions");
     if (!questions || !questions->is_array()) return result;
@@ -447,10 +447,21 @@ QList<RoomQuestion> RoomEngine::parseQuestionsObject(const QString& reply) {
     return result;
 }
 
+}  // namespace
+
+QList<RoomExpert> RoomEngine::parseExperts(const QString& reply, const RoomCatalogue& catalogue) {
+    return expertsOf(_jsonObject(reply), catalogue);
+}
+
+QList<RoomQuestion> RoomEngine::parseQuestionsObject(const QString& reply) {
+    return questionsOf(_jsonObject(reply));
+}
+
+// Both lists from one reading of the reply.
 std::pair<QList<RoomExpert>, QList<RoomQuestion>> RoomEngine::parseAnalysis(const QString& reply,
                                                                             const RoomCatalogue& catalogue) {
-    QList<RoomExpert> experts = parseExperts(reply, catalogue);
-    return {std::move(experts), parseQuestionsObject(reply)};
+    const Json root = _jsonObject(reply);
+    return {expertsOf(root, catalogue), questionsOf(root)};
 }
 
 QList<RoomExpert> RoomEngine::expertsFromRecommendations(const QList<RoomRecommendation>& records) {

@@ -102,7 +102,9 @@ void AppState::init(const QString& databasePath) {
     notify();
 }
 
-void AppState::openProject(const QString& projectId) {
+void AppState::openProject(const QString& id) {
+    // A copy: the id may be one of projects_, which is read anew below.
+    const QString projectId = id;  // NOLINT(performance-unnecessary-copy-initialization)
     VermiluxCore& core = requireCore(core_);
     const ProjectDetail detail = core.getProject(projectId);
     projects_ = core.listProjects();

@@ -62,7 +62,7 @@ public:
     // Start-up; never throws (a failure ends up in startupError).
     void init(const QString& databasePath);
     // These pass a failing core op on to the caller as CoreException.
-    void openProject(const QString& projectId);
+    void openProject(const QString& id);
     void openBlueprint(const QString& blueprintId);
     void createBlueprint(const QString& name);
     void deleteProject(const QString& projectId);

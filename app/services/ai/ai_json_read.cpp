@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "common/core_exception.h"
 #include "common/json_parse.h"
@@ -39,23 +40,35 @@ std::optional<qint64> decimalInteger(const std::string& text) {
     return -value;
 }
 
+// The text read with the nesting bounded; a syntax error gives a discarded
+// value (and its message in `*error` when asked for) rather than an
+// exception: a reply that is not JSON is common, and readers that only ask
+// whether it is need not pay for two exceptions each time.
+Json readBounded(const QByteArray& text, std::string* error) {
+    return parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), false, kMaxDepth,
+                            error);
+}
+
 }  // namespace
 
 Json parseJsonText(const QByteArray& text) {
+    std::string error;
+    Json value;
     try {
-        return parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), true,
-                                kMaxDepth);
+        value = readBounded(text, &error);
     } catch (const JsonNestingError&) {
         throw FormatError(QStringLiteral("JSON nests deeper than %1 levels").arg(kMaxDepth));
-    } catch (const Json::exception& error) {
-        throw FormatError(QString::fromUtf8(error.what()));
     }
+    if (value.is_discarded()) throw FormatError(QString::fromStdString(error));
+    return value;
 }
 
 std::optional<Json> parseJson(const QByteArray& text) {
     try {
-        return parseJsonText(text);
-    } catch (const FormatError&) {
+        Json value = readBounded(text, nullptr);
+        if (value.is_discarded()) return std::nullopt;
+        return value;
+    } catch (const JsonNestingError&) {
         return std::nullopt;
     }
 }

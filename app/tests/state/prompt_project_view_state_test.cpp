@@ -708,9 +708,13 @@ private slots:
     // change or another prompt project starts the panel afresh.
     void theBuildPanelKeepsItsTask() {
         onlyPromptProject(QStringLiteral("Primero"));
-        const PromptProject second = core().createPromptProject(QStringLiteral("Segundo"), projectId());
+        core().createPromptProject(QStringLiteral("Segundo"), projectId());
         openScreen();
         const QString first = screen_->promptProject()->id;
+        QString other;
+        for (const PromptProjectSummary& summary : screen_->summaries())
+            if (summary.id != first) other = summary.id;
+        QVERIFY(!other.isEmpty());
         screen_->_selectModule(QStringLiteral("build"));
         BuildTasksState& build = screen_->buildTasks();
         build.newTask();
@@ -718,7 +722,7 @@ private slots:
         const QString task = *build.selectedTaskId;
         QVERIFY(screen_->_save());
         build._showImpact(QStringLiteral("task:") + task);
-        QVERIFY(!build._seed());  // no processes: the error line
+        QVERIFY(!build._derive());  // no diagram to derive from: the error line
         QVERIFY(build.impact && build.error);
         const QString error = build.error->en;
 
@@ -760,7 +764,7 @@ private slots:
                  screen_->_selectModule(QStringLiteral("identity"));
                  screen_->_selectModule(QStringLiteral("build"));
              }},
-            {"another prompt project", [this, second] { screen_->_switchTo(second.id); }},
+            {"another prompt project", [this, other] { screen_->_switchTo(other); }},
         };
         for (const Step& step : reset) {
             build.select(task);

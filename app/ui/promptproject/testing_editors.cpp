@@ -153,10 +153,12 @@ void pickProjectSkill(EditorContext& c, QWidget* anchor) {
         state._showFailure(error);
         return;
     }
-    QPointer<QWidget> alive(anchor);
+    QPointer<PromptProjectViewState> alive(&state);
     const std::optional<SkillSummary> chosen = pickSkill(anchor, offeredSkills(catalogue, linked));
     if (!chosen || !alive || state.editor() != started) return;
-    c.edit([&](PromptProjectEditor& e) {
+    // Through the screen's state: the page that opened the picker may have
+    // been built anew while it was open.
+    state._edit([&](PromptProjectEditor& e) {
         e.addMap(QString(), QStringLiteral("skills"),
                  Json{{"skill_id", chosen->id.toStdString()},
                       {"name", chosen->name.toStdString()},

@@ -146,7 +146,7 @@ void linkMockup(EditorContext& c, QWidget* anchor) {
         showSnackBar(anchor, tx(kNothingToLink));
         return;
     }
-    QPointer<QWidget> alive(anchor);
+    QPointer<PromptProjectViewState> alive(&state);
     QDialog dialog(anchor->window());
     dialog.setObjectName(QStringLiteral("link-mockup-dialog"));
     dialog.setWindowTitle(tx(kLinkMockup));
@@ -191,8 +191,11 @@ void linkMockup(EditorContext& c, QWidget* anchor) {
         dialog.accept();
     });
     dialog.resize(420, 320);
-    if (dialog.exec() != QDialog::Accepted || !chosen || !alive || !state.editor()) return;
-    c.edit([&](PromptProjectEditor& e) {
+    const PromptProjectEditor* started = state.editor();
+    if (dialog.exec() != QDialog::Accepted || !chosen || !alive || state.editor() != started) return;
+    // Through the screen's state: the page that opened the dialog may have
+    // been built anew while it was open.
+    state._edit([&](PromptProjectEditor& e) {
         e.addMap(QString(), QStringLiteral("mockups"),
                  Json{{"mockup_id", chosen->id.toStdString()},
                       {"name", chosen->name.toStdString()},

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "services/asset_path.h"
@@ -390,6 +391,7 @@ Rail::Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget
     layout->addSpacing(8);
 
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("rail-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -478,6 +480,17 @@ void Rail::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     for (const auto& group : groups_)
         group.first->setText(l10n.text(group.second).toUpper());
+    // However short the window, the list shows its tallest entry whole, with
+    // the room of a group title to spare: the first entry fits under its
+    // title, and a scroll has some slack to stop at. The buttons take the new
+    // language in their own turn, so they are measured after.
+    QTimer::singleShot(0, this, [this] {
+        int tallest = 0;
+        for (const RailButton* button : buttons_)
+            tallest = qMax(tallest, button->sizeHint().height());
+        const int title = groups_.isEmpty() ? 0 : groups_.first().first->sizeHint().height();
+        scroll_->setMinimumHeight(tallest + title + 4);
+    });
 }
 
 }  // namespace vx::app

@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
 
 namespace vx::app {
 
@@ -118,6 +119,7 @@ private:
     void retranslate();
 
     AppState* state_;
+    QScrollArea* scroll_ = nullptr;
     QList<RailButton*> buttons_;
     QList<QPair<QLabel*, Text>> groups_;
 };

@@ -89,7 +89,8 @@ Json flow(const std::string& id, const std::string& source, const std::string& t
 }
 
 Json two_screens() {
-    return {{"nodes", {node("a", "Login"), node("b", "Home", 40)}}, {"connections", {flow("c1", "a", "b")}}};
+    return {{"nodes", {node("a", "Login"), node("b", "Home", 40)}},
+            {"connections", Json::array({flow("c1", "a", "b")})}};
 }
 
 TEST_F(AbiStore, RevisionsHistoryAndRefusedSaves){SKIP_UNWIRED({
@@ -208,7 +209,7 @@ TEST_F(AbiStore, ImportChecksAnswerInOrder){SKIP_UNWIRED({
         return file;
     };
     Json dangling = good;
-    dangling["blueprint"]["connections"] = {flow("c", "a", "b")};
+    dangling["blueprint"]["connections"] = Json::array({flow("c", "a", "b")});
     Json empty_bad = Json::object();
     empty_bad["schema_version"] = 2;
 
@@ -289,7 +290,7 @@ TEST_F(AbiStore, ImportChecksAnswerInOrder){SKIP_UNWIRED({
     Json foreign = good;
     foreign["blueprint"]["project_id"] = "elsewhere";
     foreign["blueprint"]["name"] = "";
-    foreign["blueprint"]["nodes"] = {node("lonely", "Alone")};
+    foreign["blueprint"]["nodes"] = Json::array({node("lonely", "Alone")});
     const Json imported = data("blueprint.import", {{"project_id", pid}, {"file", foreign}});
     EXPECT_EQ(imported["project_id"], pid);
     EXPECT_EQ(imported["name"], "");

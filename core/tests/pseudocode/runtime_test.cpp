@@ -278,8 +278,23 @@ void run_on_small_stack(std::size_t bytes, void (*work)()) {
     pthread_attr_destroy(&attributes);
 }
 
+// clang's AddressSanitizer without optimisation (the sanitizer build) gives
+// every local of a frame its own slot and redzones: the same depth takes
+// about twice the stack it takes under GCC's. The optimised build keeps the
+// desktop figure.
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_FRAMES_INFLATED 1
+#endif
+#endif
+#ifdef VX_FRAMES_INFLATED
+constexpr std::size_t small_stack_scale = 2;
+#else
+constexpr std::size_t small_stack_scale = 1;
+#endif
+
 TEST(SimulateTest, DeepestProgramsFitASmallStack) {
-    run_on_small_stack(std::size_t(1024) * 1024, [] {
+    run_on_small_stack(small_stack_scale * 1024 * 1024, [] {
         Value reply = simulate(deeply_nested_recursion(62), Value::object(), Value::object(), 200000, 64);
         EXPECT_EQ(reply["errors"][0]["code"], "E_DEPTH");
         std::string nested =

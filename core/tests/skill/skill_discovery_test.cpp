@@ -98,7 +98,7 @@ TEST_F(Discovery, CountsVersionsAndLicences) {
         discover(source, {item("r::a", "Alpha testing again"), item("r::b", "Beta", "other", "Proprietary")});
     EXPECT_EQ(same["added"], 0);
     EXPECT_EQ(same["updated"], 0);
-    const Value changed = discover(source, {item("r::a", "Alpha testing again", "new text")});
+    const Value changed = discover(source, Value::array({item("r::a", "Alpha testing again", "new text")}));
     EXPECT_EQ(changed["updated"], 1);
     EXPECT_EQ(changed["results"][0]["updated"], true);
     const Value after = data("skill.get", {{"skill_id", first["results"][0]["id"]}});
@@ -128,14 +128,14 @@ TEST_F(Discovery, RetirementAndReturn) {
         (Value{{"added", 0}, {"checked", 0}, {"results", Value::array()}, {"retired", 0}, {"updated", 0}}));
     EXPECT_EQ(table_counts(), before);
 
-    const Value partial = discover(source, {item("r::a", "A")}, true);
+    const Value partial = discover(source, Value::array({item("r::a", "A")}), true);
     EXPECT_EQ(partial["retired"], 2);
     EXPECT_EQ(status_of(b), "removed");
     EXPECT_EQ(status_of(c), "removed");
     EXPECT_EQ(text("SELECT detail FROM skill_activity WHERE kind='removed' ORDER BY id LIMIT 1"),
               "Skill \"B\" no longer present in the source");
     // Already removed: neither retired again nor counted.
-    EXPECT_EQ(discover(source, {item("r::a", "A")}, true)["retired"], 0);
+    EXPECT_EQ(discover(source, Value::array({item("r::a", "A")}), true)["retired"], 0);
 
     // Retired by discovery comes back when listed; removed by the user stays removed.
     data("skill.set_status", {{"skill_id", c}, {"status", "removed"}});
@@ -157,7 +157,7 @@ TEST_F(Discovery, CompleteEmptyListRetiresTheWholeSource) {
     const std::string a = first["results"][0]["id"];
     const std::string b = first["results"][1]["id"];
     const std::string c = first["results"][2]["id"];
-    const std::string elsewhere = discover(other, {item("o::a", "A")})["results"][0]["id"];
+    const std::string elsewhere = discover(other, Value::array({item("o::a", "A")}))["results"][0]["id"];
     data("skill.set_status", {{"skill_id", a}, {"status", "selected"}});
     data("skill.set_status", {{"skill_id", b}, {"status", "installed"}});
     data("skill.set_status", {{"skill_id", c}, {"status", "removed"}});

@@ -24,7 +24,8 @@ Value flow(const std::string& id, const std::string& source, const std::string& 
 }
 
 Value two_screens() {
-    return {{"nodes", {node("a", "Login"), node("b", "Home")}}, {"connections", {flow("c1", "a", "b")}}};
+    return {{"nodes", {node("a", "Login"), node("b", "Home")}},
+            {"connections", Value::array({flow("c1", "a", "b")})}};
 }
 
 class StoreOps : public test::OpsTest {
@@ -143,7 +144,7 @@ TEST_F(StoreOps, ImportChecksComeInOrder) {
         return file;
     };
     Value dangling = good;
-    dangling["blueprint"]["connections"] = {flow("c", "a", "b")};
+    dangling["blueprint"]["connections"] = Value::array({flow("c", "a", "b")});
     Value version_two = without("blueprint");
     version_two["schema_version"] = 2;
     Value missing_name = good;
@@ -216,7 +217,7 @@ TEST_F(StoreOps, ImportChecksComeInOrder) {
 
     // Twice the same file: two blueprints with their own ids and the same node ids.
     Value file = good;
-    file["blueprint"]["nodes"] = {node("n", "Alone")};
+    file["blueprint"]["nodes"] = Value::array({node("n", "Alone")});
     const Value first = data("blueprint.import", {{"project_id", pid}, {"file", file}});
     const Value second = data("blueprint.import", {{"project_id", pid}, {"file", file}});
     EXPECT_NE(first["id"], second["id"]);

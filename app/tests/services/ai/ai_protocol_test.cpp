@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
+#include "common/core_exception.h"
 #include "services/ai/ai_json_read.h"
 #include "services/ai/ai_models.h"
 #include "services/ai/ai_replies.h"
@@ -109,6 +111,34 @@ TEST(AiJsonRead, NestingIsBounded) {
     EXPECT_FALSE(parseJson(QByteArray(129, '[') + QByteArray(129, ']')).has_value());
     EXPECT_FALSE(parseJson(QByteArray(1 << 20, '[')).has_value());
     EXPECT_FALSE(parseJson("{\"a\":1} x").has_value());
+    try {
+        (void)parseJsonText(QByteArray(129, '[') + QByteArray(129, ']'));
+        ADD_FAILURE() << "read past the nesting limit";
+    } catch (const FormatError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("JSON nests deeper than 128 levels"));
+    }
+}
+
+// A text that does not read is refused with the JSON library's own message,
+// syntax errors and numbers out of range alike.
+TEST(AiJsonRead, RefusalsCarryTheLibrarysMessage) {
+    for (const char* text : {"", "{\"a\":1} x", "{\"a\":}", "[1e999]", "\"\\ud800\"", "{\"a\":tru}"}) {
+        SCOPED_TRACE(text);
+        std::string expected;
+        try {
+            const Json read = Json::parse(text);
+            ADD_FAILURE() << "the library read " << read.dump();
+        } catch (const Json::exception& error) {
+            expected = error.what();
+        }
+        EXPECT_FALSE(parseJson(text).has_value());
+        try {
+            (void)parseJsonText(text);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message().toStdString(), expected);
+        }
+    }
 }
 
 TEST(AiReplies, Usage) {

@@ -332,7 +332,10 @@ void PromptProjectViewTest::theBuildPanelKeepsItsTaskAfterSave() {
     QApplication::processEvents();
     QVERIFY(view_->modulePage()->findChild<QWidget*>(QStringLiteral("build-inspector")));
     const ModulePage* before = view_->modulePage();
-    auto* save = view_->findChild<QPushButton*>(QStringLiteral("pp-save"));
+    // The header is built anew on each change; the one before goes later.
+    QPushButton* save = nullptr;
+    for (auto* button : view_->findChildren<QPushButton*>(QStringLiteral("pp-save")))
+        if (button->isVisibleTo(view_.get())) save = button;
     QVERIFY(save && save->isEnabled());
     save->click();
     QApplication::processEvents();
@@ -352,7 +355,7 @@ void PromptProjectViewTest::theErrorBandShowsTheWholeMessage() {
     QApplication::processEvents();
     auto* band = view_->findChild<QWidget*>(QStringLiteral("pp-error-band"));
     auto* text = view_->findChild<QTextBrowser*>(QStringLiteral("pp-error"));
-    QVERIFY(band && text);
+    if (!band || !text) QFAIL("no error band");
     QVERIFY(band->isVisible());
     QCOMPARE(text->toPlainText(), message);
     QVERIFY(text->toolTip().isEmpty());
@@ -447,6 +450,7 @@ void PromptProjectViewTest::theMockupDialogOffersOnlyUnlinkedMockups() {
         const QRect at = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
     });
+    const std::size_t linkedBefore = state().editor()->workingDocument()["mockups"].size();
     auto* link = view_->modulePage()->findChild<QPushButton*>(QStringLiteral("link-mockup"));
     QVERIFY(link);
     link->click();
@@ -458,7 +462,7 @@ void PromptProjectViewTest::theMockupDialogOffersOnlyUnlinkedMockups() {
     QVERIFY(smaller);
     // The click went through the row to the list: the mockup is linked.
     const Json& refs = state().editor()->workingDocument()["mockups"];
-    QCOMPARE(int(refs.size()), 3);
+    QCOMPARE(refs.size(), linkedBefore + 1);
     QCOMPARE(QString::fromStdString(refs.back()["mockup_id"].get<std::string>()), second.id);
 }
 

@@ -37,7 +37,15 @@ namespace {
 struct Harness : testing::AppWindow {
     explicit Harness(const QString& language = QStringLiteral("en"))
         : AppWindow(true,
-                    QByteArrayLiteral("{\"locale\":\"") + language.toLatin1() + QByteArrayLiteral("\"}")) {}
+                    QByteArrayLiteral("{\"locale\":\"") + language.toLatin1() + QByteArrayLiteral("\"}"),
+                    shippedCatalogues()) {}
+
+    // The library screens read the shipped catalogues, as an installed app does.
+    static testing::WindowStart shippedCatalogues() {
+        testing::WindowStart start;
+        start.shippedCatalogues = true;
+        return start;
+    }
 
     // The one widget of that name the window shows, else null.
     QWidget* shownWidget(const QString& name) const {
@@ -54,17 +62,19 @@ struct Harness : testing::AppWindow {
 };
 
 // Scrolls the rail with the wheel, as a user would, until the button is
-// wholly in view; false when it never comes into view.
+// wholly in view; false when it never comes into view. A fine wheel (a
+// touchpad's fifth of a notch), so that a rail barely taller than its button
+// does not step past it.
 bool revealInRail(const Harness& h, QWidget* button) {
     auto* scroll = h.find<QScrollArea>(QStringLiteral("rail-scroll"));
     QWidget* viewport = scroll->viewport();
     int lastTop = INT_MIN;
-    for (int turn = 0; turn < 60; ++turn) {
+    for (int turn = 0; turn < 400; ++turn) {
         const QRect box(button->mapTo(viewport, QPoint(0, 0)), button->size());
         if (viewport->rect().contains(box)) return true;
         if (box.top() == lastTop && turn > 0) return false;  // the list moves no further
         lastTop = box.top();
-        const int delta = box.top() < 0 ? 120 : -120;
+        const int delta = box.top() < 0 ? 24 : -24;
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -92,7 +102,11 @@ QString shownText(const Harness& h, AppView view, const QString& name) {
     if (!screen) return QStringLiteral("<no screen>");
     for (auto* label : screen->findChildren<QLabel*>(name))
         if (label->isVisibleTo(h.root.get())) return label->text();
-    return QStringLiteral("<hidden>");
+    // What it shows instead, to tell a failure.
+    QStringList shown;
+    for (auto* label : screen->findChildren<QLabel*>())
+        if (label->isVisibleTo(h.root.get())) shown << label->objectName() + QLatin1Char('=') + label->text();
+    return QStringLiteral("<hidden> ") + shown.join(QStringLiteral(" | "));
 }
 
 // Whether the design screen's header shows that title.
@@ -128,9 +142,13 @@ class ShellReachTest : public QObject {
         const QList<const BlueprintNode*> nodes = editor->visibleNodes();
         QVERIFY(nodes.size() >= 3);
         for (const BlueprintNode* node : nodes) {
-            const QPointF centre =
-                editor->transform.toViewport(QPointF(node->position.x, node->position.y) + QPointF(116, 70));
-            QTRY_VERIFY2(canvas->rect().contains(centre.toPoint()), qPrintable(node->name));
+            // Read again at each try: the canvas fits its view once it is laid out.
+            const auto centre = [&] {
+                return editor->transform
+                    .toViewport(QPointF(node->position.x, node->position.y) + QPointF(116, 70))
+                    .toPoint();
+            };
+            QTRY_VERIFY2(canvas->rect().contains(centre()), qPrintable(node->name));
         }
     }
 
@@ -303,6 +321,7 @@ private slots:
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("projects"));
 
         // Once a project opens, the screen itself takes the page's place.
+        // The id is the listed project's own, which the opening reads anew.
         h.state->openProject(h.state->projects().first().id);
         clickShown(h, button);
         QVERIFY(!h.shownWidget(QStringLiteral("noProjectText")));
@@ -373,13 +392,16 @@ private slots:
     void designButtonOpensTheFirstBlueprint() {
         Harness h;
         h.state->init(_dbPath());
-        const QString first = h.state->blueprints().first().id;
+        // The project's first blueprint is its latest changed: the new one.
+        const QString demo = h.state->blueprints().first().id;
         h.state->createBlueprint(QStringLiteral("Second"));
-        QVERIFY(h.state->editor()->blueprint.id != first);
+        const QString first = h.state->blueprints().first().id;
+        QVERIFY(first != demo);
+        h.state->openBlueprint(demo);
         clickShown(h, QStringLiteral("architecture-rail"));
         clickShown(h, QStringLiteral("architecture-section-diagrams"));
         clickShown(h, QStringLiteral("open-blueprint-editor"));
-        // Nothing unsaved: no question, the first blueprint replaces the second.
+        // Nothing unsaved: no question, the first blueprint replaces the open one.
         QCOMPARE(h.state->editor()->blueprint.id, first);
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("editor"));
     }
@@ -416,8 +438,12 @@ private slots:
         QVERIFY(editor->dirty);
         QCOMPARE(editor->blueprint.nodes.first().name, QStringLiteral("Renamed"));
 
-        // Another blueprint open and dirty: the design screen's button asks first.
+        // Another blueprint open and dirty: the design screen's button asks
+        // first. The new blueprint is the project's first; the demo's is open.
+        const QString demo = editor->blueprint.id;
+        editor->save();
         h.state->createBlueprint(QStringLiteral("Second"));
+        h.state->openBlueprint(demo);
         EditorController* second = h.state->editor();
         second->_touch();
         QVERIFY(second->dirty);
@@ -447,6 +473,7 @@ private slots:
         QFETCH(bool, smallest);
         Harness h(language);
         h.state->init(_dbPath());
+        QCoreApplication::processEvents();
         if (smallest) h.root->resize(h.root->minimumSizeHint().expandedTo(QSize(1, 1)));
         QCoreApplication::processEvents();
         const QList<RailButton*>& buttons = h.root->findChild<Rail*>()->buttons();

@@ -18,6 +18,7 @@
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "services/remote_hosts.h"
+#include "services/skill_discovery_read.h"
 #include "state/app_state.h"
 #include "support/https_fake.h"
 #include "support/qtest_registry.h"
@@ -224,6 +225,13 @@ private slots:
     // install, otherwise the outlined "Select" or "Mark as available".
     void theStatusButtonKinds() {
         core_->skillSeed();
+        // A discovered skill without a licence keeps no text of its own.
+        const SkillSource repo =
+            core_->createSkillSource(QStringLiteral("r"), QStringLiteral("https://github.com/o/r"));
+        core_->skillDiscover(repo.id, {discovery::discoveryItem(
+                                          {QStringLiteral("o"), QStringLiteral("r")},
+                                          {QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("b")},
+                                          QStringLiteral("# b"), QString())});
         QString withContent;
         QString withoutContent;
         for (const SkillSummary& skill : core_->listSkills()) {

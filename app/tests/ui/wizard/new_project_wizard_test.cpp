@@ -225,7 +225,10 @@ private slots:
         QVERIFY(foreign.open(QIODevice::ReadOnly));
         QCOMPARE(foreign.readAll(), QByteArray("theirs"));
         foreign.close();
-        QVERIFY(!page->state()->_error);
+        // The error line says that nothing was made.
+        auto* error = find<QLabel>(page, "wizard-error");
+        QTRY_VERIFY(error->isVisibleTo(page));
+        QCOMPARE(error->text(), U("plan.md was not replaced: the project was not created."));
 
         answerPlanQuestion(true);
         find<QPushButton>(page, "wizard-save-plan")->click();
