@@ -28,15 +28,24 @@ thread_local std::string last_error;
 
 // Replies are handed out as the strings they were written in, NUL-terminated
 // as every string is, so that a large one is not copied once more on its way
-// out; each is found again by its first byte when it is freed.
-std::mutex handed_lock;
-std::unordered_map<const char*, std::unique_ptr<std::string>> handed;
+// out; each is found again by its first byte when it is freed. The table is
+// never destroyed, so a reply freed while the process exits finds it still there.
+struct Handed {
+    std::mutex lock;
+    std::unordered_map<const char*, std::unique_ptr<std::string>> replies;
+};
+
+Handed& handed() {
+    static auto* table = new Handed;
+    return *table;
+}
 
 char* hand_out(std::string reply) {
     auto owned = std::make_unique<std::string>(std::move(reply));
     char* text = owned->data();
-    const std::lock_guard<std::mutex> guard(handed_lock);
-    handed.emplace(text, std::move(owned));
+    Handed& table = handed();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    table.replies.emplace(text, std::move(owned));
     return text;
 }
 
@@ -126,14 +135,16 @@ char* vermilux_execute(CoreHandle* handle, const char* request_json) {
 
 void vermilux_string_free(char* reply) {
     if (reply == nullptr) return;
+    // The reply is released outside the lock.
     std::unique_ptr<std::string> owned;
+    Handed& table = handed();
     {
-        const std::lock_guard<std::mutex> guard(handed_lock);
-        const auto found = handed.find(reply);
+        const std::lock_guard<std::mutex> guard(table.lock);
+        const auto found = table.replies.find(reply);
         // Nothing else was handed out, so nothing else is freed.
-        if (found == handed.end()) return;
+        if (found == table.replies.end()) return;
         owned = std::move(found->second);
-        handed.erase(found);
+        table.replies.erase(found);
     }
 }
 
