@@ -221,14 +221,15 @@ class RowTexts {
 public:
     explicit RowTexts(std::size_t block) : block_(block) {}
     TextSpan add(std::string_view text) {
-        if (blocks_.empty() || room_ < text.size()) {
+        if (text.empty()) return TextSpan{"", 0, true};
+        if (next_ == nullptr || room_ < text.size()) {
             // A text longer than a block gets one of its own.
             const std::size_t size = std::max(block_, text.size());
             blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
             next_ = blocks_.back().get();
             room_ = size;
         }
-        if (!text.empty()) std::memcpy(next_, text.data(), text.size());
+        std::memcpy(next_, text.data(), text.size());
         const TextSpan span{next_, text.size(), true};
         next_ += text.size();
         room_ -= text.size();
