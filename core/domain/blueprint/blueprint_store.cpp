@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -207,58 +208,24 @@ std::vector<Connection> read_connections(Storage& storage, std::string_view blue
 
 // ---- the reply written from the rows ----
 
-// One text of a row within RowTexts; absent for a NULL column.
-struct TextSpan {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    bool present = false;
-};
-
-// The texts of the rows a reply is written from, side by side in blocks: a
-// list of thousands of rows pays no allocation (and no free) per column, and
-// what is kept is never copied again as more comes.
-class RowTexts {
-public:
-    explicit RowTexts(std::size_t block) : block_(block) {}
-    TextSpan add(std::string_view text) {
-        if (text.empty()) return TextSpan{"", 0, true};
-        if (next_ == nullptr || room_ < text.size()) {
-            // A text longer than a block gets one of its own.
-            const std::size_t size = std::max(block_, text.size());
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-            next_ = blocks_.back().get();
-            room_ = size;
-        }
-        std::memcpy(next_, text.data(), text.size());
-        const TextSpan span{next_, text.size(), true};
-        next_ += text.size();
-        room_ -= text.size();
-        total_ += text.size();
-        return span;
-    }
-    TextSpan add_optional(const Row& row, int column) {
-        return row.is_null(column) ? TextSpan{} : add(row.text_view(column));
-    }
-    static std::string_view view(const TextSpan& span) { return {span.data, span.size}; }
-    std::size_t size() const noexcept { return total_; }
-
-private:
-    std::size_t block_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* next_ = nullptr;
-    std::size_t room_ = 0;
-    std::size_t total_ = 0;
-};
-
+// The columns of one row as SQLite holds them until its next step; an
+// optional one is absent for NULL.
 struct NodeRow {
-    TextSpan id, kind, name, description, properties;
+    std::string_view id, kind, name, description, properties;
     double x = 0, y = 0;
-    TextSpan parent_id, spec;
+    std::optional<std::string_view> parent_id, spec;
 };
 
 struct ConnectionRow {
-    TextSpan id, source, target, kind, label, description;
+    std::string_view id, source, target, kind;
+    std::optional<std::string_view> label;
+    std::string_view description;
 };
+
+std::optional<std::string_view> optional_text_view(const Row& row, int column) {
+    if (row.is_null(column)) return std::nullopt;
+    return row.text_view(column);
+}
 
 // The kind of that stored name; none for any other text.
 template <class Kind>
@@ -288,9 +255,9 @@ void write_object_column(std::string& out, std::string_view text) {
     json::write_compact_sorted(out, read_object_text(text));
 }
 
-void write_optional_text(std::string& out, const RowTexts& texts, const TextSpan& span) {
-    if (span.present) {
-        json::write_string(out, texts.view(span));
+void write_optional_text(std::string& out, const std::optional<std::string_view>& text) {
+    if (text) {
+        json::write_string(out, *text);
     } else {
         out += "null";
     }
@@ -298,116 +265,118 @@ void write_optional_text(std::string& out, const RowTexts& texts, const TextSpan
 
 // One node row as Codec<Node>::write_sorted writes the node it reads as,
 // checked in the order node_from_raw checks it.
-void write_node_reply(std::string& out, const RowTexts& texts, const NodeRow& row) {
-    const NodeKind kind = stored_kind<NodeKind>(texts.view(row.kind), read_node_kind, "invalid kind in DB: ");
+void write_node_reply(std::string& out, const NodeRow& row) {
+    const NodeKind kind = stored_kind<NodeKind>(row.kind, read_node_kind, "invalid kind in DB: ");
     out += "{\"description\":";
-    json::write_string(out, texts.view(row.description));
+    json::write_string(out, row.description);
     out += ",\"id\":";
-    json::write_string(out, texts.view(row.id));
+    json::write_string(out, row.id);
     out += ",\"kind\":";
     json::write_string(out, kind_name(kind));
     out += ",\"name\":";
-    json::write_string(out, texts.view(row.name));
+    json::write_string(out, row.name);
     out += ",\"parent_id\":";
-    write_optional_text(out, texts, row.parent_id);
+    write_optional_text(out, row.parent_id);
     out += ",\"position\":";
     json::write_sorted(out, Position{row.x, row.y});
     out += ",\"properties\":";
-    write_object_column(out, texts.view(row.properties));
+    write_object_column(out, row.properties);
     out += ",\"spec\":";
-    if (!row.spec.present) {
+    if (!row.spec) {
         out += "null";
-    } else if (const std::string_view spec = texts.view(row.spec); !write_spec_column_reply(spec, out)) {
-        json::write_sorted(out, serialization_guard([&] { return read_component_spec_column(spec); }));
+    } else if (!write_spec_column_reply(*row.spec, out)) {
+        json::write_sorted(out, serialization_guard([&] { return read_component_spec_column(*row.spec); }));
     }
     out.push_back('}');
 }
 
-// Every row of `sql` for the blueprint, each taken by `read_row` into the
-// shared texts, and only then each written by `write_row`, comma-separated:
-// a row of the wrong type is a storage error whatever the rows before it hold.
-// `row_bytes` is about how much longer a row's reply is than its texts. The
-// row functions are template arguments, so that they are called directly.
-template <class RowType, RowType (*read_row)(RowTexts&, const Row&),
-          void (*write_row)(std::string&, const RowTexts&, const RowType&)>
-void write_rows_reply(std::string& out, Storage& storage, std::string_view sql, std::string_view blueprint_id,
-                      std::size_t texts_block, std::size_t row_bytes) {
-    RowTexts texts(texts_block);
-    std::vector<RowType> rows;
-    {
-        SqlStatement query = storage.prepare_cached(sql);
-        query.bind_all(blueprint_id);
-        while (query.step())
-            rows.push_back(read_row(texts, query.row()));
+// Every row of `sql` for the blueprint written by `write_row` as it is
+// stepped, comma-separated, with no copy of its texts. Each row's columns are
+// all taken (their types checked) first; once a row fails to write, the rest
+// are only taken, and that failure is returned for the caller to raise. So a
+// row of the wrong type is a storage error whatever the rows before it hold,
+// as when every row is read before any is converted. The row functions are
+// template arguments, so that they are called directly.
+template <class RowType, RowType (*read_row)(const Row&), void (*write_row)(std::string&, const RowType&)>
+std::exception_ptr write_rows_reply(std::string& out, Storage& storage, std::string_view sql,
+                                    std::string_view blueprint_id) {
+    std::exception_ptr failed;
+    SqlStatement query = storage.prepare_cached(sql);
+    query.bind_all(blueprint_id);
+    bool first = true;
+    while (query.step()) {
+        const RowType row = read_row(query.row());
+        if (failed) continue;
+        if (!first) out.push_back(',');
+        first = false;
+        try {
+            write_row(out, row);
+        } catch (...) {
+            failed = std::current_exception();
+        }
     }
-    out.reserve(out.size() + texts.size() + rows.size() * row_bytes + 64);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i != 0) out.push_back(',');
-        write_row(out, texts, rows[i]);
-    }
+    return failed;
 }
 
-NodeRow read_node_row(RowTexts& texts, const Row& row) {
+NodeRow read_node_row(const Row& row) {
     // Braced, so the columns are taken (and their types checked) in order.
-    return NodeRow{texts.add(row.text_view(0)),
-                   texts.add(row.text_view(1)),
-                   texts.add(row.text_view(2)),
-                   texts.add(row.text_view(3)),
-                   texts.add(row.text_view(4)),
-                   row.real(5),
-                   row.real(6),
-                   texts.add_optional(row, 7),
-                   texts.add_optional(row, 8)};
+    return NodeRow{row.text_view(0), row.text_view(1),           row.text_view(2),
+                   row.text_view(3), row.text_view(4),           row.real(5),
+                   row.real(6),      optional_text_view(row, 7), optional_text_view(row, 8)};
 }
 
-ConnectionRow read_connection_row(RowTexts& texts, const Row& row) {
-    return ConnectionRow{texts.add(row.text_view(0)), texts.add(row.text_view(1)),
-                         texts.add(row.text_view(2)), texts.add(row.text_view(3)),
-                         texts.add_optional(row, 4),  texts.add(row.text_view(5))};
+ConnectionRow read_connection_row(const Row& row) {
+    return ConnectionRow{row.text_view(0), row.text_view(1),           row.text_view(2),
+                         row.text_view(3), optional_text_view(row, 4), row.text_view(5)};
 }
 
 // One connection row as Codec<Connection>::write_sorted writes the connection
 // it reads as, checked in the order connection_from_raw checks it.
-void write_connection_reply(std::string& out, const RowTexts& texts, const ConnectionRow& row) {
-    const ConnectionKind kind = stored_kind<ConnectionKind>(texts.view(row.kind), read_connection_kind,
-                                                            "invalid connection kind in DB: ");
+void write_connection_reply(std::string& out, const ConnectionRow& row) {
+    const ConnectionKind kind =
+        stored_kind<ConnectionKind>(row.kind, read_connection_kind, "invalid connection kind in DB: ");
     out += "{\"description\":";
-    json::write_string(out, texts.view(row.description));
+    json::write_string(out, row.description);
     out += ",\"id\":";
-    json::write_string(out, texts.view(row.id));
+    json::write_string(out, row.id);
     out += ",\"kind\":";
     json::write_string(out, kind_name(kind));
     out += ",\"label\":";
-    write_optional_text(out, texts, row.label);
+    write_optional_text(out, row.label);
     out += ",\"source\":";
-    json::write_string(out, texts.view(row.source));
+    json::write_string(out, row.source);
     out += ",\"target\":";
-    json::write_string(out, texts.view(row.target));
+    json::write_string(out, row.target);
     out.push_back('}');
 }
 
-// The node rows in reply form, comma-separated.
-std::string write_node_rows_reply(Storage& storage, std::string_view blueprint_id) {
-    std::string nodes;
-    // The reply form of a node is about as long as its stored texts and keys.
-    write_rows_reply<NodeRow, read_node_row, write_node_reply>(
+// The node rows in reply form, comma-separated; the failure to raise, if any.
+std::exception_ptr write_node_rows_reply(std::string& nodes, Storage& storage,
+                                         std::string_view blueprint_id) {
+    return write_rows_reply<NodeRow, read_node_row, write_node_reply>(
         nodes, storage,
         "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
         "WHERE blueprint_id=?1 ORDER BY rowid",
-        blueprint_id, std::size_t{1} << 16, 160);
-    return nodes;
+        blueprint_id);
 }
 
-// The connection rows in reply form, as a list.
-std::string write_connection_rows_reply(Storage& storage, std::string_view blueprint_id) {
-    std::string out = "[";
-    write_rows_reply<ConnectionRow, read_connection_row, write_connection_reply>(
-        out, storage,
-        "SELECT id,source_id,target_id,kind,label,description FROM connections "
-        "WHERE blueprint_id=?1 ORDER BY rowid",
-        blueprint_id, std::size_t{1} << 14, 128);
+// The connection list in reply form; every failure, a row of the wrong type
+// included, is returned rather than raised, since the nodes' come first.
+std::exception_ptr write_connection_rows_reply(std::string& out, Storage& storage,
+                                               std::string_view blueprint_id) {
+    std::exception_ptr failed;
+    out.push_back('[');
+    try {
+        failed = write_rows_reply<ConnectionRow, read_connection_row, write_connection_reply>(
+            out, storage,
+            "SELECT id,source_id,target_id,kind,label,description FROM connections "
+            "WHERE blueprint_id=?1 ORDER BY rowid",
+            blueprint_id);
+    } catch (...) {
+        failed = std::current_exception();
+    }
     out.push_back(']');
-    return out;
+    return failed;
 }
 
 }  // namespace
@@ -441,8 +410,16 @@ void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_i
     const Blueprint header = read_header_rows(storage, blueprint_id, metadata);
     std::string metadata_reply;
     write_object_column(metadata_reply, metadata);
-    const std::string nodes = write_node_rows_reply(storage, blueprint_id);
-    const std::string connections = write_connection_rows_reply(storage, blueprint_id);
+    // The connections lead the reply, so they are written first, but any
+    // failure of theirs is raised only after the nodes': the order in which
+    // the full reading meets them.
+    std::string connections;
+    const std::exception_ptr connections_failed =
+        write_connection_rows_reply(connections, storage, blueprint_id);
+    std::string nodes;
+    if (const std::exception_ptr failed = write_node_rows_reply(nodes, storage, blueprint_id))
+        std::rethrow_exception(failed);
+    if (connections_failed) std::rethrow_exception(connections_failed);
 
     // The members of Codec<Blueprint>::write_sorted, in its key order.
     out.reserve(out.size() + 256 + header.id.size() + header.project_id.size() + header.name.size() +

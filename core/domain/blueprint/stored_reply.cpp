@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -60,8 +62,20 @@ public:
     void seek(std::size_t index) noexcept { index_ = index; }
 
     bool literal(std::string_view bytes) noexcept {
-        if (text_.substr(index_, bytes.size()) != bytes) return false;
+        if (text_.size() - index_ < bytes.size() ||
+            std::memcmp(text_.data() + index_, bytes.data(), bytes.size()) != 0)
+            return false;
         index_ += bytes.size();
+        return true;
+    }
+    // The same for a literal in the source: its length is known here, so the
+    // comparison is a few loads rather than a call.
+    template <std::size_t N>
+    bool literal(const char (&bytes)[N]) noexcept {
+        constexpr std::size_t size = N - 1;
+        if (text_.size() - index_ < size || std::memcmp(text_.data() + index_, bytes, size) != 0)
+            return false;
+        index_ += size;
         return true;
     }
     bool next_is(char c) const noexcept { return index_ < text_.size() && text_[index_] == c; }
@@ -238,6 +252,18 @@ private:
     std::string real_;
 };
 
+// Writes into room made beforehand, with no check of capacity per piece: a
+// spec's reply has exactly the bytes of its stored text, reordered (but for a
+// pseudocode rewritten), so its size is known before the first byte.
+struct Put {
+    char* at;
+    void operator()(std::string_view bytes) noexcept {
+        std::memcpy(at, bytes.data(), bytes.size());
+        at += bytes.size();
+    }
+    void operator()(char c) noexcept { *at++ = c; }
+};
+
 // The buffers of one pass, kept between calls so that a long list of nodes
 // allocates them once.
 struct SpecScratch {
@@ -287,41 +313,54 @@ public:
         return in_.literal("}") && in_.at_end();
     }
 
-    void write_content(std::string& out, const ContentSpans& c) const {
-        out.push_back('{');
+    void write_content(Put& out, const ContentSpans& c) const {
+        out('{');
         write_content_members(out, c, nullptr, nullptr);
-        out.push_back('}');
+        out('}');
     }
     // The content members in key order, with "proposal" and "status" of a
     // spec among them when given.
-    void write_content_members(std::string& out, const ContentSpans& c, const std::string* proposal,
+    void write_content_members(Put& out, const ContentSpans& c, const ProposalSpans* proposal,
                                const Span* status) const {
         append(out, "\"acceptance_criteria\":", c.acceptance_criteria);
         append(out, ",\"business_rules\":", c.business_rules);
         append(out, ",\"constraints\":", c.constraints);
         append(out, ",\"implementation_instructions\":", c.implementation_instructions);
-        out += ",\"inputs\":";
+        out(",\"inputs\":");
         write_triples(out, c.inputs_begin, c.inputs_end, "\"description\":");
         append(out, ",\"mini_prompt\":", c.mini_prompt);
         append(out, ",\"objective\":", c.objective);
-        out += ",\"outputs\":";
+        out(",\"outputs\":");
         write_triples(out, c.outputs_begin, c.outputs_end, "\"description\":");
-        if (proposal != nullptr) {
-            out += ",\"proposal\":";
-            out += *proposal;
+        if (status != nullptr) {
+            out(",\"proposal\":");
+            if (proposal == nullptr) {
+                out("null");
+            } else {
+                append(out, "{\"author\":", proposal->author);
+                out(",\"content\":");
+                write_content(out, proposal->content);
+                append(out, ",\"created_at\":", proposal->created_at);
+                append(out, ",\"rationale\":", proposal->rationale);
+                out('}');
+            }
         }
-        out += ",\"pseudocode\":";
+        out(",\"pseudocode\":");
         const std::string_view source = c.pseudocode_rewritten ? std::string_view(scratch_.side) : in_.text();
-        out.append(source.substr(c.pseudocode.begin, c.pseudocode.end - c.pseudocode.begin));
+        out(source.substr(c.pseudocode.begin, c.pseudocode.end - c.pseudocode.begin));
         if (status != nullptr) append(out, ",\"status\":", *status);
-        out += ",\"variables\":";
+        out(",\"variables\":");
         write_triples(out, c.variables_begin, c.variables_end, "\"initial_value\":");
     }
 
-    void append(std::string& out, std::string_view key, const Span& span) const {
-        out += key;
-        out.append(in_.text().substr(span.begin, span.end - span.begin));
+    void append(Put& out, std::string_view key, const Span& span) const {
+        out(key);
+        out(in_.text().substr(span.begin, span.end - span.begin));
     }
+
+    // How much longer the reply is than the stored text: the rewritten
+    // programs' difference in length, none when neither was rewritten.
+    std::ptrdiff_t rewritten_growth() const noexcept { return growth_; }
 
 private:
     // The empty program stands as it is; any other is read with the spec
@@ -342,11 +381,14 @@ private:
         } catch (const json::DecodeError&) {
             return false;
         }
+        const std::size_t stored_size = reader.index() - c.pseudocode.begin;
         in_.seek(reader.index());
         c.pseudocode_rewritten = true;
         c.pseudocode.begin = scratch_.side.size();
         json::write_sorted(scratch_.side, program);
         c.pseudocode.end = scratch_.side.size();
+        growth_ += static_cast<std::ptrdiff_t>(c.pseudocode.end - c.pseudocode.begin) -
+                   static_cast<std::ptrdiff_t>(stored_size);
         return true;
     }
 
@@ -372,22 +414,23 @@ private:
         return true;
     }
 
-    void write_triples(std::string& out, std::size_t begin, std::size_t end, std::string_view third) const {
-        out.push_back('[');
+    void write_triples(Put& out, std::size_t begin, std::size_t end, std::string_view third) const {
+        out('[');
         for (std::size_t i = begin; i < end; ++i) {
             const Triple& t = scratch_.triples[i];
-            if (i != begin) out.push_back(',');
+            if (i != begin) out(',');
             append(out, "{\"data_type\":", t.second);
-            out.push_back(',');
+            out(',');
             append(out, third, t.third);
             append(out, ",\"name\":", t.first);
-            out.push_back('}');
+            out('}');
         }
-        out.push_back(']');
+        out(']');
     }
 
     Canonical in_;
     SpecScratch& scratch_;
+    std::ptrdiff_t growth_ = 0;
 };
 
 }  // namespace
@@ -401,19 +444,16 @@ bool write_spec_column_reply(std::string_view stored, std::string& out) {
     ProposalSpans proposal;
     if (!pass.spec(content, status, has_proposal, proposal)) return false;
 
-    std::string proposal_text;
-    if (has_proposal) {
-        pass.append(proposal_text, "{\"author\":", proposal.author);
-        proposal_text += ",\"content\":";
-        pass.write_content(proposal_text, proposal.content);
-        pass.append(proposal_text, ",\"created_at\":", proposal.created_at);
-        pass.append(proposal_text, ",\"rationale\":", proposal.rationale);
-        proposal_text.push_back('}');
-    }
-    static const std::string no_proposal = "null";
-    out.push_back('{');
-    pass.write_content_members(out, content, has_proposal ? &proposal_text : &no_proposal, &status);
-    out.push_back('}');
+    const std::size_t base = out.size();
+    const auto size =
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(stored.size()) + pass.rewritten_growth());
+    out.resize(base + size);
+    Put put{out.data() + base};
+    put('{');
+    pass.write_content_members(put, content, has_proposal ? &proposal : nullptr, &status);
+    put('}');
+    if (put.at != out.data() + out.size())
+        throw std::logic_error("a spec reply of another size than its text");
     return true;
 }
 

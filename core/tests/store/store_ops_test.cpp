@@ -267,6 +267,19 @@ TEST_F(StoreOps, DamagedRowsFailTheLoad) {
          "UPDATE nodes SET kind='x' WHERE id='a'; "
          "UPDATE nodes SET name=X'00' WHERE id='b'",
          "storage_error", "Storage error: "},
+        {"a later row's type before an earlier spec",
+         "UPDATE nodes SET spec_json='null' WHERE id='a'; UPDATE nodes SET x='left' WHERE id='b'",
+         "storage_error", "Storage error: "},
+        {"node kinds before connection kinds",
+         "UPDATE nodes SET kind='x' WHERE id='a'; UPDATE connections SET kind='Flow'", "internal",
+         "invalid kind in DB: unknown variant `x`"},
+        {"node kinds before connection rows",
+         "UPDATE nodes SET kind='x' WHERE id='b'; UPDATE connections SET description=X'00'", "internal",
+         "invalid kind in DB: unknown variant `x`"},
+        {"connection row of the wrong type", "UPDATE connections SET source_id=X'00'", "storage_error",
+         "Storage error: "},
+        {"a connection row read before any is converted", "UPDATE connections SET kind='Flow', label=X'00'",
+         "storage_error", "Storage error: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
