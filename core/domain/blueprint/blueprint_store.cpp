@@ -2,12 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -255,11 +252,23 @@ void write_object_column(std::string& out, std::string_view text) {
     json::write_compact_sorted(out, read_object_text(text));
 }
 
+// The row writers below write into a text of their own, never the capped
+// reply, so their strings are written with no cap to look up each time.
+void write_text(std::string& out, std::string_view text) {
+    json::write_string(out, text, SIZE_MAX);
+}
+
+// A literal of the source, its length known where it is written.
+template <std::size_t N>
+void write_literal(std::string& out, const char (&bytes)[N]) {
+    out.append(bytes, N - 1);
+}
+
 void write_optional_text(std::string& out, const std::optional<std::string_view>& text) {
     if (text) {
-        json::write_string(out, *text);
+        write_text(out, *text);
     } else {
-        out += "null";
+        write_literal(out, "null");
     }
 }
 
@@ -267,23 +276,26 @@ void write_optional_text(std::string& out, const std::optional<std::string_view>
 // checked in the order node_from_raw checks it.
 void write_node_reply(std::string& out, const NodeRow& row) {
     const NodeKind kind = stored_kind<NodeKind>(row.kind, read_node_kind, "invalid kind in DB: ");
-    out += "{\"description\":";
-    json::write_string(out, row.description);
-    out += ",\"id\":";
-    json::write_string(out, row.id);
-    out += ",\"kind\":";
-    json::write_string(out, kind_name(kind));
-    out += ",\"name\":";
-    json::write_string(out, row.name);
-    out += ",\"parent_id\":";
+    write_literal(out, "{\"description\":");
+    write_text(out, row.description);
+    write_literal(out, ",\"id\":");
+    write_text(out, row.id);
+    write_literal(out, ",\"kind\":");
+    write_text(out, kind_name(kind));
+    write_literal(out, ",\"name\":");
+    write_text(out, row.name);
+    write_literal(out, ",\"parent_id\":");
     write_optional_text(out, row.parent_id);
-    out += ",\"position\":";
-    json::write_sorted(out, Position{row.x, row.y});
-    out += ",\"properties\":";
+    // Codec<Position>::write_sorted's members.
+    write_literal(out, ",\"position\":{\"x\":");
+    json::write_real(out, row.x);
+    write_literal(out, ",\"y\":");
+    json::write_real(out, row.y);
+    write_literal(out, "},\"properties\":");
     write_object_column(out, row.properties);
-    out += ",\"spec\":";
+    write_literal(out, ",\"spec\":");
     if (!row.spec) {
-        out += "null";
+        write_literal(out, "null");
     } else if (!write_spec_column_reply(*row.spec, out)) {
         json::write_sorted(out, serialization_guard([&] { return read_component_spec_column(*row.spec); }));
     }
@@ -335,18 +347,18 @@ ConnectionRow read_connection_row(const Row& row) {
 void write_connection_reply(std::string& out, const ConnectionRow& row) {
     const ConnectionKind kind =
         stored_kind<ConnectionKind>(row.kind, read_connection_kind, "invalid connection kind in DB: ");
-    out += "{\"description\":";
-    json::write_string(out, row.description);
-    out += ",\"id\":";
-    json::write_string(out, row.id);
-    out += ",\"kind\":";
-    json::write_string(out, kind_name(kind));
-    out += ",\"label\":";
+    write_literal(out, "{\"description\":");
+    write_text(out, row.description);
+    write_literal(out, ",\"id\":");
+    write_text(out, row.id);
+    write_literal(out, ",\"kind\":");
+    write_text(out, kind_name(kind));
+    write_literal(out, ",\"label\":");
     write_optional_text(out, row.label);
-    out += ",\"source\":";
-    json::write_string(out, row.source);
-    out += ",\"target\":";
-    json::write_string(out, row.target);
+    write_literal(out, ",\"source\":");
+    write_text(out, row.source);
+    write_literal(out, ",\"target\":");
+    write_text(out, row.target);
     out.push_back('}');
 }
 
@@ -416,7 +428,17 @@ void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_i
     std::string connections;
     const std::exception_ptr connections_failed =
         write_connection_rows_reply(connections, storage, blueprint_id);
-    std::string nodes;
+    // The node list is written into a buffer kept from the get before, so a
+    // list of thousands of rows is not copied each time it outgrows its room;
+    // one past the size worth keeping is let go.
+    thread_local std::string nodes;
+    constexpr std::size_t nodes_kept = std::size_t{16} << 20;
+    const struct Release {
+        ~Release() {
+            if (nodes.capacity() > nodes_kept) std::string().swap(nodes);
+        }
+    } release;
+    nodes.clear();
     if (const std::exception_ptr failed = write_node_rows_reply(nodes, storage, blueprint_id))
         std::rethrow_exception(failed);
     if (connections_failed) std::rethrow_exception(connections_failed);
