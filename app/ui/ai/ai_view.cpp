@@ -23,7 +23,7 @@
 #include "ui/ai/ai_provider_card.h"
 #include "ui/ai/ai_style.h"
 #include "ui/ai/ai_usage_panel.h"
-#include "ui/ai/ai_view_state.h"
+#include "state/ai_view_state.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"

@@ -23,7 +23,7 @@
 #include "ui/ai/ai_model_picker.h"
 #include "ui/ai/ai_provider_card.h"
 #include "ui/ai/ai_view.h"
-#include "ui/ai/ai_view_state.h"
+#include "state/ai_view_state.h"
 
 using namespace vx::app;
 using vx::app::testing::FakeProvider;
