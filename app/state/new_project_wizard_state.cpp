@@ -30,7 +30,6 @@ void toggleIn(QStringList& set, const QString& value) {
     }
 }
 
-
 constexpr Text kPhaseGoals[] = {
     {"Define the problem and a worthwhile outcome.", "Define el problema y el resultado que vale la pena."},
     {"Choose a technical context proportionate to the goal.",

@@ -1,7 +1,7 @@
 // What the prompt-project screen's pickers offer and show, read from the
 // core: the project's mockups, one mockup's document and the skill catalogue.
-#include "core/vermilux_core.h"
 #include "common/core_exception.h"
+#include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "state/prompt_project_view_state.h"
 

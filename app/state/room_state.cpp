@@ -171,7 +171,8 @@ bool storeBlueprint(const BlueprintRun& run, const RoomBlueprint& parsed, Vermil
     const QPointer<RoomState>& room = run.context.room;
     const QString projectId =
         app->project() ? app->project()->id : core.createProject(parsed.title, parsed.summary).id;
-    const Blueprint blueprint = core.createBlueprint(projectId, parsed.title, parsed.summary, parsed.document);
+    const Blueprint blueprint =
+        core.createBlueprint(projectId, parsed.title, parsed.summary, parsed.document);
     const SkillUsage usage = core.createSkillUsage(run.context.idea, U("arquitecto"), run.context.skillIds);
     core.setSkillUsageStatus(usage.id, U("executed"));
     int withCode = 0;
@@ -222,7 +223,8 @@ void receiveBlueprint(const BlueprintRunPtr& run, const QString& userText, int n
             QStringList lines;
             for (const QString& message : std::as_const(messages))
                 lines.append(U("- ") + message);
-            requestBlueprint(run, userText + QString::fromUtf8(kRetryIntro) + lines.join(QLatin1Char('\n')), 2);
+            requestBlueprint(run, userText + QString::fromUtf8(kRetryIntro) + lines.join(QLatin1Char('\n')),
+                             2);
             return;
         }
         if (!messages.isEmpty()) {
@@ -248,11 +250,11 @@ void receiveBlueprint(const BlueprintRunPtr& run, const QString& userText, int n
 }
 
 void requestBlueprint(const BlueprintRunPtr& run, const QString& userText, int number) {
-    run->context.app->ai()->client().completeChat(
-        RoomEngine::blueprintSystemPrompt(), {AiMessage{U("user"), userText}}, 4000, true,
-        [run, userText, number](const AiOutcome<QString>& outcome) {
-            receiveBlueprint(run, userText, number, outcome);
-        });
+    run->context.app->ai()->client().completeChat(RoomEngine::blueprintSystemPrompt(),
+                                                  {AiMessage{U("user"), userText}}, 4000, true,
+                                                  [run, userText, number](const AiOutcome<QString>& outcome) {
+                                                      receiveBlueprint(run, userText, number, outcome);
+                                                  });
 }
 
 // The first blueprint request: the idea, the skills and the answers, and the
@@ -279,8 +281,9 @@ void resolvePending(const BlueprintRunPtr& run) {
                          {"bases", textList(current.databases)}};
     user["pendientes"] = textList(current.pendingDecisions);
     run->context.app->ai()->client().complete(
-        QString::fromUtf8(kResolutionSystem), toQString(user.dump(-1, ' ', false, Json::error_handler_t::replace)),
-        1200, true, [run](const AiOutcome<QString>& outcome) {
+        QString::fromUtf8(kResolutionSystem),
+        toQString(user.dump(-1, ' ', false, Json::error_handler_t::replace)), 1200, true,
+        [run](const AiOutcome<QString>& outcome) {
             const QPointer<RoomState>& self = run->context.room;
             if (self && outcome.ok()) {
                 try {

@@ -74,9 +74,7 @@ protected:
         ASSERT_FALSE(app->startupError());
         core->skillSeed();
     }
-    void TearDown() override {
-        AppLocalizations::setCurrent(QStringLiteral("en"));
-    }
+    void TearDown() override { AppLocalizations::setCurrent(QStringLiteral("en")); }
     void start(StudioViewState::Loaders loaders = {}) {
         if (!loaders.catalogue) loaders.catalogue = catalogue;
         if (!loaders.resources)
