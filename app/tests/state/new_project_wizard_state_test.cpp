@@ -47,6 +47,7 @@ struct FakeHost : WizardHost {
     }
     std::optional<QString> chooseFolder() override { return folder; }
     void showMessage(const QString& text) override { messages << text; }
+    void copyToClipboard(const QString&) override {}
     void closeWizard() override { ++closed; }
     void approveProposal(const WizardProposal&, std::function<void(bool)> answer) override { answer(false); }
 };
