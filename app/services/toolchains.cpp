@@ -16,6 +16,7 @@
 #include "platform/child_process.h"
 #include "services/asset_path.h"
 #include "services/child_run.h"
+#include "services/http_failure_text.h"
 #include "services/http_get.h"
 #include "services/remote_hosts.h"
 #include "services/vpp_package/formats.h"
@@ -90,11 +91,7 @@ void fetch(QNetworkAccessManager* network, const QString& path, bool limitConnec
     const QUrl url(remoteHosts().catalogueServer + path);
     HttpGet::start(
         network, url, kUserAgent, {}, limits,
-        [done = std::move(done)](const HttpResponse& response) {
-            if (!response.ok() || response.status != 200) return done(std::nullopt);
-            done(response.body);
-        },
-        context);
+        [done = std::move(done)](const HttpResponse& response) { done(servedBody(response)); }, context);
 }
 
 // A served toolchain catalogue is read only up to its most entries: each
