@@ -166,6 +166,10 @@ void SqlStatement::run() {
     }
 }
 
+int SqlStatement::parameter_count() const noexcept {
+    return sqlite3_bind_parameter_count(statement_);
+}
+
 void SqlStatement::reset() noexcept {
     sqlite3_reset(statement_);
 }

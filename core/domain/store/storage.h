@@ -104,6 +104,8 @@ public:
     // Makes the statement ready to run again with new bindings, so a list of
     // rows pays one prepare, not one per row.
     void reset() noexcept;
+    // The number of "?N" parameters the statement takes.
+    int parameter_count() const noexcept;
     Row row() const noexcept { return Row(statement_); }
 
 private:
