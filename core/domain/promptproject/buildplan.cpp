@@ -81,6 +81,7 @@ BuildTask process_task(const PromptProject& document, const Process& process, co
     const std::string process_link = "process:" + process.id;
     // The requirements that link the process or one of the entities it touches.
     std::vector<std::string> entity_links;
+    entity_links.reserve(touched.size());
     for (const std::string_view name : touched)
         entity_links.push_back("entity:" + std::string(name));
     std::vector<std::string_view> links{process_link};
