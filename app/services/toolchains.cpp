@@ -24,10 +24,6 @@
 namespace vx::app {
 namespace {
 
-[[noreturn]] void fault(const std::string& what) {
-    throw std::runtime_error(what);
-}
-
 constexpr qint64 kMaxCatalogueBytes = 4 << 20;
 constexpr char kUserAgent[] = "Vermilux/0.2";
 // At most this many detection commands run at once.
@@ -58,7 +54,7 @@ QString assetFile(const QString& configured, const char* relative) {
 
 QByteArray readAsset(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fault("cannot read " + path.toStdString());
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
     return file.readAll();
 }
 

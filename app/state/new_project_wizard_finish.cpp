@@ -4,11 +4,11 @@
 #include "state/new_project_wizard_state.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QSet>
 
 #include "common/core_exception.h"
 #include "common/json_reader.h"
+#include "common/slug.h"
 #include "core/vermilux_core.h"
 #include "services/wizard_draft.h"
 #include "state/app_state.h"
@@ -21,12 +21,7 @@ using wizard_detail::addOnce;
 // ---- Delivery ----
 
 QString NewProjectWizardState::folderSlug(const QString& name) {
-    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
-    QString slug = wizNormalize(name.trimmed());
-    slug.replace(others, QStringLiteral("-"));
-    if (slug.startsWith(QLatin1Char('-'))) slug.remove(0, 1);
-    if (slug.endsWith(QLatin1Char('-'))) slug.chop(1);
-    return slug.isEmpty() ? QStringLiteral("proyecto") : slug;
+    return slugOf(name.trimmed(), {.whenEmpty = QStringLiteral("proyecto")});
 }
 
 QString NewProjectWizardState::_ensureFolder() {

@@ -7,6 +7,7 @@
 
 #include "common/json_reader.h"
 #include "core/vermilux_core.h"
+#include "l10n/common_texts.h"
 #include "model/mockup.h"
 #include "services/ai/ai_controller.h"
 #include "services/ai/ai_json_read.h"
@@ -20,8 +21,6 @@ constexpr Text kAnalyzing{"Analyzing the idea…", "Analizando la idea…"};
 constexpr Text kNoSkills{"No relevant skills found. Load the catalog in Skills first.",
                          "No se encontraron skills relevantes. Cargue el catálogo en Skills."};
 constexpr Text kSelectExpert{"Select at least one expert", "Seleccione al menos un experto"};
-constexpr Text kConnectProvider{"Connect a provider in the AI section to get help with your design.",
-                                "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kGenerating{"The team is generating the Blueprint…", "El equipo está generando el Blueprint…"};
 constexpr Text kPendingDecision{"Pending decision from the brief: ", "Decisión pendiente del brief: "};
 constexpr Text kGenerated{"Blueprint generated and opened in the editor",
@@ -486,7 +485,7 @@ bool RoomState::readyToGenerate() {
         return false;
     }
     if (!isConfigured()) {
-        error = LocalizedText::of(kConnectProvider);
+        error = LocalizedText::of(kConnectAiProvider);
         emit changed();
         return false;
     }
@@ -557,7 +556,7 @@ void RoomState::_review() {
         return;
     }
     if (!isConfigured()) {
-        error = LocalizedText::of(kConnectProvider);
+        error = LocalizedText::of(kConnectAiProvider);
         emit changed();
         return;
     }

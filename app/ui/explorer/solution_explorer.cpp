@@ -187,10 +187,7 @@ SolutionExplorer::SolutionExplorer(AppState* state, QWidget* parent) : QWidget(p
     pathRow->addWidget(pathIcon);
     folderPath_ = new ElidedLabel(QStringLiteral("filesFolderPath"), listing);
     folderPath_->setToolTipFollowsText(true);
-    QFont mono(QStringLiteral("DejaVu Sans Mono"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSizeF(11 * 0.75);
-    folderPath_->setFont(mono);
+    folderPath_->setFont(monospaceFont(11));
     pathRow->addWidget(folderPath_, 1);
     listingColumn->addLayout(pathRow);
     tree_ = new QTreeWidget(listing);
