@@ -96,6 +96,50 @@ QString textOf(const Json* map, std::string_view key, const QString& fallback) {
     return map ? textOf(*map, key, fallback) : fallback;
 }
 
+const Json* presentMember(const Json& map, std::string_view key) {
+    const Json* value = map.is_object() ? find(map, key) : nullptr;
+    return isMissing(value) ? nullptr : value;
+}
+
+const Json* objectIfObject(const Json& map, std::string_view key) {
+    const Json* value = map.is_object() ? find(map, key) : nullptr;
+    return value && value->is_object() ? value : nullptr;
+}
+
+std::optional<QString> textIfText(const Json& map, std::string_view key) {
+    const Json* value = map.is_object() ? find(map, key) : nullptr;
+    if (!value || !value->is_string()) return std::nullopt;
+    return toQString(value->get_ref<const std::string&>());
+}
+
+QString textOnly(const Json& map, std::string_view key) {
+    return textIfText(map, key).value_or(QString());
+}
+
+std::optional<QString> emptyOrText(const Json& object, std::string_view key) {
+    const Json* value = find(object, key);
+    if (isMissing(value)) return QString();
+    if (!value->is_string()) return std::nullopt;
+    return toQString(value->get_ref<const std::string&>());
+}
+
+QList<const Json*> mapsOf(const Json* list) {
+    QList<const Json*> out;
+    if (!list || !list->is_array()) return out;
+    for (const Json& item : *list) {
+        if (item.is_object()) out.append(&item);
+    }
+    return out;
+}
+
+QList<const Json*> mapsOf(const Json& map, std::string_view key) {
+    return mapsOf(map.is_object() ? find(map, key) : nullptr);
+}
+
+QList<const Json*> mapsOf(const Json* map, std::string_view key) {
+    return map ? mapsOf(*map, key) : QList<const Json*>();
+}
+
 QString requiredText(const Json& object, std::string_view key) {
     const Json* value = find(object, key);
     if (!value) failMissing(key);

@@ -46,6 +46,25 @@ QString textOf(const Json& value);
 // or the member is absent or null.
 QString textOf(const Json& map, std::string_view key, const QString& fallback = QString());
 QString textOf(const Json* map, std::string_view key, const QString& fallback = QString());
+// The member when `map` is an object that holds it and it is not null; null
+// otherwise.
+const Json* presentMember(const Json& map, std::string_view key);
+// The member when `map` is an object and the member is one; null otherwise.
+const Json* objectIfObject(const Json& map, std::string_view key);
+// The member as a text when `map` is an object and the member is a text; none
+// (or the empty text) otherwise. Unlike textOf, another kind is not shown.
+std::optional<QString> textIfText(const Json& map, std::string_view key);
+QString textOnly(const Json& map, std::string_view key);
+// A text as it is, the empty text when absent or null, none for another kind:
+// for a caller that refuses the whole value rather than failing on it.
+std::optional<QString> emptyOrText(const Json& object, std::string_view key);
+// The object items of a list, in order; anything but a list gives none.
+QList<const Json*> mapsOf(const Json* list);
+// The object items of the list under `key`; none when `map` is not an object
+// or the member is not a list.
+QList<const Json*> mapsOf(const Json& map, std::string_view key);
+// The same, none when `map` is null.
+QList<const Json*> mapsOf(const Json* map, std::string_view key);
 
 QString requiredText(const Json& object, std::string_view key);
 QString textOrEmpty(const Json& object, std::string_view key);

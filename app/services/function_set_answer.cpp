@@ -1,20 +1,9 @@
 #include "services/function_set_answer.h"
 
+#include "common/json_reader.h"
 #include "services/ai/ai_json_read.h"
 
 namespace vx::app {
-namespace {
-
-// The member as text: the empty text when absent or null, none when of
-// another kind (such an answer is refused rather than sent half read).
-std::optional<QString> optionalText(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return QString();
-    if (!found->is_string()) return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
-}  // namespace
 
 std::optional<Json> readFunctionSetAnswer(const QString& pasted, const QString& instructionField) {
     // The same bounded reading as the AI replies: no value deeper than the
@@ -23,9 +12,10 @@ std::optional<Json> readFunctionSetAnswer(const QString& pasted, const QString& 
     if (!decoded || !decoded->is_object()) return std::nullopt;
     const Json& answer = *decoded;
 
-    const std::optional<QString> instruction = optionalText(answer, "instruction");
-    const std::optional<QString> author = optionalText(answer, "author");
-    const std::optional<QString> rationale = optionalText(answer, "rationale");
+    // A member of another kind refuses the answer rather than send it half read.
+    const std::optional<QString> instruction = read::emptyOrText(answer, "instruction");
+    const std::optional<QString> author = read::emptyOrText(answer, "author");
+    const std::optional<QString> rationale = read::emptyOrText(answer, "rationale");
     if (!instruction || !author || !rationale) return std::nullopt;
 
     Json changeset;

@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 
 #include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "services/ai/ai_json_read.h"
 #include "services/model_doctor.h"
 
@@ -77,16 +78,10 @@ DoctorProposal ModelDoctor::parse(const QString& reply) {
         return proposal;
     }
 
-    if (const auto changes = map->find("cambios"); changes != map->end() && changes->is_array()) {
-        for (const Json& change : *changes)
-            if (change.is_object()) proposal.changes.append(change);
-    }
-    if (const auto questions = map->find("preguntas"); questions != map->end() && questions->is_array()) {
-        for (const Json& question : *questions) {
-            if (!question.is_string()) continue;
-            const QString text = QString::fromStdString(question.get<std::string>());
-            if (!text.trimmed().isEmpty()) proposal.questions.append(text);
-        }
+    for (const Json* change : read::mapsOf(*map, "cambios"))
+        proposal.changes.append(*change);
+    for (const QString& question : read::lenientTextList(*map, "preguntas")) {
+        if (!question.trimmed().isEmpty()) proposal.questions.append(question);
     }
     if (const auto explanation = map->find("explicacion"); explanation != map->end()) {
         if (explanation->is_string()) {

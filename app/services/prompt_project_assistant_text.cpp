@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "services/ai/ai_json_read.h"
 #include "services/prompt_project_assistant.h"
 
@@ -11,12 +12,7 @@ namespace {
 
 const char* const kFence = "```";
 
-const Json& member(const Json& map, const char* key) {
-    static const Json null;
-    if (!map.is_object()) return null;
-    auto it = map.find(key);
-    return it == map.end() ? null : *it;
-}
+using read::member;
 
 struct Guidance {
     const char* module;

@@ -11,10 +11,6 @@ namespace vx::app {
 
 namespace {
 
-[[noreturn]] void fault(const std::string& what) {
-    throw std::runtime_error(what);
-}
-
 const Json* present(const Json& object, std::string_view key) {
     const Json* value = read::find(object, key);
     return read::isMissing(value) ? nullptr : value;
@@ -22,14 +18,15 @@ const Json* present(const Json& object, std::string_view key) {
 
 QString requiredText(const Json& object, std::string_view key) {
     const Json* value = read::find(object, key);
-    if (!value || !value->is_string()) fault("recurso sin texto en `" + std::string(key) + "`");
+    if (!value || !value->is_string())
+        throw std::runtime_error("recurso sin texto en `" + std::string(key) + "`");
     return toQString(value->get_ref<const std::string&>());
 }
 
 QString optionalText(const Json& object, std::string_view key, const QString& fallback = QString()) {
     const Json* value = present(object, key);
     if (!value) return fallback;
-    if (!value->is_string()) fault("`" + std::string(key) + "` no es un texto");
+    if (!value->is_string()) throw std::runtime_error("`" + std::string(key) + "` no es un texto");
     return toQString(value->get_ref<const std::string&>());
 }
 
@@ -38,7 +35,7 @@ QStringList optionalTexts(const Json& object, std::string_view key) {
     QStringList out;
     const Json* value = present(object, key);
     if (!value) return out;
-    if (!value->is_array()) fault("`" + std::string(key) + "` no es una lista");
+    if (!value->is_array()) throw std::runtime_error("`" + std::string(key) + "` no es una lista");
     for (const Json& item : *value)
         if (item.is_string()) out.append(toQString(item.get_ref<const std::string&>()));
     return out;
@@ -47,7 +44,7 @@ QStringList optionalTexts(const Json& object, std::string_view key) {
 }  // namespace
 
 GraphicResource GraphicResource::fromJson(const Json& json) {
-    if (!json.is_object()) fault("un recurso no es un objeto");
+    if (!json.is_object()) throw std::runtime_error("un recurso no es un objeto");
     GraphicResource r;
     r.id = requiredText(json, "id");
     r.nombre = requiredText(json, "nombre");
@@ -68,15 +65,15 @@ bool GraphicResource::libreSinAtribucion() const {
 
 ResourceLibrary ResourceLibrary::parse(const QByteArray& text) {
     const Json root = vpp::parseJson(text.toStdString());
-    if (!root.is_object()) fault("el catálogo de recursos no es un objeto");
+    if (!root.is_object()) throw std::runtime_error("el catálogo de recursos no es un objeto");
     if (const Json* version = present(root, "version"); version && !version->is_number())
-        fault("`version` no es un número");
+        throw std::runtime_error("`version` no es un número");
     optionalText(root, "actualizado");
     optionalTexts(root, "categorias");
     ResourceLibrary library;
     const Json* list = present(root, "recursos");
     if (!list) return library;
-    if (!list->is_array()) fault("`recursos` no es una lista");
+    if (!list->is_array()) throw std::runtime_error("`recursos` no es una lista");
     for (const Json& item : *list)
         library.recursos.append(GraphicResource::fromJson(item));
     return library;

@@ -12,6 +12,7 @@
 
 #include "common/core_exception.h"
 #include "services/asset_path.h"
+#include "services/http_failure_text.h"
 #include "services/http_get.h"
 #include "services/remote_hosts.h"
 #include "services/resource_library.h"
@@ -92,9 +93,9 @@ void ResourceLibrary::load(QObject* context, std::function<void(ResourceLoad)> d
         [network, guard, done = std::move(done)](const HttpResponse& response) {
             network->deleteLater();
             ResourceLoad result;
-            if (response.ok() && response.status == 200 && looksLikeObject(response.body)) {
+            if (const std::optional<QByteArray> body = servedBody(response); body && looksLikeObject(*body)) {
                 try {
-                    result.library = std::make_shared<const ResourceLibrary>(parse(response.body));
+                    result.library = std::make_shared<const ResourceLibrary>(parse(*body));
                 } catch (const std::exception&) {
                     // A served document of the wrong shape gives way to the asset copy.
                 }

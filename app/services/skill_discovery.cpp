@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "services/http_failure_text.h"
 #include "services/remote_hosts.h"
 #include "services/vpp_package/formats.h"
 
@@ -28,23 +29,21 @@ QString lastSegment(const QString& folder) {
 // What one GET gives the discovery: the text of a 200, none for a 404, and an
 // exception for everything else.
 std::optional<QString> fetched(const HttpResponse& response) {
-    switch (response.failure) {
-    case HttpFailure::none:
-        break;
-    case HttpFailure::connectTimeout:
-    case HttpFailure::responseTimeout:
-    case HttpFailure::bodyTimeout:
-        throw DiscoveryException(QStringLiteral("The source did not respond in time"));
-    case HttpFailure::tooLarge:
-        throw DiscoveryException(QStringLiteral("The source sent a response that is too large"));
-    case HttpFailure::noConnection:
-        throw DiscoveryException(QStringLiteral("No connection to the source: ") + response.errorText);
-    case HttpFailure::protocol:
-        throw DiscoveryException(QStringLiteral("Connection error: ") + response.errorText);
-    case HttpFailure::insecure:
-        throw AppException(QStringLiteral("The source redirected to an address that is not https"));
-    case HttpFailure::other:
-        throw AppException(response.errorText);
+    static const HttpFailureTexts texts{
+        .insecure = QStringLiteral("The source redirected to an address that is not https"),
+        .connectTimeout = QStringLiteral("The source did not respond in time"),
+        .responseTimeout = QStringLiteral("The source did not respond in time"),
+        .bodyTimeout = QStringLiteral("The source did not respond in time"),
+        .tooLarge = QStringLiteral("The source sent a response that is too large"),
+        .noConnection = QStringLiteral("No connection to the source: "),
+    };
+    if (!response.ok()) {
+        // A source that cannot be trusted, or a failure nobody could name,
+        // is not one the discovery may step past.
+        const QString text = httpFailureText(response, texts);
+        if (response.failure == HttpFailure::insecure || response.failure == HttpFailure::other)
+            throw AppException(text);
+        throw DiscoveryException(text);
     }
     if (response.status == 404) return std::nullopt;
     if (response.status == 403)
@@ -371,31 +370,19 @@ void fetchSourceIndex(QObject* context, std::function<void(const IndexRead&)> do
         QByteArrayLiteral("Vermilux-Studio/0.3"), {}, discoveryLimits().index,
         [network, done = std::move(done)](const HttpResponse& response) {
             network->deleteLater();
+            static const HttpFailureTexts texts{
+                .insecure = QStringLiteral("The catalog server's address is not secure (https)"),
+                .connectTimeout = QStringLiteral("The catalog server did not respond in time"),
+                .responseTimeout = QStringLiteral("The catalog server did not respond in time"),
+                .bodyTimeout = QStringLiteral("The catalog server did not respond in time"),
+                .tooLarge = QStringLiteral("The index is too large"),
+                .noConnection = QStringLiteral("No connection to the catalog server: "),
+            };
             IndexRead read;
-            switch (response.failure) {
-            case HttpFailure::none:
+            if (response.ok()) {
                 read.body = response.body;
-                break;
-            case HttpFailure::insecure:
-                read.error = QStringLiteral("The catalog server's address is not secure (https)");
-                break;
-            case HttpFailure::connectTimeout:
-            case HttpFailure::responseTimeout:
-            case HttpFailure::bodyTimeout:
-                read.error = QStringLiteral("The catalog server did not respond in time");
-                break;
-            case HttpFailure::tooLarge:
-                read.error = QStringLiteral("The index is too large");
-                break;
-            case HttpFailure::noConnection:
-                read.error = QStringLiteral("No connection to the catalog server: ") + response.errorText;
-                break;
-            case HttpFailure::protocol:
-                read.error = QStringLiteral("Connection error: ") + response.errorText;
-                break;
-            case HttpFailure::other:
-                read.error = response.errorText;
-                break;
+            } else {
+                read.error = httpFailureText(response, texts);
             }
             if (done) done(read);
         },

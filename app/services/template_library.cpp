@@ -13,6 +13,7 @@
 #include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "services/asset_path.h"
+#include "services/http_failure_text.h"
 #include "services/http_get.h"
 #include "services/remote_hosts.h"
 #include "services/vpp_package/formats.h"
@@ -27,27 +28,16 @@ const QByteArray kUserAgent = QByteArrayLiteral("Vermilux-Studio/templates");
 const char* kUnreadable = "JSON ilegible";
 
 QString failureText(const HttpResponse& response) {
-    switch (response.failure) {
-    case HttpFailure::none:
-        return {};
-    case HttpFailure::insecure:
-        return QStringLiteral("The catalogue server redirected to an address that is not https");
-    case HttpFailure::connectTimeout:
-        return QStringLiteral("The catalogue server could not be reached in time");
-    case HttpFailure::responseTimeout:
-        return QStringLiteral("The catalogue server did not answer in time");
-    case HttpFailure::bodyTimeout:
-        return QStringLiteral("The catalogue did not arrive in time");
-    case HttpFailure::tooLarge:
-        return QStringLiteral("The catalogue is larger than 16 MiB");
-    case HttpFailure::noConnection:
-        return QStringLiteral("No connection to the catalogue server: ") + response.errorText;
-    case HttpFailure::protocol:
-        return QStringLiteral("Connection error: ") + response.errorText;
-    case HttpFailure::other:
-        break;
-    }
-    return response.errorText.isEmpty() ? QStringLiteral("The download failed") : response.errorText;
+    static const HttpFailureTexts texts{
+        .insecure = QStringLiteral("The catalogue server redirected to an address that is not https"),
+        .connectTimeout = QStringLiteral("The catalogue server could not be reached in time"),
+        .responseTimeout = QStringLiteral("The catalogue server did not answer in time"),
+        .bodyTimeout = QStringLiteral("The catalogue did not arrive in time"),
+        .tooLarge = QStringLiteral("The catalogue is larger than 16 MiB"),
+        .noConnection = QStringLiteral("No connection to the catalogue server: "),
+        .unnamed = QStringLiteral("The download failed"),
+    };
+    return httpFailureText(response, texts);
 }
 
 const Finding* firstBlocking(const EvaluationReport& report) {

@@ -16,16 +16,13 @@
 #include "platform/child_process.h"
 #include "services/asset_path.h"
 #include "services/child_run.h"
+#include "services/http_failure_text.h"
 #include "services/http_get.h"
 #include "services/remote_hosts.h"
 #include "services/vpp_package/formats.h"
 
 namespace vx::app {
 namespace {
-
-[[noreturn]] void fault(const std::string& what) {
-    throw std::runtime_error(what);
-}
 
 constexpr qint64 kMaxCatalogueBytes = 4 << 20;
 constexpr char kUserAgent[] = "Vermilux/0.2";
@@ -57,7 +54,7 @@ QString assetFile(const QString& configured, const char* relative) {
 
 QByteArray readAsset(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fault("cannot read " + path.toStdString());
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
     return file.readAll();
 }
 
@@ -90,11 +87,7 @@ void fetch(QNetworkAccessManager* network, const QString& path, bool limitConnec
     const QUrl url(remoteHosts().catalogueServer + path);
     HttpGet::start(
         network, url, kUserAgent, {}, limits,
-        [done = std::move(done)](const HttpResponse& response) {
-            if (!response.ok() || response.status != 200) return done(std::nullopt);
-            done(response.body);
-        },
-        context);
+        [done = std::move(done)](const HttpResponse& response) { done(servedBody(response)); }, context);
 }
 
 // A served toolchain catalogue is read only up to its most entries: each

@@ -12,46 +12,44 @@
 namespace vx::app {
 namespace {
 
-[[noreturn]] void fault(const std::string& what) {
-    throw std::runtime_error(what);
-}
-
 QString requiredText(const Json& json, const char* key) {
     const auto it = json.find(key);
-    if (it == json.end() || !it->is_string()) fault(std::string("missing text \"") + key + "\"");
+    if (it == json.end() || !it->is_string())
+        throw std::runtime_error(std::string("missing text \"") + key + "\"");
     return QString::fromStdString(it->get<std::string>());
 }
 
 QString optionalText(const Json& json, const char* key, const QString& absent) {
     const auto it = json.find(key);
     if (it == json.end()) return absent;
-    if (!it->is_string()) fault(std::string("\"") + key + "\" is not a text");
+    if (!it->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
     return QString::fromStdString(it->get<std::string>());
 }
 
 std::optional<QStringList> optionalTexts(const Json& json, const char* key) {
     const auto it = json.find(key);
     if (it == json.end()) return std::nullopt;
-    if (!it->is_array()) fault(std::string("\"") + key + "\" is not a list");
+    if (!it->is_array()) throw std::runtime_error(std::string("\"") + key + "\" is not a list");
     QStringList texts;
     for (const Json& part : *it) {
-        if (!part.is_string()) fault(std::string("\"") + key + "\" holds a value that is not a text");
+        if (!part.is_string())
+            throw std::runtime_error(std::string("\"") + key + "\" holds a value that is not a text");
         texts.append(QString::fromStdString(part.get<std::string>()));
     }
     return texts;
 }
 
 const Json& requireObject(const Json& json) {
-    if (!json.is_object()) fault("an entry is not an object");
+    if (!json.is_object()) throw std::runtime_error("an entry is not an object");
     return json;
 }
 
 Json parseList(const QByteArray& text) {
     QStringDecoder strict(QStringConverter::Utf8);
     const QString unicode = strict(text);
-    if (strict.hasError()) fault("the text is not UTF-8");
+    if (strict.hasError()) throw std::runtime_error("the text is not UTF-8");
     Json json = vpp::parseJson(unicode);
-    if (!json.is_array()) fault("the catalogue is not a list");
+    if (!json.is_array()) throw std::runtime_error("the catalogue is not a list");
     return json;
 }
 
@@ -70,7 +68,7 @@ Toolchain Toolchain::fromJson(const Json& json) {
     toolchain.para = requiredText(json, "para");
     toolchain.detectar = optionalTexts(json, "detectar");
     if (const auto it = json.find("descargas"); it != json.end()) {
-        if (!it->is_array()) fault("\"descargas\" is not a list");
+        if (!it->is_array()) throw std::runtime_error("\"descargas\" is not a list");
         for (const Json& download : *it)
             toolchain.descargas.append(ToolchainDownload::fromJson(download));
     }

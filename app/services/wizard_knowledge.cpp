@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "common/slug.h"
+
 namespace vx::app {
 
 namespace {
@@ -337,56 +339,7 @@ const QStringList& wizEntityWords() {
 }
 
 QString wizNormalize(const QString& text) {
-    const QString lower = text.toLower();
-    QString out;
-    out.reserve(lower.size());
-    for (qsizetype i = 0; i < lower.size(); ++i) {
-        const QChar c = lower.at(i);
-        // Surrogate pairs are never folded: copy both halves as they are.
-        switch (c.unicode()) {
-        case 0x00E1:
-        case 0x00E0:
-        case 0x00E4:
-        case 0x00E2:
-        case 0x00E3:
-            out.append(QLatin1Char('a'));
-            break;
-        case 0x00E9:
-        case 0x00E8:
-        case 0x00EB:
-        case 0x00EA:
-            out.append(QLatin1Char('e'));
-            break;
-        case 0x00ED:
-        case 0x00EC:
-        case 0x00EF:
-        case 0x00EE:
-            out.append(QLatin1Char('i'));
-            break;
-        case 0x00F3:
-        case 0x00F2:
-        case 0x00F6:
-        case 0x00F4:
-        case 0x00F5:
-            out.append(QLatin1Char('o'));
-            break;
-        case 0x00FA:
-        case 0x00F9:
-        case 0x00FC:
-        case 0x00FB:
-            out.append(QLatin1Char('u'));
-            break;
-        case 0x00F1:
-            out.append(QLatin1Char('n'));
-            break;
-        case 0x00E7:
-            out.append(QLatin1Char('c'));
-            break;
-        default:
-            out.append(c);
-        }
-    }
-    return out;
+    return foldLatin(text);
 }
 
 bool wizMatches(const QString& normalizedText, const QString& word) {

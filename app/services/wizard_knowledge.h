@@ -83,8 +83,7 @@ const QList<WizWords>& wizStyleWords();
 const QList<WizWords>& wizPaletteWords();
 const QStringList& wizEntityWords();
 
-// Full lower case, then accented Latin letters folded to plain ones; nothing
-// else changes (no trim, no collapse).
+// foldLatin (common/slug.h): the matching folds names as the slugs do.
 QString wizNormalize(const QString& text);
 // Substring match of the normalised word in an already normalised text.
 bool wizMatches(const QString& normalizedText, const QString& word);

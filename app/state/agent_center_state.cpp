@@ -155,10 +155,10 @@ LocalizedText AgentCenterState::_levelName(const QString& level) {
     return LocalizedText::same(level);
 }
 
-QColor AgentCenterState::_levelColor(const QString& level) {
-    if (level == QLatin1String("sistema")) return QColor(0x8B, 0x5C, 0xF6);
-    if (level == QLatin1String("subsistema")) return QColor(0x3E, 0x7C, 0xA6);
-    return QColor(0x2D, 0xD4, 0xBF);
+quint32 AgentCenterState::_levelColor(const QString& level) {
+    if (level == QLatin1String("sistema")) return 0x8B5CF6;
+    if (level == QLatin1String("subsistema")) return 0x3E7CA6;
+    return 0x2DD4BF;
 }
 
 LocalizedText AgentCenterState::_actionLabel(const QString& action) {

@@ -3,7 +3,6 @@
 // approved or rejected through the editor controller.
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -54,7 +53,8 @@ public:
 
     static RoleText _roleText(const AgentRole& role);
     static LocalizedText _levelName(const QString& level);
-    static QColor _levelColor(const QString& level);
+    // The level's accent as 0xRRGGBB.
+    static quint32 _levelColor(const QString& level);
     static LocalizedText _actionLabel(const QString& action);
     static QString _actionIcon(const QString& action);
     static QString _time(const QDateTime& time);

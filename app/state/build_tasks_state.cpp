@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/json_reader.h"
+#include "common/slug.h"
 #include "core/vermilux_core.h"
 #include "services/saved_file.h"
 #include "services/vpp_package/vpp.h"
@@ -33,11 +34,8 @@ QString idOf(const Json& task) {
 }
 
 QList<const Json*> rootMaps(PromptProjectViewState* screen, const char* key) {
-    QList<const Json*> out;
-    if (!screen || !screen->editor()) return out;
-    for (const Json* map : screen->editor()->mapsAt(QString(), QString::fromLatin1(key)))
-        out.append(map);
-    return out;
+    if (!screen || !screen->editor()) return {};
+    return read::mapsOf(screen->editor()->workingDocument(), key);
 }
 
 QString current(const Text& text) {
@@ -243,9 +241,10 @@ void BuildTasksState::_exportTask(const QString& taskId) {
     try {
         const Json document = screen_->editor()->snapshot();
         const QString projectName = screen_->promptProject()->name;
-        const QString slug = vpp::dashed(projectName);
+        // A package id folds as the artefact ids do (case only).
         const QString packageId =
-            (slug.isEmpty() ? QStringLiteral("proyecto") : slug) + QLatin1Char('-') + taskId;
+            slugOf(projectName, {.fold = SlugFold::caseOnly, .whenEmpty = QStringLiteral("proyecto")}) +
+            QLatin1Char('-') + taskId;
         const VppBuild build = Vpp::taskPackage(document, packageId, screen_->_mockupDocumentsFor(document),
                                                 projectName, screen_->_schemaFiles(), taskId);
         const VppValidationReport report = Vpp::validate(build.files, screen_->assetLoader());

@@ -10,13 +10,13 @@
 #include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/saved_file.h"
+#include "state/canvas_scene.h"
 
 namespace vx::app {
 
 namespace {
 
-// Width of the canvas's scene box; auto-layout keeps its cards inside it.
-constexpr double kSceneWidth = 8000;
+using canvas::kSceneWidth;
 constexpr int kLayerRoundLimit = 5000;
 
 }  // namespace

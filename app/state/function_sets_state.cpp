@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/function_set_answer.h"
 #include "state/editor_controller.h"
@@ -37,19 +38,8 @@ constexpr OpLabel kOpLabels[] = {
     {"remove_connection", {"Remove connection", "Quitar conexión"}},
 };
 
-// A member as text when it is one.
-std::optional<QString> textAt(const Json& object, const char* key) {
-    if (!object.is_object()) return std::nullopt;
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
-const Json* objectAt(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found != object.end() && found->is_object() ? &*found : nullptr;
-}
+using read::objectIfObject;
+using read::textIfText;
 
 }  // namespace
 
@@ -260,23 +250,23 @@ void FunctionSetsState::close() {
 }
 
 LocalizedText FunctionSetsState::changeLabel(const Json& change) {
-    const QString op = textAt(change, "op").value_or(QString());
+    const QString op = textIfText(change, "op").value_or(QString());
     for (const OpLabel& entry : kOpLabels)
         if (op == QLatin1String(entry.op)) return LocalizedText::of(entry.label);
     return LocalizedText::same(op);
 }
 
 QString FunctionSetsState::changeTarget(const Json& change) {
-    if (const Json* node = objectAt(change, "node")) {
-        if (const auto name = textAt(*node, "name")) return *name;
-        return textAt(*node, "id").value_or(QString());
+    if (const Json* node = objectIfObject(change, "node")) {
+        if (const auto name = textIfText(*node, "name")) return *name;
+        return textIfText(*node, "id").value_or(QString());
     }
-    if (const Json* connection = objectAt(change, "connection")) {
-        return textAt(*connection, "source").value_or(QStringLiteral("?")) + QStringLiteral(" → ") +
-               textAt(*connection, "target").value_or(QStringLiteral("?"));
+    if (const Json* connection = objectIfObject(change, "connection")) {
+        return textIfText(*connection, "source").value_or(QStringLiteral("?")) + QStringLiteral(" → ") +
+               textIfText(*connection, "target").value_or(QStringLiteral("?"));
     }
-    if (const auto nodeId = textAt(change, "node_id")) return *nodeId;
-    return textAt(change, "connection_id").value_or(QString());
+    if (const auto nodeId = textIfText(change, "node_id")) return *nodeId;
+    return textIfText(change, "connection_id").value_or(QString());
 }
 
 }  // namespace vx::app

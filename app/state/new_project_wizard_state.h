@@ -8,6 +8,12 @@
 // of those replaces the user's work only after the host's approval. Nothing
 // is cancelled: every reply is dropped on arrival when the answers, the phase
 // (or the guide's own epoch) moved, or the wizard is gone.
+//
+// The class keeps the state and the order of the steps; its members are
+// defined by concern: the answers and navigation here
+// (new_project_wizard_state.cpp), the composition (_compose.cpp), the plan
+// (_plan.cpp), the AI layer (_ai.cpp), and the delivery with the finish and
+// its rollback (_finish.cpp).
 #pragma once
 
 #include <QByteArray>
@@ -107,6 +113,8 @@ public:
     virtual std::optional<QString> chooseFolder() = 0;
     // A transient message.
     virtual void showMessage(const QString& text) = 0;
+    // Puts the text on the system clipboard.
+    virtual void copyToClipboard(const QString& text) = 0;
     // Pops the wizard page.
     virtual void closeWizard() = 0;
     // Shows the proposal for review and answers later: true only for Approve;

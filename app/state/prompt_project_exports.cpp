@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPointer>
 
+#include "common/slug.h"
 #include "core/vermilux_core.h"
 #include "model/brief.h"
 #include "services/ai/ai_json_read.h"
@@ -115,8 +116,9 @@ void PromptProjectViewState::_exportVpp() {
         const Json identity = vpp::mapMember(document, "identity");
         const QString givenName = vpp::orEmpty(identity, "name");
         const QString name = givenName.trimmed().isEmpty() ? promptProject_->name : givenName;
-        const QString slug = vpp::dashed(name);
-        const QString packageId = slug.isEmpty() ? QStringLiteral("proyecto-vermilux") : slug;
+        // A package id folds as the artefact ids do (case only).
+        const QString packageId =
+            slugOf(name, {.fold = SlugFold::caseOnly, .whenEmpty = QStringLiteral("proyecto-vermilux")});
 
         VppBuildOptions options;
         options.schemaFiles = _schemaFiles();

@@ -8,16 +8,7 @@
 namespace vx::app {
 namespace {
 
-QList<const Json*> mapsOf(const Json& container, const char* key) {
-    QList<const Json*> out;
-    if (!container.is_object()) return out;
-    auto it = container.find(key);
-    if (it == container.end() || !it->is_array()) return out;
-    for (const Json& element : *it)
-        if (element.is_object()) out.append(&element);
-    return out;
-}
-
+using read::mapsOf;
 using read::member;
 using read::textOf;
 

@@ -5,6 +5,7 @@
 #include "common/core_exception.h"
 #include "common/json_reader.h"
 #include "core/vermilux_core.h"
+#include "l10n/common_texts.h"
 #include "services/ai/ai_controller.h"
 #include "services/planning_assistant.h"
 #include "state/app_state.h"
@@ -35,8 +36,6 @@ const Text kFindingRemains{
     "El hallazgo sigue pendiente. Revise la indicación y aplique los cambios del campo."};
 const Text kFindingResolved{"Finding resolved in the draft. Press Save to keep the correction.",
                             "Hallazgo resuelto en el borrador. Pulse Guardar para conservar la corrección."};
-const Text kNoAi{"Connect a provider in the AI section to get help with your design.",
-                 "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 const Text kAssistantPending{
     "Apply pending pseudocode first so AI can review your current logic.",
     "Aplica primero el pseudocódigo pendiente para que la IA revise tu lógica actual."};
@@ -645,7 +644,7 @@ std::optional<AssistantTicket> PromptProjectViewState::_startAssistant(const QSt
         return std::nullopt;
     }
     if (!_assistantAvailable()) {
-        assistantMessage_ = LocalizedText::of(kNoAi);
+        assistantMessage_ = LocalizedText::of(kConnectAiProvider);
         rebuild();
         return std::nullopt;
     }
@@ -730,7 +729,7 @@ void PromptProjectViewState::_askAssistant(const QString& instruction) {
 void PromptProjectViewState::_completePlanning() {
     if (planning_ || !editor_ || !promptProject_) return;
     if (!_assistantAvailable()) {
-        setError(LocalizedText::of(kNoAi));
+        setError(LocalizedText::of(kConnectAiProvider));
         rebuild();
         return;
     }

@@ -22,7 +22,9 @@
 
 #include "common/wire_enum.h"
 #include "l10n/localized_text.h"
+#include "model/mockup.h"
 #include "model/prompt_project.h"
+#include "model/skill.h"
 #include "services/host.h"
 #include "services/prompt_project_assistant.h"
 #include "services/prompt_project_editor.h"
@@ -154,6 +156,12 @@ public:
 
     AppState* app() const { return app_; }
     VermiluxCore* core() const;
+    // What the pickers offer and show, read from the core; each throws when
+    // it cannot be read. The mockups are those of the prompt project's
+    // project, else of the open project.
+    QList<MockupSummary> projectMockups() const;
+    Mockup mockup(const QString& mockupId) const;
+    QList<SkillSummary> skillCatalogue() const;
     void setDialogs(PromptProjectDialogs* dialogs) { dialogs_ = dialogs; }
     // Where the package exports read the schemas ("schemas/…" below the
     // package assets); the app's assets when unset.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/ai/ai_controller.h"
 #include "state/app_state.h"
@@ -64,19 +65,17 @@ QString textForm(const Json& value) {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-// A member in text form; absent or null give none.
-std::optional<QString> member(const Json& object, const char* key) {
-    if (!object.is_object()) return std::nullopt;
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return std::nullopt;
-    return textForm(*found);
+// A member in the text form above (not read::textOf's JSON text); absent or
+// null give none.
+std::optional<QString> shownMember(const Json& object, const char* key) {
+    const Json* value = read::presentMember(object, key);
+    return value ? std::optional<QString>(textForm(*value)) : std::nullopt;
 }
 
 const Json& objectMember(const Json& object, const char* key) {
     static const Json empty = Json::object();
-    if (!object.is_object()) return empty;
-    const auto found = object.find(key);
-    return found != object.end() && found->is_object() ? *found : empty;
+    const Json* value = read::objectIfObject(object, key);
+    return value ? *value : empty;
 }
 
 }  // namespace
@@ -316,21 +315,22 @@ LocalizedText ResolveModelState::_describeFix(const Json& change) {
             ? std::optional<Json>(change["op"])
             : std::nullopt;
     const QString op = opValue ? QString::fromStdString(opValue->get<std::string>()) : QString();
-    const auto text = [&change](const char* key) { return member(change, key).value_or(QString()); };
+    const auto text = [&change](const char* key) { return shownMember(change, key).value_or(QString()); };
     if (op == QLatin1String("remove_connection"))
         return LocalizedText::filled(kRemoveConnection, text("connection_id"));
     if (op == QLatin1String("update_node"))
         return LocalizedText::filled(kRename, text("node_id"), text("name"));
     if (op == QLatin1String("add_node")) {
         const Json& node = objectMember(change, "node");
-        return LocalizedText::same(QStringLiteral("add_node · ") +
-                                   member(node, "name").value_or(member(node, "id").value_or(QString())));
+        return LocalizedText::same(
+            QStringLiteral("add_node · ") +
+            shownMember(node, "name").value_or(shownMember(node, "id").value_or(QString())));
     }
     if (op == QLatin1String("add_connection")) {
         const Json& connection = objectMember(change, "connection");
-        return LocalizedText::same(QStringLiteral("add_connection · ") +
-                                   member(connection, "source").value_or(QString()) + QStringLiteral(" → ") +
-                                   member(connection, "target").value_or(QString()));
+        return LocalizedText::same(
+            QStringLiteral("add_connection · ") + shownMember(connection, "source").value_or(QString()) +
+            QStringLiteral(" → ") + shownMember(connection, "target").value_or(QString()));
     }
     if (op == QLatin1String("remove_node"))
         return LocalizedText::same(QStringLiteral("remove_node · ") + text("node_id"));

@@ -7,6 +7,7 @@
 
 #include "common/json_reader.h"
 #include "core/vermilux_core.h"
+#include "l10n/common_texts.h"
 #include "model/mockup.h"
 #include "services/ai/ai_controller.h"
 #include "services/ai/ai_json_read.h"
@@ -20,8 +21,6 @@ constexpr Text kAnalyzing{"Analyzing the idea…", "Analizando la idea…"};
 constexpr Text kNoSkills{"No relevant skills found. Load the catalog in Skills first.",
                          "No se encontraron skills relevantes. Cargue el catálogo en Skills."};
 constexpr Text kSelectExpert{"Select at least one expert", "Seleccione al menos un experto"};
-constexpr Text kConnectProvider{"Connect a provider in the AI section to get help with your design.",
-                                "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kGenerating{"The team is generating the Blueprint…", "El equipo está generando el Blueprint…"};
 constexpr Text kPendingDecision{"Pending decision from the brief: ", "Decisión pendiente del brief: "};
 constexpr Text kGenerated{"Blueprint generated and opened in the editor",
@@ -149,6 +148,155 @@ void runMockupStep(const StepContext& context) {
                 }
             }
             endBusy(room);
+        });
+}
+
+// What the blueprint steps carry through their waits.
+struct BlueprintRun {
+    StepContext context;
+    std::optional<ProjectBrief> brief;
+    QString answers;  // the chosen options, one "- question → option" line each
+    bool thenMockup = false;
+    // True when the stored blueprint may replace the editor's.
+    std::function<bool()> guard;
+};
+
+using BlueprintRunPtr = std::shared_ptr<const BlueprintRun>;
+
+// Stores the valid blueprint with its project and skill usage, then opens it
+// unless the guard keeps the editor as it is; true when opened.
+bool storeBlueprint(const BlueprintRun& run, const RoomBlueprint& parsed, VermiluxCore& core) {
+    AppState* app = run.context.app;
+    const QPointer<RoomState>& room = run.context.room;
+    const QString projectId =
+        app->project() ? app->project()->id : core.createProject(parsed.title, parsed.summary).id;
+    const Blueprint blueprint =
+        core.createBlueprint(projectId, parsed.title, parsed.summary, parsed.document);
+    const SkillUsage usage = core.createSkillUsage(run.context.idea, U("arquitecto"), run.context.skillIds);
+    core.setSkillUsageStatus(usage.id, U("executed"));
+    int withCode = 0;
+    for (const BlueprintNode& node : blueprint.nodes)
+        if (node.spec && !node.spec->content.pseudocode.statements.empty()) ++withCode;
+    if (room) {
+        room->status = LocalizedText::of(kGenerated);
+        room->phase = U("generated");
+        room->notes = {LocalizedText::same(QStringLiteral("%1 nodos · %2 conexiones · %3 con pseudocódigo")
+                                               .arg(blueprint.nodes.size())
+                                               .arg(blueprint.connections.size())
+                                               .arg(withCode))};
+        emit room->changed();
+    }
+    // Opening replaces the editor's blueprint: unsaved edits are asked about first.
+    if (!run.guard()) {
+        if (room) {
+            room->error = LocalizedText::of(kNotOpened);
+            room->phase = U("experts");
+            room->status.reset();
+        }
+        return false;
+    }
+    app->openProject(projectId);
+    app->openBlueprint(blueprint.id);
+    app->setView(AppView::editor);
+    if (room) emit room->notice(LocalizedText::of(kGeneratedNotice));
+    return true;
+}
+
+void requestBlueprint(const BlueprintRunPtr& run, const QString& userText, int number);
+
+// One blueprint reply: a first one the core refuses is asked again once with
+// the core's complaints; a second refusal is shown as notes.
+void receiveBlueprint(const BlueprintRunPtr& run, const QString& userText, int number,
+                      const AiOutcome<QString>& outcome) {
+    const QPointer<RoomState>& room = run->context.room;
+    bool opened = false;
+    try {
+        const RoomBlueprint parsed = RoomEngine::parseBlueprint(outcome.value());
+        VermiluxCore* core = run->context.app->core();
+        if (!core) throw StateError(U("The core library is not open"));
+        const ValidationReport report = core->validate(parsed.document);
+        QStringList messages;
+        for (const ValidationIssue& issue : report.errors)
+            messages.append(issue.message);
+        if (!messages.isEmpty() && number == 1) {
+            QStringList lines;
+            for (const QString& message : std::as_const(messages))
+                lines.append(U("- ") + message);
+            requestBlueprint(run, userText + QString::fromUtf8(kRetryIntro) + lines.join(QLatin1Char('\n')),
+                             2);
+            return;
+        }
+        if (!messages.isEmpty()) {
+            if (room) {
+                room->notes.clear();
+                for (const QString& message : std::as_const(messages))
+                    room->notes.append(LocalizedText::same(message));
+                room->status.reset();
+                room->phase = U("experts");
+            }
+        } else {
+            opened = storeBlueprint(*run, parsed, *core);
+        }
+    } catch (const std::exception& failure) {
+        if (room) {
+            room->error = LocalizedText::same(errorText(failure));
+            room->phase = U("experts");
+            room->status.reset();
+        }
+    }
+    endBusy(room);
+    if (opened && run->thenMockup) runMockupStep(run->context);
+}
+
+void requestBlueprint(const BlueprintRunPtr& run, const QString& userText, int number) {
+    run->context.app->ai()->client().completeChat(RoomEngine::blueprintSystemPrompt(),
+                                                  {AiMessage{U("user"), userText}}, 4000, true,
+                                                  [run, userText, number](const AiOutcome<QString>& outcome) {
+                                                      receiveBlueprint(run, userText, number, outcome);
+                                                  });
+}
+
+// The first blueprint request: the idea, the skills and the answers, and the
+// brief once per screen life.
+void startBlueprint(const BlueprintRunPtr& run) {
+    QPointer<RoomState> room = run->context.room;
+    QString user = RoomEngine::blueprintUserPrompt(run->context.idea, run->context.skillNames, run->answers);
+    if (run->brief && room && !room->briefSent) {
+        room->briefSent = true;
+        user += U("\n\n") + run->brief->compact() + QString::fromUtf8(kBriefClosing);
+    }
+    requestBlueprint(run, user, 1);
+}
+
+// Asks the AI to resolve the brief's pending decisions; the blueprint follows
+// whatever the reply, and a failed request leaves no resolutions.
+void resolvePending(const BlueprintRunPtr& run) {
+    const ProjectBrief& current = *run->brief;
+    Json user = Json::object();
+    user["proyecto"] = toStdString(current.projectName);
+    user["intencion"] = toStdString(current.intent);
+    user["stack"] = Json{{"plataformas", textList(current.platforms)},
+                         {"lenguajes", textList(current.languages)},
+                         {"bases", textList(current.databases)}};
+    user["pendientes"] = textList(current.pendingDecisions);
+    run->context.app->ai()->client().complete(
+        QString::fromUtf8(kResolutionSystem),
+        toQString(user.dump(-1, ' ', false, Json::error_handler_t::replace)), 1200, true,
+        [run](const AiOutcome<QString>& outcome) {
+            const QPointer<RoomState>& self = run->context.room;
+            if (self && outcome.ok()) {
+                try {
+                    const Json reply = parseJsonText(outcome.value().toUtf8());
+                    if (const Json* list = jsonAt(reply, {"resoluciones"}); list && list->is_array()) {
+                        self->resolutions.clear();
+                        for (const Json& item : *list)
+                            if (item.is_object()) self->resolutions.append(item);
+                        emit self->changed();
+                    }
+                } catch (const AppException&) {
+                }
+            }
+            startBlueprint(run);
         });
 }
 
@@ -337,7 +485,7 @@ bool RoomState::readyToGenerate() {
         return false;
     }
     if (!isConfigured()) {
-        error = LocalizedText::of(kConnectProvider);
+        error = LocalizedText::of(kConnectAiProvider);
         emit changed();
         return false;
     }
@@ -370,150 +518,25 @@ void RoomState::runBlueprint(bool thenMockup) {
         if (chosen < 0 || chosen >= questions[q].options.size()) continue;
         answerLines.append(U("- ") + questions[q].question + U(" → ") + questions[q].options[chosen].label);
     }
-    const QString answersText = answerLines.join(QLatin1Char('\n')).trimmed();
-    const std::optional<ProjectBrief> current = brief();
-
-    auto context = std::make_shared<StepContext>(StepContext{app_, this, text, skills.ids, skills.names});
+    auto run = std::make_shared<BlueprintRun>();
+    run->context = StepContext{app_, this, text, skills.ids, skills.names};
+    run->brief = brief();
+    run->answers = answerLines.join(QLatin1Char('\n')).trimmed();
+    run->thenMockup = thenMockup;
     // Without a guard from the screen, unsaved edits are never dropped.
-    const std::function<bool()> guard =
-        guardEdits ? guardEdits : [app = app_] { return !app->editor() || !app->editor()->dirty; };
-
-    // Steps 5 to 9, after the optional resolution request.
-    const auto generate = [context, current, answersText, thenMockup, guard]() {
-        QPointer<RoomState> room = context->room;
-        QString user = RoomEngine::blueprintUserPrompt(context->idea, context->skillNames, answersText);
-        if (current && room && !room->briefSent) {
-            room->briefSent = true;
-            user += U("\n\n") + current->compact() + QString::fromUtf8(kBriefClosing);
-        }
-        auto attempt = std::make_shared<std::function<void(QString, int)>>();
-        *attempt = [context, attempt, thenMockup, guard](const QString& userText, int number) {
-            AppState* app = context->app;
-            app->ai()->client().completeChat(
-                RoomEngine::blueprintSystemPrompt(), {AiMessage{U("user"), userText}}, 4000, true,
-                [context, attempt, thenMockup, guard, userText, number](const AiOutcome<QString>& outcome) {
-                    AppState* app = context->app;
-                    const QPointer<RoomState>& room = context->room;
-                    bool stored = false;
-                    try {
-                        const RoomBlueprint parsed = RoomEngine::parseBlueprint(outcome.value());
-                        VermiluxCore* core = app->core();
-                        if (!core) throw StateError(U("The core library is not open"));
-                        const ValidationReport report = core->validate(parsed.document);
-                        QStringList messages;
-                        for (const ValidationIssue& issue : report.errors)
-                            messages.append(issue.message);
-                        if (!messages.isEmpty() && number == 1) {
-                            QStringList lines;
-                            for (const QString& message : std::as_const(messages))
-                                lines.append(U("- ") + message);
-                            (*attempt)(
-                                userText + QString::fromUtf8(kRetryIntro) + lines.join(QLatin1Char('\n')), 2);
-                            return;
-                        }
-                        *attempt = nullptr;  // no further attempt: let the chain go
-                        if (!messages.isEmpty()) {
-                            if (room) {
-                                room->notes.clear();
-                                for (const QString& message : std::as_const(messages))
-                                    room->notes.append(LocalizedText::same(message));
-                                room->status.reset();
-                                room->phase = U("experts");
-                            }
-                            endBusy(room);
-                            return;
-                        }
-
-                        const QString projectId = app->project()
-                                                      ? app->project()->id
-                                                      : core->createProject(parsed.title, parsed.summary).id;
-                        const Blueprint blueprint =
-                            core->createBlueprint(projectId, parsed.title, parsed.summary, parsed.document);
-                        const SkillUsage usage =
-                            core->createSkillUsage(context->idea, U("arquitecto"), context->skillIds);
-                        core->setSkillUsageStatus(usage.id, U("executed"));
-                        int withCode = 0;
-                        for (const BlueprintNode& node : blueprint.nodes)
-                            if (node.spec && !node.spec->content.pseudocode.statements.empty()) ++withCode;
-                        if (room) {
-                            room->status = LocalizedText::of(kGenerated);
-                            room->phase = U("generated");
-                            room->notes = {LocalizedText::same(
-                                QStringLiteral("%1 nodos · %2 conexiones · %3 con pseudocódigo")
-                                    .arg(blueprint.nodes.size())
-                                    .arg(blueprint.connections.size())
-                                    .arg(withCode))};
-                            emit room->changed();
-                        }
-                        // Opening replaces the editor's blueprint: unsaved edits are asked about first.
-                        if (!guard()) {
-                            if (room) {
-                                room->error = LocalizedText::of(kNotOpened);
-                                room->phase = U("experts");
-                                room->status.reset();
-                            }
-                            endBusy(room);
-                            return;
-                        }
-                        app->openProject(projectId);
-                        app->openBlueprint(blueprint.id);
-                        app->setView(AppView::editor);
-                        if (room) emit room->notice(LocalizedText::of(kGeneratedNotice));
-                        stored = true;
-                    } catch (const std::exception& failure) {
-                        *attempt = nullptr;
-                        if (room) {
-                            room->error = LocalizedText::same(errorText(failure));
-                            room->phase = U("experts");
-                            room->status.reset();
-                        }
-                    }
-                    endBusy(room);
-                    if (stored && thenMockup) runMockupStep(*context);
-                });
-        };
-        (*attempt)(user, 1);
-    };
+    run->guard = guardEdits ? guardEdits : [app = app_] { return !app->editor() || !app->editor()->dirty; };
 
     // The brief's pending decisions are sent for resolution once per screen life.
-    if (current && !pendingAsked && !current->pendingDecisions.isEmpty()) {
+    if (run->brief && !pendingAsked && !run->brief->pendingDecisions.isEmpty()) {
         pendingAsked = true;
         notes.clear();
-        for (const QString& decision : current->pendingDecisions)
+        for (const QString& decision : run->brief->pendingDecisions)
             notes.append(pendingLine(decision));
         emit changed();
-        Json user = Json::object();
-        user["proyecto"] = toStdString(current->projectName);
-        user["intencion"] = toStdString(current->intent);
-        user["stack"] = Json{{"plataformas", textList(current->platforms)},
-                             {"lenguajes", textList(current->languages)},
-                             {"bases", textList(current->databases)}};
-        user["pendientes"] = textList(current->pendingDecisions);
-        QPointer<RoomState> self(this);
-        app_->ai()->client().complete(QString::fromUtf8(kResolutionSystem),
-                                      toQString(user.dump(-1, ' ', false, Json::error_handler_t::replace)),
-                                      1200, true, [self, generate](const AiOutcome<QString>& outcome) {
-                                          // A failed resolution request leaves no resolutions; the blueprint
-                                          // goes on.
-                                          if (self && outcome.ok()) {
-                                              try {
-                                                  const Json reply = parseJsonText(outcome.value().toUtf8());
-                                                  if (const Json* list = jsonAt(reply, {"resoluciones"});
-                                                      list && list->is_array()) {
-                                                      self->resolutions.clear();
-                                                      for (const Json& item : *list)
-                                                          if (item.is_object())
-                                                              self->resolutions.append(item);
-                                                      emit self->changed();
-                                                  }
-                                              } catch (const AppException&) {
-                                              }
-                                          }
-                                          generate();
-                                      });
+        resolvePending(run);
         return;
     }
-    generate();
+    startBlueprint(run);
 }
 
 void RoomState::_generateMockup() {
@@ -533,7 +556,7 @@ void RoomState::_review() {
         return;
     }
     if (!isConfigured()) {
-        error = LocalizedText::of(kConnectProvider);
+        error = LocalizedText::of(kConnectAiProvider);
         emit changed();
         return;
     }

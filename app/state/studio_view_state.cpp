@@ -12,7 +12,6 @@
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/mockup.h"
-#include "services/host.h"
 #include "services/toolchains.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
@@ -286,7 +285,7 @@ void StudioViewState::_usarRecurso(const GraphicResource& resource) {
 }
 
 void StudioViewState::openSource(const GraphicResource& resource) {
-    if (isOpenableLink(resource.url)) host().openUrl(QUrl(resource.url));
+    if (isOpenableLink(resource.url)) host_->openUrl(QUrl(resource.url));
 }
 
 }  // namespace vx::app

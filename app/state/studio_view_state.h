@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ public:
     virtual void showMessage(const QString& message) = 0;
     // Opens the new-project wizard over the current screen.
     virtual void startWizard(const StudioWizardStart& start) = 0;
+    // Opens the address with the system's URL opener.
+    virtual void openUrl(const QUrl& url) = 0;
 };
 
 // The four facet rows, in their order on screen.

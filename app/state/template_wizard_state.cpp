@@ -2,9 +2,10 @@
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 
 #include "common/core_exception.h"
+#include "common/json_reader.h"
+#include "common/slug.h"
 #include "core/vermilux_core.h"
 #include "model/brief.h"
 #include "model/mockup.h"
@@ -28,21 +29,6 @@ constexpr Text kNoIdentity{"The customized document has no identity object.",
 constexpr Text kNameNotText{"The customized document's identity name is not a text.",
                             "El nombre de la identidad del documento customizado no es un texto."};
 const char* kApprovedSummary = "Customización de plantilla aprobada";
-
-QStringList textsOf(const Json& brief, const char* key) {
-    QStringList out;
-    const auto it = brief.find(key);
-    if (it == brief.end() || !it->is_array()) return out;
-    for (const Json& item : *it) {
-        if (item.is_string()) out << QString::fromStdString(item.get<std::string>());
-    }
-    return out;
-}
-
-QString textOf(const Json& brief, const char* key) {
-    const auto it = brief.find(key);
-    return it != brief.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 
 Json withoutMetadata(Json document) {
     if (document.is_object()) document.erase("metadata");
@@ -68,10 +54,11 @@ QString TemplateWizardState::templateFolder(const QString& templateId) {
     QString home = qEnvironmentVariable("USERPROFILE");
     if (home.isEmpty()) home = qEnvironmentVariable("HOME");
     if (home.isEmpty()) home = QDir::tempPath();
-    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
-    QString slug = templateId;
-    slug.replace(others, QStringLiteral("-"));
-    return QDir::toNativeSeparators(QDir(home).filePath(QStringLiteral("Documents/Vermilux/") + slug));
+    // Unlike a project's folder, a template's keeps the id as written: no case
+    // or accent fold and its end dashes kept (capitals count as separators),
+    // so a template opened before finds the folder it made.
+    const QString folder = slugOf(templateId, {.fold = SlugFold::none, .trimDashes = false});
+    return QDir::toNativeSeparators(QDir(home).filePath(QStringLiteral("Documents/Vermilux/") + folder));
 }
 
 void TemplateWizardState::open() {
@@ -102,13 +89,13 @@ Json TemplateWizardState::withMetadata(const Json& document) const {
     brief.intent = projectTemplate.summary(lang);
     brief.folder = templateFolder(projectTemplate.id);
     brief.expertId = projectTemplate.expertId;
-    brief.platforms = textsOf(seeds, "platforms");
-    brief.languages = textsOf(seeds, "languages");
-    brief.databases = textsOf(seeds, "databases");
-    brief.nonGoals = textsOf(seeds, "non_goals");
-    brief.assetSources = textsOf(seeds, "asset_sources");
-    brief.visualStyle = textOf(seeds, "visual_style");
-    brief.mockup = textOf(seeds, "mockup");
+    brief.platforms = read::lenientTextList(seeds, "platforms");
+    brief.languages = read::lenientTextList(seeds, "languages");
+    brief.databases = read::lenientTextList(seeds, "databases");
+    brief.nonGoals = read::lenientTextList(seeds, "non_goals");
+    brief.assetSources = read::lenientTextList(seeds, "asset_sources");
+    brief.visualStyle = read::textOnly(seeds, "visual_style");
+    brief.mockup = read::textOnly(seeds, "mockup");
     brief.projectTypes = projectTemplate.types;
     brief.skills = projectTemplate.skills;
     brief.templates = projectTemplate.pieces;

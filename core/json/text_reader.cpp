@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -41,14 +42,19 @@ int hex_value(char c) {
     return -1;
 }
 
+// Line breaks are found with memchr: every refused reading builds its
+// position, often far into the text.
 DecodeError positioned(std::string message, std::string_view text, std::size_t index) {
     std::size_t line_start = 0;
     std::size_t line = 1;
-    for (std::size_t i = 0; i < index; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            line_start = i + 1;
-        }
+    const char* const begin = text.data();
+    const char* const end = begin + index;
+    for (const char* at = begin; at < end;) {
+        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (!found) break;
+        at = static_cast<const char*>(found) + 1;
+        ++line;
+        line_start = static_cast<std::size_t>(at - begin);
     }
     return DecodeError(std::move(message), line, index - line_start);
 }

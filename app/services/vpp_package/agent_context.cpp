@@ -51,15 +51,6 @@ QStringList withoutPrefix(const QStringList& links, const QString& prefix) {
     return out;
 }
 
-bool hasStatements(const Json& process) {
-    const Json* program = member(process, "pseudocode");
-    if (!program || !program->is_object()) return false;
-    const Json* statements = member(*program, "statements");
-    if (statements && !statements->is_null() && !statements->is_array())
-        throw TypeError(QStringLiteral("'statements' debe ser una lista"));
-    return statements && statements->is_array() && !statements->empty();
-}
-
 QString statementsYaml(const Json& process) {
     return Vpp::yamlEncode(*member(*member(process, "pseudocode"), "statements"));
 }
@@ -388,19 +379,11 @@ VppAgentContext Vpp::agentContext(const Json& document, const QString& name) {
             for (const Json& p : taskProcesses) {
                 if (hasStatements(p)) artifacts << pseudocodePath(p);
             }
-            auto anyGroup = [&](auto test) {
-                return std::any_of(taskRequirements.begin(), taskRequirements.end(), test);
-            };
-            auto kindOf = [](const Json& r) { return orEmpty(r, "kind"); };
-            if (anyGroup([&](const Json& r) {
-                    const QString k = kindOf(r);
-                    return k != QLatin1String("non_functional") && k != QLatin1String("business_rule");
-                }))
-                artifacts << QStringLiteral("02-requirements/functional.yaml");
-            if (anyGroup([&](const Json& r) { return kindOf(r) == QLatin1String("business_rule"); }))
-                artifacts << QStringLiteral("02-requirements/business-rules.yaml");
-            if (anyGroup([&](const Json& r) { return kindOf(r) == QLatin1String("non_functional"); }))
-                artifacts << QStringLiteral("02-requirements/non-functional.yaml");
+            for (const ReqGroup g : {ReqGroup::functional, ReqGroup::businessRule, ReqGroup::nonFunctional}) {
+                if (std::any_of(taskRequirements.begin(), taskRequirements.end(),
+                                [g](const Json& r) { return groupOf(r) == g; }))
+                    artifacts << requirementFilePath(g);
+            }
             if (!taskRequirements.empty())
                 artifacts << QStringLiteral("02-requirements/acceptance-criteria.yaml");
             for (const QString& m : taskMockups.items)

@@ -11,6 +11,7 @@
 
 #include "common/core_exception.h"
 #include "common/json_parse.h"
+#include "common/slug.h"
 #include "services/vpp_package/vpp.h"
 
 namespace vx::app {
@@ -243,32 +244,29 @@ bool isSafeSegment(const QString& text) {
     return true;
 }
 
-QString dashed(const QString& text) {
-    QString out;
-    bool afterSeparator = true;
-    for (const QChar c : text.toLower()) {
-        const char16_t u = c.unicode();
-        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
-            out += c;
-            afterSeparator = false;
-        } else if (!afterSeparator) {
-            out += QLatin1Char('-');
-            afterSeparator = true;
-        }
-    }
-    while (out.endsWith(QLatin1Char('-')))
-        out.chop(1);
-    return out;
+bool hasStatements(const Json& process) {
+    const Json* program = member(process, "pseudocode");
+    const Json* statements = program ? member(*program, "statements") : nullptr;
+    return statements && statements->is_array() && !statements->empty();
 }
 
-QString slug(const QString& text) {
-    // Accents fold to their letters first.
-    QString folded;
-    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
-        if (c.category() != QChar::Mark_NonSpacing) folded += c;
+ReqGroup groupOf(const Json& requirement) {
+    const QString kind = orEmpty(requirement, "kind");
+    if (kind == QLatin1String("non_functional")) return ReqGroup::nonFunctional;
+    if (kind == QLatin1String("business_rule")) return ReqGroup::businessRule;
+    return ReqGroup::functional;
+}
+
+QString requirementFilePath(ReqGroup group) {
+    switch (group) {
+    case ReqGroup::nonFunctional:
+        return QStringLiteral("02-requirements/non-functional.yaml");
+    case ReqGroup::businessRule:
+        return QStringLiteral("02-requirements/business-rules.yaml");
+    case ReqGroup::functional:
+        break;
     }
-    const QString out = dashed(folded);
-    return out.isEmpty() ? QStringLiteral("sin-nombre") : out.left(60);
+    return QStringLiteral("02-requirements/functional.yaml");
 }
 
 QString SegmentNames::of(const QString& id) {
@@ -276,7 +274,7 @@ QString SegmentNames::of(const QString& id) {
     if (it != names_.constEnd()) return *it;
     QString name = id;
     if (!isSafeSegment(id)) {
-        const QString base = slug(id);
+        const QString base = slugOf(id, {.whenEmpty = QStringLiteral("sin-nombre"), .maxLength = 60});
         name = base;
         for (int n = 2; taken_.contains(name); ++n)
             name = base + QStringLiteral("-%1").arg(n);

@@ -71,6 +71,19 @@ std::vector<Json> mapItems(const Json& map, const char* key);
 // text forms of its items, anything else raises TypeError.
 QStringList textList(const Json& record, const char* key);
 
+// A process whose pseudocode holds a non-empty list of statements. Any other
+// shape (no pseudocode, statements absent, null or not a list) counts as none
+// rather than failing, so the package and the agent context agree on one
+// document.
+bool hasStatements(const Json& process);
+
+// The requirement groups, as the package files them.
+enum class ReqGroup { functional, nonFunctional, businessRule };
+// By "kind": "non_functional", "business_rule", anything else functional.
+ReqGroup groupOf(const Json& requirement);
+// The package file of a group ("02-requirements/functional.yaml", …).
+QString requirementFilePath(ReqGroup group);
+
 // SHA-256 of the bytes, 64 lower-case hexadecimal digits.
 QString sha256Hex(const QByteArray& bytes);
 QString sha256Hex(const QString& text);
@@ -94,17 +107,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Lower-cased, ASCII letters and digits kept, one "-" for each run of
-// anything else, no "-" at either end.
-QString dashed(const QString& text);
 // A text that may stand as one path segment as it is.
 bool isSafeSegment(const QString& text);
-// Lower-case ASCII letters and digits, one "-" for each run of anything else
-// (accents folded), at most 60 characters, "sin-nombre" when nothing is left.
-QString slug(const QString& text);
 
 // The file names of one folder's design elements: a safe id stands as it is,
-// any other as its slug, with "-2", "-3"… while that is taken.
+// any other as its slug (at most 60 characters, "sin-nombre" when nothing is
+// left), with "-2", "-3"… while that is taken.
 class SegmentNames {
 public:
     QString of(const QString& id);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/json_reader.h"
+#include "common/slug.h"
 #include "services/vpp_package/vpp.h"
 
 // GCC 12 warns about members left out of designated initializers, the form
@@ -150,22 +151,14 @@ bool knownEndpoint(const QString& endpoint, const Json& elementIndex, bool* badS
 }
 
 QString artifactId(const QString& path) {
-    return dashed(path);
+    // Ids fold case only, not accents, unlike the file names: the ids of the
+    // packages already written stay what they are.
+    return slugOf(path, {.fold = SlugFold::caseOnly});
 }
 
 QString isoMoment(const QDateTime& at) {
     return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
-
-namespace {
-
-bool hasStatements(const Json& process) {
-    const Json* program = member(process, "pseudocode");
-    const Json* statements = program ? member(*program, "statements") : nullptr;
-    return statements && statements->is_array() && !statements->empty();
-}
-
-}  // namespace
 
 PackageNames packageNames(const Json& document) {
     PackageNames names;
@@ -190,16 +183,6 @@ PackageNames packageNames(const Json& document) {
 using namespace vpp;
 
 namespace {
-
-// The requirement groups and their files, as the export groups them.
-enum class ReqGroup { functional, nonFunctional, businessRule };
-
-ReqGroup groupOf(const Json& requirement) {
-    const QString kind = orEmpty(requirement, "kind");
-    if (kind == QLatin1String("non_functional")) return ReqGroup::nonFunctional;
-    if (kind == QLatin1String("business_rule")) return ReqGroup::businessRule;
-    return ReqGroup::functional;
-}
 
 QString reqKey(const Json& requirement) {
     const QString key = firstOf(requirement, {"code", "id"});
@@ -357,19 +340,19 @@ VppBuild Vpp::build(const Json& document, const QString& id, const QString& name
         map["items"] = items;
         return yamlEncode(map);
     };
-    b.put(QStringLiteral("02-requirements/functional.yaml"), "requirements",
+    b.put(requirementFilePath(ReqGroup::functional), "requirements",
           requirementFile("functional", group(ReqGroup::functional)),
           {.deps = {QStringLiteral("01-intent-vision-md")},
            .desc = QStringLiteral("Requerimientos funcionales"),
            .format = "yaml",
            .required = true});
     if (const Json items = group(ReqGroup::nonFunctional); !items.empty()) {
-        b.put(QStringLiteral("02-requirements/non-functional.yaml"), "requirements",
+        b.put(requirementFilePath(ReqGroup::nonFunctional), "requirements",
               requirementFile("non_functional", items),
               {.desc = QStringLiteral("Requerimientos no funcionales"), .format = "yaml"});
     }
     if (const Json items = group(ReqGroup::businessRule); !items.empty()) {
-        b.put(QStringLiteral("02-requirements/business-rules.yaml"), "business-rules",
+        b.put(requirementFilePath(ReqGroup::businessRule), "business-rules",
               requirementFile("business_rule", items),
               {.desc = QStringLiteral("Reglas de negocio"), .format = "yaml"});
     }

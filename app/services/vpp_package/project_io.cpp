@@ -20,6 +20,7 @@
 #endif
 
 #include "common/json_parse.h"
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "services/asset_path.h"
 #include "services/saved_file.h"
@@ -197,11 +198,6 @@ bool plausibleLockName(const QString& journal, const std::string& name) {
            !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\'));
 }
 
-std::string textOf(const Json& item, const char* key) {
-    const Json* value = member(item, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
 // A file that cannot be read or understood lists nothing: the projects it
 // might have named stay.
 std::vector<PendingImport> readJournal(const QString& path) {
@@ -211,18 +207,23 @@ std::vector<PendingImport> readJournal(const QString& path) {
     const QByteArray text = file.read(1 << 20);
     const Json list = parseOrderedJson(std::string_view(text.constData(), std::size_t(text.size())), false);
     if (!list.is_array()) return pending;
+    // Parsed JSON holds valid UTF-8 only, so its texts come back from QString
+    // byte for byte.
+    const auto storedText = [](const Json& item, const char* key) {
+        return toStdString(read::textOnly(item, key));
+    };
     for (const Json& item : list) {
         PendingImport import;
-        import.mark = textOf(item, "mark");
-        import.projectId = textOf(item, "project_id");
+        import.mark = storedText(item, "mark");
+        import.projectId = storedText(item, "project_id");
         const Json* pid = member(item, "pid");
         if ((import.mark.empty() && import.projectId.empty()) || !pid || !pid->is_number_integer()) continue;
         import.pid = pid->get<qint64>();
-        import.name = textOf(item, "name");
-        import.description = textOf(item, "description");
+        import.name = storedText(item, "name");
+        import.description = storedText(item, "description");
         const Json* listedAt = member(item, "listed_at");
         if (listedAt && listedAt->is_number_integer()) import.listedAt = listedAt->get<qint64>();
-        if (std::string lock = textOf(item, "lock"); plausibleLockName(path, lock))
+        if (std::string lock = storedText(item, "lock"); plausibleLockName(path, lock))
             import.lock = std::move(lock);
         pending.push_back(std::move(import));
     }

@@ -91,31 +91,30 @@ TEST_F(RealCore, UnknownOpIsACoreException) {
 
 TEST_F(RealCore, Projects) {
     Project created;
-    VX_SKIP_IF_NOT_IMPLEMENTED(created =
-                                   core->createProject(QStringLiteral("Tienda"), QStringLiteral("Vende"),
-                                                       QStringLiteral("/tmp/tienda")));
+    created =
+        core->createProject(QStringLiteral("Tienda"), QStringLiteral("Vende"), QStringLiteral("/tmp/tienda"));
     EXPECT_EQ(created.name, QStringLiteral("Tienda"));
     EXPECT_EQ(created.path, QStringLiteral("/tmp/tienda"));
 
     QList<Project> projects;
-    VX_SKIP_IF_NOT_IMPLEMENTED(projects = core->listProjects());
+    projects = core->listProjects();
     ASSERT_EQ(projects.size(), 1);
     EXPECT_EQ(projects[0].id, created.id);
     EXPECT_EQ(projects[0].createdAt, created.createdAt);
 
     Project renamed;
-    VX_SKIP_IF_NOT_IMPLEMENTED(renamed = core->updateProject(created.id, QStringLiteral("Tienda 2")));
+    renamed = core->updateProject(created.id, QStringLiteral("Tienda 2"));
     EXPECT_EQ(renamed.name, QStringLiteral("Tienda 2"));
     EXPECT_EQ(renamed.path, QStringLiteral("/tmp/tienda"));  // not sent, not changed
 
     ProjectDetail detail;
-    VX_SKIP_IF_NOT_IMPLEMENTED(detail = core->getProject(created.id));
+    detail = core->getProject(created.id);
     EXPECT_EQ(detail.project.name, QStringLiteral("Tienda 2"));
     EXPECT_TRUE(detail.blueprints.isEmpty());
 
     EXPECT_FALSE(core->listHistory(created.id).isEmpty());
 
-    VX_SKIP_IF_NOT_IMPLEMENTED(core->deleteProject(created.id));
+    core->deleteProject(created.id);
     try {
         core->getProject(created.id);
         FAIL() << "still there";
@@ -126,23 +125,22 @@ TEST_F(RealCore, Projects) {
 
 TEST_F(RealCore, Blueprints) {
     Project project;
-    VX_SKIP_IF_NOT_IMPLEMENTED(project = core->createProject(QStringLiteral("Tienda"), QString()));
+    project = core->createProject(QStringLiteral("Tienda"), QString());
     Blueprint blueprint;
-    VX_SKIP_IF_NOT_IMPLEMENTED(blueprint =
-                                   core->createBlueprint(project.id, QStringLiteral("Main"), QString(),
-                                                         document(QStringLiteral("Main"))));
+    blueprint = core->createBlueprint(project.id, QStringLiteral("Main"), QString(),
+                                      document(QStringLiteral("Main")));
     ASSERT_EQ(blueprint.nodes.size(), 2);
     ASSERT_NE(blueprint.nodeById(QStringLiteral("n-home")), nullptr);
     EXPECT_EQ(blueprint.nodeById(QStringLiteral("n-home"))->parentId, QStringLiteral("n-app"));
 
     ValidationReport report;
-    VX_SKIP_IF_NOT_IMPLEMENTED(report = core->validate(blueprint.documentPayload()));
+    report = core->validate(blueprint.documentPayload());
     EXPECT_TRUE(report.errors.isEmpty());
 
     blueprint.nodes[1].name = QStringLiteral("Portada");
     Blueprint saved;
-    VX_SKIP_IF_NOT_IMPLEMENTED(saved = core->saveBlueprint(blueprint.id, blueprint.documentPayload(),
-                                                           QStringLiteral("Renombrada la portada")));
+    saved = core->saveBlueprint(blueprint.id, blueprint.documentPayload(),
+                                QStringLiteral("Renombrada la portada"));
     EXPECT_EQ(saved.revision, blueprint.revision + 1);
     EXPECT_EQ(core->getBlueprint(blueprint.id).nodeById(QStringLiteral("n-home"))->name,
               QStringLiteral("Portada"));
@@ -159,16 +157,16 @@ TEST_F(RealCore, Blueprints) {
     }
 
     Json file;
-    VX_SKIP_IF_NOT_IMPLEMENTED(file = core->exportBlueprint(blueprint.id));
+    file = core->exportBlueprint(blueprint.id);
     Blueprint imported;
-    VX_SKIP_IF_NOT_IMPLEMENTED(imported = core->importBlueprint(project.id, file));
+    imported = core->importBlueprint(project.id, file);
     EXPECT_NE(imported.id, blueprint.id);
     EXPECT_EQ(imported.nodes.size(), 2);
 }
 
 TEST_F(RealCore, DemoSeedRunsOnce) {
     DemoSeed first;
-    VX_SKIP_IF_NOT_IMPLEMENTED(first = core->demoSeed());
+    first = core->demoSeed();
     EXPECT_TRUE(first.seeded);
     const DemoSeed second = core->demoSeed();
     EXPECT_FALSE(second.seeded);
@@ -178,20 +176,20 @@ TEST_F(RealCore, DemoSeedRunsOnce) {
 
 TEST_F(RealCore, Pseudocode) {
     Json parsed;
-    VX_SKIP_IF_NOT_IMPLEMENTED(
-        parsed = core->parsePseudocode(QStringLiteral("PROCESO saludar()\n  FINALIZAR\nFIN PROCESO")));
+
+    parsed = core->parsePseudocode(QStringLiteral("PROCESO saludar()\n  FINALIZAR\nFIN PROCESO"));
     ASSERT_TRUE(parsed.value("ok", false)) << parsed.dump();
     const Program program = Program::fromJson(parsed["program"]);
     ASSERT_FALSE(program.statements.empty());
     EXPECT_EQ(program.statements[0].op, StatementOp::proceso);
 
     QString text;
-    VX_SKIP_IF_NOT_IMPLEMENTED(text = core->renderPseudocode(program, QStringLiteral("es")));
+    text = core->renderPseudocode(program, QStringLiteral("es"));
     EXPECT_TRUE(text.contains(QStringLiteral("PROCESO"))) << text.toStdString();
 
     Json simulated;
-    VX_SKIP_IF_NOT_IMPLEMENTED(
-        simulated = core->simulatePseudocode(program.toJson(), Json::object(), Json::object(), 20000));
+
+    simulated = core->simulatePseudocode(program.toJson(), Json::object(), Json::object(), 20000);
     EXPECT_TRUE(simulated.contains("steps")) << simulated.dump();
 }
 

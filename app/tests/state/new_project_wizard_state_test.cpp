@@ -47,6 +47,7 @@ struct FakeHost : WizardHost {
     }
     std::optional<QString> chooseFolder() override { return folder; }
     void showMessage(const QString& text) override { messages << text; }
+    void copyToClipboard(const QString&) override {}
     void closeWizard() override { ++closed; }
     void approveProposal(const WizardProposal&, std::function<void(bool)> answer) override { answer(false); }
 };
@@ -575,16 +576,9 @@ TEST_F(WizardStateTest, FinishIsAllOrNothing) {
         l.folder = QFileInfo::exists(planFolder) || QFileInfo::exists(home() + U("/Documents"));
         return l;
     };
-    // Until the core gives a project its prompt project, the finish stops there.
-    bool fromProject = true;
-    try {
-        core->promptProjectFromProject(U("none"));
-    } catch (const CoreException& error) {
-        fromProject = !testing::isNotImplemented(error);
-    }
-    QStringList steps{U("folder"), U("plan"),  U("project"),      U("blueprint"),
-                      U("mockup"), U("usage"), U("usage_status"), U("prompt_project")};
-    if (fromProject) steps << U("save_prompt_project") << U("open");
+    const QStringList steps{
+        U("folder"), U("plan"),         U("project"),        U("blueprint"),           U("mockup"),
+        U("usage"),  U("usage_status"), U("prompt_project"), U("save_prompt_project"), U("open")};
     NewProjectWizardState& w = toDelivery();
     w._skillIds = {U("s")};
     w._skillNameById = {{U("s"), U("S")}};
@@ -614,7 +608,6 @@ TEST_F(WizardStateTest, FinishIsAllOrNothing) {
     for (const Json& usage : core->call(U("usage.list"), Json::object()))
         EXPECT_EQ(usage["status"], "cancelled");
 
-    if (!fromProject) GTEST_SKIP() << "promptproject.from_project is not built yet";
     // Pressing again makes one project, and opens it.
     w.finishStepHook = nullptr;
     w._finish();

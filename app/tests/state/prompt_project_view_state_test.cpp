@@ -126,8 +126,6 @@ private slots:
         connect(screen_.get(), &PromptProjectViewState::notice,
                 [&notices](const LocalizedText& text) { notices.append(text.en); });
         screen_->_import();
-        if (screen_->errorText() && screen_->errorText()->en.contains(QLatin1String("not implemented")))
-            QSKIP("promptproject.from_project is not in this core yet");
         QVERIFY(!screen_->errorText());
         QVERIFY(screen_->promptProject());
         screen_->_import();

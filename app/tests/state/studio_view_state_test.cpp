@@ -15,7 +15,6 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "state/studio_view_state.h"
-#include "support/fake_host.h"
 #include "support/test_support.h"
 
 namespace vx::app {
@@ -29,7 +28,9 @@ class RecordingHost : public StudioHost {
 public:
     void showMessage(const QString& message) override { messages.append(message); }
     void startWizard(const StudioWizardStart& start) override { starts.append(start); }
+    void openUrl(const QUrl& url) override { opened.append(url); }
     QStringList messages;
+    QList<QUrl> opened;
     QList<StudioWizardStart> starts;
 };
 
@@ -72,12 +73,8 @@ protected:
         app->init(folder.filePath(QStringLiteral("vermilux.db")));
         ASSERT_FALSE(app->startupError());
         core->skillSeed();
-        setHost(&urls);
     }
-    void TearDown() override {
-        setHost(nullptr);
-        AppLocalizations::setCurrent(QStringLiteral("en"));
-    }
+    void TearDown() override { AppLocalizations::setCurrent(QStringLiteral("en")); }
     void start(StudioViewState::Loaders loaders = {}) {
         if (!loaders.catalogue) loaders.catalogue = catalogue;
         if (!loaders.resources)
@@ -99,7 +96,6 @@ protected:
     std::unique_ptr<VermiluxCore> core;
     std::unique_ptr<AppState> app;
     RecordingHost host;
-    testing::FakeHost urls;
     std::unique_ptr<StudioViewState> state;
 };
 
@@ -254,8 +250,8 @@ TEST_F(StudioViewStateTest, WizardStartsAndSourceLinks) {
         state->openSource(resource("r", url));
     for (const char* url : {"file:///usr/bin/xterm", "javascript:alert(1)", "https://", "custom://run"})
         state->openSource(resource("r", url));
-    ASSERT_EQ(urls.opened.size(), 2);
-    EXPECT_EQ(urls.opened[1], QUrl(U("http://example.org/x")));
+    ASSERT_EQ(host.opened.size(), 2);
+    EXPECT_EQ(host.opened[1], QUrl(U("http://example.org/x")));
 
     EXPECT_TRUE(state->skillDetail(state->skills()[0].id));
     EXPECT_FALSE(state->skillDetail(U("no-such-skill")));

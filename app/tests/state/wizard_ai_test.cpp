@@ -51,6 +51,7 @@ struct HeldHost : WizardHost {
     bool guardUnsavedEdits() override { return true; }
     std::optional<QString> chooseFolder() override { return std::nullopt; }
     void showMessage(const QString& text) override { messages << text; }
+    void copyToClipboard(const QString&) override {}
     void closeWizard() override {}
     void approveProposal(const WizardProposal& proposal, std::function<void(bool)> answer) override {
         proposals << proposal;

@@ -20,9 +20,4 @@ QString realCorePath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../libvermilux_ffi.so");
 }
 
-bool isNotImplemented(const CoreException& error) {
-    return error.code() == QLatin1String("internal") &&
-           error.message().startsWith(QLatin1String("not implemented: "));
-}
-
 }  // namespace vx::app::testing

@@ -14,20 +14,4 @@ Json fixture(const char* name);
 // VERMILUX_CORE_DLL when set (CTest sets it), else the core of this build tree.
 QString realCorePath();
 
-// True when the error is the core's placeholder for an op still to be written.
-bool isNotImplemented(const CoreException& error);
-
 }  // namespace vx::app::testing
-
-// Runs `statement`; skips the test while the core answers "not implemented: …".
-#define VX_SKIP_IF_NOT_IMPLEMENTED(statement)                    \
-    do {                                                         \
-        try {                                                    \
-            statement;                                           \
-        } catch (const ::vx::app::CoreException& vxError) {      \
-            if (::vx::app::testing::isNotImplemented(vxError)) { \
-                GTEST_SKIP() << vxError.message().toStdString(); \
-            }                                                    \
-            throw;                                               \
-        }                                                        \
-    } while (false)

@@ -194,7 +194,7 @@ QWidget* AgentCenter::_roleCard(int index, QWidget* parent) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const AgentRole& role = center_->roles()[index];
     const RoleText texts = AgentCenterState::_roleText(role);
-    const QColor accent = AgentCenterState::_levelColor(role.level);
+    const QColor accent = QColor::fromRgb(AgentCenterState::_levelColor(role.level));
     QFrame* card = agentPanel(QStringLiteral("centerRoleCard"), parent, theme::withAlpha(accent, 0.5));
     card->setProperty("accent", accent.name(QColor::HexRgb).toUpper());
     auto* layout = new QVBoxLayout(card);

@@ -12,6 +12,7 @@
 
 #include "common/json_reader.h"
 #include "l10n/app_localizations.h"
+#include "l10n/common_texts.h"
 #include "services/ai/ai_controller.h"
 #include "state/app_state.h"
 #include "state/room_state.h"
@@ -64,8 +65,6 @@ constexpr Text kExpertsHint{
     "Cada experto es una persona sostenida por skills reales del catálogo. No son modelos de IA separados."};
 constexpr Text kGenerateAll{"Generate full design (blueprint + mockups)",
                             "Generar diseño completo (blueprint + mockups)"};
-constexpr Text kConnectProvider{"Connect a provider in the AI section to get help with your design.",
-                                "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kReviewTitle{"Specialist review", "Revisión de especialistas"};
 
 const QColor kSpecialtyColours[8] = {
@@ -450,7 +449,7 @@ QWidget* RoomView::expertsSection(QWidget* parent) {
     if (!room_->isConfigured()) {
         QLabel* warning = agentLabel(QStringLiteral("roomGenerateWarning"), 12, QFont::Medium, theme::kAmber,
                                      true, section);
-        warning->setText(l10n.text(kConnectProvider));
+        warning->setText(l10n.text(kConnectAiProvider));
         actions->addWidget(warning, 1);
     } else {
         actions->addStretch(1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 namespace vx::app::theme {
 
@@ -32,6 +33,15 @@ inline QColor withAlpha(QColor colour, double alpha) {
 // "#RRGGBB" for style sheets.
 inline QString css(const QColor& colour) {
     return colour.name(QColor::HexRgb);
+}
+
+// "rgba(r, g, b, a)" for style sheets, the alpha with two decimals.
+inline QString rgba(const QColor& colour, double alpha) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(alpha, 0, 'f', 2);
 }
 
 }  // namespace vx::app::theme

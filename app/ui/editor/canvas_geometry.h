@@ -14,11 +14,11 @@
 #include <QTransform>
 #include <array>
 
+#include "state/canvas_scene.h"
+
 namespace vx::app::canvas {
 
-// The scene box; pans may go this far beyond each of its edges.
-inline constexpr double kSceneWidth = 8000;
-inline constexpr double kSceneHeight = 6000;
+// Pans may go this far beyond each edge of the scene box (state/canvas_scene.h).
 inline constexpr double kPanMargin = 4000;
 
 inline constexpr double kMinScale = 0.2;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "l10n/app_localizations.h"
+#include "ui/common/theme.h"
 
 class QLabel;
 class QPushButton;
@@ -20,8 +21,7 @@ inline constexpr Text kResolveModel{"Resolve the model", "Resolver el modelo"};
 
 inline const QColor kSuccess{0x4A, 0xDE, 0x80};
 
-// "rgba(r, g, b, alpha)" for style sheets.
-QString rgba(const QColor& colour, double alpha);
+using theme::rgba;
 
 // Style sheets are only re-applied when they change: re-polishing on every
 // notification (a node drag notifies per mouse move) would be slow.

@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 #include "ui/editor/editor_widgets.h"
 
 namespace vx::app {
@@ -172,9 +173,7 @@ QWidget* IssuesSheet::issueRow(int index, QWidget* parent) {
     message->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* code = textLabel("issueCode", row);
     code->setText(issue.code);
-    QFont mono(QStringLiteral("monospace"));
-    mono.setPixelSize(11);
-    code->setFont(mono);
+    code->setFont(monospaceFont(11));
     code->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kFaintText)));
     code->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(message);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/core_exception.h"
+#include "common/json_reader.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
@@ -70,13 +71,6 @@ constexpr int kDialogWidth = 740;
 constexpr int kDialogHeight = 600;
 constexpr int kRawMaxHeight = 90;
 constexpr int kBatch = 40;
-
-QString textOf(const Json& object, const char* key) {
-    if (!object.is_object()) return {};
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
-                                                       : QString();
-}
 
 QLabel* sectionHeading(const QString& name, const QString& text) {
     auto* label = plainLabel(name, text.toUpper(), theme::kFaintText, 11, nullptr, false);
@@ -348,10 +342,10 @@ QWidget* ResolveModelDialog::judgmentCard(int index, const Json& judgment) {
     column->setSpacing(6);
 
     auto* header = new QHBoxLayout;
-    const QString at = textOf(judgment, "at");
-    auto* title =
-        plainLabel(QStringLiteral("judgmentHeader"), textOf(judgment, "code") + QStringLiteral(" · ") + at,
-                   theme::kAmber, 13, card, false);
+    const QString at = read::textOnly(judgment, "at");
+    auto* title = plainLabel(QStringLiteral("judgmentHeader"),
+                             read::textOnly(judgment, "code") + QStringLiteral(" · ") + at, theme::kAmber, 13,
+                             card, false);
     title->setFont(uiFont(13, QFont::DemiBold));
     header->addWidget(title, 1);
     if (!at.isEmpty()) {
@@ -375,7 +369,7 @@ QWidget* ResolveModelDialog::judgmentCard(int index, const Json& judgment) {
     }
     column->addLayout(header);
     column->addWidget(
-        plainLabel(QStringLiteral("judgmentWhy"), textOf(judgment, "why"), theme::kText, 13, card));
+        plainLabel(QStringLiteral("judgmentWhy"), read::textOnly(judgment, "why"), theme::kText, 13, card));
     const auto options = judgment.is_object() ? judgment.find("options") : judgment.end();
     if (judgment.is_object() && options != judgment.end() && options->is_array()) {
         auto* chips = new QWidget(card);

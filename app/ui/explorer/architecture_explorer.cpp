@@ -15,6 +15,7 @@
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
+#include "state/blueprint_overview.h"
 #include "state/editor_controller.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
@@ -62,36 +63,7 @@ QString countText(const AppLocalizations& l10n, const CountText& text, int count
     return l10n.text(text.other).replace(QLatin1Char('#'), QString::number(count));
 }
 
-bool hasMockup(const BlueprintNode& node) {
-    if (!node.properties.is_object()) return false;
-    const auto it = node.properties.find("mockup_id");
-    return it != node.properties.end() && it->is_string() && !it->get<std::string>().empty();
-}
-
 }  // namespace
-
-BlueprintOverview overviewOf(const Blueprint& blueprint, const QString& query) {
-    BlueprintOverview overview;
-    QList<const BlueprintNode*> entities, screens, processes;
-    for (const BlueprintNode& node : blueprint.nodes) {
-        if (node.kind == NodeKind::data) entities.append(&node);
-        if (node.kind == NodeKind::screen) screens.append(&node);
-        if (node.kind == NodeKind::process || node.kind == NodeKind::operation) processes.append(&node);
-        if (hasMockup(node)) ++overview.mockups;
-    }
-    for (const BlueprintConnection& c : blueprint.connections)
-        if (c.kind == ConnectionKind::dependency) ++overview.dependencies;
-    overview.entities = int(entities.size());
-    overview.screens = int(screens.size());
-    overview.processes = int(processes.size());
-    for (const auto* group : {&entities, &screens, &processes}) {
-        for (const BlueprintNode* node : *group) {
-            if (overview.chips.size() == ArchitectureExplorer::kMaxChips) return overview;
-            if (query.isEmpty() || node->name.toLower().contains(query)) overview.chips.append(node);
-        }
-    }
-    return overview;
-}
 
 // One blueprint's card; its chips are reused by position.
 class BlueprintCard : public QFrame {

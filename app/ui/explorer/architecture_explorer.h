@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "model/blueprint.h"
+#include "state/blueprint_overview.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,24 +19,10 @@ namespace vx::app {
 class AppState;
 class BlueprintCard;
 
-// What a blueprint's card shows.
-struct BlueprintOverview {
-    int entities = 0;
-    int screens = 0;
-    int processes = 0;
-    int mockups = 0;
-    int dependencies = 0;
-    // Entities, then screens, then processes, kept by the query, at most 40.
-    QList<const BlueprintNode*> chips;
-};
-
-// `query` is trimmed and in lower case; empty keeps every chip.
-BlueprintOverview overviewOf(const Blueprint& blueprint, const QString& query);
-
 class ArchitectureExplorer : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kMaxChips = 40;
+    static constexpr int kMaxChips = BlueprintOverview::kMaxChips;
 
     explicit ArchitectureExplorer(AppState* state, QWidget* parent = nullptr);
 

@@ -22,6 +22,7 @@
 #include "services/host.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "state/project_file_tree.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -79,53 +80,6 @@ void addTreeItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TreeNode& no
 }
 
 }  // namespace
-
-TreeNode& TreeNode::child(const QString& childName, bool directory, qint64 childSize) {
-    for (TreeNode& existing : children)
-        if (existing.name == childName && existing.isDirectory == directory) return existing;
-    children.append(TreeNode{childName, directory, childSize, {}});
-    return children.last();
-}
-
-TreeNode _buildTree(const QList<FileEntry>& entries) {
-    TreeNode root;
-    for (const FileEntry& entry : entries) {
-        const QStringList parts = entry.path.split(QLatin1Char('/'));
-        TreeNode* node = &root;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const bool last = i == parts.size() - 1;
-            node = &node->child(parts[i], last ? entry.isDirectory : true, last ? entry.size : 0);
-        }
-    }
-    return root;
-}
-
-QString _size(qint64 bytes) {
-    if (bytes < 1024) return QString::number(bytes) + QLatin1Char('B');
-    if (bytes < 1048576) return QString::number(double(bytes) / 1024, 'f', 1) + QLatin1Char('K');
-    return QString::number(double(bytes) / 1048576, 'f', 1) + QLatin1Char('M');
-}
-
-QString _fileIcon(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
-    static const QList<std::pair<QStringList, const char*>> table{
-        {{QStringLiteral("py")}, "data_object"},
-        {{QStringLiteral("dart")}, "flutter_dash"},
-        {{QStringLiteral("cs")}, "code"},
-        {{QStringLiteral("rs")}, "settings_applications"},
-        {{QStringLiteral("cpp"), QStringLiteral("cc"), QStringLiteral("h"), QStringLiteral("hpp")}, "memory"},
-        {{QStringLiteral("gd")}, "sports_esports"},
-        {{QStringLiteral("json")}, "data_array"},
-        {{QStringLiteral("md")}, "menu_book"},
-        {{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("svg"), QStringLiteral("ico")},
-         "image"},
-        {{QStringLiteral("exe")}, "apps"},
-    };
-    for (const auto& [extensions, name] : table)
-        if (extensions.contains(ext)) return QString::fromLatin1(name);
-    return QStringLiteral("description");
-}
 
 SolutionExplorer::SolutionExplorer(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("solutionExplorer"));
@@ -233,10 +187,7 @@ SolutionExplorer::SolutionExplorer(AppState* state, QWidget* parent) : QWidget(p
     pathRow->addWidget(pathIcon);
     folderPath_ = new ElidedLabel(QStringLiteral("filesFolderPath"), listing);
     folderPath_->setToolTipFollowsText(true);
-    QFont mono(QStringLiteral("DejaVu Sans Mono"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSizeF(11 * 0.75);
-    folderPath_->setFont(mono);
+    folderPath_->setFont(monospaceFont(11));
     pathRow->addWidget(folderPath_, 1);
     listingColumn->addLayout(pathRow);
     tree_ = new QTreeWidget(listing);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "services/project_files.h"
+#include "state/project_file_tree.h"
 
 class QLabel;
 class QPushButton;
@@ -23,23 +24,6 @@ namespace vx::app {
 class AppState;
 class ElidedLabel;
 class ExplorerRow;
-
-struct TreeNode {
-    QString name;  // empty for the root
-    bool isDirectory = true;
-    qint64 size = 0;
-    QList<TreeNode> children;  // in order of first appearance
-
-    // The first child with this name and kind, appended when there is none.
-    TreeNode& child(const QString& childName, bool directory, qint64 childSize);
-};
-
-// The folder tree of a flat list of entries.
-TreeNode _buildTree(const QList<FileEntry>& entries);
-// "1023B", "1.0K", "1024.0K", "1.0M".
-QString _size(qint64 bytes);
-// A Material Icons name by the file's extension, compared in lower case.
-QString _fileIcon(const QString& fileName);
 
 class SolutionExplorer : public QWidget {
     Q_OBJECT

@@ -18,10 +18,15 @@ QColor mockupHex(const std::optional<QString>& text, const QColor& fallback) {
     return mockupHex(*text, fallback);
 }
 
-QColor mockupHex(const QString& text, const QColor& fallback) {
+QString hexDigits(const QString& text) {
     QString rest = text;
     const qsizetype hash = rest.indexOf(QLatin1Char('#'));
     if (hash >= 0) rest.remove(hash, 1);
+    return rest;
+}
+
+QColor mockupHex(const QString& text, const QColor& fallback) {
+    const QString rest = hexDigits(text);
     if (rest.size() != 6 && rest.size() != 8) return fallback;
     for (const QChar c : rest) {
         const char16_t u = c.unicode();

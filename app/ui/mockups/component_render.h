@@ -69,6 +69,8 @@ using DisplayList = std::vector<DisplayItem>;
 // (RRGGBB) or eight (AARRGGBB) hexadecimal digits; anything else is `fallback`.
 QColor mockupHex(const std::optional<QString>& text, const QColor& fallback);
 QColor mockupHex(const QString& text, const QColor& fallback);
+// The text with its first "#" removed, as mockupHex reads it.
+QString hexDigits(const QString& text);
 
 // The tone words ("success", "warning", ...); any other word is `fallback`.
 QColor tone(const QString& word, const QColor& fallback = kAccent);

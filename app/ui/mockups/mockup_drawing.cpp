@@ -15,11 +15,8 @@ using namespace detail;
 
 QColor previewColour(const std::optional<QString>& text, const QColor& fallback) {
     if (!text || text->size() < 7) return fallback;
-    QString rest = *text;
-    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
-    if (hash >= 0) rest.remove(hash, 1);
     // Six digits always read as an opaque colour.
-    return mockupHex(rest.left(6), fallback);
+    return mockupHex(hexDigits(*text).left(6), fallback);
 }
 
 int drawnWeight(double weight) {

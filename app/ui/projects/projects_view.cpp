@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -18,8 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
-#include <QtConcurrent/QtConcurrentRun>
-#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -28,9 +25,8 @@
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
 #include "services/host.h"
-#include "services/saved_file.h"
-#include "services/vpp_package/project_io.h"
 #include "state/app_state.h"
+#include "state/project_import.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -388,8 +384,10 @@ QIcon buttonIcon(const QString& name, const QColor& normal) {
 
 }  // namespace
 
-ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), state_(state) {
+ProjectsView::ProjectsView(AppState* state, QWidget* parent)
+    : QWidget(parent), state_(state), import_(new ProjectImport(state, this)) {
     setObjectName(QStringLiteral("projectsView"));
+    connect(import_, &ProjectImport::finished, this, &ProjectsView::finishImport);
 
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("projectsTitle"));
@@ -408,7 +406,6 @@ ProjectsView::ProjectsView(AppState* state, QWidget* parent) : QWidget(parent), 
     importButton_->setIconSize(QSize(18, 18));
     importButton_->setStyleSheet(outlinedStyle());
     connect(importButton_, &QPushButton::clicked, this, &ProjectsView::_importVpp);
-    loadAsset_ = vppAssetLoader();
     spinner_ = new QTimer(this);
     spinner_->setInterval(80);
     connect(spinner_, &QTimer::timeout, this, [this] {
@@ -520,7 +517,6 @@ void ProjectsView::openProject(const QString& projectId) {
 }
 
 void ProjectsView::setImporting(bool importing) {
-    importing_ = importing;
     importButton_->setEnabled(!importing);
     if (importing) {
         spinner_->start();
@@ -532,7 +528,7 @@ void ProjectsView::setImporting(bool importing) {
 }
 
 void ProjectsView::_importVpp() {
-    if (importing_) return;
+    if (import_->running()) return;
     QPointer<ProjectsView> self(this);
     const std::optional<QString> file =
         host().openFile(this, QList<FileTypeGroup>{{QStringLiteral("Vermilux Project Package"),
@@ -542,73 +538,12 @@ void ProjectsView::_importVpp() {
     // settled before anything is written.
     if (!guardUnsavedEdits(this, *state_)) return;
     setImporting(true);
-    runImport(*file);
+    import_->start(*file);
 }
 
-// What the worker hands back: the import's outcome, or why the file could
-// not be read or the core not reached.
-struct ProjectsView::ImportOutcome {
-    std::optional<VppProjectImport> result;
-    QString error;
-};
+ProjectsView::~ProjectsView() = default;
 
-namespace {
-
-// Touches only the file, the loader and a core connection of its own, never
-// a widget, the app state or its core. Nothing is written once `dropped` is
-// set: a screen closed while its package was read imports nothing.
-ProjectsView::ImportOutcome importPackageFile(const QString& file, const VppAssetLoader& loadAsset,
-                                              const VermiluxCore::Place& place,
-                                              const std::atomic<bool>& dropped) {
-    try {
-        VppProjectRead read = VppProjectIo::readPackage(readWholeFile(file), loadAsset);
-        if (dropped) return {};
-        const std::unique_ptr<VermiluxCore> core = VermiluxCore::connectTo(place);
-        return {VppProjectIo::importRead(*core, std::move(read)), {}};
-    } catch (const std::exception& error) {
-        return {std::nullopt, errorText(error)};
-    }
-}
-
-}  // namespace
-
-ProjectsView::~ProjectsView() {
-    *dropped_ = true;
-}
-
-void ProjectsView::runImport(const QString& file) {
-    // Reading, checking and writing a large package takes seconds, its
-    // mockups most of them: all done on a worker, with a core connection of
-    // its own, so the window stays live behind the spinner. The project goes
-    // into the database open when the import starts.
-    VermiluxCore::Place place;
-    try {
-        if (!state_->core()) throw StateError(QStringLiteral("core not available"));
-        place = state_->core()->place();
-    } catch (const std::exception& error) {
-        finishImport({std::nullopt, errorText(error)});
-        return;
-    }
-    // The watcher goes with the app state, which outlives the view: a view
-    // closed while the package is written still gets the new project listed.
-    auto* watcher = new QFutureWatcher<ImportOutcome>(state_);
-    QPointer<ProjectsView> self(this);
-    AppState* state = state_;
-    connect(watcher, &QFutureWatcherBase::finished, state_, [self, state, watcher] {
-        watcher->deleteLater();
-        const ImportOutcome outcome = watcher->future().takeResult();
-        if (self) {
-            self->finishImport(outcome);
-        } else if (outcome.result && !outcome.result->report) {
-            state->refreshProjects();
-        }
-    });
-    watcher->setFuture(QtConcurrent::run([file, loadAsset = loadAsset_, place, dropped = dropped_] {
-        return importPackageFile(file, loadAsset, place, *dropped);
-    }));
-}
-
-void ProjectsView::finishImport(const ImportOutcome& outcome) {
+void ProjectsView::finishImport(const ProjectImportOutcome& outcome) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     QPointer<ProjectsView> self(this);
     // The app state outlives the view, which the question below may close.
@@ -617,7 +552,6 @@ void ProjectsView::finishImport(const ImportOutcome& outcome) {
         if (!outcome.result) throw AppException(outcome.error);
         const VppProjectImport& result = *outcome.result;
         if (!result.report) {
-            state->refreshProjects();
             // The window stayed live during the import: edits made meanwhile
             // are settled before the new project replaces the open one.
             if (guardUnsavedEdits(this, *state)) state->openProject(*result.projectId);

@@ -10,10 +10,7 @@
 
 #include <QList>
 #include <QWidget>
-#include <atomic>
-#include <memory>
-
-#include "services/vpp_package/validation.h"
+#include "state/project_import.h"
 
 class QLabel;
 class QPushButton;
@@ -32,11 +29,8 @@ public:
     ~ProjectsView() override;
 
     // Where the package check reads its schemas; the app's assets by default.
-    void setAssetLoader(VppAssetLoader loader) { loadAsset_ = std::move(loader); }
-    bool importing() const { return importing_; }
-
-    // A package file imported off the UI thread.
-    struct ImportOutcome;
+    void setAssetLoader(VppAssetLoader loader) { import_->setAssetLoader(std::move(loader)); }
+    bool importing() const { return import_->running(); }
 
     // Chooses a package and recreates its project (no second one while an
     // import runs).
@@ -50,10 +44,8 @@ private:
     void retranslate();
     void openProject(const QString& projectId);
     void deleteProject(const Project& project);
-    // Reads, checks and writes the package on a worker; finishImport then
-    // opens the new project or says why there is none.
-    void runImport(const QString& file);
-    void finishImport(const ImportOutcome& outcome);
+    // Opens the imported project or says why there is none.
+    void finishImport(const ProjectImportOutcome& outcome);
     void setImporting(bool importing);
 
     AppState* state_;
@@ -66,10 +58,7 @@ private:
     QWidget* grid_;
     QTimer* spinner_;
     int spinnerAngle_ = 0;
-    bool importing_ = false;
-    VppAssetLoader loadAsset_;
-    // Set when the view goes, for an import still reading.
-    std::shared_ptr<std::atomic<bool>> dropped_ = std::make_shared<std::atomic<bool>>(false);
+    ProjectImport* import_;
 };
 
 }  // namespace vx::app

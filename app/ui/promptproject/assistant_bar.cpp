@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "l10n/common_texts.h"
 #include "state/prompt_project_view_state.h"
 #include "ui/common/theme.h"
 #include "ui/promptproject/editor_context.h"
@@ -17,8 +18,6 @@ namespace vx::app::pp {
 namespace {
 
 constexpr Text kAsk{"Ask the assistant", "Pedir al asistente"};
-constexpr Text kConnect{"Connect a provider in the AI section to get help with your design.",
-                        "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kHowItWorks{
     "The AI proposes and the core validates; you approve. Nothing applies itself and nothing is "
     "saved until you save.",
@@ -58,8 +57,8 @@ AssistantBar::AssistantBar(PromptProjectViewState& state, QWidget* parent)
     progress_->hide();
     row->addWidget(ask_);
     const bool available = state.editor() && state._assistantAvailable();
-    hint_ =
-        label(tx(available ? kHowItWorks : kConnect), 12, available ? theme::kSecondaryText : theme::kAmber);
+    hint_ = label(tx(available ? kHowItWorks : kConnectAiProvider), 12,
+                  available ? theme::kSecondaryText : theme::kAmber);
     row->addWidget(hint_, 1);
     layout_->addLayout(row);
     analyzing_ = label(tx(kAnalyzing), 12, theme::kSecondaryText);

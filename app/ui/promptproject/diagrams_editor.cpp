@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/json_reader.h"
 #include "services/prompt_project_editor.h"
 #include "state/diagram_units.h"
 #include "state/prompt_project_view_state.h"
@@ -58,7 +59,8 @@ const QStringList kDiagramKinds{"architecture", "components",       "process_flo
 
 const QString kDiagrams = QStringLiteral("diagrams");
 
-const Json* member(const Json* map, const char* key, const QString& id) {
+// The object item of the list under `key` whose id is `id`.
+const Json* itemWithId(const Json* map, const char* key, const QString& id) {
     if (!map || !map->contains(key) || !(*map)[key].is_array()) return nullptr;
     for (const Json& item : (*map)[key]) {
         if (item.is_object() && textOf(item, "id") == id) return &item;
@@ -66,14 +68,7 @@ const Json* member(const Json* map, const char* key, const QString& id) {
     return nullptr;
 }
 
-QList<const Json*> members(const Json* map, const char* key) {
-    QList<const Json*> result;
-    if (!map || !map->contains(key) || !(*map)[key].is_array()) return result;
-    for (const Json& item : (*map)[key]) {
-        if (item.is_object()) result.append(&item);
-    }
-    return result;
-}
+using read::mapsOf;
 
 int canvasHeight(const PromptProjectViewState& state, const QString& diagramId, const QWidget* anchor) {
     if (!state.enlargedDiagrams.contains(diagramId)) return 360;
@@ -120,8 +115,8 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
     header->addWidget(remove, 0, Qt::AlignBottom);
     column->addLayout(header);
 
-    const QList<const Json*> nodes = members(diagram(), "nodes");
-    const QList<const Json*> edges = members(diagram(), "edges");
+    const QList<const Json*> nodes = mapsOf(diagram(), "nodes");
+    const QList<const Json*> edges = mapsOf(diagram(), "edges");
 
     if (!nodes.isEmpty()) {
         column->addSpacing(8);
@@ -180,7 +175,7 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
     connectNodes->setObjectName(QStringLiteral("diagram-connect-") + diagramId);
     connectNodes->setEnabled(nodes.size() >= 2);
     QObject::connect(connectNodes, &QPushButton::clicked, connectNodes, [&c, state, diagramId, diagram] {
-        const QList<const Json*> now = members(diagram(), "nodes");
+        const QList<const Json*> now = mapsOf(diagram(), "nodes");
         if (now.size() < 2) return;
         const QString first = textOf(now[0], "id");
         const QString second = textOf(now[1], "id");
@@ -203,7 +198,7 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
                                        QLatin1Char(')')));
         for (const Json* node : nodes) {
             const QString nodeId = textOf(node, "id");
-            auto nodeOf = [diagram, nodeId] { return member(diagram(), "nodes", nodeId); };
+            auto nodeOf = [diagram, nodeId] { return itemWithId(diagram(), "nodes", nodeId); };
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
             auto nodeWrite = [diagramId, nodeId](const char* key) {
@@ -255,7 +250,7 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
         // The references of each node.
         for (const Json* node : nodes) {
             const QString nodeId = textOf(node, "id");
-            auto nodeOf = [diagram, nodeId] { return member(diagram(), "nodes", nodeId); };
+            auto nodeOf = [diagram, nodeId] { return itemWithId(diagram(), "nodes", nodeId); };
             const QString key = QStringLiteral("node-links-") + nodeId;
             ExpandableSection* section =
                 c.details(column, key, tx(kReferences) + QStringLiteral(" · ") + textOf(node, "label"),
@@ -287,14 +282,14 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
         blockColumn->addWidget(sectionTitle(tx(kConnections) + QStringLiteral(" (") +
                                             QString::number(edges.size()) + QLatin1Char(')')));
         auto nodeChoices = [diagram](QStringList& values, QMap<QString, QString>& labels) {
-            for (const Json* n : members(diagram(), "nodes")) {
+            for (const Json* n : mapsOf(diagram(), "nodes")) {
                 values.append(textOf(n, "id"));
                 labels.insert(textOf(n, "id"), textOf(n, "label"));
             }
         };
         for (const Json* edge : edges) {
             const QString edgeId = textOf(edge, "id");
-            auto edgeOf = [diagram, edgeId] { return member(diagram(), "edges", edgeId); };
+            auto edgeOf = [diagram, edgeId] { return itemWithId(diagram(), "edges", edgeId); };
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
             QStringList values;
@@ -365,7 +360,7 @@ void diagramsEditor(EditorContext& c, QVBoxLayout* layout) {
         const QString id = textOf(d, "id");
         // A node's references are anchors of their own.
         QStringList anchors;
-        for (const Json* node : members(d, "nodes"))
+        for (const Json* node : mapsOf(d, "nodes"))
             anchors.append(QStringLiteral("node-links-") + textOf(node, "id"));
         c.row(
             layout, id, false, [&c, id](QVBoxLayout* row) { diagramCard(c, row, id); }, anchors);

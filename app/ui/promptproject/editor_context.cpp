@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "common/json_reader.h"
 #include "services/prompt_project_editor.h"
 #include "state/prompt_project_view_state.h"
 
@@ -133,13 +134,7 @@ const Json* EditorContext::at(const QString& path) const {
 }
 
 QList<const Json*> EditorContext::records(const QString& listPath) const {
-    QList<const Json*> result;
-    const Json* list = walk(document(), listPath);
-    if (!list || !list->is_array()) return result;
-    for (const Json& item : *list) {
-        if (item.is_object()) result.append(&item);
-    }
-    return result;
+    return read::mapsOf(walk(document(), listPath));
 }
 
 EditText* EditorContext::text(QVBoxLayout* layout, const QString& label, const Read& read, Write write,

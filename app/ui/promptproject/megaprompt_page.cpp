@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "l10n/common_texts.h"
 #include "state/prompt_project_view_state.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/markdown_view.h"
@@ -28,7 +29,6 @@ constexpr Text kPending{"Unapplied pseudocode is not included yet.",
                         "El pseudocódigo pendiente de aplicar aún no está incluido."};
 constexpr Text kCopy{"Copy MEGAPROMPT", "Copiar MEGAPROMPT"};
 constexpr Text kSaveExport{"Save and export package", "Guardar y exportar paquete"};
-constexpr Text kReevaluate{"Re-evaluate", "Reevaluar"};
 constexpr Text kReviewFindings{"Review findings", "Revisar hallazgos"};
 constexpr Text kCopied{"MEGAPROMPT copied", "MEGAPROMPT copiado"};
 

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "l10n/common_texts.h"
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
 #include "state/prompt_project_modules.h"
@@ -55,7 +56,6 @@ constexpr Text kTagline{"Your whole project, in one place.", "Todo el proyecto, 
 constexpr Text kImport{"Import from current project", "Importar del proyecto actual"};
 constexpr Text kCompletePlanning{"Complete planning", "Completar planeación"};
 constexpr Text kOptions{"Project options", "Opciones del proyecto"};
-constexpr Text kReevaluate{"Re-evaluate", "Reevaluar"};
 constexpr Text kViewPackage{"View package", "Ver paquete"};
 constexpr Text kExportVpp{"Export .vpp package (VPP 1.1)", "Exportar paquete .vpp (VPP 1.1)"};
 constexpr Text kExportProject{"Export to project", "Exportar al proyecto"};

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "l10n/common_texts.h"
 #include "state/prompt_project_findings.h"
 #include "state/prompt_project_view_state.h"
 #include "ui/common/icons.h"
@@ -27,7 +28,6 @@ constexpr Text kReviewTitle{"Project consistency", "Coherencia del proyecto"};
 constexpr Text kReviewNote{
     "Document checks. Each finding takes you to the section that needs adjustment.",
     "Comprobaciones del documento. Cada hallazgo le lleva a la sección que necesita ajustar."};
-constexpr Text kReevaluate{"Re-evaluate", "Reevaluar"};
 constexpr Text kAreas{"Areas", "Áreas"};
 constexpr Text kNoFindings{"No findings in this area.", "Sin hallazgos en esta área."};
 

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/vermilux_core.h"
 #include "model/skill.h"
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
@@ -147,7 +146,7 @@ void pickProjectSkill(EditorContext& c, QWidget* anchor) {
         linked.insert(textOf(need, "skill_id"));
     QList<SkillSummary> catalogue;
     try {
-        catalogue = state.core()->listSkills();
+        catalogue = state.skillCatalogue();
     } catch (const std::exception& error) {
         // No dialog opens.
         state._showFailure(error);

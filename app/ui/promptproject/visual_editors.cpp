@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/vermilux_core.h"
 #include "model/mockup.h"
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
@@ -101,7 +100,7 @@ private:
 
 QWidget* mockupThumbnail(EditorContext& c, const QString& mockupId) {
     try {
-        const Mockup mockup = c.state().core()->getMockup(mockupId);
+        const Mockup mockup = c.state().mockup(mockupId);
         auto* block = new QWidget;
         auto* column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, 0);
@@ -124,18 +123,12 @@ QWidget* mockupThumbnail(EditorContext& c, const QString& mockupId) {
 
 void linkMockup(EditorContext& c, QWidget* anchor) {
     PromptProjectViewState& state = c.state();
-    QString projectId;
-    if (state.promptProject()) {
-        projectId = state.promptProject()->projectId;
-    } else if (state.app()->project()) {
-        projectId = state.app()->project()->id;
-    }
     QSet<QString> linked;
     for (const Json* ref : c.records(QStringLiteral("mockups")))
         linked.insert(textOf(ref, "mockup_id"));
     QList<MockupSummary> offered;
     try {
-        for (const MockupSummary& summary : state.core()->listMockups(projectId)) {
+        for (const MockupSummary& summary : state.projectMockups()) {
             if (!linked.contains(summary.id)) offered.append(summary);
         }
     } catch (const std::exception& error) {

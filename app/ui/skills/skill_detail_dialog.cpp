@@ -61,13 +61,7 @@ constexpr Text kNoDecision{"No decision", "Sin decisión"};
 constexpr Text kCancel{"Cancel", "Cancelar"};
 constexpr Text kSave{"Save", "Guardar"};
 
-QString rgba(const QColor& colour, double alpha) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(alpha, 0, 'f', 2);
-}
+using theme::rgba;
 
 constexpr int kContentMaxHeight = 280;
 

@@ -25,13 +25,7 @@ namespace {
 
 constexpr Text kCancel{"Cancel", "Cancelar"};
 
-QString rgba(const QColor& colour, double alpha) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(alpha, 0, 'f', 2);
-}
+using theme::rgba;
 
 }  // namespace
 

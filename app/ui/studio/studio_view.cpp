@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "l10n/app_localizations.h"
+#include "services/host.h"
 #include "state/app_state.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
@@ -330,6 +331,10 @@ QList<QWidget*> StudioView::resourceRows() const {
 
 void StudioView::showMessage(const QString& message) {
     showSnackBar(this, message);
+}
+
+void StudioView::openUrl(const QUrl& url) {
+    host().openUrl(url);
 }
 
 void StudioView::startWizard(const StudioWizardStart& start) {

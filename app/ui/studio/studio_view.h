@@ -51,6 +51,7 @@ public:
     // StudioHost.
     void showMessage(const QString& message) override;
     void startWizard(const StudioWizardStart& start) override;
+    void openUrl(const QUrl& url) override;
 
     static constexpr int kWideFrom = 1000;
 

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -230,6 +232,10 @@ std::optional<QString> NewProjectWizard::chooseFolder() {
 
 void NewProjectWizard::showMessage(const QString& text) {
     showSnackBar(parentWidget() ? parentWidget() : this, text);
+}
+
+void NewProjectWizard::copyToClipboard(const QString& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
 }
 
 void NewProjectWizard::closeWizard() {

@@ -55,6 +55,7 @@ public:
     bool guardUnsavedEdits() override;
     std::optional<QString> chooseFolder() override;
     void showMessage(const QString& text) override;
+    void copyToClipboard(const QString& text) override;
     void closeWizard() override;
     void approveProposal(const WizardProposal& proposal, std::function<void(bool)> answer) override;
 

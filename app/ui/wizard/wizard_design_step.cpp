@@ -9,6 +9,7 @@
 #include <QStackedLayout>
 
 #include "common/json_reader.h"
+#include "l10n/common_texts.h"
 #include "state/new_project_wizard_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -49,8 +50,6 @@ constexpr Text kRulesButton{"Generate without AI", "Generar sin IA"};
 constexpr Text kAiTitle{"Generate with AI", "Generar con IA"};
 constexpr Text kAiText{"The model proposes the architecture and the full blueprint from your intent.",
                        "El modelo propone la arquitectura y el blueprint completo a partir de tu intención."};
-constexpr Text kAiNoProvider{"Connect a provider in the AI section to get help with your design.",
-                             "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kAiBullet1{"Richer, but requires a connected AI provider.",
                           "Más rico, pero necesita un proveedor de IA conectado."};
 constexpr Text kAiBullet2{"The core validates the answer: invalid output is rejected.",
@@ -392,7 +391,7 @@ void WizardDesignStep::refresh() {
     rulesButton_->setText(wizText(kRulesButton));
     rulesButton_->setEnabled(idle);
     aiTitle_->setText(wizText(kAiTitle));
-    aiText_->setText(wizText(s.aiConfigured() ? kAiText : kAiNoProvider));
+    aiText_->setText(wizText(s.aiConfigured() ? kAiText : kConnectAiProvider));
     aiBullets_->setText(QStringLiteral("· ") + wizText(kAiBullet1) + QStringLiteral("\n· ") +
                         wizText(kAiBullet2));
     aiButton_->setText(wizText(kAiTitle));

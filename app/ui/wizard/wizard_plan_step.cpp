@@ -9,6 +9,7 @@
 #include <QStackedLayout>
 
 #include "l10n/app_localizations.h"
+#include "l10n/common_texts.h"
 #include "state/new_project_wizard_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/markdown_view.h"
@@ -45,8 +46,6 @@ constexpr Text kReviewAgain{"Review again", "Volver a revisar"};
 constexpr Text kNoProblems{"The review found no problems: the plan is coherent enough to deliver.",
                            "La revisión no encontró problemas: el plan está coherente para entregarse."};
 constexpr Text kWhyItMatters{"Why it matters:", "Por qué importa:"};
-constexpr Text kReviewNoAi{"Connect a provider in the AI section to get help with your design.",
-                           "Conecte un proveedor en la sección IA para recibir ayuda con su diseño."};
 constexpr Text kExport{"Export the plan", "Exportar el plan"};
 constexpr Text kExportText{
     "Vermilux does not write your code: it delivers this plan. Save it and give it to the "
@@ -373,7 +372,7 @@ void WizardPlanStep::refresh() {
     reviewButton_->setIcon(s._reviewing ? QIcon() : icon(QStringLiteral("rate_review"), theme::kAccent, 16));
     reviewButton_->setEnabled(s.aiConfigured() && !s._reviewing);
     reviewSpinner_->setVisible(s._reviewing);
-    reviewNoAi_->setText(wizText(kReviewNoAi));
+    reviewNoAi_->setText(wizText(kConnectAiProvider));
     reviewNoAi_->setVisible(!s.aiConfigured());
     reviewError_->setText(s._reviewError.value_or(QString()));
     reviewError_->setVisible(s._reviewError.has_value());

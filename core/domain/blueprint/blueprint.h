@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "domain/blueprint/spec.h"
@@ -79,6 +81,16 @@ struct Blueprint {
     json::Value metadata = json::Value::object();
     bool operator==(const Blueprint&) const = default;
 };
+
+// The first node with the id, or null; as const as the blueprint.
+template <class B>
+requires std::same_as<std::remove_const_t<B>, Blueprint>
+auto find_node(B& blueprint, std::string_view id) noexcept -> decltype(blueprint.nodes.data()) {
+    for (auto& node : blueprint.nodes) {
+        if (node.id == id) return &node;
+    }
+    return nullptr;
+}
 
 // The editable part of a blueprint sent as the payload member "document". An
 // absent name, description or metadata keeps the stored one; the lists always

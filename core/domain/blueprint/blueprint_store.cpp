@@ -648,6 +648,15 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
     return saved;
 }
 
+SavedRevision save_loaded_revision(Storage& storage, Blueprint blueprint, std::string_view summary,
+                                   bool force) {
+    Document document;
+    document.nodes = std::move(blueprint.nodes);
+    document.connections = std::move(blueprint.connections);
+    document.metadata = std::move(blueprint.metadata);
+    return save_blueprint_revision(storage, blueprint.id, std::move(document), summary, force);
+}
+
 Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Document document,
                          std::string_view summary) {
     return std::move(

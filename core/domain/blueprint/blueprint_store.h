@@ -91,6 +91,10 @@ struct SavedRevision {
 // stored (ValidationFailed); with it the errors come back beside the blueprint.
 SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id, Document document,
                                       std::string_view summary, bool force);
+// The same for a loaded blueprint changed in place: its graph and metadata
+// become the next revision, its name and description stay as stored.
+SavedRevision save_loaded_revision(Storage& storage, Blueprint blueprint, std::string_view summary,
+                                   bool force);
 
 Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Document document,
                          std::string_view summary);

@@ -54,13 +54,6 @@ std::string decode_text(const json::DecodeError& error) {
     return error.what();
 }
 
-Node* find_node(Blueprint& blueprint, std::string_view id) {
-    for (Node& node : blueprint.nodes) {
-        if (node.id == id) return &node;
-    }
-    return nullptr;
-}
-
 Connection* find_connection(Blueprint& blueprint, std::string_view id) {
     for (Connection& connection : blueprint.connections) {
         if (connection.id == id) return &connection;
@@ -239,13 +232,9 @@ Blueprint apply_changeset(Storage& storage, std::string_view blueprint_id, const
     Blueprint changed = load_blueprint(storage, blueprint_id);
     apply_changes_for_store(changed, changeset);
     // Name and description stay as stored.
-    Document document;
-    document.nodes = std::move(changed.nodes);
-    document.connections = std::move(changed.connections);
-    document.metadata = std::move(changed.metadata);
-    Blueprint saved = std::move(save_blueprint_revision(storage, changed.id, std::move(document),
-                                                        changeset_summary(summary, changeset), true)
-                                    .blueprint);
+    Blueprint saved = std::move(
+        save_loaded_revision(storage, std::move(changed), changeset_summary(summary, changeset), true)
+            .blueprint);
     lock.release();
     return saved;
 }

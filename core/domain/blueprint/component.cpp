@@ -10,13 +10,6 @@ namespace vx {
 
 namespace {
 
-Node* find_node(Blueprint& blueprint, std::string_view node_id) {
-    for (Node& node : blueprint.nodes) {
-        if (node.id == node_id) return &node;
-    }
-    return nullptr;
-}
-
 CoreError node_not_found(std::string_view node_id) {
     return CoreError::not_found("Node not found: " + std::string(node_id));
 }
@@ -24,13 +17,8 @@ CoreError node_not_found(std::string_view node_id) {
 }  // namespace
 
 json::Value save_node_spec_revision(Storage& storage, const Blueprint& blueprint, std::string_view summary) {
-    // Name and description left out so that the stored ones stay.
-    Document document;
-    document.nodes = blueprint.nodes;
-    document.connections = blueprint.connections;
-    document.metadata = blueprint.metadata;
-    return blueprint_reply_to_value(
-        save_blueprint_revision(storage, blueprint.id, std::move(document), summary, false).blueprint);
+    // Name and description stay as stored.
+    return blueprint_reply_to_value(save_loaded_revision(storage, blueprint, summary, false).blueprint);
 }
 
 json::Value propose_component_spec(Storage& storage, std::string_view blueprint_id, std::string_view node_id,

@@ -1,5 +1,6 @@
 // Small routines that pick, map or count entries of a record list for the
-// function-set checks, the prompt-project evaluation and the skill catalogue.
+// function-set checks, the prompt-project rules, evaluation, graph and build
+// plan, and the skill catalogue.
 // They are templates over the record types so that every caller shares them;
 // each needs only the members it names.
 #pragma once
@@ -41,31 +42,33 @@ auto filter_strings_next(const ConnectionList& connections, const IdSet& ids)
     return out;
 }
 
+// Whether the entity has a field keyed exactly "primary".
+template <class Entity>
+bool has_primary_field(const Entity& entity) {
+    for (const auto& field : entity.fields) {
+        if (field.key == "primary") return true;
+    }
+    return false;
+}
+
 // Entities with at least one field keyed exactly "primary".
 template <class EntityList>
 std::size_t count_primary_entries(const EntityList& entities) {
     std::size_t keyed = 0;
     for (const auto& entity : entities) {
-        for (const auto& field : entity.fields) {
-            if (field.key == "primary") {
-                ++keyed;
-                break;
-            }
-        }
+        if (has_primary_field(entity)) ++keyed;
     }
     return keyed;
 }
 
-// The process inputs, then outputs, that name an entity exactly.
-template <class Process, class EntityList>
-std::vector<std::string> find_listed_id_next(const Process& process, const EntityList& entities) {
-    std::unordered_set<std::string_view> names;
-    for (const auto& entity : entities)
-        names.insert(entity.name);
-    std::vector<std::string> out;
+// The process inputs, then outputs, found in `names` (the entity names), as
+// often as the process lists them: views of the process's own entries.
+template <class Process, class NameSet>
+std::vector<std::string_view> find_listed_id_next(const Process& process, const NameSet& names) {
+    std::vector<std::string_view> out;
     for (const auto* list : {&process.inputs, &process.outputs}) {
         for (const auto& entry : *list) {
-            if (names.count(entry) != 0) out.push_back(entry);
+            if (names.contains(entry)) out.push_back(entry);
         }
     }
     return out;

@@ -237,12 +237,7 @@ DemoContent build_demo_blueprint() {
     blueprint.metadata = json::Value{{"demo", true}};
     blueprint.nodes = demo_nodes();
     for (auto& [id, spec] : demo_specs()) {
-        for (Node& node : blueprint.nodes) {
-            if (node.id == id) {
-                node.spec = std::move(spec);
-                break;
-            }
-        }
+        if (Node* node = find_node(blueprint, id)) node->spec = std::move(spec);
     }
     blueprint.connections = demo_connections();
     return demo;

@@ -219,13 +219,6 @@ void check_set_changes(const Blueprint& blueprint, const std::vector<std::string
 
 namespace {
 
-const Node* first_node_with_id(const Blueprint& blueprint, std::string_view id) {
-    for (const Node& node : blueprint.nodes) {
-        if (node.id == id) return &node;
-    }
-    return nullptr;
-}
-
 // The first node whose id or name is the called name.
 const Node* resolve_call(const Blueprint& blueprint, std::string_view name) {
     for (const Node& node : blueprint.nodes) {
@@ -281,7 +274,7 @@ std::vector<BoundaryEntry> set_boundary_connections(const std::vector<Connection
         const bool target_in = set_ids.count(connection.target) != 0;
         if (source_in == target_in) continue;
         const std::string& outside = source_in ? connection.target : connection.source;
-        entries.push_back({&connection, source_in, first_node_with_id(blueprint, outside)});
+        entries.push_back({&connection, source_in, find_node(blueprint, outside)});
     }
     return entries;
 }

@@ -144,14 +144,10 @@ json::Value op_functionset_approve_proposal(Storage& storage, const json::Value&
 
     // The revision, the status and the history entry stand or fall together.
     Transaction transaction(storage);
-    Document document;
-    document.nodes = std::move(blueprint.nodes);
-    document.connections = std::move(blueprint.connections);
-    document.metadata = std::move(blueprint.metadata);
     const Blueprint saved =
-        save_blueprint_revision(
-            storage, blueprint.id, std::move(document),
-            changeset_summary("Assisted adjustment \u00b7 " + set.name, proposal.changeset), true)
+        save_loaded_revision(storage, std::move(blueprint),
+                             changeset_summary("Assisted adjustment \u00b7 " + set.name, proposal.changeset),
+                             true)
             .blueprint;
     set_function_set_proposal_status(storage, proposal.id, ProposalStatus::Applied, saved.revision);
     record_history(storage, saved.project_id, saved.id, saved.revision, "functionset.apply",

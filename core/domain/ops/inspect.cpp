@@ -1,22 +1,19 @@
 #include "domain/ops/inspect.h"
 
-#include <sqlite3.h>
-
 #include "domain/ops/ops.h"
 
 namespace vx {
 
 std::int64_t count_rows(Storage& storage, std::string_view sql) noexcept {
-    sqlite3_stmt* statement = nullptr;
-    std::int64_t count = 0;
-    if (sqlite3_prepare_v2(storage.handle(), sql.data(), static_cast<int>(sql.size()), &statement, nullptr) ==
-            SQLITE_OK &&
-        statement != nullptr && sqlite3_bind_parameter_count(statement) == 0 &&
-        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_INTEGER) {
-        count = sqlite3_column_int64(statement, 0);
+    try {
+        SqlStatement statement = storage.prepare(sql);
+        if (statement.parameter_count() != 0 || !statement.step()) return 0;
+        // Strict: anything but an integer is a StorageError, read as 0.
+        return statement.row().int64(0);
+    } catch (...) {
+        // A query that cannot be prepared or run, or no memory for its error.
+        return 0;
     }
-    sqlite3_finalize(statement);
-    return count;
 }
 
 Value op_core_inspect(Storage& storage, const Value& /*payload*/) {

@@ -1,5 +1,6 @@
-// Every op the core answers, one row each. An op not built yet has a null
-// handler and is answered "not implemented: <op>".
+// Every op the core answers, one row each: its name, its handler, the text
+// handler of ops whose reply data is large, and whether its request is looked
+// over for a long document list before it is parsed.
 #include <algorithm>
 #include <iterator>
 #include <span>
@@ -74,25 +75,26 @@ constexpr OpEntry kOps[] = {
     {"project.get", op_project_get},
     {"project.list", op_project_list},
     {"project.update", op_project_update},
-    {"promptproject.apply_proposal", op_promptproject_apply_proposal},
-    {"promptproject.context", op_promptproject_context},
-    {"promptproject.create", op_promptproject_create},
+    {"promptproject.apply_proposal", op_promptproject_apply_proposal, nullptr, DocumentScan::always},
+    {"promptproject.context", op_promptproject_context, nullptr, DocumentScan::always},
+    {"promptproject.create", op_promptproject_create, nullptr, DocumentScan::always},
     {"promptproject.delete", op_promptproject_delete},
-    {"promptproject.derive_components", op_promptproject_derive_components},
-    {"promptproject.evaluate", op_promptproject_evaluate, op_promptproject_evaluate_text},
+    {"promptproject.derive_components", op_promptproject_derive_components, nullptr, DocumentScan::always},
+    {"promptproject.evaluate", op_promptproject_evaluate, op_promptproject_evaluate_text,
+     DocumentScan::always},
     {"promptproject.export", op_promptproject_export},
     {"promptproject.from_project", op_promptproject_from_project},
     {"promptproject.get", op_promptproject_get},
-    {"promptproject.graph", op_promptproject_graph},
-    {"promptproject.impact", op_promptproject_impact},
-    {"promptproject.import_document", op_promptproject_import_document},
-    {"promptproject.layout_diagram", op_promptproject_layout_diagram},
+    {"promptproject.graph", op_promptproject_graph, nullptr, DocumentScan::always},
+    {"promptproject.impact", op_promptproject_impact, nullptr, DocumentScan::always},
+    {"promptproject.import_document", op_promptproject_import_document, nullptr, DocumentScan::always},
+    {"promptproject.layout_diagram", op_promptproject_layout_diagram, nullptr, DocumentScan::always},
     {"promptproject.list", op_promptproject_list},
-    {"promptproject.master_prompt", op_promptproject_master_prompt},
-    {"promptproject.propose", op_promptproject_propose},
+    {"promptproject.master_prompt", op_promptproject_master_prompt, nullptr, DocumentScan::always},
+    {"promptproject.propose", op_promptproject_propose, nullptr, DocumentScan::always},
     {"promptproject.restore", op_promptproject_restore},
-    {"promptproject.save", op_promptproject_save},
-    {"promptproject.seed_tasks", op_promptproject_seed_tasks},
+    {"promptproject.save", op_promptproject_save, nullptr, DocumentScan::when_id_is_text},
+    {"promptproject.seed_tasks", op_promptproject_seed_tasks, nullptr, DocumentScan::always},
     {"promptproject.versions", op_promptproject_versions},
     {"pseudocode.parse", op_pseudocode_parse, op_pseudocode_parse_text},
     {"pseudocode.render", op_pseudocode_render},
@@ -123,6 +125,10 @@ static_assert(std::ranges::is_sorted(kOps, {}, &OpEntry::name));
 static_assert(std::ranges::adjacent_find(kOps, {}, &OpEntry::name) == std::end(kOps));
 static_assert(std::ranges::all_of(kOps, [](const OpEntry& entry) {
     return entry.name.size() >= kShortestOp && entry.name.size() <= kLongestOp;
+}));
+static_assert(std::ranges::all_of(kOps, [](const OpEntry& entry) { return entry.handler != nullptr; }));
+static_assert(std::ranges::all_of(kOps, [](const OpEntry& entry) {
+    return entry.document_scan == DocumentScan::none || entry.name.starts_with(kDocumentScanPrefix);
 }));
 
 }  // namespace

@@ -15,29 +15,28 @@ namespace {
 std::atomic<DispatchFaultHook> fault_hook{nullptr};
 
 const OpEntry& find_op(Storage& storage, std::string_view op) {
-    if (op.size() < kShortestOp || op.size() > kLongestOp) throw CoreError::no_such_op(op);
-    const std::span<const OpEntry> table = op_table();
-    const auto found = std::ranges::lower_bound(table, op, {}, &OpEntry::name);
-    if (found == table.end() || found->name != op) throw CoreError::no_such_op(op);
+    const OpEntry* found = find_op_entry(op);
+    if (found == nullptr) throw CoreError::no_such_op(op);
     if (const DispatchFaultHook hook = fault_hook.load()) hook(storage, op);
     return *found;
 }
 
-// The handler of a matched op; ops whose area is not built yet answer this
-// until it is.
-OpHandler handler_of(const OpEntry& entry) {
-    if (entry.handler == nullptr) throw CoreError::internal("not implemented: " + std::string(entry.name));
-    return entry.handler;
-}
-
 }  // namespace
+
+const OpEntry* find_op_entry(std::string_view op) noexcept {
+    if (op.size() < kShortestOp || op.size() > kLongestOp) return nullptr;
+    const std::span<const OpEntry> table = op_table();
+    const auto found = std::ranges::lower_bound(table, op, {}, &OpEntry::name);
+    if (found == table.end() || found->name != op) return nullptr;
+    return &*found;
+}
 
 void set_dispatch_fault_hook(DispatchFaultHook hook) noexcept {
     fault_hook.store(hook);
 }
 
 Value dispatch_op(Storage& storage, std::string_view op, const Value& payload) {
-    return handler_of(find_op(storage, op))(storage, payload);
+    return find_op(storage, op).handler(storage, payload);
 }
 
 void dispatch_save_text(Storage& storage, const Value& payload, Document document, std::string& out) {
@@ -50,7 +49,7 @@ void dispatch_op_text(Storage& storage, std::string_view op, const Value& payloa
     if (entry.text_handler != nullptr) {
         entry.text_handler(storage, payload, out);
     } else {
-        json::write_compact_sorted(out, handler_of(entry)(storage, payload));
+        json::write_compact_sorted(out, entry.handler(storage, payload));
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,23 +18,42 @@ using OpHandler = Value (*)(Storage& storage, const Value& payload);
 // straight from its records, for ops whose data is large.
 using OpTextHandler = void (*)(Storage& storage, const Value& payload, std::string& out);
 
+// Whether the request's text is looked over for a long document list before
+// it is parsed (request_scan.h): only where the op's handler reads the
+// payload's document before any member that could fail first, so the early
+// refusal is the one the handler would give.
+enum class DocumentScan : std::uint8_t {
+    none,
+    // The document is read first.
+    always,
+    // The document is read first when `prompt_project_id` is text; the id is
+    // read before it.
+    when_id_is_text,
+};
+
 struct OpEntry {
     std::string_view name;
-    // Null while the op is not built: answered "not implemented: <op>".
-    OpHandler handler = nullptr;
+    OpHandler handler;
     // When set, requests are answered through it instead of the value handler.
     OpTextHandler text_handler = nullptr;
+    DocumentScan document_scan = DocumentScan::none;
 };
+
+// The name prefix every op with a document scan has (checked in op_table.cpp),
+// so a request whose text cannot spell it is not looked over.
+inline constexpr std::string_view kDocumentScanPrefix = "promptproject.";
 
 // Every op the core answers, sorted by name (op_table.cpp).
 std::span<const OpEntry> op_table() noexcept;
+// The row of the op named `op` (matched byte for byte), or null.
+const OpEntry* find_op_entry(std::string_view op) noexcept;
 
 // Op names are 9 to 31 bytes; anything else cannot match.
 inline constexpr std::size_t kShortestOp = 9;
 inline constexpr std::size_t kLongestOp = 31;
 
 // Runs the op named `op` (matched byte for byte) on the payload; an unknown name
-// is NoSuchOp, an op without a handler Internal "not implemented: <op>".
+// is NoSuchOp.
 Value dispatch_op(Storage& storage, std::string_view op, const Value& payload);
 // As dispatch_op, appending the reply data to `out` as compact sorted text.
 void dispatch_op_text(Storage& storage, std::string_view op, const Value& payload, std::string& out);

@@ -1,28 +1,17 @@
 #include "domain/ops/request_scan.h"
 
-#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "domain/ops/ops.h"
 #include "domain/promptproject/promptproject_ops.h"
 #include "json/text_reader.h"
 
 namespace vx {
 
 namespace {
-
-// The ops whose handler reads the document first (promptproject.save reads
-// its id before it).
-constexpr std::array<std::string_view, 12> kDocumentFirstOps = {
-    "promptproject.apply_proposal", "promptproject.context",
-    "promptproject.create",         "promptproject.derive_components",
-    "promptproject.evaluate",       "promptproject.graph",
-    "promptproject.impact",         "promptproject.import_document",
-    "promptproject.layout_diagram", "promptproject.master_prompt",
-    "promptproject.propose",        "promptproject.seed_tasks",
-};
 
 using Found = std::optional<std::size_t>;
 
@@ -108,9 +97,15 @@ PayloadScan scan_payload(json::TextReader& reader, std::size_t limit) {
 }  // namespace
 
 bool reads_document_first(std::string_view op, bool id_is_text) {
-    if (op == "promptproject.save") return id_is_text;
-    for (std::string_view name : kDocumentFirstOps) {
-        if (name == op) return true;
+    const OpEntry* entry = find_op_entry(op);
+    if (entry == nullptr) return false;
+    switch (entry->document_scan) {
+    case DocumentScan::always:
+        return true;
+    case DocumentScan::when_id_is_text:
+        return id_is_text;
+    case DocumentScan::none:
+        break;
     }
     return false;
 }
@@ -156,10 +151,10 @@ std::optional<std::size_t> long_document_list(std::string_view request, std::siz
 void refuse_long_document_list(std::string_view request) {
     // A list past the limit takes two bytes an item at the least.
     if (request.size() < 2 * kMaxDocumentListItems + 1) return;
-    // Only a promptproject op reads its document first, and a text that
-    // neither spells that name nor holds a \u escape (which could spell it)
-    // names none: a large mockup or blueprint is not walked for nothing.
-    if (request.find("promptproject") == std::string_view::npos &&
+    // Only an op of one area has a document scan, and a text that neither
+    // spells that prefix nor holds a \u escape (which could spell it) names
+    // none: a large mockup or blueprint is not walked for nothing.
+    if (request.find(kDocumentScanPrefix) == std::string_view::npos &&
         request.find("\\u") == std::string_view::npos)
         return;
     if (const auto items = long_document_list(request, kMaxDocumentListItems))

@@ -23,7 +23,8 @@ void refuse_long_document_list(std::string_view request);
 std::optional<std::size_t> long_document_list(std::string_view request, std::size_t limit);
 
 // Whether the op reads the payload's document before any member that could
-// fail first; promptproject.save only when its `prompt_project_id` is text.
+// fail first, as its op table row says (DocumentScan); `id_is_text` tells
+// whether the payload's `prompt_project_id` is text.
 bool reads_document_first(std::string_view op, bool id_is_text);
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "domain/common/list_routines.h"
 #include "domain/common/text.h"
 #include "domain/promptproject/promptproject_export_text.h"
 #include "domain/promptproject/slug.h"
@@ -76,17 +77,13 @@ struct PlanIndex {
 
 BuildTask process_task(const PromptProject& document, const Process& process, const PlanIndex& index) {
     // Entities the process reads or writes, as often as it names them.
-    TextList touched;
-    for (const TextList* list : {&process.inputs, &process.outputs}) {
-        for (const std::string& name : *list) {
-            if (index.entities.contains(name)) touched.push_back(name);
-        }
-    }
+    const std::vector<std::string_view> touched = find_listed_id_next(process, index.entities);
     const std::string process_link = "process:" + process.id;
     // The requirements that link the process or one of the entities it touches.
     std::vector<std::string> entity_links;
-    for (const std::string& name : touched)
-        entity_links.push_back("entity:" + name);
+    entity_links.reserve(touched.size());
+    for (const std::string_view name : touched)
+        entity_links.push_back("entity:" + std::string(name));
     std::vector<std::string_view> links{process_link};
     links.insert(links.end(), entity_links.begin(), entity_links.end());
     std::vector<const Requirement*> related;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "domain/common/list_routines.h"
 #include "domain/common/text.h"
 #include "domain/promptproject/promptproject_rules.h"
 #include "domain/promptproject/promptproject_text.h"
@@ -45,11 +46,7 @@ std::vector<AreaScore> area_scores(const PromptProject& doc, std::size_t covered
                                               [](const ContextDoc& c) { return !is_blank_text(c.summary); }));
     const auto& entities = doc.data_model.entities;
     const double E = static_cast<double>(entities.size());
-    const double P =
-        static_cast<double>(std::count_if(entities.begin(), entities.end(), [](const Entity& entity) {
-            return std::any_of(entity.fields.begin(), entity.fields.end(),
-                               [](const Field& field) { return field.key == "primary"; });
-        }));
+    const double P = static_cast<double>(count_primary_entries(entities));
     const double N = static_cast<double>(doc.processes.size());
     const double S =
         static_cast<double>(std::count_if(doc.processes.begin(), doc.processes.end(),

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "domain/common/list_routines.h"
 #include "domain/common/text.h"
 #include "domain/promptproject/promptproject.h"
 #include "domain/promptproject/promptproject_text.h"
@@ -82,12 +83,9 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
 
     for (const Process& process : document.processes) {
         const std::string& self = graph.node("process", process.id, process.name);
-        for (const auto* entries : {&process.inputs, &process.outputs}) {
-            for (const std::string& entry : *entries) {
-                if (!entity_names.contains(entry)) continue;
-                graph.edge(self, "entity", entry, "io",
-                           fill_template("«{}» lee/escribe «{}»", {process.name, entry}));
-            }
+        for (const std::string_view entry : find_listed_id_next(process, entity_names)) {
+            graph.edge(self, "entity", entry, "io",
+                       fill_template("«{}» lee/escribe «{}»", {process.name, entry}));
         }
         graph.links(self, process.links, cites(process.name));
     }

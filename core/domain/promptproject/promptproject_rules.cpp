@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "domain/common/list_routines.h"
 #include "domain/common/text.h"
 #include "domain/promptproject/promptproject_order.h"
 #include "domain/promptproject/promptproject_text.h"
@@ -488,9 +489,7 @@ void data_rules(Evaluation& e) {
 
     for (const Entity& entity : entities) {
         if (entity.fields.empty()) e.fire(26, entity.id, {entity.name});
-        const bool keyed = std::any_of(entity.fields.begin(), entity.fields.end(),
-                                       [](const Field& field) { return field.key == "primary"; });
-        if (!keyed) e.fire(27, entity.id, {entity.name});
+        if (!has_primary_field(entity)) e.fire(27, entity.id, {entity.name});
         for (const Field& field : entity.fields) {
             if (field.key != "foreign") continue;
             if (is_blank_text(field.references)) {
@@ -655,9 +654,8 @@ public:
     Coverage(const PromptProject& doc, const TextSet& entity_names) {
         for (const Process& process : doc.processes) {
             process_ids_.insert(process.id);
-            for (const auto* entries : {&process.inputs, &process.outputs})
-                for (const std::string& entry : *entries)
-                    if (entity_names.contains(entry)) processes_of_entity_[entry].push_back(process.id);
+            for (const std::string_view entry : find_listed_id_next(process, entity_names))
+                processes_of_entity_[entry].push_back(process.id);
         }
         for (std::size_t at = 0; at < doc.requirements.size(); ++at) {
             const Requirement& requirement = doc.requirements[at];

@@ -1,10 +1,10 @@
 #include "domain/skill/skillstore.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_set>
 #include <utility>
 
+#include "domain/common/list_routines.h"
 #include "domain/common/text.h"
 
 namespace vx {
@@ -60,20 +60,7 @@ std::string skill_content_hash(std::string_view content) {
 }
 
 std::string raise_patch_version(std::string_view version) {
-    std::vector<std::uint64_t> numbers;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t dot = version.find('.', start);
-        std::string_view piece =
-            version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (piece.starts_with('+')) piece.remove_prefix(1);
-        std::uint64_t number = 0;
-        const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), number);
-        if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) number = 0;
-        numbers.push_back(number);
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
+    std::vector<std::uint64_t> numbers = split_text_next(version);
     while (numbers.size() < 3)
         numbers.push_back(0);
     numbers[2] += 1;

@@ -166,6 +166,10 @@ void SqlStatement::run() {
     }
 }
 
+int SqlStatement::parameter_count() const noexcept {
+    return sqlite3_bind_parameter_count(statement_);
+}
+
 void SqlStatement::reset() noexcept {
     sqlite3_reset(statement_);
 }
@@ -237,17 +241,29 @@ Transaction::Transaction(Storage& storage, const WriteLock& lock)
 void Transaction::begin(Begin begin) {
     // Inside a transaction already (a store write called from a larger one),
     // a savepoint keeps both writes in the outer commit.
-    if (sqlite3_get_autocommit(storage_.handle()) == 0) savepoint_ = "vx_nested";
-    storage_.exec_batch(!savepoint_.empty()  ? "SAVEPOINT " + savepoint_
-                        : begin == immediate ? std::string("BEGIN IMMEDIATE")
-                                             : std::string("BEGIN DEFERRED"));
+    if (sqlite3_get_autocommit(storage_.handle()) == 0) {
+        savepoint_ = "vx_nested_" + std::to_string(storage_.savepoints_ + 1);
+        open_savepoint_or_begin();
+        return;
+    }
+    storage_.exec_batch(begin == immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
 }
 
 Transaction::Transaction(Storage& storage, std::string_view savepoint)
     : storage_(storage), savepoint_(sqlite3_get_autocommit(storage.handle()) != 0 ? "" : savepoint) {
     // Outside a transaction the savepoint would begin and end one; begun
     // plainly, its end can be held with the request's other writes.
-    storage_.exec_batch(savepoint_.empty() ? std::string("BEGIN DEFERRED") : "SAVEPOINT " + savepoint_);
+    open_savepoint_or_begin();
+}
+
+void Transaction::open_savepoint_or_begin() {
+    if (savepoint_.empty()) {
+        storage_.exec_batch("BEGIN DEFERRED");
+        return;
+    }
+    storage_.exec_batch("SAVEPOINT " + savepoint_);
+    // Counted once open: a constructor that throws has no destructor to undo it.
+    ++storage_.savepoints_;
 }
 
 Transaction::~Transaction() {
@@ -263,6 +279,7 @@ Transaction::~Transaction() {
     const std::string rollback = savepoint_.empty() ? std::string("ROLLBACK")
                                                     : "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_;
     sqlite3_exec(storage_.handle(), rollback.c_str(), nullptr, nullptr, nullptr);
+    if (!savepoint_.empty()) --storage_.savepoints_;
 }
 
 namespace {
@@ -284,6 +301,7 @@ void Transaction::commit() {
     // transaction is left open behind the error.
     storage_.exec_batch(savepoint_.empty() ? std::string("COMMIT") : "RELEASE " + savepoint_);
     open_ = false;
+    if (!savepoint_.empty()) --storage_.savepoints_;
 }
 
 namespace {

@@ -104,6 +104,8 @@ public:
     // Makes the statement ready to run again with new bindings, so a list of
     // rows pays one prepare, not one per row.
     void reset() noexcept;
+    // The number of "?N" parameters the statement takes.
+    int parameter_count() const noexcept;
     Row row() const noexcept { return Row(statement_); }
 
 private:
@@ -204,6 +206,7 @@ public:
 
 private:
     friend class HeldWrites;
+    friend class Transaction;
 
     template <class... Args>
     std::int64_t run_bound(SqlStatement statement, const Args&... args) {
@@ -230,9 +233,34 @@ private:
 
     sqlite3* db_ = nullptr;
     bool holds_writes_ = false;
+    // Savepoints open on the connection, so that each is named apart.
+    int savepoints_ = 0;
     // Node-based, so a lent flag keeps its address while others are added.
     std::unordered_map<std::string, CachedStatement> cache_;
 };
+
+// ---- transactions: what is durable when ----
+//
+// Every write runs under one of these guards, and the outermost one decides
+// when it is committed to the file:
+// - Transaction outside any transaction (a named one too): BEGIN ... COMMIT.
+//   Durable when commit() returns; a guard left without it rolls back.
+// - Transaction inside another (a store write called from a larger one):
+//   SAVEPOINT ... RELEASE. commit() only hands the writes to the enclosing
+//   transaction, durable and undone with it; left without commit(), it undoes
+//   its own writes alone. The open savepoints of a connection have distinct
+//   names: the caller's, or "vx_nested_<depth>".
+// - WriteLock: BEGIN IMMEDIATE from before an op's first read to its end, or
+//   nothing inside a transaction already. What the op wrote is durable at
+//   release(), and also when the lock is left by an error, its savepoints
+//   having undone what failed. Transaction(storage, lock) writes straight
+//   into the lock's transaction: left without commit(), it rolls that back.
+// - HeldWrites: one request's writes. While it stands no Transaction or
+//   WriteLock commits; the writes are durable when the request commits with
+//   its reply, undone when it rolls back with its refusal, and committed as
+//   far as they got when the request is left by an error.
+// A failed COMMIT rolls back and is a StorageError: no transaction is left
+// open behind an error.
 
 class WriteLock;
 
@@ -266,6 +294,8 @@ public:
 
 private:
     void begin(Begin begin);
+    // Opens savepoint_ when set, else a deferred transaction.
+    void open_savepoint_or_begin();
 
     Storage& storage_;
     // Empty for BEGIN/COMMIT.

@@ -1,5 +1,5 @@
 // The project and blueprint store through the C interface: request text in,
-// reply text out. Each case skips while its op still answers "not implemented".
+// reply text out.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
@@ -37,14 +37,9 @@ protected:
         return text;
     }
 
-    // The whole reply; an op not wired yet skips the test.
+    // The whole reply.
     Json call(const std::string& op, const Json& payload = Json::object()) {
-        Json reply = Json::parse(raw(Json{{"op", op}, {"payload", payload}}.dump()));
-        if (!reply["ok"].get<bool>() &&
-            reply["error"]["message"].get<std::string>().rfind("not implemented: ", 0) == 0) {
-            throw Skip{op};
-        }
-        return reply;
+        return Json::parse(raw(Json{{"op", op}, {"payload", payload}}.dump()));
     }
     Json data(const std::string& op, const Json& payload = Json::object()) {
         Json reply = call(op, payload);
@@ -63,22 +58,10 @@ protected:
         sqlite3_close(db);
     }
 
-    struct Skip {
-        std::string op;
-    };
-
     std::filesystem::path dir_;
     std::string db_path_;
     CoreHandle* handle_ = nullptr;
 };
-
-// Commas inside the body need the variadic form.
-#define SKIP_UNWIRED(...)                                                 \
-    try {                                                                 \
-        __VA_ARGS__                                                       \
-    } catch (const Skip& skip) {                                          \
-        GTEST_SKIP() << skip.op << " is not wired into the op table yet"; \
-    }
 
 Json node(const std::string& id, const std::string& name, double x = 0) {
     return {{"id", id}, {"kind", "screen"}, {"name", name}, {"position", {{"x", x}, {"y", 1.5}}}};
@@ -93,7 +76,7 @@ Json two_screens() {
             {"connections", Json::array({flow("c1", "a", "b")})}};
 }
 
-TEST_F(AbiStore, RevisionsHistoryAndRefusedSaves){SKIP_UNWIRED({
+TEST_F(AbiStore, RevisionsHistoryAndRefusedSaves) {
     const Json project = data("project.create", {{"name", "Shop"}});
     const Json created = data(
         "blueprint.create",
@@ -148,9 +131,9 @@ TEST_F(AbiStore, RevisionsHistoryAndRefusedSaves){SKIP_UNWIRED({
 
     const Json missing = call("blueprint.get_version", {{"blueprint_id", id}, {"revision", 4}});
     EXPECT_EQ(missing["error"]["message"], "Revision not found");
-})}
+}
 
-TEST_F(AbiStore, ExportThenImportIntoAnotherProject){SKIP_UNWIRED({
+TEST_F(AbiStore, ExportThenImportIntoAnotherProject) {
     const Json source = data("project.create", {{"name", "Source"}});
     const Json target = data("project.create", {{"name", "Target"}});
     Json document = two_screens();
@@ -185,9 +168,9 @@ TEST_F(AbiStore, ExportThenImportIntoAnotherProject){SKIP_UNWIRED({
 
     // The exported blueprint is left as it was.
     EXPECT_EQ(data("blueprint.get", {{"blueprint_id", original["id"]}}), original);
-})}
+}
 
-TEST_F(AbiStore, ImportChecksAnswerInOrder){SKIP_UNWIRED({
+TEST_F(AbiStore, ImportChecksAnswerInOrder) {
     const Json project = data("project.create", {{"name", "Target"}});
     const Json good = {{"format", "vermilux.blueprint"},
                        {"schema_version", 1},
@@ -297,9 +280,9 @@ TEST_F(AbiStore, ImportChecksAnswerInOrder){SKIP_UNWIRED({
     EXPECT_EQ(imported["revision"], 1);
     EXPECT_EQ(imported["schema_version"], 1);
     EXPECT_NE(imported["id"], "x");
-})}
+}
 
-TEST_F(AbiStore, DeletingAProjectCascadesAndKeepsTheHistory){SKIP_UNWIRED({
+TEST_F(AbiStore, DeletingAProjectCascadesAndKeepsTheHistory) {
     const Json project = data("project.create", {{"name", "Gone"}});
     const std::string pid = project["id"];
     const Json blueprint =
@@ -327,9 +310,9 @@ TEST_F(AbiStore, DeletingAProjectCascadesAndKeepsTheHistory){SKIP_UNWIRED({
     EXPECT_EQ(history[0]["action"], "project.delete");
     EXPECT_EQ(history[0]["summary"], "Project \"Gone\" deleted");
     EXPECT_EQ(history[1]["action"], "blueprint.create");
-})}
+}
 
-TEST_F(AbiStore, BlueprintDeleteKeepsItsHistory){SKIP_UNWIRED({
+TEST_F(AbiStore, BlueprintDeleteKeepsItsHistory) {
     const Json project = data("project.create", {{"name", "P"}});
     const Json blueprint = data("blueprint.create", {{"project_id", project["id"]}, {"name", "Doomed"}});
     EXPECT_EQ(data("blueprint.delete", {{"blueprint_id", blueprint["id"]}}), nullptr);
@@ -340,12 +323,12 @@ TEST_F(AbiStore, BlueprintDeleteKeepsItsHistory){SKIP_UNWIRED({
     EXPECT_EQ(history[0]["action"], "blueprint.delete");
     EXPECT_EQ(history[0]["summary"], "Blueprint \"Doomed\" deleted");
     EXPECT_TRUE(history[0]["revision"].is_null());
-})}
+}
 
 // A save request is read as the generic reader reads any request: a later
 // member replaces an earlier one, and a member nobody reads still counts
 // against the nesting limit and the escape rules.
-TEST_F(AbiStore, SaveRequestsReadAsAnyRequest){SKIP_UNWIRED({
+TEST_F(AbiStore, SaveRequestsReadAsAnyRequest) {
     const Json project = data("project.create", {{"name", "P"}});
     const std::string id = data("blueprint.create", {{"project_id", project["id"]}, {"name", "B"}})["id"];
     const std::string at = R"("blueprint_id":")" + id + R"(")";
@@ -398,7 +381,7 @@ TEST_F(AbiStore, SaveRequestsReadAsAnyRequest){SKIP_UNWIRED({
         outcome += "] " + blueprint["metadata"].dump();
         EXPECT_EQ(outcome, c.outcome);
     }
-})}
+}
 
 // A save that fails after its graph rows went in leaves the stored blueprint,
 // its revisions and the history as they were, and no transaction open; the
@@ -429,46 +412,44 @@ TEST_F(AbiStore, AFailedSaveWritesNothing) {
 }
 
 TEST_F(AbiStore, InspectCountsAndListsTheAnsweredOps) {
-    SKIP_UNWIRED({
-        const std::string text = raw(R"({"op":"core.inspect","payload":[1]})");
-        const Json inspect = Json::parse(text)["data"];
-        EXPECT_EQ(inspect, data("core.inspect"));
-        EXPECT_EQ(inspect["abi"], 1);
-        EXPECT_EQ(inspect["schema"], 6);
-        EXPECT_EQ(inspect["core_version"], "0.1.0");
-        EXPECT_EQ(inspect["features"].size(), 7u);
-        EXPECT_EQ(text.find(R"({"data":{"abi":1,"core_version":"0.1.0","counts":{"blueprints":0,"mockups":0,)"
-                            R"("projects":0,"prompt_projects":0,"skill_sources":0,"skills":0},"features":[)"),
-                  0u)
-            << text;
+    const std::string text = raw(R"({"op":"core.inspect","payload":[1]})");
+    const Json inspect = Json::parse(text)["data"];
+    EXPECT_EQ(inspect, data("core.inspect"));
+    EXPECT_EQ(inspect["abi"], 1);
+    EXPECT_EQ(inspect["schema"], 6);
+    EXPECT_EQ(inspect["core_version"], "0.1.0");
+    EXPECT_EQ(inspect["features"].size(), 7u);
+    EXPECT_EQ(text.find(R"({"data":{"abi":1,"core_version":"0.1.0","counts":{"blueprints":0,"mockups":0,)"
+                        R"("projects":0,"prompt_projects":0,"skill_sources":0,"skills":0},"features":[)"),
+              0u)
+        << text;
 
-        // The list is the op table itself, not a catalogue of its own.
-        const auto listed = [&](const char* op) {
-            for (const auto& name : inspect["ops"]) {
-                if (name == op) return true;
-            }
-            return false;
-        };
-        EXPECT_TRUE(listed("core.inspect"));
-        EXPECT_TRUE(listed("blueprint.get_version"));
-        EXPECT_FALSE(listed("info"));
-        EXPECT_FALSE(listed("blueprint.versions"));
+    // The list is the op table itself, not a catalogue of its own.
+    const auto listed = [&](const char* op) {
+        for (const auto& name : inspect["ops"]) {
+            if (name == op) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed("core.inspect"));
+    EXPECT_TRUE(listed("blueprint.get_version"));
+    EXPECT_FALSE(listed("info"));
+    EXPECT_FALSE(listed("blueprint.versions"));
 
-        const Json project = data("project.create", {{"name", "P"}});
-        data("blueprint.create", {{"project_id", project["id"]}, {"name", "B"}});
-        sql("INSERT INTO skills(id,name,status,external_id,created_at,updated_at) "
-            "VALUES('s1','a','removed','1',0,0)");
-        sql("INSERT INTO skills(id,name,status,external_id,created_at,updated_at) "
-            "VALUES('s2','b','in_use','2',0,0)");
-        const Json counts = data("core.inspect")["counts"];
-        EXPECT_EQ(counts["projects"], 1);
-        EXPECT_EQ(counts["blueprints"], 1);
-        EXPECT_EQ(counts["skills"], 1);
-        sql("DROP TABLE mockup_versions; DROP TABLE mockups;");
-        const Json damaged = data("core.inspect")["counts"];
-        EXPECT_EQ(damaged["mockups"], 0);
-        EXPECT_EQ(damaged["projects"], 1);
-    })
+    const Json project = data("project.create", {{"name", "P"}});
+    data("blueprint.create", {{"project_id", project["id"]}, {"name", "B"}});
+    sql("INSERT INTO skills(id,name,status,external_id,created_at,updated_at) "
+        "VALUES('s1','a','removed','1',0,0)");
+    sql("INSERT INTO skills(id,name,status,external_id,created_at,updated_at) "
+        "VALUES('s2','b','in_use','2',0,0)");
+    const Json counts = data("core.inspect")["counts"];
+    EXPECT_EQ(counts["projects"], 1);
+    EXPECT_EQ(counts["blueprints"], 1);
+    EXPECT_EQ(counts["skills"], 1);
+    sql("DROP TABLE mockup_versions; DROP TABLE mockups;");
+    const Json damaged = data("core.inspect")["counts"];
+    EXPECT_EQ(damaged["mockups"], 0);
+    EXPECT_EQ(damaged["projects"], 1);
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ TEST(ListRoutines, PrimaryKeyIsCaseSensitive) {
 }
 
 TEST(ListRoutines, ListedIdsInputsBeforeOutputs) {
-    const std::vector<Entity> entities{{"User", {}}, {"Order", {}}};
+    const std::unordered_set<std::string_view> entity_names{"User", "Order"};
     const Process process{{"x", "Order"}, {"User", "user"}};
-    EXPECT_EQ(vx::find_listed_id_next(process, entities), (std::vector<std::string>{"Order", "User"}));
+    EXPECT_EQ(vx::find_listed_id_next(process, entity_names),
+              (std::vector<std::string_view>{"Order", "User"}));
 }
 
 TEST(ListRoutines, ItemRefsAreTitles) {

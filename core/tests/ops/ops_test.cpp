@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/ops/ops.h"
+#include "domain/ops/request_scan.h"
 #include "domain/store/storage.h"
 #include "support/core_client.h"
 
@@ -134,6 +135,27 @@ TEST(OpTable, EveryOpAnswers) {
     vx::Storage storage = vx::open_storage(dir.file("vermilux.db"));
     for (const std::string& op : kProtocol)
         EXPECT_NE(code_of(storage, op), "unknown_op") << op;
+}
+
+// Only ops whose handler reads the document before any member that could
+// fail are looked over for a long list before the request is read: a wrong
+// row would refuse a request its handler answers otherwise.
+TEST(OpTable, DocumentScanRowsAreTheDocumentFirstOps) {
+    const std::set<std::string> document_first = {
+        "promptproject.apply_proposal", "promptproject.context",
+        "promptproject.create",         "promptproject.derive_components",
+        "promptproject.evaluate",       "promptproject.graph",
+        "promptproject.impact",         "promptproject.import_document",
+        "promptproject.layout_diagram", "promptproject.master_prompt",
+        "promptproject.propose",        "promptproject.seed_tasks",
+    };
+    for (const std::string& op : kProtocol) {
+        const bool first = document_first.contains(op);
+        EXPECT_EQ(vx::reads_document_first(op, false), first) << op;
+        EXPECT_EQ(vx::reads_document_first(op, true), first || op == "promptproject.save") << op;
+    }
+    for (const char* name : {"", "promptproject", "promptproject.evaluatex", "Promptproject.evaluate"})
+        EXPECT_FALSE(vx::reads_document_first(name, true)) << name;
 }
 
 TEST(OpTable, OtherNamesAreUnknown) {

@@ -133,6 +133,34 @@ TEST_F(Statements, NestedTransactionsJoinTheOuterOne) {
         outer.commit();
     }
     EXPECT_EQ(count(), 3);
+
+    // Three deep: a middle savepoint left without its commit takes back the
+    // inner one it released, and the savepoints opened after it still nest.
+    {
+        vx::Transaction outer(storage_);
+        {
+            vx::Transaction middle(storage_);
+            {
+                vx::Transaction inner(storage_);
+                storage_.execute("INSERT INTO t(k) VALUES (9)");
+                inner.commit();
+            }
+        }
+        EXPECT_EQ(count(), 3);
+        vx::Transaction middle(storage_);
+        {
+            vx::Transaction inner(storage_, "named");
+            storage_.execute("INSERT INTO t(k) VALUES (10)");
+            inner.commit();
+        }
+        {
+            vx::Transaction abandoned(storage_);
+            storage_.execute("INSERT INTO t(k) VALUES (11)");
+        }
+        middle.commit();
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 4);
 }
 
 // A request holds its op's writes until its reply: nothing is committed

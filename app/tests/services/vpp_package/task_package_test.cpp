@@ -144,6 +144,35 @@ TEST(VppAgentContextTest, OrderSelectionAndFallbacks) {
     EXPECT_THROW(Vpp::agentContext(broken, QStringLiteral("T")), TypeError);
 }
 
+// The package and the agent context read one process's pseudocode alike: a
+// non-empty list of statements is a pseudocode file, any other shape none,
+// and neither fails on it.
+TEST(VppAgentContextTest, PseudocodeStatementsOfAnyShape) {
+    const QString pseudocode = QStringLiteral("06-implementation/pseudocode/p1.md");
+    struct Case {
+        const char* statements;
+        bool file;
+    } cases[] = {
+        {R"([{"op": "asignar"}])", true}, {"[]", false}, {"null", false}, {R"("asignar")", false},
+        {R"({"op": "asignar"})", false},  {"5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statements);
+        Json design = vppDesign();
+        design["processes"][0]["pseudocode"]["statements"] = Json::parse(c.statements);
+        const VppBuild package =
+            Vpp::build(design, QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("web-app"));
+        EXPECT_EQ(package.files.find(pseudocode) != nullptr, c.file);
+        const VppAgentContext context = Vpp::agentContext(design, QStringLiteral("T"));
+        ASSERT_EQ(context.tasks.first().id, QStringLiteral("t1"));
+        EXPECT_EQ(context.tasks.first().artifacts.contains(pseudocode), c.file);
+    }
+    Json noProgram = vppDesign();
+    noProgram["processes"][0]["pseudocode"] = "asignar";
+    EXPECT_FALSE(
+        Vpp::agentContext(noProgram, QStringLiteral("T")).tasks.first().artifacts.contains(pseudocode));
+}
+
 // The stack line of the build plan and of the foundations task names only the
 // declared parts.
 TEST(VppAgentContextTest, StackLineOfAPartlyDeclaredArchitecture) {

@@ -141,8 +141,9 @@ private slots:
         QCOMPARE(texts.line.es, U("Todo"));
         QCOMPARE(texts.body.en, U("Revisa"));
         QCOMPARE(AgentCenterState::_levelName(U("global")).en, U("global"));
-        QCOMPARE(AgentCenterState::_levelColor(U("global")).name().toUpper(), U("#2DD4BF"));
-        QCOMPARE(AgentCenterState::_levelColor(U("subsistema")).name().toUpper(), U("#3E7CA6"));
+        QCOMPARE(QColor::fromRgb(AgentCenterState::_levelColor(U("global"))).name().toUpper(), U("#2DD4BF"));
+        QCOMPARE(QColor::fromRgb(AgentCenterState::_levelColor(U("subsistema"))).name().toUpper(),
+                 U("#3E7CA6"));
         QCOMPARE(AgentCenterState::_levelName(U("componente")).es, U("componente"));
 
         const struct {

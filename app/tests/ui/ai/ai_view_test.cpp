@@ -17,13 +17,13 @@
 #include "l10n/app_localizations.h"
 #include "services/ai/ai_controller.h"
 #include "services/secret_store_memory.h"
+#include "state/ai_view_state.h"
 #include "state/app_state.h"
 #include "support/fake_provider.h"
 #include "support/qtest_registry.h"
 #include "ui/ai/ai_model_picker.h"
 #include "ui/ai/ai_provider_card.h"
 #include "ui/ai/ai_view.h"
-#include "ui/ai/ai_view_state.h"
 
 using namespace vx::app;
 using vx::app::testing::FakeProvider;

@@ -47,15 +47,6 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
-bool fromProjectBuilt(VermiluxCore& core) {
-    try {
-        core.promptProjectFromProject(QStringLiteral("none"));
-    } catch (const CoreException& error) {
-        return !testing::isNotImplemented(error);
-    }
-    return true;
-}
-
 }  // namespace
 
 class NewProjectWizardTest : public QObject {
@@ -134,7 +125,6 @@ private slots:
         QCOMPARE(page->state()->_folderCtrl.text(), planFolder);
         QVERIFY(find<QPushButton>(page, "wizard-finish")->isVisible());
 
-        if (!fromProjectBuilt(*core_)) QSKIP("promptproject.from_project is not built yet");
         QPointer<NewProjectWizard> guard(page);
         find<QPushButton>(page, "wizard-finish")->click();
         QTRY_VERIFY(guard.isNull());

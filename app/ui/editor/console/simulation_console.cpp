@@ -59,15 +59,6 @@ constexpr int kScenarioWidth = 250;
 constexpr int kVariablesWidth = 260;
 constexpr int kStoresHeight = 54;
 
-QFont monospace(qreal pixelSize) {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setFamilies(
-        {QStringLiteral("Consolas"), QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")});
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(pixelSize * 0.75);
-    return font;
-}
-
 void walkInputs(const std::vector<Statement>& statements, QStringList& names) {
     for (const Statement& s : statements) {
         if (s.op == StatementOp::recibir) {
@@ -78,12 +69,6 @@ void walkInputs(const std::vector<Statement>& statements, QStringList& names) {
         walkInputs(s.thenBody, names);
         walkInputs(s.elseBody, names);
     }
-}
-
-const Json* member(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
 QString entryText(const Json& value) {
@@ -160,7 +145,7 @@ SimulationConsole::SimulationConsole(EditorController* controller, QWidget* pare
     scenario->addWidget(storesTitle_);
     storesField_ = new QPlainTextEdit(scenarioColumn);
     storesField_->setObjectName(QStringLiteral("storesField"));
-    storesField_->setFont(monospace(12));
+    storesField_->setFont(monospaceFont(12));
     storesField_->setFixedHeight(kStoresHeight);
     storesField_->setPlainText(QStringLiteral("{}"));
     scenario->addWidget(storesField_);
@@ -218,15 +203,15 @@ SimulationConsole::SimulationConsole(EditorController* controller, QWidget* pare
     variables_ = new QPlainTextEdit(variablesColumn);
     variables_->setObjectName(QStringLiteral("variablesText"));
     variables_->setReadOnly(true);
-    variables_->setFont(monospace(12));
+    variables_->setFont(monospaceFont(12));
     variablesLayout->addWidget(variables_, 1);
     unvisited_ = wrappedLabel("unvisitedLine", theme::kAmber, variablesColumn);
     variablesLayout->addWidget(unvisited_);
     unvisitedEntries_ = textLabel("unvisitedEntries", variablesColumn);
     unvisitedEntries_->setWordWrap(true);
-    unvisitedEntries_->setFont(monospace(11));
+    unvisitedEntries_->setFont(monospaceFont(11));
     unvisitedEntries_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
-    unvisitedEntries_->setMaximumHeight(2 * QFontMetrics(monospace(11)).lineSpacing() + 2);
+    unvisitedEntries_->setMaximumHeight(2 * QFontMetrics(monospaceFont(11)).lineSpacing() + 2);
     variablesLayout->addWidget(unvisitedEntries_);
     row->addWidget(variablesColumn);
     pages_->addWidget(running);
@@ -293,24 +278,25 @@ void SimulationConsole::refresh() {
     status_->setVisible(reply != nullptr);
     returned_->setVisible(false);
     if (reply) {
-        const Json* ok = member(*reply, "ok");
+        const Json* ok = read::presentMember(*reply, "ok");
         const bool success = ok && ok->is_boolean() && ok->get<bool>();
-        const Json* steps = member(*reply, "steps");
+        const Json* steps = read::presentMember(*reply, "steps");
         const qint64 count = steps && steps->is_number() ? steps->get<qint64>() : 0;
         setTextIfChanged(status_, (success ? QStringLiteral("✓") : QStringLiteral("✗")) +
                                       QStringLiteral(" · ") + l10n.plural(count, kSteps));
         setSheet(status_, QStringLiteral("color: %1;").arg(theme::css(success ? kSuccess : theme::kError)));
-        if (const Json* value = member(*reply, "returned")) {
+        if (const Json* value = read::presentMember(*reply, "returned")) {
             returned_->setText(QStringLiteral("→ ") + toQString(value->dump()));
             returned_->setVisible(true);
         }
     }
     QStringList errorLines;
     if (errorText_) errorLines.append(*errorText_);
-    if (const Json* errors = reply ? member(*reply, "errors") : nullptr; errors && errors->is_array()) {
+    if (const Json* errors = reply ? read::presentMember(*reply, "errors") : nullptr;
+        errors && errors->is_array()) {
         for (const Json& error : *errors) {
-            const Json* message = member(error, "message");
-            const Json* code = member(error, "code");
+            const Json* message = read::presentMember(error, "message");
+            const Json* code = read::presentMember(error, "code");
             errorLines.append(QStringLiteral("✗ ") + (message ? entryText(*message) : QString()) +
                               QStringLiteral(" (") + (code ? entryText(*code) : QString()) +
                               QLatin1Char(')'));
@@ -318,7 +304,7 @@ void SimulationConsole::refresh() {
     }
     errors_->setVisible(!errorLines.isEmpty());
     setTextIfChanged(errors_, errorLines.join(QLatin1Char('\n')));
-    const Json* trace = reply ? member(*reply, "trace") : nullptr;
+    const Json* trace = reply ? read::presentMember(*reply, "trace") : nullptr;
     const bool hasTrace = trace && trace->is_array() && !trace->empty();
     notRun_->setVisible(!hasTrace && !reply);
     setTextIfChanged(notRun_, l10n.text(kNotRun));
@@ -328,11 +314,11 @@ void SimulationConsole::refresh() {
     setSectionTitle(variablesTitle_, focusStep_ ? l10n.text(kVariablesAt) + QString::number(*focusStep_)
                                                 : l10n.text(kVariablesEnd));
     const Json* variables = focusStep_ ? (stepVariables_ ? &*stepVariables_ : nullptr)
-                                       : (reply ? member(*reply, "variables") : nullptr);
+                                       : (reply ? read::presentMember(*reply, "variables") : nullptr);
     const QString pretty = variables ? toQString(variables->dump(2)) : QStringLiteral("—");
     if (variables_->toPlainText() != pretty) variables_->setPlainText(pretty);
-    const Json* coverage = reply ? member(*reply, "coverage") : nullptr;
-    const Json* unvisited = coverage ? member(*coverage, "unvisited_roots") : nullptr;
+    const Json* coverage = reply ? read::presentMember(*reply, "coverage") : nullptr;
+    const Json* unvisited = coverage ? read::presentMember(*coverage, "unvisited_roots") : nullptr;
     const bool hasUnvisited = unvisited && unvisited->is_array() && !unvisited->empty();
     unvisited_->setVisible(hasUnvisited);
     unvisitedEntries_->setVisible(hasUnvisited);
@@ -376,10 +362,10 @@ void SimulationConsole::_run(std::optional<qint64> maxSteps) {
         Json reply = controller_->core()->simulatePseudocode(program->toJson(), inputs, data, limit);
         if (maxSteps) {
             focusStep_ = maxSteps;
-            const Json* variables = member(reply, "variables");
+            const Json* variables = read::presentMember(reply, "variables");
             stepVariables_ = variables ? std::optional<Json>(*variables) : std::nullopt;
         } else {
-            const Json* trace = member(reply, "trace");
+            const Json* trace = read::presentMember(reply, "trace");
             traceModel_->setTrace(trace ? *trace : Json());
             lastResult_ = std::move(reply);
             focusStep_.reset();

@@ -69,12 +69,7 @@ void TraceDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
     } else if (option.state & QStyle::State_MouseOver) {
         p->fillRect(r, theme::withAlpha(theme::kText, 0.05));
     }
-    static const QFont mono = [] {
-        QFont f(QStringLiteral("DejaVu Sans Mono"));
-        f.setStyleHint(QFont::Monospace);
-        f.setPointSizeF(11 * 0.75);
-        return f;
-    }();
+    static const QFont mono = monospaceFont(11);
     static const QFont bold = uiFont(12, QFont::Bold);
     static const QFont plain = uiFont(12);
     p->setPen(theme::kFaintText);

@@ -1,4 +1,4 @@
-#include "ui/ai/ai_view_state.h"
+#include "state/ai_view_state.h"
 
 #include <QPointer>
 
