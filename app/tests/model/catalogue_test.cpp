@@ -94,9 +94,9 @@ TEST(CodeTemplateModel, ReaderRefusesOrDefaults) {
           R"({"id":"p","files":[{"path":"a","content":""}]})", R"({"id":"p","files":{}})", R"(["p"])"}) {
         EXPECT_FALSE(CodeTemplate::fromJson(parseCatalogue(refused)).has_value()) << refused;
     }
-    EXPECT_THROW(
-        CodeTemplate::fromJson(parseCatalogue(R"({"id":"p","title":3,"files":[{"path":"a","content":"x"}]})")),
-        TypeError);
+    EXPECT_THROW(CodeTemplate::fromJson(
+                     parseCatalogue(R"({"id":"p","title":3,"files":[{"path":"a","content":"x"}]})")),
+                 TypeError);
 }
 
 TEST(DomainExpertModel, ReaderAndFacetPool) {
@@ -118,8 +118,8 @@ TEST(DomainExpertModel, ReaderAndFacetPool) {
 }
 
 TEST(PrefabMockupModel, Reader) {
-    const auto prefab =
-        PrefabMockup::fromJson(parseCatalogue(R"({"id":"pm","outline":[1,"Cabecera"],"doc":{"name":"Login"}})"));
+    const auto prefab = PrefabMockup::fromJson(
+        parseCatalogue(R"({"id":"pm","outline":[1,"Cabecera"],"doc":{"name":"Login"}})"));
     ASSERT_TRUE(prefab.has_value());
     EXPECT_EQ(prefab->title, QStringLiteral("pm"));
     EXPECT_EQ(prefab->outline, QStringList{QStringLiteral("Cabecera")});

@@ -65,8 +65,8 @@ TEST(PromptProjectModel, EvaluationReport) {
 }
 
 TEST(PromptProjectModel, PreviewsFilesAndCritiques) {
-    const ProposalPreview p = ProposalPreview::fromJson(
-        parsePromptProject(R"({"valid":true,"changes":[{"area":"identity","after":"x"},3],"findings":[1,"nota",null]})"));
+    const ProposalPreview p = ProposalPreview::fromJson(parsePromptProject(
+        R"({"valid":true,"changes":[{"area":"identity","after":"x"},3],"findings":[1,"nota",null]})"));
     EXPECT_TRUE(p.valid);
     ASSERT_EQ(p.changes.size(), 1);
     EXPECT_EQ(p.changes[0].before, QString());

@@ -66,8 +66,10 @@ TEST(SkillModel, FacetsAreLenientAboutLists) {
 }
 
 TEST(SkillModel, OtherReaders) {
-    EXPECT_THROW(SkillUsage::fromJson(parseSkill(R"({"id":"u","brief":"b"})")), TypeError);  // task is checked
-    EXPECT_EQ(SkillUsage::fromJson(parseSkill(R"({"id":"u","task":"t","brief":"b"})")).brief, QStringLiteral("b"));
+    EXPECT_THROW(SkillUsage::fromJson(parseSkill(R"({"id":"u","brief":"b"})")),
+                 TypeError);  // task is checked
+    EXPECT_EQ(SkillUsage::fromJson(parseSkill(R"({"id":"u","task":"t","brief":"b"})")).brief,
+              QStringLiteral("b"));
 
     const SkillSource s =
         SkillSource::fromJson(parseSkill(R"({"id":"s","name":"n","url":"u","last_checked_at":null})"));

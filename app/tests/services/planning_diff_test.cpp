@@ -63,8 +63,9 @@ TEST(PlanningDiff, HumanRendering) {
     EXPECT_EQ(_human(parseDiff("0.1"), "en"), "0.1");
     // Edge ends read as node labels; a node without one keeps its id.
     EXPECT_EQ(
-        _human(parseDiff(R"({"nodes":[{"id":"a","label":"Web"},{"id":"b"}],"edges":[{"from":"a","to":"b"}]})"),
-               "en"),
+        _human(
+            parseDiff(R"({"nodes":[{"id":"a","label":"Web"},{"id":"b"}],"edges":[{"from":"a","to":"b"}]})"),
+            "en"),
         "Nodes:   •     Identifier: a\n    Label: Web\n  •     Identifier: b\nConnections:   •     From: "
         "Web\n    To: b");
 }

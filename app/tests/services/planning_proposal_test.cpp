@@ -21,8 +21,8 @@ PlanningOption option(const char* id, bool recommended) {
             recommended};
 }
 
-PlanningQuestion proposalQuestion(const char* id, const char* module, PlanningOperation operation, const char* target,
-                          QStringList fields) {
+PlanningQuestion proposalQuestion(const char* id, const char* module, PlanningOperation operation,
+                                  const char* target, QStringList fields) {
     return {QString::fromUtf8(id),
             QString::fromUtf8(module),
             QStringLiteral("¿Qué?"),

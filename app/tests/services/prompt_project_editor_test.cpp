@@ -289,7 +289,8 @@ TEST_F(EditorTest, Rebase) {
 
 // Local field ids take no part in the comparison.
 TEST_F(EditorTest, RebaseIgnoresLocalFieldIds) {
-    const Json base = parseEditor(R"({"data_model":{"entities":[{"id":"e","fields":[{"name":"a"}]}]},"name":"x"})");
+    const Json base =
+        parseEditor(R"({"data_model":{"entities":[{"id":"e","fields":[{"name":"a"}]}]},"name":"x"})");
     PromptProjectEditor editor(base);
     editor.setString("", "name", "y");
     Json theirs = base;

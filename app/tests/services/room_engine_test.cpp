@@ -45,43 +45,51 @@ TEST(RoomEngineTexts, SystemTextsAreExact) {
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[4],
               roomText(R"( "nodes":[{"id":"n1","kind":"application","name":"...","description":"...","x":0,)"
-                R"("y":80,"parent_id":null}],)"));
-    EXPECT_EQ(lines[8], roomText("NODE KINDS allowed: application, system, subsystem, module, component, screen, "
-                          "process, operation, decision, input, output, data."));
+                       R"("y":80,"parent_id":null}],)"));
+    EXPECT_EQ(lines[8],
+              roomText("NODE KINDS allowed: application, system, subsystem, module, component, screen, "
+                       "process, operation, decision, input, output, data."));
     EXPECT_EQ(lines[10], roomText("PSEDOCODE ops (only these fields):"));
     EXPECT_EQ(lines[16], roomText("- si {condition, then_body:[...], else_body:[...]}"));
     EXPECT_EQ(lines[20], roomText("- finalizar {}"));
-    EXPECT_EQ(lines[24], roomText("non-trivial node should have a spec. No markdown, no comments, JSON only."));
+    EXPECT_EQ(lines[24],
+              roomText("non-trivial node should have a spec. No markdown, no comments, JSON only."));
 
     const QStringList analysis = RoomEngine::analysisSystemPrompt().split(QLatin1Char('\n'));
     ASSERT_EQ(analysis.size(), 11);
-    EXPECT_EQ(analysis[2], roomText("   the skills in the catalog excerpt (use their ids). Do not invent skills."));
-    EXPECT_EQ(analysis[7],
-              roomText(R"( "questions":[{"question":"...","options":[{"label":"...","recommended":true}]}]})"));
+    EXPECT_EQ(analysis[2],
+              roomText("   the skills in the catalog excerpt (use their ids). Do not invent skills."));
+    EXPECT_EQ(
+        analysis[7],
+        roomText(R"( "questions":[{"question":"...","options":[{"label":"...","recommended":true}]}]})"));
     EXPECT_EQ(analysis[9], roomText("short personality title in Spanish; questions and options in Spanish."));
 
     const QStringList mockup = RoomEngine::mockupSystemPrompt().split(QLatin1Char('\n'));
     ASSERT_EQ(mockup.size(), 15);
     EXPECT_EQ(mockup[4], roomText(R"(           "fill":"#1E2128","border":"#313641","radius":16,)"));
-    EXPECT_EQ(mockup[12],
-              roomText(R"(button and link REQUIRE non-empty "text"; use short Spanish copy; realistic product)"));
+    EXPECT_EQ(
+        mockup[12],
+        roomText(R"(button and link REQUIRE non-empty "text"; use short Spanish copy; realistic product)"));
     EXPECT_EQ(mockup[13], roomText("layout (header, form, cards, actions); no markdown."));
 
-    EXPECT_EQ(RoomEngine::reviewSystemPrompt(),
-              roomText("You are the engineering room of Vermilux reviewing a Blueprint. The experts are\n"
-                "backed by the given skills. Find real structural or requirement problems.\n"
-                "Answer ONLY with JSON:\n"
-                R"({"findings":[{"severity":"info|warning|error","node_id":"n1 or null","statement":"...",)"
-                R"("recommendation":"..."}]})"
-                "\nRules: 3 to 10 findings; be concrete; Spanish; no markdown.\n"));
+    EXPECT_EQ(
+        RoomEngine::reviewSystemPrompt(),
+        roomText("You are the engineering room of Vermilux reviewing a Blueprint. The experts are\n"
+                 "backed by the given skills. Find real structural or requirement problems.\n"
+                 "Answer ONLY with JSON:\n"
+                 R"({"findings":[{"severity":"info|warning|error","node_id":"n1 or null","statement":"...",)"
+                 R"("recommendation":"..."}]})"
+                 "\nRules: 3 to 10 findings; be concrete; Spanish; no markdown.\n"));
 }
 
 TEST(RoomEngineTexts, UserTexts) {
-    EXPECT_EQ(RoomEngine::blueprintUserPrompt(roomText("Tienda"), {}, QString()),
-              roomText("IDEA:\nTienda\n\nEXPERT SKILLS ON THE TEAM: (none)\nProduce the Blueprint JSON now.\n"));
-    EXPECT_EQ(RoomEngine::blueprintUserPrompt(roomText("Tienda"), {roomText("A"), roomText("B")}, roomText("- p → r")),
+    EXPECT_EQ(
+        RoomEngine::blueprintUserPrompt(roomText("Tienda"), {}, QString()),
+        roomText("IDEA:\nTienda\n\nEXPERT SKILLS ON THE TEAM: (none)\nProduce the Blueprint JSON now.\n"));
+    EXPECT_EQ(RoomEngine::blueprintUserPrompt(roomText("Tienda"), {roomText("A"), roomText("B")},
+                                              roomText("- p → r")),
               roomText("IDEA:\nTienda\n\nREFINED REQUIREMENTS:\n- p → r\n\nEXPERT SKILLS ON THE TEAM: A, B\n"
-                "Produce the Blueprint JSON now.\n"));
+                       "Produce the Blueprint JSON now.\n"));
     EXPECT_EQ(RoomEngine::analysisUserPrompt(roomText("x"), roomText("id | n | d")),
               roomText("IDEA:\nx\n\nAVAILABLE SKILLS (id | name | description):\nid | n | d\n"));
     EXPECT_EQ(RoomEngine::mockupUserPrompt(roomText("x"), {roomText("A")}),
@@ -110,7 +118,8 @@ TEST(RoomEngineExtraction, FencesProseAndFailures) {
         if (!c.failure) {
             EXPECT_EQ(RoomEngine::_jsonObject(roomText(c.reply)), J(R"({"a":1})"));
         } else if (std::string(c.failure) == "?") {
-            EXPECT_NE(failureOf<FormatError>([&] { RoomEngine::_jsonObject(roomText(c.reply)); }), "no failure");
+            EXPECT_NE(failureOf<FormatError>([&] { RoomEngine::_jsonObject(roomText(c.reply)); }),
+                      "no failure");
         } else {
             EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::_jsonObject(roomText(c.reply)); }), c.failure);
         }
@@ -189,7 +198,8 @@ TEST(RoomEngineBlueprint, DefaultPositionsOfTheFirstFourNodes) {
     }
     EXPECT_EQ(result.title, roomText("Proyecto sin título"));
     EXPECT_EQ(result.document["name"], nullptr);
-    EXPECT_EQ(RoomEngine::parseBlueprint(roomText(R"({"title":"  ","nodes":[{"id":"a"}]})")).document["name"], "");
+    EXPECT_EQ(RoomEngine::parseBlueprint(roomText(R"({"title":"  ","nodes":[{"id":"a"}]})")).document["name"],
+              "");
 }
 
 TEST(RoomEngineBlueprint, SpecsAndStatements) {
@@ -253,9 +263,10 @@ TEST(RoomEngineBlueprint, FailuresAndTypeErrors) {
         SCOPED_TRACE(reply);
         EXPECT_NE(failureOf<TypeError>([&] { RoomEngine::parseBlueprint(roomText(reply)); }), "no failure");
     }
-    EXPECT_NE(
-        failureOf<TypeError>([] { RoomEngine::parseBlueprint(roomText(R"({"nodes":[{"id":1}]})")); }).find("id"),
-        std::string::npos);
+    EXPECT_NE(failureOf<TypeError>([] {
+                  RoomEngine::parseBlueprint(roomText(R"({"nodes":[{"id":1}]})"));
+              }).find("id"),
+              std::string::npos);
 }
 
 TEST(RoomEngineAnalysis, ExpertsQuestionsAndRecommendations) {
@@ -288,8 +299,9 @@ TEST(RoomEngineAnalysis, ExpertsQuestionsAndRecommendations) {
     EXPECT_TRUE(questions[1].options[1].recommended);
 
     EXPECT_TRUE(RoomEngine::parseExperts(roomText("{}"), catalogue).isEmpty());
-    EXPECT_NE(failureOf<TypeError>(
-                  [&] { RoomEngine::parseExperts(roomText(R"({"experts":[{"skill_ids":"s1"}]})"), catalogue); }),
+    EXPECT_NE(failureOf<TypeError>([&] {
+                  RoomEngine::parseExperts(roomText(R"({"experts":[{"skill_ids":"s1"}]})"), catalogue);
+              }),
               "no failure");
     EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseAnalysis(roomText("[]"), catalogue); }),
               "The model did not return JSON");
@@ -366,7 +378,8 @@ TEST(RoomEngineMockup, NodesAreRepaired) {
         {R"({"nodes":[1,"x"]})", "The model returned no valid mockup nodes"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseMockup(roomText(c.reply)); }), c.message) << c.reply;
+        EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseMockup(roomText(c.reply)); }), c.message)
+            << c.reply;
     EXPECT_NE(failureOf<TypeError>([] { RoomEngine::parseMockup(roomText(R"({"nodes":[{"w":"9"}]})")); }),
               "no failure");
 }
@@ -407,8 +420,9 @@ TEST(RoomEngineReview, FindingsAndIntent) {
         RoomEngine::parseIntentImprovement(roomText(R"({"intencion":"  a ","descripcion":null})"));
     EXPECT_EQ(intent.intent, roomText("a"));
     EXPECT_EQ(intent.description, QString());
-    EXPECT_NE(failureOf<TypeError>([] { RoomEngine::parseIntentImprovement(roomText(R"({"intencion":1})")); }),
-              "no failure");
+    EXPECT_NE(
+        failureOf<TypeError>([] { RoomEngine::parseIntentImprovement(roomText(R"({"intencion":1})")); }),
+        "no failure");
 }
 
 // What the parsers make is what the core accepts.
@@ -418,7 +432,8 @@ TEST(RoomEngineCore, ParsedDocumentsPassTheCoreValidation) {
     auto core = VermiluxCore::load();
     core->open(folder.filePath(QStringLiteral("vermilux.db")));
 
-    const RoomBlueprint blueprint = RoomEngine::parseBlueprint(roomText(R"({"title":"Panadería","summary":"Pedidos",
+    const RoomBlueprint blueprint =
+        RoomEngine::parseBlueprint(roomText(R"({"title":"Panadería","summary":"Pedidos",
       "nodes":[{"id":"n1","kind":"application","name":"App","x":0,"y":80},
                {"id":"n2","kind":"screen","name":"Pedidos","parent_id":"n1"},
                {"id":"n3","kind":"process","name":"Cobrar","parent_id":"n1"}],

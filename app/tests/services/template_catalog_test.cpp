@@ -38,9 +38,10 @@ TEST(TemplateCatalogTest, ParseKeepsUsableTemplates) {
     EXPECT_EQ(catalog.databases(), QStringList{catalogText("PostgreSQL")});
 
     EXPECT_TRUE(TemplateCatalog::parse(catalogText(R"({"other": []})")).templates.isEmpty());
-    EXPECT_EQ(TemplateCatalog::parse(catalogText(R"([{"id": "z", "files": [{"path": "p", "content": "c"}]}])"))
-                  .templates.size(),
-              1);
+    EXPECT_EQ(
+        TemplateCatalog::parse(catalogText(R"([{"id": "z", "files": [{"path": "p", "content": "c"}]}])"))
+            .templates.size(),
+        1);
 }
 
 TEST(TemplateCatalogTest, ParseFailures) {
@@ -55,7 +56,9 @@ TEST(TemplateCatalogTest, QueryTerms) {
         const char* query;
         QStringList terms;
     } cases[] = {
-        {"Pruebas de integración", {catalogText("pruebas"), catalogText("test"), catalogText("tests"), catalogText("testing"), catalogText("integracion")}},
+        {"Pruebas de integración",
+         {catalogText("pruebas"), catalogText("test"), catalogText("tests"), catalogText("testing"),
+          catalogText("integracion")}},
         {"x", {}},
         {"c#", {catalogText("c#")}},
         {"C++ API", {catalogText("c++"), catalogText("api"), catalogText("rest")}},
@@ -79,7 +82,8 @@ TEST(TemplateCatalogTest, FilterCombinesSelectorsAndTerms) {
     EXPECT_EQ(ids(catalog.filtered({}, catalogText("Go"), {})), QStringList{catalogText("b")});
     EXPECT_EQ(ids(catalog.filtered({}, {}, catalogText("PostgreSQL"))), QStringList{catalogText("a")});
     // Any term is enough; Spanish words reach English tags through their synonyms.
-    EXPECT_EQ(ids(catalog.filtered({}, {}, {}, catalogText("contenedor pruebas"))), (QStringList{catalogText("a"), catalogText("b")}));
+    EXPECT_EQ(ids(catalog.filtered({}, {}, {}, catalogText("contenedor pruebas"))),
+              (QStringList{catalogText("a"), catalogText("b")}));
     EXPECT_EQ(ids(catalog.filtered({}, {}, {}, catalogText("despliegue"))), QStringList{catalogText("b")});
     EXPECT_EQ(ids(catalog.filtered(catalogText("web"), {}, {}, catalogText("docker"))), QStringList{});
     EXPECT_EQ(catalog.filtered({}, {}, {}, catalogText("z")).size(), 2);  // no terms
@@ -89,7 +93,8 @@ TEST(TemplateCatalogTest, ShippedCatalogueLoads) {
     const QString path = QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/templates/catalog.json");
     const TemplateCatalog catalog = TemplateCatalog::loadFrom(path);
     EXPECT_GE(catalog.templates.size(), 12);
-    EXPECT_THROW(TemplateCatalog::loadFrom(QDir::tempPath() + catalogText("/no-such-catalog.json")), AppException);
+    EXPECT_THROW(TemplateCatalog::loadFrom(QDir::tempPath() + catalogText("/no-such-catalog.json")),
+                 AppException);
 }
 
 }  // namespace

@@ -97,8 +97,9 @@ TEST(TemplateCatalogShape, ElementsAndFailures) {
         }
     }
     // Unreadable entries of a catalogue are skipped without a word.
-    EXPECT_EQ(templateIdsOf(TemplateLibrary::readCatalog(libraryText(Json::array({one, 1, Json{{"id", "x"}}})))),
-              QStringList{"a"});
+    EXPECT_EQ(
+        templateIdsOf(TemplateLibrary::readCatalog(libraryText(Json::array({one, 1, Json{{"id", "x"}}})))),
+        QStringList{"a"});
 }
 
 class TemplateLibraryTest : public ::testing::Test {
@@ -266,8 +267,8 @@ TEST_F(TemplateLibraryTest, OnlyTheNewestSyncIsKept) {
     const auto library = load();
     ASSERT_TRUE(library);
     // The first sync's catalogue stalls after a few bytes until its limit.
-    fake.route(kPath, HttpsFake::Response(200, libraryText(Json::array({entry("old", {"api"}, "Vieja")})), {}, true,
-                                          {}, 10));
+    fake.route(kPath, HttpsFake::Response(200, libraryText(Json::array({entry("old", {"api"}, "Vieja")})), {},
+                                          true, {}, 10));
     bool firstDone = false;
     library->sync([&](const TemplateSyncReport&) { firstDone = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests().size() == 2; }, kLibraryWait));
@@ -291,8 +292,8 @@ TEST_F(TemplateLibraryTest, ALibraryGoneBeforeItsCatalogueIsReadIsNotCalledBack)
     bool called = false;
     library->sync([&](const TemplateSyncReport&) { called = true; });
     // Gone once the catalogue has arrived, while its entries are evaluated.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return library->findChildren<QFutureWatcherBase*>().size() == 1; }, kLibraryWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->findChildren<QFutureWatcherBase*>().size() == 1; },
+                                kLibraryWait));
     library.reset();
     QTest::qWait(1500);
     EXPECT_FALSE(called);
@@ -351,7 +352,8 @@ TEST_F(TemplateLibraryTest, FilterAndTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        EXPECT_EQ(templateIdsOf(library->filtered(QString::fromUtf8(c.query), QString::fromUtf8(c.type))), c.ids);
+        EXPECT_EQ(templateIdsOf(library->filtered(QString::fromUtf8(c.query), QString::fromUtf8(c.type))),
+                  c.ids);
     }
     EXPECT_EQ(library->types(), (QStringList{"web", "pwa", "api", "gestión"}));
 }

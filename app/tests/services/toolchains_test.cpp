@@ -528,8 +528,9 @@ TEST_F(Install, OutputAfterTheDialogIsGoneIsDropped) {
             [&](int, const LocalizedText&) { called = true; });
     }
     // The install itself goes on to its end.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return fakes.ran("winget") && installer.findChildren<QProcess*>().isEmpty(); }, kToolchainWait));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fakes.ran("winget") && installer.findChildren<QProcess*>().isEmpty(); },
+                        kToolchainWait));
     EXPECT_FALSE(called);
 }
 

@@ -13,10 +13,12 @@ QString knowledgeText(const char* text) {
 }
 
 TEST(WizardKnowledgeTest, NormaliseFoldsCaseAndAccentsOnly) {
-    EXPECT_EQ(wizNormalize(knowledgeText("CLÍNICA Clinica clínica")), knowledgeText("clinica clinica clinica"));
+    EXPECT_EQ(wizNormalize(knowledgeText("CLÍNICA Clinica clínica")),
+              knowledgeText("clinica clinica clinica"));
     EXPECT_EQ(wizNormalize(knowledgeText("AÑO Çà ü")), knowledgeText("ano ca u"));
     // Nothing else moves: spaces, punctuation and other scripts stay.
-    EXPECT_EQ(wizNormalize(knowledgeText("  Árbol — de Decisión!  ")), knowledgeText("  arbol — de decision!  "));
+    EXPECT_EQ(wizNormalize(knowledgeText("  Árbol — de Decisión!  ")),
+              knowledgeText("  arbol — de decision!  "));
     EXPECT_EQ(wizNormalize(knowledgeText("ß😀")), knowledgeText("ß😀"));
 }
 
@@ -93,19 +95,24 @@ TEST(WizardRecommendTest, WebhookBoard) {
     const RecommendBoard board = wizRecommend(s);
     ASSERT_TRUE(board.archetype);
     EXPECT_EQ(board.archetype->id, knowledgeText("api"));
-    EXPECT_EQ(values(board.platforms), (QStringList{knowledgeText("backend"), knowledgeText("cloud"), knowledgeText("web")}));
-    EXPECT_EQ(rec(board.platforms, "cloud").reasons, QStringList{knowledgeText("típico de api / servicio backend")});
+    EXPECT_EQ(values(board.platforms),
+              (QStringList{knowledgeText("backend"), knowledgeText("cloud"), knowledgeText("web")}));
+    EXPECT_EQ(rec(board.platforms, "cloud").reasons,
+              QStringList{knowledgeText("típico de api / servicio backend")});
     EXPECT_EQ(rec(board.platforms, "web").reasons, QStringList{knowledgeText("escribiste «web»")});
-    EXPECT_EQ(values(board.languages), (QStringList{knowledgeText("TypeScript"), knowledgeText("Go"), knowledgeText("JavaScript"), knowledgeText("Python")}));
+    EXPECT_EQ(values(board.languages), (QStringList{knowledgeText("TypeScript"), knowledgeText("Go"),
+                                                    knowledgeText("JavaScript"), knowledgeText("Python")}));
     EXPECT_EQ(rec(board.languages, "TypeScript").score, 2);
-    EXPECT_EQ(values(board.engines), (QStringList{knowledgeText("actix"), knowledgeText("express"), knowledgeText("fastapi"), knowledgeText("nestjs")}));
+    EXPECT_EQ(values(board.engines), (QStringList{knowledgeText("actix"), knowledgeText("express"),
+                                                  knowledgeText("fastapi"), knowledgeText("nestjs")}));
     EXPECT_EQ(values(board.databases), (QStringList{knowledgeText("PostgreSQL"), knowledgeText("Redis")}));
     EXPECT_EQ(values(board.patterns), QStringList{knowledgeText("listado")});
     EXPECT_EQ(values(board.palettes), QStringList{knowledgeText("carbon")});
     EXPECT_EQ(values(board.styles), QStringList{knowledgeText("minimal")});
-    EXPECT_EQ(values(board.entities), (QStringList{knowledgeText("recursos"), knowledgeText("tokens"), knowledgeText("usuarios")}));
-    EXPECT_EQ(board.notes,
-              (QStringList{knowledgeText("intención: «webhook»"), knowledgeText("arquetipo detectado: API / servicio backend")}));
+    EXPECT_EQ(values(board.entities),
+              (QStringList{knowledgeText("recursos"), knowledgeText("tokens"), knowledgeText("usuarios")}));
+    EXPECT_EQ(board.notes, (QStringList{knowledgeText("intención: «webhook»"),
+                                        knowledgeText("arquetipo detectado: API / servicio backend")}));
 }
 
 TEST(WizardRecommendTest, RemindersBoardReadsOnlyWhatWasWritten) {
@@ -118,7 +125,8 @@ TEST(WizardRecommendTest, RemindersBoardReadsOnlyWhatWasWritten) {
     EXPECT_EQ(rec(board.languages, "Swift").reasons, QStringList{knowledgeText("escribiste «ios»")});
     EXPECT_EQ(rec(board.languages, "R").reasons, QStringList{knowledgeText("escribiste «r»")});
     EXPECT_EQ(values(board.entities), QStringList{knowledgeText("citas")});
-    EXPECT_EQ(rec(board.entities, "citas").reasons, QStringList{knowledgeText("la mencionas en la intención")});
+    EXPECT_EQ(rec(board.entities, "citas").reasons,
+              QStringList{knowledgeText("la mencionas en la intención")});
     for (const auto* list :
          {&board.engines, &board.databases, &board.patterns, &board.palettes, &board.styles})
         EXPECT_TRUE(list->isEmpty());
@@ -130,7 +138,8 @@ TEST(WizardRecommendTest, ChosenAnswersAddTheirReasons) {
     s.languages = {knowledgeText("Python"), knowledgeText("Go")};
     s.entities = {knowledgeText("hojas")};
     const RecommendBoard board = wizRecommend(s);
-    EXPECT_TRUE(rec(board.databases, "PostgreSQL").reasons.contains(knowledgeText("por defecto seguro en backend")));
+    EXPECT_TRUE(
+        rec(board.databases, "PostgreSQL").reasons.contains(knowledgeText("por defecto seguro en backend")));
     EXPECT_TRUE(rec(board.engines, "fastapi").reasons.contains(knowledgeText("habla Python")));
     EXPECT_EQ(rec(board.entities, "hojas").reasons, QStringList{knowledgeText("ya la marcaste")});
     s.platform = knowledgeText("web");
@@ -143,7 +152,8 @@ TEST(WizardRecommendTest, EdgeRules) {
     s.intent = QString(56, QLatin1Char('x'));
     EXPECT_EQ(wizRecommend(s).notes.first(), knowledgeText("intención: «") + s.intent + knowledgeText("»"));
     s.intent = QString(57, QLatin1Char('x'));
-    EXPECT_EQ(wizRecommend(s).notes.first(), knowledgeText("intención: «") + QString(56, QLatin1Char('x')) + knowledgeText("…»"));
+    EXPECT_EQ(wizRecommend(s).notes.first(),
+              knowledgeText("intención: «") + QString(56, QLatin1Char('x')) + knowledgeText("…»"));
 
     // "unity" is listed twice for C#.
     s.intent = knowledgeText("unity");
@@ -160,7 +170,8 @@ TEST(WizardRecommendTest, EdgeRules) {
     WizReasons reasons;
     for (const char* value : {"TypeScript", "Python", "C++", "alpha"})
         reasons.add(knowledgeText(value), knowledgeText("r"));
-    EXPECT_EQ(values(_rank(reasons, 3)), (QStringList{knowledgeText("C++"), knowledgeText("Python"), knowledgeText("TypeScript")}));
+    EXPECT_EQ(values(_rank(reasons, 3)),
+              (QStringList{knowledgeText("C++"), knowledgeText("Python"), knowledgeText("TypeScript")}));
 }
 
 }  // namespace

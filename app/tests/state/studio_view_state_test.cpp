@@ -113,7 +113,8 @@ TEST_F(StudioViewStateTest, LoadsCatalogueOptionsSkillsAndResources) {
 }
 
 TEST_F(StudioViewStateTest, FailuresOfTheLoad) {
-    start({[]() -> std::shared_ptr<const StudioData> { throw AppException(studioText("catálogo roto")); }, {}});
+    start(
+        {[]() -> std::shared_ptr<const StudioData> { throw AppException(studioText("catálogo roto")); }, {}});
     EXPECT_EQ(state->errorText(), studioText("catálogo roto"));
     EXPECT_FALSE(state->ready());
 
@@ -229,7 +230,8 @@ TEST_F(StudioViewStateTest, RecordingAResourceInTheBlueprint) {
     const Project empty = core->createProject(studioText("Vacío"), QString());
     app->openProject(empty.id);
     state->_usarRecurso(resource("r-1"));
-    EXPECT_EQ(host.messages.last(), studioText("Open a project first: the license is recorded in its blueprint."));
+    EXPECT_EQ(host.messages.last(),
+              studioText("Open a project first: the license is recorded in its blueprint."));
 }
 
 TEST_F(StudioViewStateTest, WizardStartsAndSourceLinks) {

@@ -58,7 +58,8 @@ TEST(TemplatesViewStateTest, LoadsOnTheNextTurn) {
     EXPECT_FALSE(state.loading());
     EXPECT_EQ(state.loadError(), QString());
     ASSERT_TRUE(state.catalog().has_value());
-    EXPECT_EQ(ids(state._visible()), (QStringList{templatesText("auth"), templatesText("queue"), templatesText("ci")}));
+    EXPECT_EQ(ids(state._visible()),
+              (QStringList{templatesText("auth"), templatesText("queue"), templatesText("ci")}));
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -107,7 +108,11 @@ TEST(TemplatesViewStateTest, FiltersAndQueryCombine) {
         {"", "", "", "colas", {templatesText("queue")}},
         {"", "", "", "docker login", {templatesText("auth"), templatesText("ci")}},  // either term
         {"web", "", "", "worker", {}},
-        {"", "", "", "x", {templatesText("auth"), templatesText("queue"), templatesText("ci")}},  // too short to be a term
+        {"",
+         "",
+         "",
+         "x",
+         {templatesText("auth"), templatesText("queue"), templatesText("ci")}},  // too short to be a term
     };
     for (const Case& c : cases) {
         const auto state = loaded();

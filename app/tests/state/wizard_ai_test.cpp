@@ -358,7 +358,8 @@ private slots:
         QFETCH(QList<QByteArray>, replies);
         QList<FakeReply> script;
         for (const QByteArray& reply : replies)
-            script << (reply.isEmpty() ? failure() : FakeReply::json(wizardChatReply(QString::fromUtf8(reply))));
+            script << (reply.isEmpty() ? failure()
+                                       : FakeReply::json(wizardChatReply(QString::fromUtf8(reply))));
         provider_->script(script);
         std::optional<Json> before;
         if (byNext) {

@@ -82,8 +82,8 @@ TEST(ExportPackage, PresenceUsesRawLengths) {
 TEST(ExportPackage, StemsAreUniquePerFolder) {
     const PromptProject document =
         package_document_from(R"({"processes":[{"name":"Login"},{"name":"login"},{"name":""}],)"
-                      R"("diagrams":[{"title":"Login"},{"title":"Flujo"},{"title":"Flujo"}],)"
-                      R"("contexts":[{"title":"Login"}],"architecture":{"platform":"web"}})");
+                              R"("diagrams":[{"title":"Login"},{"title":"Flujo"},{"title":"Flujo"}],)"
+                              R"("contexts":[{"title":"Login"}],"architecture":{"platform":"web"}})");
     const std::vector<ExportFile> files = build_export_package(document, {});
     const std::vector<std::string> expected = {
         "PROMPTPROJECT.md",
@@ -108,10 +108,12 @@ TEST(ExportPackage, StemsAreUniquePerFolder) {
 }
 
 TEST(ExportText, DisplayNameAndBullets) {
-    EXPECT_EQ(project_display_name(package_document_from(R"({"identity":{"name":" \u2003"},"name":" Tienda "})")),
-              "Tienda");
-    EXPECT_EQ(project_display_name(package_document_from(R"({"identity":{"name":" Ñandú "},"name":"Tienda"})")),
-              "Ñandú");
+    EXPECT_EQ(
+        project_display_name(package_document_from(R"({"identity":{"name":" \u2003"},"name":" Tienda "})")),
+        "Tienda");
+    EXPECT_EQ(
+        project_display_name(package_document_from(R"({"identity":{"name":" Ñandú "},"name":"Tienda"})")),
+        "Ñandú");
     EXPECT_EQ(project_display_name(PromptProject{}), "Proyecto sin nombre");
     EXPECT_EQ(markdown_bullets({}), "");
     EXPECT_EQ(markdown_bullets({" ", "\t"}), "");

@@ -128,7 +128,8 @@ TEST(SqlSchema, Identifiers) {
 }
 
 TEST(SqlSchema, ColumnLinesAndNotes) {
-    const PromptProject document = schema_document_from(R"({"identity":{"name":"Tienda"},"data_model":{"entities":[
+    const PromptProject document =
+        schema_document_from(R"({"identity":{"name":"Tienda"},"data_model":{"entities":[
         {"name":"Pedido","fields":[
           {"name":"id","data_type":"entero","key":"primary"},
           {"name":"email","key":"unique"},

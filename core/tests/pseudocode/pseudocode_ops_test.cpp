@@ -92,8 +92,9 @@ TEST(PseudocodeOpsTest, Render) {
         if (!c.locale.is_null()) payload["locale"] = c.locale;
         EXPECT_EQ(pseudocode_render_op(payload)["text"], c.text) << c.locale.dump();
     }
-    EXPECT_EQ(pseudocode_render_op(ops_value(R"({"program": [[["devolver", "1"]]], "locale": "es"})"))["text"],
-              "DEVOLVER 1\n");
+    EXPECT_EQ(
+        pseudocode_render_op(ops_value(R"({"program": [[["devolver", "1"]]], "locale": "es"})"))["text"],
+        "DEVOLVER 1\n");
     EXPECT_EQ(failure([] { return pseudocode_render_op(ops_value(R"({"program": {"statements": null}})")); }),
               "invalid program: invalid type: null, expected a sequence");
     EXPECT_EQ(failure([] { return pseudocode_render_op(ops_value(R"({"program": 5})")); }),
@@ -124,7 +125,8 @@ TEST(PseudocodeOpsTest, SimulateErrors) {
 TEST(PseudocodeOpsTest, SimulateLimitsDefaultsAndCaps) {
     // An endless loop reports the step limit plus one; an endless recursion one
     // trace entry per call level up to the depth limit.
-    const Value loop = ops_value(R"({"statements": [{"op": "mientras", "condition": "verdadero", "body": []}]})");
+    const Value loop =
+        ops_value(R"({"statements": [{"op": "mientras", "condition": "verdadero", "body": []}]})");
     const Value recursion = ops_value(R"({"statements": [
         {"op": "proceso", "name": "f", "params": [], "body": [{"op": "llamar", "process": "f", "args": []}]},
         {"op": "llamar", "process": "f", "args": []}]})");
@@ -170,7 +172,8 @@ TEST(PseudocodeOpsTest, SimulateScenarioMembers) {
     Value reply = pseudocode_simulate_op(Value{{"program", program}, {"inputs", Value::array({1})}});
     EXPECT_EQ(reply["errors"][0]["code"], "E_INPUT");
     reply = pseudocode_simulate_op(Value{{"program", program}, {"data", ops_value(R"({"d": [{"k": 1}]})")}});
-    EXPECT_EQ(reply, ops_value(R"({"coverage": {"total": 1, "unvisited_roots": [], "visited": 1}, "errors": [],
+    EXPECT_EQ(reply,
+              ops_value(R"({"coverage": {"total": 1, "unvisited_roots": [], "visited": 1}, "errors": [],
         "ok": true, "returned": null, "steps": 1,
         "trace": [{"detail": "a = {k: 1}", "i": 1, "op": "RECIBIR", "path": "0"}],
         "truncated": false, "variables": {"a": {"k": 1.0}}})"));

@@ -75,7 +75,8 @@ TEST(SimulateTest, EntryChoice) {
 TEST(SimulateTest, ScenarioShapes) {
     const StatementList program = {Recibir{"a", "fuente"}};
     // Inputs given as an array count as empty; a data member that is not an array is ignored.
-    EXPECT_EQ(simulate(program, runtime_value("[1]"), runtime_value(R"({"fuente": {"a": 1}})"))["errors"][0]["code"],
+    EXPECT_EQ(simulate(program, runtime_value("[1]"),
+                       runtime_value(R"({"fuente": {"a": 1}})"))["errors"][0]["code"],
               "E_INPUT");
     EXPECT_EQ(simulate(program, Value::object(), Value("texto"))["errors"][0]["code"], "E_INPUT");
     EXPECT_EQ(simulate(program, Value::object(), runtime_value(R"({"fuente": [7, 8]})"))["variables"],
@@ -195,8 +196,8 @@ TEST(SimulateTest, LoopOverAStoreCoverage) {
 TEST(SimulateTest, StepLimit) {
     const StatementList five = {Asignar{"a", "1"}, Asignar{"b", "1"}, Asignar{"c", "1"}, Asignar{"d", "1"},
                                 Asignar{"e", "1"}};
-    const Value limit_error =
-        runtime_value(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"}])");
+    const Value limit_error = runtime_value(
+        R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"}])");
 
     Value reply = simulate(five, Value::object(), Value::object(), 0);
     EXPECT_EQ(reply["steps"], 1);
@@ -237,8 +238,9 @@ TEST(SimulateTest, StepLimit) {
 
     // A raise refused at the limit is reported beside the limit.
     reply = simulate({GenerarError{"m", "c"}}, Value::object(), Value::object(), 0);
-    EXPECT_EQ(reply["errors"],
-              runtime_value(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"},
+    EXPECT_EQ(
+        reply["errors"],
+        runtime_value(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"},
         {"code": "c", "message": "m", "raised": true}])"));
 }
 
@@ -322,7 +324,8 @@ TEST(SimulateTest, ProcessOutcomes) {
     EXPECT_EQ(reply["errors"], Value::array());
     EXPECT_EQ(reply["returned"], nullptr);
     EXPECT_EQ(reply["variables"], runtime_value(R"({"d": 8.0, "n": null, "x": "mío"})"));
-    EXPECT_EQ(reply["trace"].back(), runtime_value(R"({"detail": "", "i": 13, "op": "FINALIZAR", "path": "8.0"})"));
+    EXPECT_EQ(reply["trace"].back(),
+              runtime_value(R"({"detail": "", "i": 13, "op": "FINALIZAR", "path": "8.0"})"));
     EXPECT_EQ(reply["coverage"]["unvisited_roots"], runtime_value(R"(["9"])"));
 
     reply = simulate({Devolver{"5"}, Asignar{"no", "1"}});

@@ -119,7 +119,8 @@ private slots:
         const QList<SkillSummary> found = chat()->candidates();
         QVERIFY(!found.isEmpty());
         for (const SkillSummary& skill : found)
-            QVERIFY(skill.name.toLower().contains(chatText("sql")) || skill.specialty.toLower().contains(chatText("sql")));
+            QVERIFY(skill.name.toLower().contains(chatText("sql")) ||
+                    skill.specialty.toLower().contains(chatText("sql")));
         QCOMPARE(chips("chatSkillChip").size(), found.size());
         for (const SkillSummary& skill : chat()->availableSkills()) {
             QVERIFY(skill.licenseCode != chatText("incompatible"));
@@ -187,8 +188,10 @@ private slots:
         const Json& messages = body["messages"];
         QCOMPARE(int(messages.size()), 1 + 13);
         QVERIFY(messages[0]["role"] == "system");
-        const QString brief =
-            core_->createSkillUsage(chatText("task 20"), chatText("arquitecto"), {chat()->contextSkills()[0].id}).brief;
+        const QString brief = core_
+                                  ->createSkillUsage(chatText("task 20"), chatText("arquitecto"),
+                                                     {chat()->contextSkills()[0].id})
+                                  .brief;
         QVERIFY(!brief.isEmpty());
         QCOMPARE(toQString(messages[0]["content"].get<std::string>()), brief);
         QVERIFY(messages[1]["content"] == "task 14");  // the last 12 history items start here

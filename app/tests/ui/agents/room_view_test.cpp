@@ -112,7 +112,8 @@ private slots:
         QCOMPARE(room()->error->en, roomText("Select at least one expert"));
         clickExpert(0);
         click("roomGenerate");
-        QCOMPARE(room()->error->en, roomText("Connect a provider in the AI section to get help with your design."));
+        QCOMPARE(room()->error->en,
+                 roomText("Connect a provider in the AI section to get help with your design."));
         QVERIFY(provider_->requests().isEmpty());
 
         // The steps card after the analysis: steps 1 and 2 done.
@@ -154,8 +155,9 @@ private slots:
         QVERIFY(second.startsWith(first));
         QCOMPARE(
             second.mid(first.size()),
-            roomText("\n\nThe previous structure failed validation. Return the complete corrected JSON.\nErrors:\n"
-              "- A node cannot be its own parent\n- Cycle in the containment hierarchy"));
+            roomText(
+                "\n\nThe previous structure failed validation. Return the complete corrected JSON.\nErrors:\n"
+                "- A node cannot be its own parent\n- Cycle in the containment hierarchy"));
         QVERIFY(core_->listProjects().isEmpty());
         QCOMPARE(room()->notes.size(), 2);
         QCOMPARE(room()->notes[0].en, roomText("A node cannot be its own parent"));
@@ -217,8 +219,8 @@ private slots:
 
     void pendingDecisionsAreAskedOnceAndApplyAllResolvesMatches() {
         configure();
-        openBriefProject(
-            {roomText("¿Pagos en línea?"), roomText("Reparto a domicilio"), roomText("¿Multimoneda?"), roomText("Inventario")});
+        openBriefProject({roomText("¿Pagos en línea?"), roomText("Reparto a domicilio"),
+                          roomText("¿Multimoneda?"), roomText("Inventario")});
         replies_["resolution"] = {
             R"J({"resoluciones":[{"pregunta":"¿Pagos?","respuesta":"Sí","razon":"r","riesgo":"bajo"},)J"
             R"J({"pregunta":"Reparto","respuesta":"No","razon":"r2"},{"pregunta":"","respuesta":"x"}]})J"};
@@ -230,15 +232,16 @@ private slots:
         click("roomGenerate");
         QTRY_VERIFY(!room()->busy);
         QCOMPARE(requests_["resolution"].size(), 1);
-        QVERIFY(userText(requests_["blueprint"][0]).contains(roomText("The brief is the agreed planning contract")));
+        QVERIFY(userText(requests_["blueprint"][0])
+                    .contains(roomText("The brief is the agreed planning contract")));
         QCOMPARE(room()->resolutions.size(), 3);
         QVERIFY(find<QPushButton>("roomApplyAll"));
 
         click("roomGenerate");
         QTRY_VERIFY(!room()->busy);
         QCOMPARE(requests_["resolution"].size(), 1);  // once per screen life
-        QVERIFY(
-            !userText(requests_["blueprint"][2]).contains(roomText("The brief is the agreed planning contract")));
+        QVERIFY(!userText(requests_["blueprint"][2])
+                     .contains(roomText("The brief is the agreed planning contract")));
 
         // Equal, containing and contained questions resolve a pending decision; others none.
         room()->resolutions = {Json::parse(R"J({"pregunta":"¿Pagos en línea? (tarjeta)","respuesta":"Sí"})J"),
@@ -270,7 +273,8 @@ private slots:
         click("roomReview");
         QTRY_VERIFY(!room()->busy);
         const QString listing = userText(requests_["review"][0]);
-        QVERIFY(listing.startsWith(roomText("BLUEPRINT (nodes and connections):\n- n1 [application] App: \n")));
+        QVERIFY(
+            listing.startsWith(roomText("BLUEPRINT (nodes and connections):\n- n1 [application] App: \n")));
         const QList<QWidget*> cards = shown("roomFinding");
         QCOMPARE(cards.size(), 3);
         QCOMPARE(cards[0]->property("border").toString(), roomText("#EF5350"));
@@ -306,7 +310,8 @@ private slots:
 
     void specialtyColourIsStable() {
         QCOMPARE(RoomState::_specialtyColor(QString()), int(2166136261u % 8));
-        QCOMPARE(RoomState::_specialtyColor(roomText("Backend")), RoomState::_specialtyColor(roomText("Backend")));
+        QCOMPARE(RoomState::_specialtyColor(roomText("Backend")),
+                 RoomState::_specialtyColor(roomText("Backend")));
         QCOMPARE(RoomState::_trim(roomText("abcdef"), 3), roomText("abc…"));
         QCOMPARE(RoomState::_trim(roomText("abc"), 3), roomText("abc"));
     }

@@ -211,7 +211,8 @@ void EditorViewTest::showsTheThreeStates() {
     QVERIFY(viewPart<QWidget>(view_.get(), "legacyCardArea")->isVisible());
     QVERIFY(!viewPart<QWidget>(view_.get(), "middleRow")->isVisible());
     QVERIFY(!view_->findChild<QWidget*>(QStringLiteral("issuesNotice"))->isVisible());
-    QCOMPARE(editorLabelText(view_.get(), "legacyCardTitle"), QStringLiteral("This blueprint has no nodes yet"));
+    QCOMPARE(editorLabelText(view_.get(), "legacyCardTitle"),
+             QStringLiteral("This blueprint has no nodes yet"));
     QTest::mouseClick(viewPart<QPushButton>(view_.get(), "editDesignDiagrams"), Qt::LeftButton);
     QVERIFY(state_->view() == AppView::promptproject);
     QCOMPARE(state_->designSection(), QStringLiteral("diagrams"));
@@ -222,7 +223,8 @@ void EditorViewTest::showsTheThreeStates() {
     QVERIFY(viewPart<QWidget>(view_.get(), "noEditorPage")->isVisible());
     QVERIFY(!viewPart<QWidget>(view_.get(), "editorArea")->isVisible());
     QCOMPARE(view_->findChild<QWidget*>(QStringLiteral("blueprintCanvas")), nullptr);
-    QCOMPARE(editorLabelText(view_.get(), "noEditorText"), QStringLiteral("Open a project to edit its Blueprint"));
+    QCOMPARE(editorLabelText(view_.get(), "noEditorText"),
+             QStringLiteral("Open a project to edit its Blueprint"));
     state_->setView(AppView::editor);
     QTest::mouseClick(viewPart<QPushButton>(view_.get(), "goToProjects"), Qt::LeftButton);
     QVERIFY(state_->view() == AppView::projects);
