@@ -16,6 +16,8 @@
 #   moc writes and the embedded skill data are not ours to check.
 # - With --last-commit a changed header is checked through the .cpp file of
 #   the same name beside it, when there is one.
+# - A unity build's units stand for the files they merge: each file is
+#   checked alone, with its unit's flags.
 # - The compile database is BUILD's without the precompiled-header and
 #   -Werror flags: clang cannot read GCC's precompiled headers and does not
 #   know every GCC warning; the findings are the checks', not the compiler's.
@@ -68,10 +70,34 @@ if changed:
         if os.path.isfile(path):
             wanted.add(os.path.normpath(path))
 
-dropped_flags = {"-Winvalid-pch", "-Werror", "-Wlogical-op", "-fpch-preprocess"}
-entries, seen = [], set()
-for entry in json.load(open(source_db)):
+dropped_flags = {"-Winvalid-pch", "-Werror", "-Wlogical-op", "-Wno-subobject-linkage", "-fpch-preprocess"}
+
+
+def members(entry):
+    """The sources an entry compiles: a unity build's unit stands for the files
+    it includes, each checked alone with the unit's flags."""
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    if os.sep + "Unity" + os.sep not in path or not os.path.basename(path).startswith("unity_"):
+        return [path]
+    with open(path) as unit:
+        return [os.path.normpath(line.split('"')[1]) for line in unit if line.startswith('#include "')]
+
+
+def source_entries():
+    for entry in json.load(open(source_db)):
+        unit = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+        for path in members(entry):
+            if path == unit:
+                yield path, entry
+                continue
+            args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+            yield path, {"directory": entry["directory"], "file": path,
+                         "arguments": [path if os.path.normpath(os.path.join(entry["directory"], a)) == unit
+                                       else a for a in args]}
+
+
+entries, seen = [], set()
+for path, entry in source_entries():
     if not path.startswith(ours) or path in seen:
         continue
     if wanted is not None and path not in wanted:

@@ -11,12 +11,12 @@
 namespace vx::app {
 namespace {
 
-Json parse(const char* text) {
+Json parseCatalogue(const char* text) {
     return Json::parse(text);
 }
 
 Json projectTemplate() {
-    return parse(R"({
+    return parseCatalogue(R"({
       "id": "t-shop", "types": ["web"], "name_es": "Tienda", "name_en": "Shop",
       "summary_es": "Vende", "summary_en": "Sell", "expert_id": "e-1",
       "skills": ["testing"], "pieces": [], "mockups": ["pm-login"], "resources": [],
@@ -59,7 +59,7 @@ TEST(ProjectTemplateModel, ReadsAndLocalises) {
          R"({"brief":[]})", R"({"customization":[1]})",
          R"({"customization":[{"id":"q","question_es":"a","question_en":"b","options":[{"id":"o","label_es":"a","label_en":"b","recommended":"yes"}]}]})"}) {
         Json entry = projectTemplate();
-        entry.merge_patch(parse(patch));
+        entry.merge_patch(parseCatalogue(patch));
         EXPECT_THROW(ProjectTemplate::fromJson(entry), TypeError) << patch;
     }
 }
@@ -79,7 +79,7 @@ TEST(CodeTemplateModel, LineCounts) {
 
 TEST(CodeTemplateModel, ReaderRefusesOrDefaults) {
     const auto piece =
-        CodeTemplate::fromJson(parse(R"({"id":"p","title":"  ","platforms":"web","tags_en":["a",1],
+        CodeTemplate::fromJson(parseCatalogue(R"({"id":"p","title":"  ","platforms":"web","tags_en":["a",1],
         "files":[{"path":"a.cpp","content":"x\ny"},"stray",{"path":"","content":"z"},{"path":"b.cpp","content":"w"}]})"));
     ASSERT_TRUE(piece.has_value());
     EXPECT_EQ(piece->title, QStringLiteral("p"));
@@ -92,15 +92,15 @@ TEST(CodeTemplateModel, ReaderRefusesOrDefaults) {
     for (const char* refused :
          {R"({"id":"","files":[{"path":"a","content":"x"}]})", R"({"files":[{"path":"a","content":"x"}]})",
           R"({"id":"p","files":[{"path":"a","content":""}]})", R"({"id":"p","files":{}})", R"(["p"])"}) {
-        EXPECT_FALSE(CodeTemplate::fromJson(parse(refused)).has_value()) << refused;
+        EXPECT_FALSE(CodeTemplate::fromJson(parseCatalogue(refused)).has_value()) << refused;
     }
-    EXPECT_THROW(
-        CodeTemplate::fromJson(parse(R"({"id":"p","title":3,"files":[{"path":"a","content":"x"}]})")),
-        TypeError);
+    EXPECT_THROW(CodeTemplate::fromJson(
+                     parseCatalogue(R"({"id":"p","title":3,"files":[{"path":"a","content":"x"}]})")),
+                 TypeError);
 }
 
 TEST(DomainExpertModel, ReaderAndFacetPool) {
-    const auto expert = DomainExpert::fromJson(parse(
+    const auto expert = DomainExpert::fromJson(parseCatalogue(
         R"({"id":"e-1","facets":{"platforms":["Web","web"],"languages":["TypeScript"],"databases":"pg"},"skills":["a",2]})"));
     ASSERT_TRUE(expert.has_value());
     EXPECT_EQ(expert->name, QStringLiteral("e-1"));
@@ -108,25 +108,25 @@ TEST(DomainExpertModel, ReaderAndFacetPool) {
     EXPECT_EQ(expert->facetPool(), (QStringList{"web", "typescript"}));
     EXPECT_EQ(expert->skills, QStringList{QStringLiteral("a")});
 
-    const auto plain = DomainExpert::fromJson(parse(R"({"id":"e-2","facets":[]})"));
+    const auto plain = DomainExpert::fromJson(parseCatalogue(R"({"id":"e-2","facets":[]})"));
     ASSERT_TRUE(plain.has_value());
     EXPECT_TRUE(plain->platforms.isEmpty());
     EXPECT_TRUE(plain->facetPool().isEmpty());
 
-    EXPECT_FALSE(DomainExpert::fromJson(parse(R"({"id":""})")).has_value());
-    EXPECT_THROW(DomainExpert::fromJson(parse(R"({"id":"e","name":5})")), TypeError);
+    EXPECT_FALSE(DomainExpert::fromJson(parseCatalogue(R"({"id":""})")).has_value());
+    EXPECT_THROW(DomainExpert::fromJson(parseCatalogue(R"({"id":"e","name":5})")), TypeError);
 }
 
 TEST(PrefabMockupModel, Reader) {
-    const auto prefab =
-        PrefabMockup::fromJson(parse(R"({"id":"pm","outline":[1,"Cabecera"],"doc":{"name":"Login"}})"));
+    const auto prefab = PrefabMockup::fromJson(
+        parseCatalogue(R"({"id":"pm","outline":[1,"Cabecera"],"doc":{"name":"Login"}})"));
     ASSERT_TRUE(prefab.has_value());
     EXPECT_EQ(prefab->title, QStringLiteral("pm"));
     EXPECT_EQ(prefab->outline, QStringList{QStringLiteral("Cabecera")});
     EXPECT_EQ(prefab->doc["name"], "Login");
-    EXPECT_FALSE(PrefabMockup::fromJson(parse(R"({"id":"pm"})")).has_value());
-    EXPECT_FALSE(PrefabMockup::fromJson(parse(R"({"doc":{}})")).has_value());
-    EXPECT_THROW(PrefabMockup::fromJson(parse(R"({"id":"pm","outline":"x","doc":{}})")), TypeError);
+    EXPECT_FALSE(PrefabMockup::fromJson(parseCatalogue(R"({"id":"pm"})")).has_value());
+    EXPECT_FALSE(PrefabMockup::fromJson(parseCatalogue(R"({"doc":{}})")).has_value());
+    EXPECT_THROW(PrefabMockup::fromJson(parseCatalogue(R"({"id":"pm","outline":"x","doc":{}})")), TypeError);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using testing::fixture;
 
-Json parse(const char* text) {
+Json parseMockup(const char* text) {
     return Json::parse(text);
 }
 
@@ -66,7 +66,7 @@ TEST(MockupModel, MalformedDocumentsFail) {
           R"({"root":{"id":"r","kind":"screen","name":"r","layout":{"w":"1"}}})", R"({"viewport":[]})",
           R"({"name":3})", R"({"status":1})", R"({"created_at":"x"})", R"({"id":null})"}) {
         Json reply = fixture("mockup.json");
-        reply.merge_patch(parse(patch));
+        reply.merge_patch(parseMockup(patch));
         EXPECT_THROW(Mockup::fromJson(reply), TypeError) << patch;
     }
     MockupDoc doc(QStringLiteral("x"));
@@ -109,18 +109,18 @@ TEST(MockupModel, VisualKinds) {
 
 TEST(MockupModel, SummariesAndValidationReports) {
     const MockupSummary s =
-        MockupSummary::fromJson(parse(R"({"id":"m","name":"n","revision":2.5,"status":"draft"})"));
+        MockupSummary::fromJson(parseMockup(R"({"id":"m","name":"n","revision":2.5,"status":"draft"})"));
     EXPECT_EQ(s.projectId, QString());
     EXPECT_EQ(s.revision, 2);
 
-    const MockupValidationReport r = MockupValidationReport::fromJson(parse(
+    const MockupValidationReport r = MockupValidationReport::fromJson(parseMockup(
         R"({"valid":"yes","errors":[{"code":"c","message":"Sin raíz","severity":"error"}],"warnings":null})"));
     EXPECT_FALSE(r.valid);
     ASSERT_EQ(r.errors.size(), 1);
     EXPECT_EQ(r.errors[0].severity, QStringLiteral("error"));
     EXPECT_TRUE(r.warnings.isEmpty());
     EXPECT_EQ(MockupIssue::fromJson(Json::object()).severity, QStringLiteral("warning"));
-    EXPECT_THROW(MockupValidationReport::fromJson(parse(R"({"errors":[{},"x"]})")), TypeError);
+    EXPECT_THROW(MockupValidationReport::fromJson(parseMockup(R"({"errors":[{},"x"]})")), TypeError);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using testing::fixture;
 
-Json parse(const char* text) {
+Json parsePromptProject(const char* text) {
     return Json::parse(text);
 }
 
@@ -20,14 +20,14 @@ TEST(PromptProjectModel, HeaderAndWholeDocument) {
     EXPECT_EQ(p.revision, 4);
     EXPECT_EQ(p.document, fixture("prompt_project.json"));  // unknown keys and order kept
 
-    const PromptProject bare = PromptProject::fromJson(parse(R"({"identity":{}})"));
+    const PromptProject bare = PromptProject::fromJson(parsePromptProject(R"({"identity":{}})"));
     EXPECT_EQ(bare.id, QString());
     EXPECT_EQ(bare.name, QString());
     EXPECT_EQ(bare.revision, 0);
     for (const char* wrong : {R"({"name":1})", R"({"revision":"4"})", R"({"schema_version":"1"})"}) {
-        EXPECT_THROW(PromptProject::fromJson(parse(wrong)), TypeError) << wrong;
+        EXPECT_THROW(PromptProject::fromJson(parsePromptProject(wrong)), TypeError) << wrong;
     }
-    EXPECT_EQ(PromptProjectSummary::fromJson(parse(R"({"revision":7.9})")).revision, 7);
+    EXPECT_EQ(PromptProjectSummary::fromJson(parsePromptProject(R"({"revision":7.9})")).revision, 7);
 }
 
 TEST(PromptProjectModel, EvaluationReport) {
@@ -57,26 +57,26 @@ TEST(PromptProjectModel, EvaluationReport) {
     EXPECT_TRUE(fresh.findings.isEmpty() && empty.findings.isEmpty() && empty.areas.isEmpty());
     EXPECT_EQ(empty.count(FindingSeverity::critical), 0);
 
-    EXPECT_TRUE(EvaluationReport::fromJson(parse(R"({"counts":[1]})")).counts.isEmpty());
+    EXPECT_TRUE(EvaluationReport::fromJson(parsePromptProject(R"({"counts":[1]})")).counts.isEmpty());
     for (const char* wrong : {R"({"findings":{}})", R"({"score":"9"})", R"({"findings":[{"message":3}]})"}) {
-        EXPECT_THROW(EvaluationReport::fromJson(parse(wrong)), TypeError) << wrong;
+        EXPECT_THROW(EvaluationReport::fromJson(parsePromptProject(wrong)), TypeError) << wrong;
     }
     EXPECT_EQ(toString(FindingSeverity::recommendation), QStringLiteral("FindingSeverity.recommendation"));
 }
 
 TEST(PromptProjectModel, PreviewsFilesAndCritiques) {
-    const ProposalPreview p = ProposalPreview::fromJson(
-        parse(R"({"valid":true,"changes":[{"area":"identity","after":"x"},3],"findings":[1,"nota",null]})"));
+    const ProposalPreview p = ProposalPreview::fromJson(parsePromptProject(
+        R"({"valid":true,"changes":[{"area":"identity","after":"x"},3],"findings":[1,"nota",null]})"));
     EXPECT_TRUE(p.valid);
     ASSERT_EQ(p.changes.size(), 1);
     EXPECT_EQ(p.changes[0].before, QString());
     EXPECT_EQ(p.findings, QStringList{QStringLiteral("nota")});
-    EXPECT_THROW(ProposalPreview::fromJson(parse(R"({"findings":"x"})")), TypeError);
+    EXPECT_THROW(ProposalPreview::fromJson(parsePromptProject(R"({"findings":"x"})")), TypeError);
 
-    const Critique c = Critique::fromJson(parse(R"({"problem":"p","area":"a"})"));
+    const Critique c = Critique::fromJson(parsePromptProject(R"({"problem":"p","area":"a"})"));
     EXPECT_EQ(c.severity, QStringLiteral("warning"));
     EXPECT_EQ(c.problem, QStringLiteral("p"));
-    EXPECT_THROW(Critique::fromJson(parse(R"({"area":1})")), TypeError);
+    EXPECT_THROW(Critique::fromJson(parsePromptProject(R"({"area":1})")), TypeError);
 }
 
 }  // namespace

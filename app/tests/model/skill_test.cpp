@@ -10,7 +10,7 @@ namespace {
 
 using testing::fixture;
 
-Json parse(const char* text) {
+Json parseSkill(const char* text) {
     return Json::parse(text);
 }
 
@@ -31,7 +31,7 @@ TEST(SkillModel, DetailWithDefaults) {
          {R"({"updated_at":1.5})", R"({"name":null})", R"({"tags":[1]})", R"({"versions":["v"]})",
           R"({"evaluations":{}})", R"({"license_url":3})", R"({"created_at":"x"})"}) {
         Json reply = fixture("skill_detail.json");
-        reply.merge_patch(parse(patch));
+        reply.merge_patch(parseSkill(patch));
         EXPECT_THROW(SkillDetail::fromJson(reply), TypeError) << patch;
     }
 }
@@ -46,45 +46,47 @@ TEST(SkillModel, CollectionsFlatOrNested) {
         {R"({"id":"c","name":"Calidad","builtin":true})", 0},
     };
     for (const auto& c : cases) {
-        const SkillCollectionInfo info = SkillCollectionInfo::fromJson(parse(c.json));
+        const SkillCollectionInfo info = SkillCollectionInfo::fromJson(parseSkill(c.json));
         EXPECT_EQ(info.id, QStringLiteral("c")) << c.json;
         EXPECT_EQ(info.name, QStringLiteral("Calidad")) << c.json;
         EXPECT_EQ(info.count, c.count) << c.json;
     }
-    EXPECT_TRUE(SkillCollectionInfo::fromJson(parse(cases[2].json)).builtin);
+    EXPECT_TRUE(SkillCollectionInfo::fromJson(parseSkill(cases[2].json)).builtin);
 }
 
 TEST(SkillModel, FacetsAreLenientAboutLists) {
     const SkillFacets f =
-        SkillFacets::fromJson(parse(R"({"technologies":[{"value":"qt","count":4},"rust"],"tags":7})"));
+        SkillFacets::fromJson(parseSkill(R"({"technologies":[{"value":"qt","count":4},"rust"],"tags":7})"));
     ASSERT_EQ(f.technologies.size(), 1);
     EXPECT_EQ(f.technologies[0].value, QStringLiteral("qt"));
     EXPECT_TRUE(f.categories.isEmpty());
     EXPECT_TRUE(f.tags.isEmpty());
-    EXPECT_THROW(SkillFacets::fromJson(parse(R"({"tags":[{"value":1}]})")), TypeError);
-    EXPECT_THROW(SkillFacets::fromJson(parse(R"({"tags":[{"value":"a","count":"2"}]})")), TypeError);
+    EXPECT_THROW(SkillFacets::fromJson(parseSkill(R"({"tags":[{"value":1}]})")), TypeError);
+    EXPECT_THROW(SkillFacets::fromJson(parseSkill(R"({"tags":[{"value":"a","count":"2"}]})")), TypeError);
 }
 
 TEST(SkillModel, OtherReaders) {
-    EXPECT_THROW(SkillUsage::fromJson(parse(R"({"id":"u","brief":"b"})")), TypeError);  // task is checked
-    EXPECT_EQ(SkillUsage::fromJson(parse(R"({"id":"u","task":"t","brief":"b"})")).brief, QStringLiteral("b"));
+    EXPECT_THROW(SkillUsage::fromJson(parseSkill(R"({"id":"u","brief":"b"})")),
+                 TypeError);  // task is checked
+    EXPECT_EQ(SkillUsage::fromJson(parseSkill(R"({"id":"u","task":"t","brief":"b"})")).brief,
+              QStringLiteral("b"));
 
     const SkillSource s =
-        SkillSource::fromJson(parse(R"({"id":"s","name":"n","url":"u","last_checked_at":null})"));
+        SkillSource::fromJson(parseSkill(R"({"id":"s","name":"n","url":"u","last_checked_at":null})"));
     EXPECT_EQ(s.kind, QStringLiteral("github_repo"));
     EXPECT_EQ(s.status, QStringLiteral("active"));
     EXPECT_EQ(s.lastCheckedAt, std::nullopt);
 
     const SkillRecommendation r =
-        SkillRecommendation::fromJson(parse(R"({"skill_id":"k","name":"n","score":3,"reasons":["a"]})"));
+        SkillRecommendation::fromJson(parseSkill(R"({"skill_id":"k","name":"n","score":3,"reasons":["a"]})"));
     EXPECT_EQ(r.status, QStringLiteral("available"));
-    EXPECT_THROW(SkillRecommendation::fromJson(parse(R"({"skill_id":"k","name":"n","score":3.5})")),
+    EXPECT_THROW(SkillRecommendation::fromJson(parseSkill(R"({"skill_id":"k","name":"n","score":3.5})")),
                  TypeError);
 
-    const SkillActivity a = SkillActivity::fromJson(parse(R"({"kind":"evaluated"})"));
+    const SkillActivity a = SkillActivity::fromJson(parseSkill(R"({"kind":"evaluated"})"));
     EXPECT_EQ(a.id, 0);
     EXPECT_EQ(a.createdAt, 0);
-    EXPECT_THROW(SkillActivity::fromJson(parse(R"({"detail":"d"})")), TypeError);
+    EXPECT_THROW(SkillActivity::fromJson(parseSkill(R"({"detail":"d"})")), TypeError);
 }
 
 }  // namespace

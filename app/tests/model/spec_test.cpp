@@ -10,7 +10,7 @@
 namespace vx::app {
 namespace {
 
-Json parse(const char* text) {
+Json parseSpec(const char* text) {
     return Json::parse(text);
 }
 
@@ -45,11 +45,11 @@ TEST(SpecModel, ReadsContentStatusAndProposal) {
                     {R"({"status":null})", SpecStatus::draft},
                     {R"({"status":"approved"})", SpecStatus::draft}};
     for (const auto& c : statuses)
-        EXPECT_EQ(ComponentSpec::fromJson(parse(c.spec)).status, c.status) << c.spec;
-    EXPECT_EQ(ComponentSpec::fromJson(parse(R"({"status":"approved"})")).toJson()["status"], "draft");
-    EXPECT_EQ(ComponentSpec::fromJson(parse(R"({"pseudocode":{}})")).content.pseudocode.statements.size(),
+        EXPECT_EQ(ComponentSpec::fromJson(parseSpec(c.spec)).status, c.status) << c.spec;
+    EXPECT_EQ(ComponentSpec::fromJson(parseSpec(R"({"status":"approved"})")).toJson()["status"], "draft");
+    EXPECT_EQ(ComponentSpec::fromJson(parseSpec(R"({"pseudocode":{}})")).content.pseudocode.statements.size(),
               0u);
-    EXPECT_EQ(VariableDecl::fromJson(parse(R"({"name":"n"})")).toJson().dump(),
+    EXPECT_EQ(VariableDecl::fromJson(parseSpec(R"({"name":"n"})")).toJson().dump(),
               R"({"name":"n","data_type":null,"initial_value":null})");
 }
 
@@ -60,10 +60,10 @@ TEST(SpecModel, WrongTypesFailTheWholeSpec) {
           R"({"proposal":{"content":{}}})", R"({"status":1})",
           R"({"pseudocode":{"statements":[{"op":"proceso","params":["a",1]}]}})",
           R"({"pseudocode":{"statements":[{"op":"si","then_body":[{"op":"si","condition":2}]}]}})"}) {
-        EXPECT_THROW(ComponentSpec::fromJson(parse(spec)), TypeError) << spec;
+        EXPECT_THROW(ComponentSpec::fromJson(parseSpec(spec)), TypeError) << spec;
     }
     try {
-        Statement::fromJson(parse(R"({"op":"Proceso"})"));
+        Statement::fromJson(parseSpec(R"({"op":"Proceso"})"));
         FAIL() << "accepted";
     } catch (const FormatError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Instrucción desconocida: Proceso"));
@@ -93,13 +93,13 @@ TEST(StatementModel, WritesOnlyTheMembersOfItsKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
-        const Statement s = Statement::fromJson(parse(c.in));
+        const Statement s = Statement::fromJson(parseSpec(c.in));
         EXPECT_EQ(s.toJson().dump(), c.out);
     }
     // What a kind does not write is still kept in memory.
-    const Statement proceso = Statement::fromJson(parse(R"({"op":"proceso","variable":"stray"})"));
+    const Statement proceso = Statement::fromJson(parseSpec(R"({"op":"proceso","variable":"stray"})"));
     EXPECT_EQ(proceso.variable, QStringLiteral("stray"));
-    EXPECT_EQ(Statement::fromJson(parse(R"({"op":"para_cada"})")).op, StatementOp::paraCada);
+    EXPECT_EQ(Statement::fromJson(parseSpec(R"({"op":"para_cada"})")).op, StatementOp::paraCada);
     EXPECT_EQ(toString(StatementOp::generarError), QStringLiteral("StatementOp.generarError"));
 }
 

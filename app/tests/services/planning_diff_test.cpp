@@ -6,7 +6,7 @@
 namespace vx::app {
 namespace {
 
-Json parse(const char* text) {
+Json parseDiff(const char* text) {
     return Json::parse(text);
 }
 
@@ -52,19 +52,20 @@ TEST(PlanningDiff, Changes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(show(diffPromptProjects(parse(c.before), parse(c.after), c.language)), c.expected);
+        EXPECT_EQ(show(diffPromptProjects(parseDiff(c.before), parseDiff(c.after), c.language)), c.expected);
     }
 }
 
 TEST(PlanningDiff, HumanRendering) {
-    EXPECT_EQ(_human(parse(R"({"name":"A","goals":["x","y"]})"), "en"), "Name: A\nGoals:   • x\n  • y");
-    EXPECT_EQ(_human(parse("[]"), "es"), "Sin contenido");
-    EXPECT_EQ(_human(parse("3.0"), "en"), "3.0");
-    EXPECT_EQ(_human(parse("0.1"), "en"), "0.1");
+    EXPECT_EQ(_human(parseDiff(R"({"name":"A","goals":["x","y"]})"), "en"), "Name: A\nGoals:   • x\n  • y");
+    EXPECT_EQ(_human(parseDiff("[]"), "es"), "Sin contenido");
+    EXPECT_EQ(_human(parseDiff("3.0"), "en"), "3.0");
+    EXPECT_EQ(_human(parseDiff("0.1"), "en"), "0.1");
     // Edge ends read as node labels; a node without one keeps its id.
     EXPECT_EQ(
-        _human(parse(R"({"nodes":[{"id":"a","label":"Web"},{"id":"b"}],"edges":[{"from":"a","to":"b"}]})"),
-               "en"),
+        _human(
+            parseDiff(R"({"nodes":[{"id":"a","label":"Web"},{"id":"b"}],"edges":[{"from":"a","to":"b"}]})"),
+            "en"),
         "Nodes:   •     Identifier: a\n    Label: Web\n  •     Identifier: b\nConnections:   •     From: "
         "Web\n    To: b");
 }

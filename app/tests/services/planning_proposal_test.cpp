@@ -12,7 +12,7 @@
 namespace vx::app {
 namespace {
 
-Json parse(const char* text) {
+Json parseProposal(const char* text) {
     return Json::parse(text);
 }
 
@@ -21,8 +21,8 @@ PlanningOption option(const char* id, bool recommended) {
             recommended};
 }
 
-PlanningQuestion question(const char* id, const char* module, PlanningOperation operation, const char* target,
-                          QStringList fields) {
+PlanningQuestion proposalQuestion(const char* id, const char* module, PlanningOperation operation,
+                                  const char* target, QStringList fields) {
     return {QString::fromUtf8(id),
             QString::fromUtf8(module),
             QStringLiteral("¿Qué?"),
@@ -44,7 +44,7 @@ protected:
         core = VermiluxCore::loadFrom(testing::realCorePath());
         core->open(folder.filePath(QStringLiteral("vermilux.db")));
         // A skill as the editor adds it: no skill_id, as no core reply has it.
-        document = parse(R"({"name":"Tienda","identity":{"name":"Tienda","goals":["Vender"]},
+        document = parseProposal(R"({"name":"Tienda","identity":{"name":"Tienda","goals":["Vender"]},
             "requirements":[{"id":"r1","code":"FR-001","kind":"functional","title":"Login","statement":"Entra",
                              "priority":"must","status":"draft","acceptance":[],"links":[]}],
             "skills":[{"id":"s-1","name":"Pagos","purpose":"","when":"implementación"}]})");
@@ -99,9 +99,9 @@ TEST_F(PlanningProposalTest, AnalyzesOnceWithTheQuestionBudget) {
 
 TEST_F(PlanningProposalTest, NothingAuthorisedCallsNoAi) {
     const QList<PlanningQuestion> questions{
-        question("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("vision")}),
-        question("q2", "identity", PlanningOperation::fields, "", {QStringLiteral("problem")}),
-        question("q3", "identity", PlanningOperation::fields, "", {QStringLiteral("users")})};
+        proposalQuestion("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("vision")}),
+        proposalQuestion("q2", "identity", PlanningOperation::fields, "", {QStringLiteral("problem")}),
+        proposalQuestion("q3", "identity", PlanningOperation::fields, "", {QStringLiteral("users")})};
     QList<PlanningQuestion> withOmit = questions;
     withOmit[2].options.append(
         {QStringLiteral("omit"), QStringLiteral("Omitir"), QStringLiteral("r"), false});
@@ -122,7 +122,7 @@ TEST_F(PlanningProposalTest, NothingAuthorisedCallsNoAi) {
 
 TEST_F(PlanningProposalTest, BatchFaultsEndTheCall) {
     const QList<PlanningQuestion> questions{
-        question("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("vision")})};
+        proposalQuestion("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("vision")})};
     struct Case {
         const char* name;
         const char* reply;
@@ -151,8 +151,8 @@ TEST_F(PlanningProposalTest, BatchFaultsEndTheCall) {
 
 TEST_F(PlanningProposalTest, RepairsTheRefusedDecisionOnce) {
     const QList<PlanningQuestion> questions{
-        question("q1", "processes", PlanningOperation::add, "Cobrar", {}),
-        question("q2", "identity", PlanningOperation::fields, "", {QStringLiteral("goals")})};
+        proposalQuestion("q1", "processes", PlanningOperation::add, "Cobrar", {}),
+        proposalQuestion("q2", "identity", PlanningOperation::fields, "", {QStringLiteral("goals")})};
     run({{"q1", chose("a")}, {"q2", PlanningAnswer{QStringLiteral("b"), QStringLiteral("  y más  "), false}}},
         questions);
     ASSERT_EQ(ai.count(), 1);
@@ -170,7 +170,7 @@ TEST_F(PlanningProposalTest, RepairsTheRefusedDecisionOnce) {
     EXPECT_TRUE(
         ai.last().system.endsWith(QStringLiteral("Return exactly one proposal per listed question.\n")));
     const Json repair = Json::parse(ai.last().user.toStdString());
-    EXPECT_EQ(repair["document"]["identity"]["goals"], parse(R"(["Vender","Goal"])"));
+    EXPECT_EQ(repair["document"]["identity"]["goals"], parseProposal(R"(["Vender","Goal"])"));
     ASSERT_EQ(repair["authorized_answers"].size(), 1u);
     EXPECT_EQ(repair["authorized_answers"][0]["question"]["id"], "q1");
     ASSERT_EQ(repair["failed_proposals"].size(), 1u);
@@ -183,7 +183,7 @@ TEST_F(PlanningProposalTest, RepairsTheRefusedDecisionOnce) {
         "items":[{"name":"Cobrar","pseudocode":[{"op":"recibir","variable":"pago","source":"usuario"}]}]}]})"));
     ASSERT_TRUE(outcome && outcome->ok()) << failureKind();
     const Json planned = outcome->value().document();
-    EXPECT_EQ(planned["identity"]["goals"], parse(R"(["Vender","Goal"])"));
+    EXPECT_EQ(planned["identity"]["goals"], parseProposal(R"(["Vender","Goal"])"));
     ASSERT_EQ(planned["processes"].size(), 1u);
     EXPECT_EQ(planned["processes"][0]["name"], "Cobrar");
     QStringList sections;
@@ -194,7 +194,7 @@ TEST_F(PlanningProposalTest, RepairsTheRefusedDecisionOnce) {
 
 TEST_F(PlanningProposalTest, UnreadableRepairBecomesAClarification) {
     const QList<PlanningQuestion> questions{
-        question("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("vision")})};
+        proposalQuestion("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("vision")})};
     run({{"q1", chose("a")}}, questions);
     ai.reply(QStringLiteral(
         R"({"proposals":[{"question_id":"q1","module":"identity","summary":"s","fields":{"vision":[]},"items":[]}]})"));
@@ -236,7 +236,7 @@ TEST_F(PlanningProposalTest, UnreadableRepairBecomesAClarification) {
 
 TEST_F(PlanningProposalTest, BadAutonomyAsksTheFixedQuestion) {
     const QList<PlanningQuestion> questions{
-        question("q1", "instructions", PlanningOperation::fields, "", {QStringLiteral("autonomy")})};
+        proposalQuestion("q1", "instructions", PlanningOperation::fields, "", {QStringLiteral("autonomy")})};
     run({{"q1", chose("a")}}, questions);
     const char* const bad =
         R"({"proposals":[{"question_id":"q1","module":"instructions","summary":"s","fields":{"autonomy":"a veces"},"items":[]}]})";
@@ -261,7 +261,7 @@ TEST_F(PlanningProposalTest, BadAutonomyAsksTheFixedQuestion) {
 TEST_F(PlanningProposalTest, LongIdKeepsItsIdWhenClarified) {
     const QString id = QStringLiteral("q") + QString(59, QLatin1Char('x'));
     PlanningQuestion q =
-        question("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("vision")});
+        proposalQuestion("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("vision")});
     q.id = id;
     run({{id, chose("a")}}, {q});
     ai.reply(QStringLiteral("{}"));
@@ -285,7 +285,7 @@ TEST_F(PlanningProposalTest, LongIdKeepsItsIdWhenClarified) {
 
 TEST_F(PlanningProposalTest, AChangeThatLandsNowhereIsUnchanged) {
     const QList<PlanningQuestion> questions{
-        question("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("name")})};
+        proposalQuestion("q1", "identity", PlanningOperation::fields, "", {QStringLiteral("name")})};
     run({{"q1", chose("a")}}, questions);
     ai.reply(QStringLiteral(
         R"({"proposals":[{"question_id":"q1","module":"identity","summary":"s","fields":{"name":" Tienda "},"items":[]}]})"));

@@ -11,7 +11,7 @@
 namespace vx::app {
 namespace {
 
-Json parse(const char* text) {
+Json parseEditor(const char* text) {
     return Json::parse(text);
 }
 
@@ -94,17 +94,17 @@ TEST_F(EditorTest, ChangedOnlyByARealChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PromptProjectEditor editor(parse(c.document));
+        PromptProjectEditor editor(parseEditor(c.document));
         c.edit(editor);
         EXPECT_EQ(editor.changed(), c.changed);
         if (c.after) {
-            EXPECT_EQ(editor.workingDocument(), parse(c.after));
+            EXPECT_EQ(editor.workingDocument(), parseEditor(c.after));
         }
     }
 }
 
 TEST_F(EditorTest, ReadersCreateNothingAndMapsAreLive) {
-    PromptProjectEditor editor(parse(R"({"requirements":[{"id":"r1","title":"a"}, 3]})"));
+    PromptProjectEditor editor(parseEditor(R"({"requirements":[{"id":"r1","title":"a"}, 3]})"));
     EXPECT_TRUE(editor.mapsAt("data_model", "entities").isEmpty());
     EXPECT_FALSE(editor.workingDocument().contains("data_model"));
     const Json before = editor.snapshot();
@@ -144,7 +144,7 @@ TEST_F(EditorTest, NextRequirementCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codes);
         Json requirements = Json::array();
-        for (const Json& code : parse(c.codes))
+        for (const Json& code : parseEditor(c.codes))
             requirements.push_back(Json{{"id", "x"}, {"code", code}});
         PromptProjectEditor editor(Json{{"requirements", requirements}});
         EXPECT_EQ(editor.nextRequirementCode(), c.next);
@@ -164,12 +164,12 @@ TEST_F(EditorTest, NewRecordsHaveTheirDefaults) {
     EXPECT_TRUE(text(key["id"]).endsWith("2"));
     EXPECT_TRUE(text((*entity)["id"]).endsWith("3"));
     Json* process = editor.addProcess();
-    EXPECT_EQ((*process)["pseudocode"], parse(R"({"statements":[]})"));
+    EXPECT_EQ((*process)["pseudocode"], parseEditor(R"({"statements":[]})"));
     EXPECT_EQ(editor.workingDocument()["data_model"]["entities"].size(), 1u);
 }
 
 TEST_F(EditorTest, DiagramOperations) {
-    PromptProjectEditor editor(parse(R"({"diagrams":[{"id":"g","nodes":[{"id":"a"},{"id":"b"}],
+    PromptProjectEditor editor(parseEditor(R"({"diagrams":[{"id":"g","nodes":[{"id":"a"},{"id":"b"}],
         "edges":[{"id":"e0","from":"b","to":"a"}]}]})"));
     EXPECT_NE(editor.addDiagramEdge("g", "a", "b"), nullptr);
     const qint64 counter = editor.idCounter();
@@ -179,7 +179,7 @@ TEST_F(EditorTest, DiagramOperations) {
     EXPECT_EQ(editor.addDiagramEdge("missing", "a", "b"), nullptr);
     EXPECT_EQ(editor.idCounter(), counter);
 
-    PromptProjectEditor moved(parse(R"({"diagrams":[{"id":"g","nodes":[{"id":"a"}]}]})"));
+    PromptProjectEditor moved(parseEditor(R"({"diagrams":[{"id":"g","nodes":[{"id":"a"}]}]})"));
     moved.moveDiagramNode("g", "a", 0, 0);
     moved.moveDiagramNode("g", "a", std::numeric_limits<double>::infinity(), 1);
     moved.moveDiagramNode("g", "a", std::nan(""), 1);
@@ -190,7 +190,7 @@ TEST_F(EditorTest, DiagramOperations) {
     EXPECT_EQ(node["x"].get<double>(), 10.0);
     EXPECT_EQ(node["y"].get<double>(), 5.0);
 
-    PromptProjectEditor removal(parse(R"({"diagrams":[{"id":"g","nodes":[{"id":"a"},{"id":"b"}],
+    PromptProjectEditor removal(parseEditor(R"({"diagrams":[{"id":"g","nodes":[{"id":"a"},{"id":"b"}],
         "edges":[{"id":"e","from":"a","to":"b"}]}]})"));
     removal.removeDiagramNode("missing", "a");
     EXPECT_FALSE(removal.changed());
@@ -202,17 +202,17 @@ TEST_F(EditorTest, DiagramOperations) {
 }
 
 TEST_F(EditorTest, ProcessProgramOfAnUnknownProcessIsDetached) {
-    PromptProjectEditor editor(parse(R"({"processes":[]})"));
+    PromptProjectEditor editor(parseEditor(R"({"processes":[]})"));
     Json program = editor.processProgram("p");
     program["statements"].push_back(1);
-    EXPECT_EQ(editor.processProgram("p"), parse(R"({"statements":[]})"));
+    EXPECT_EQ(editor.processProgram("p"), parseEditor(R"({"statements":[]})"));
     EXPECT_FALSE(editor.changed());
 }
 
 // Stored fields carry no id: the editor gives them local ones, which the
 // snapshot leaves out, so field edits still find their field after a save.
 TEST_F(EditorTest, StoredFieldsGetLocalIds) {
-    const Json stored = parse(R"({"data_model":{"entities":[{"id":"e1","name":"user","fields":[
+    const Json stored = parseEditor(R"({"data_model":{"entities":[{"id":"e1","name":"user","fields":[
         {"name":"id","key":"primary"},{"name":"email","key":"none"},{"name":"team","key":"none"}]}]}})");
     PromptProjectEditor editor(stored);
     EXPECT_FALSE(editor.changed());
@@ -225,7 +225,7 @@ TEST_F(EditorTest, StoredFieldsGetLocalIds) {
     editor.updateField("e1", email, "name", "mail");
     editor.updateField("e1", email, "key", "foreign");
     const Json after = editor.snapshot()["data_model"]["entities"][0]["fields"];
-    EXPECT_EQ(after[1], parse(R"({"name":"mail","key":"foreign"})"));
+    EXPECT_EQ(after[1], parseEditor(R"({"name":"mail","key":"foreign"})"));
     EXPECT_EQ(after[2], stored["data_model"]["entities"][0]["fields"][2]);
     editor.removeField("e1", email);
     EXPECT_EQ(editor.snapshot()["data_model"]["entities"][0]["fields"].size(), 2u);
@@ -268,28 +268,29 @@ TEST_F(EditorTest, Rebase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PromptProjectEditor editor(parse(c.mine));
+        PromptProjectEditor editor(parseEditor(c.mine));
         const Json* document = &editor.workingDocument();
         if (c.result) {
-            editor.rebaseDocument(parse(c.base), parse(c.theirs));
-            EXPECT_TRUE(PromptProjectEditor::same(editor.snapshot(), parse(c.result)));
+            editor.rebaseDocument(parseEditor(c.base), parseEditor(c.theirs));
+            EXPECT_TRUE(PromptProjectEditor::same(editor.snapshot(), parseEditor(c.result)));
             EXPECT_EQ(&editor.workingDocument(), document);
             EXPECT_FALSE(editor.changed());
         } else {
             try {
-                editor.rebaseDocument(parse(c.base), parse(c.theirs));
+                editor.rebaseDocument(parseEditor(c.base), parseEditor(c.theirs));
                 ADD_FAILURE() << "no conflict";
             } catch (const StateError& error) {
                 EXPECT_EQ(error.message(), c.conflict);
             }
-            EXPECT_EQ(editor.workingDocument(), parse(c.mine));
+            EXPECT_EQ(editor.workingDocument(), parseEditor(c.mine));
         }
     }
 }
 
 // Local field ids take no part in the comparison.
 TEST_F(EditorTest, RebaseIgnoresLocalFieldIds) {
-    const Json base = parse(R"({"data_model":{"entities":[{"id":"e","fields":[{"name":"a"}]}]},"name":"x"})");
+    const Json base =
+        parseEditor(R"({"data_model":{"entities":[{"id":"e","fields":[{"name":"a"}]}]},"name":"x"})");
     PromptProjectEditor editor(base);
     editor.setString("", "name", "y");
     Json theirs = base;
@@ -297,7 +298,7 @@ TEST_F(EditorTest, RebaseIgnoresLocalFieldIds) {
     editor.rebaseDocument(base, theirs);
     const Json result = editor.snapshot();
     EXPECT_EQ(result["name"], "y");
-    EXPECT_EQ(result["data_model"]["entities"][0]["fields"][0], parse(R"({"name":"b"})"));
+    EXPECT_EQ(result["data_model"]["entities"][0]["fields"][0], parseEditor(R"({"name":"b"})"));
     EXPECT_TRUE(PromptProjectEditor::isLocalFieldId(
         editor.workingDocument()["data_model"]["entities"][0]["fields"][0]["id"]));
 }

@@ -16,7 +16,7 @@
 namespace vx::app {
 namespace {
 
-QString U(const char* text) {
+QString roomText(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -39,55 +39,63 @@ TEST(RoomEngineTexts, SystemTextsAreExact) {
     const QString blueprint = RoomEngine::blueprintSystemPrompt();
     const QStringList lines = blueprint.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 26);  // 25 lines and the closing break
-    EXPECT_TRUE(blueprint.endsWith(U("JSON only.\n")));
+    EXPECT_TRUE(blueprint.endsWith(roomText("JSON only.\n")));
     EXPECT_EQ(lines[0],
-              U("You are the chief architect of Vermilux. Turn the user idea into a Blueprint: an"));
+              roomText("You are the chief architect of Vermilux. Turn the user idea into a Blueprint: an"));
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[4],
-              U(R"( "nodes":[{"id":"n1","kind":"application","name":"...","description":"...","x":0,)"
-                R"("y":80,"parent_id":null}],)"));
-    EXPECT_EQ(lines[8], U("NODE KINDS allowed: application, system, subsystem, module, component, screen, "
-                          "process, operation, decision, input, output, data."));
-    EXPECT_EQ(lines[10], U("PSEDOCODE ops (only these fields):"));
-    EXPECT_EQ(lines[16], U("- si {condition, then_body:[...], else_body:[...]}"));
-    EXPECT_EQ(lines[20], U("- finalizar {}"));
-    EXPECT_EQ(lines[24], U("non-trivial node should have a spec. No markdown, no comments, JSON only."));
+              roomText(R"( "nodes":[{"id":"n1","kind":"application","name":"...","description":"...","x":0,)"
+                       R"("y":80,"parent_id":null}],)"));
+    EXPECT_EQ(lines[8],
+              roomText("NODE KINDS allowed: application, system, subsystem, module, component, screen, "
+                       "process, operation, decision, input, output, data."));
+    EXPECT_EQ(lines[10], roomText("PSEDOCODE ops (only these fields):"));
+    EXPECT_EQ(lines[16], roomText("- si {condition, then_body:[...], else_body:[...]}"));
+    EXPECT_EQ(lines[20], roomText("- finalizar {}"));
+    EXPECT_EQ(lines[24],
+              roomText("non-trivial node should have a spec. No markdown, no comments, JSON only."));
 
     const QStringList analysis = RoomEngine::analysisSystemPrompt().split(QLatin1Char('\n'));
     ASSERT_EQ(analysis.size(), 11);
-    EXPECT_EQ(analysis[2], U("   the skills in the catalog excerpt (use their ids). Do not invent skills."));
-    EXPECT_EQ(analysis[7],
-              U(R"( "questions":[{"question":"...","options":[{"label":"...","recommended":true}]}]})"));
-    EXPECT_EQ(analysis[9], U("short personality title in Spanish; questions and options in Spanish."));
+    EXPECT_EQ(analysis[2],
+              roomText("   the skills in the catalog excerpt (use their ids). Do not invent skills."));
+    EXPECT_EQ(
+        analysis[7],
+        roomText(R"( "questions":[{"question":"...","options":[{"label":"...","recommended":true}]}]})"));
+    EXPECT_EQ(analysis[9], roomText("short personality title in Spanish; questions and options in Spanish."));
 
     const QStringList mockup = RoomEngine::mockupSystemPrompt().split(QLatin1Char('\n'));
     ASSERT_EQ(mockup.size(), 15);
-    EXPECT_EQ(mockup[4], U(R"(           "fill":"#1E2128","border":"#313641","radius":16,)"));
-    EXPECT_EQ(mockup[12],
-              U(R"(button and link REQUIRE non-empty "text"; use short Spanish copy; realistic product)"));
-    EXPECT_EQ(mockup[13], U("layout (header, form, cards, actions); no markdown."));
+    EXPECT_EQ(mockup[4], roomText(R"(           "fill":"#1E2128","border":"#313641","radius":16,)"));
+    EXPECT_EQ(
+        mockup[12],
+        roomText(R"(button and link REQUIRE non-empty "text"; use short Spanish copy; realistic product)"));
+    EXPECT_EQ(mockup[13], roomText("layout (header, form, cards, actions); no markdown."));
 
-    EXPECT_EQ(RoomEngine::reviewSystemPrompt(),
-              U("You are the engineering room of Vermilux reviewing a Blueprint. The experts are\n"
-                "backed by the given skills. Find real structural or requirement problems.\n"
-                "Answer ONLY with JSON:\n"
-                R"({"findings":[{"severity":"info|warning|error","node_id":"n1 or null","statement":"...",)"
-                R"("recommendation":"..."}]})"
-                "\nRules: 3 to 10 findings; be concrete; Spanish; no markdown.\n"));
+    EXPECT_EQ(
+        RoomEngine::reviewSystemPrompt(),
+        roomText("You are the engineering room of Vermilux reviewing a Blueprint. The experts are\n"
+                 "backed by the given skills. Find real structural or requirement problems.\n"
+                 "Answer ONLY with JSON:\n"
+                 R"({"findings":[{"severity":"info|warning|error","node_id":"n1 or null","statement":"...",)"
+                 R"("recommendation":"..."}]})"
+                 "\nRules: 3 to 10 findings; be concrete; Spanish; no markdown.\n"));
 }
 
 TEST(RoomEngineTexts, UserTexts) {
-    EXPECT_EQ(RoomEngine::blueprintUserPrompt(U("Tienda"), {}, QString()),
-              U("IDEA:\nTienda\n\nEXPERT SKILLS ON THE TEAM: (none)\nProduce the Blueprint JSON now.\n"));
-    EXPECT_EQ(RoomEngine::blueprintUserPrompt(U("Tienda"), {U("A"), U("B")}, U("- p → r")),
-              U("IDEA:\nTienda\n\nREFINED REQUIREMENTS:\n- p → r\n\nEXPERT SKILLS ON THE TEAM: A, B\n"
-                "Produce the Blueprint JSON now.\n"));
-    EXPECT_EQ(RoomEngine::analysisUserPrompt(U("x"), U("id | n | d")),
-              U("IDEA:\nx\n\nAVAILABLE SKILLS (id | name | description):\nid | n | d\n"));
-    EXPECT_EQ(RoomEngine::mockupUserPrompt(U("x"), {U("A")}),
-              U("IDEA:\nx\n\nEXPERT SKILLS ON THE TEAM: A\nProduce the mockup JSON now.\n"));
-    EXPECT_EQ(RoomEngine::reviewUserPrompt(U("- n1\n"), {}),
-              U("BLUEPRINT (nodes and connections):\n- n1\n\n\nEXPERT SKILLS: (none)\n"));
+    EXPECT_EQ(
+        RoomEngine::blueprintUserPrompt(roomText("Tienda"), {}, QString()),
+        roomText("IDEA:\nTienda\n\nEXPERT SKILLS ON THE TEAM: (none)\nProduce the Blueprint JSON now.\n"));
+    EXPECT_EQ(RoomEngine::blueprintUserPrompt(roomText("Tienda"), {roomText("A"), roomText("B")},
+                                              roomText("- p → r")),
+              roomText("IDEA:\nTienda\n\nREFINED REQUIREMENTS:\n- p → r\n\nEXPERT SKILLS ON THE TEAM: A, B\n"
+                       "Produce the Blueprint JSON now.\n"));
+    EXPECT_EQ(RoomEngine::analysisUserPrompt(roomText("x"), roomText("id | n | d")),
+              roomText("IDEA:\nx\n\nAVAILABLE SKILLS (id | name | description):\nid | n | d\n"));
+    EXPECT_EQ(RoomEngine::mockupUserPrompt(roomText("x"), {roomText("A")}),
+              roomText("IDEA:\nx\n\nEXPERT SKILLS ON THE TEAM: A\nProduce the mockup JSON now.\n"));
+    EXPECT_EQ(RoomEngine::reviewUserPrompt(roomText("- n1\n"), {}),
+              roomText("BLUEPRINT (nodes and connections):\n- n1\n\n\nEXPERT SKILLS: (none)\n"));
 }
 
 TEST(RoomEngineExtraction, FencesProseAndFailures) {
@@ -108,18 +116,19 @@ TEST(RoomEngineExtraction, FencesProseAndFailures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         if (!c.failure) {
-            EXPECT_EQ(RoomEngine::_jsonObject(U(c.reply)), J(R"({"a":1})"));
+            EXPECT_EQ(RoomEngine::_jsonObject(roomText(c.reply)), J(R"({"a":1})"));
         } else if (std::string(c.failure) == "?") {
-            EXPECT_NE(failureOf<FormatError>([&] { RoomEngine::_jsonObject(U(c.reply)); }), "no failure");
+            EXPECT_NE(failureOf<FormatError>([&] { RoomEngine::_jsonObject(roomText(c.reply)); }),
+                      "no failure");
         } else {
-            EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::_jsonObject(U(c.reply)); }), c.failure);
+            EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::_jsonObject(roomText(c.reply)); }), c.failure);
         }
     }
 }
 
 TEST(RoomEngineExtraction, ReplyDeeperThanTheReaderLimitIsAReaderError) {
     const QString deep =
-        U("{\"a\":") + QString(200, QLatin1Char('[')) + QString(200, QLatin1Char(']')) + U("}");
+        roomText("{\"a\":") + QString(200, QLatin1Char('[')) + QString(200, QLatin1Char(']')) + roomText("}");
     EXPECT_NE(failureOf<FormatError>([&] { RoomEngine::parseBlueprint(deep); }), "no failure");
     EXPECT_NE(failureOf<FormatError>([&] { RoomEngine::parseReview(deep); }), "no failure");
 }
@@ -128,14 +137,14 @@ TEST(RoomEngineValues, StrAndStrOpt) {
     const Json values = J(R"([null, "  x ", 3, 2.5, true, false, [1,"a"], {"k":1}, ""])");
     const char* expected[] = {"F", "  x ", "3", "2.5", "verdadero", "falso", "[1,\"a\"]", "{\"k\":1}", ""};
     for (std::size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(RoomEngine::_str(&values[i], U("F")), U(expected[i])) << i;
+        EXPECT_EQ(RoomEngine::_str(&values[i], roomText("F")), roomText(expected[i])) << i;
     EXPECT_EQ(RoomEngine::_strOpt(&values[0]), Json(nullptr));
     EXPECT_EQ(RoomEngine::_strOpt(&values[8]), Json(nullptr));
     EXPECT_EQ(RoomEngine::_strOpt(&values[2]), Json("3"));
 }
 
 TEST(RoomEngineBlueprint, NodesAreRepairedAndPlaced) {
-    const RoomBlueprint result = RoomEngine::parseBlueprint(U(R"({"title":"  Tienda  ","nodes":[
+    const RoomBlueprint result = RoomEngine::parseBlueprint(roomText(R"({"title":"  Tienda  ","nodes":[
         {"id":" n1 ","kind":"application"},
         {"id":"n1","kind":"system"},
         {"id":"n2","kind":"service","parent_id":"n3","name":7},
@@ -150,7 +159,7 @@ TEST(RoomEngineBlueprint, NodesAreRepairedAndPlaced) {
         {"source":"n1","target":"n1"},
         {"source":"n1","target":"n9"}
     ]})"));
-    EXPECT_EQ(result.title, U("Tienda"));
+    EXPECT_EQ(result.title, roomText("Tienda"));
     EXPECT_EQ(result.summary, QString());
     const Json& doc = result.document;
     EXPECT_EQ(doc["name"], "Tienda");
@@ -181,20 +190,21 @@ TEST(RoomEngineBlueprint, NodesAreRepairedAndPlaced) {
 
 TEST(RoomEngineBlueprint, DefaultPositionsOfTheFirstFourNodes) {
     const RoomBlueprint result =
-        RoomEngine::parseBlueprint(U(R"({"nodes":[{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"}]})"));
+        RoomEngine::parseBlueprint(roomText(R"({"nodes":[{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"}]})"));
     const double expected[4][2] = {{280, 0}, {560, 0}, {840, 0}, {0, 180}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(result.document["nodes"][i]["position"]["x"].get<double>(), expected[i][0]) << i;
         EXPECT_EQ(result.document["nodes"][i]["position"]["y"].get<double>(), expected[i][1]) << i;
     }
-    EXPECT_EQ(result.title, U("Proyecto sin título"));
+    EXPECT_EQ(result.title, roomText("Proyecto sin título"));
     EXPECT_EQ(result.document["name"], nullptr);
-    EXPECT_EQ(RoomEngine::parseBlueprint(U(R"({"title":"  ","nodes":[{"id":"a"}]})")).document["name"], "");
+    EXPECT_EQ(RoomEngine::parseBlueprint(roomText(R"({"title":"  ","nodes":[{"id":"a"}]})")).document["name"],
+              "");
 }
 
 TEST(RoomEngineBlueprint, SpecsAndStatements) {
     const RoomBlueprint result =
-        RoomEngine::parseBlueprint(U(R"({"nodes":[{"id":"n1"},{"id":"n2"},{"id":"n3"}],
+        RoomEngine::parseBlueprint(roomText(R"({"nodes":[{"id":"n1"},{"id":"n2"},{"id":"n3"}],
       "specs":[
         {"node_id":"n1","objective":"first","statements":[{"op":"finalizar"}]},
         {"node_id":"n1","objective":"Cobrar","statements":[
@@ -237,7 +247,7 @@ TEST(RoomEngineBlueprint, FailuresAndTypeErrors) {
         {"{\"nodes\":[1]", "The model did not return JSON"},
     };
     for (const auto& c : formatCases)
-        EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseBlueprint(U(c.reply)); }), c.message)
+        EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseBlueprint(roomText(c.reply)); }), c.message)
             << c.reply;
     const char* typeCases[] = {
         R"({"nodes":[{"id":1}]})",
@@ -251,17 +261,18 @@ TEST(RoomEngineBlueprint, FailuresAndTypeErrors) {
     };
     for (const char* reply : typeCases) {
         SCOPED_TRACE(reply);
-        EXPECT_NE(failureOf<TypeError>([&] { RoomEngine::parseBlueprint(U(reply)); }), "no failure");
+        EXPECT_NE(failureOf<TypeError>([&] { RoomEngine::parseBlueprint(roomText(reply)); }), "no failure");
     }
-    EXPECT_NE(
-        failureOf<TypeError>([] { RoomEngine::parseBlueprint(U(R"({"nodes":[{"id":1}]})")); }).find("id"),
-        std::string::npos);
+    EXPECT_NE(failureOf<TypeError>([] {
+                  RoomEngine::parseBlueprint(roomText(R"({"nodes":[{"id":1}]})"));
+              }).find("id"),
+              std::string::npos);
 }
 
 TEST(RoomEngineAnalysis, ExpertsQuestionsAndRecommendations) {
-    const RoomCatalogue catalogue{{U("s1"), {U("SQL"), U("Datos"), U("d1")}},
-                                  {U("s2"), {U("Qt"), U("Interfaz"), U("d2")}}};
-    const auto [experts, questions] = RoomEngine::parseAnalysis(U(R"({"experts":[
+    const RoomCatalogue catalogue{{roomText("s1"), {roomText("SQL"), roomText("Datos"), roomText("d1")}},
+                                  {roomText("s2"), {roomText("Qt"), roomText("Interfaz"), roomText("d2")}}};
+    const auto [experts, questions] = RoomEngine::parseAnalysis(roomText(R"({"experts":[
         {"role_name":"  ","skill_ids":["zz","s2","s1","s2"],"mission":"m"},
         {"role_name":"Nadie","skill_ids":["zz"]},
         {"role_name":"Sin","skill_ids":null}, 3
@@ -273,44 +284,45 @@ TEST(RoomEngineAnalysis, ExpertsQuestionsAndRecommendations) {
       ]})"),
                                                                 catalogue);
     ASSERT_EQ(experts.size(), 1);
-    EXPECT_EQ(experts[0].roleName, U("Especialista"));
-    EXPECT_EQ(experts[0].mission, U("m"));
-    EXPECT_EQ(experts[0].skillIds, (QStringList{U("s2"), U("s1"), U("s2")}));
-    EXPECT_EQ(experts[0].skillNames, (QStringList{U("Qt"), U("SQL"), U("Qt")}));
-    EXPECT_EQ(experts[0].specialty, U("Interfaz"));
+    EXPECT_EQ(experts[0].roleName, roomText("Especialista"));
+    EXPECT_EQ(experts[0].mission, roomText("m"));
+    EXPECT_EQ(experts[0].skillIds, (QStringList{roomText("s2"), roomText("s1"), roomText("s2")}));
+    EXPECT_EQ(experts[0].skillNames, (QStringList{roomText("Qt"), roomText("SQL"), roomText("Qt")}));
+    EXPECT_EQ(experts[0].specialty, roomText("Interfaz"));
 
     ASSERT_EQ(questions.size(), 2);
-    EXPECT_EQ(questions[0].question, U("¿Dos?"));
+    EXPECT_EQ(questions[0].question, roomText("¿Dos?"));
     ASSERT_EQ(questions[0].options.size(), 3);
     EXPECT_TRUE(questions[0].options[0].recommended);  // none was JSON true
     EXPECT_FALSE(questions[0].options[1].recommended);
     EXPECT_FALSE(questions[1].options[0].recommended);
     EXPECT_TRUE(questions[1].options[1].recommended);
 
-    EXPECT_TRUE(RoomEngine::parseExperts(U("{}"), catalogue).isEmpty());
-    EXPECT_NE(failureOf<TypeError>(
-                  [&] { RoomEngine::parseExperts(U(R"({"experts":[{"skill_ids":"s1"}]})"), catalogue); }),
+    EXPECT_TRUE(RoomEngine::parseExperts(roomText("{}"), catalogue).isEmpty());
+    EXPECT_NE(failureOf<TypeError>([&] {
+                  RoomEngine::parseExperts(roomText(R"({"experts":[{"skill_ids":"s1"}]})"), catalogue);
+              }),
               "no failure");
-    EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseAnalysis(U("[]"), catalogue); }),
+    EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseAnalysis(roomText("[]"), catalogue); }),
               "The model did not return JSON");
 
     const QList<RoomExpert> team = RoomEngine::expertsFromRecommendations({
-        {U("a"), U("A"), U("Backend"), QString()},
-        {U("b"), U("B"), QString(), U("desc b")},
-        {U("c"), U("C"), U("Backend"), U("desc c")},
+        {roomText("a"), roomText("A"), roomText("Backend"), QString()},
+        {roomText("b"), roomText("B"), QString(), roomText("desc b")},
+        {roomText("c"), roomText("C"), roomText("Backend"), roomText("desc c")},
     });
     ASSERT_EQ(team.size(), 2);
-    EXPECT_EQ(team[0].roleName, U("Especialista en backend"));
-    EXPECT_EQ(team[0].skillIds, (QStringList{U("a"), U("c")}));
-    EXPECT_EQ(team[0].mission, U("Aporta A, C al proyecto."));
-    EXPECT_EQ(team[0].specialty, U("Backend"));
-    EXPECT_EQ(team[1].roleName, U("Especialista en desarrollo de software"));
-    EXPECT_EQ(team[1].mission, U("desc b"));
+    EXPECT_EQ(team[0].roleName, roomText("Especialista en backend"));
+    EXPECT_EQ(team[0].skillIds, (QStringList{roomText("a"), roomText("c")}));
+    EXPECT_EQ(team[0].mission, roomText("Aporta A, C al proyecto."));
+    EXPECT_EQ(team[0].specialty, roomText("Backend"));
+    EXPECT_EQ(team[1].roleName, roomText("Especialista en desarrollo de software"));
+    EXPECT_EQ(team[1].mission, roomText("desc b"));
 
     const QList<RoomQuestion> fallback = RoomEngine::fallbackQuestions();
     ASSERT_EQ(fallback.size(), 3);
-    EXPECT_EQ(fallback[0].question, U("¿Dónde vivirá la aplicación?"));
-    EXPECT_EQ(fallback[2].options[2].label, U("Sistema completo"));
+    EXPECT_EQ(fallback[0].question, roomText("¿Dónde vivirá la aplicación?"));
+    EXPECT_EQ(fallback[2].options[2].label, roomText("Sistema completo"));
     for (const RoomQuestion& q : fallback) {
         EXPECT_TRUE(q.options[0].recommended);
         EXPECT_FALSE(q.options[1].recommended || q.options[2].recommended);
@@ -318,7 +330,7 @@ TEST(RoomEngineAnalysis, ExpertsQuestionsAndRecommendations) {
 }
 
 TEST(RoomEngineMockup, NodesAreRepaired) {
-    const RoomMockup result = RoomEngine::parseMockup(U(R"({"name":"  ","nodes":[
+    const RoomMockup result = RoomEngine::parseMockup(roomText(R"({"name":"  ","nodes":[
         {"id":"a","kind":"chart"},
         {"id":"a","kind":"button","name":"  ","fill":"red","border":"red","text":"  "},
         {"kind":"panel","fill":"#1E2128","border":"#31364180","children":[
@@ -327,7 +339,7 @@ TEST(RoomEngineMockup, NodesAreRepaired) {
         ]},
         {"kind":"link","text":" Ir ","border":false,"weight":-7.9}
     ]})"));
-    EXPECT_EQ(result.name, U("Pantalla principal"));
+    EXPECT_EQ(result.name, roomText("Pantalla principal"));
     const Json& root = result.document["root"];
     EXPECT_EQ(result.document["name"], "Pantalla principal");
     EXPECT_EQ(root["id"], "v-screen");
@@ -366,8 +378,9 @@ TEST(RoomEngineMockup, NodesAreRepaired) {
         {R"({"nodes":[1,"x"]})", "The model returned no valid mockup nodes"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseMockup(U(c.reply)); }), c.message) << c.reply;
-    EXPECT_NE(failureOf<TypeError>([] { RoomEngine::parseMockup(U(R"({"nodes":[{"w":"9"}]})")); }),
+        EXPECT_EQ(failureOf<FormatError>([&] { RoomEngine::parseMockup(roomText(c.reply)); }), c.message)
+            << c.reply;
+    EXPECT_NE(failureOf<TypeError>([] { RoomEngine::parseMockup(roomText(R"({"nodes":[{"w":"9"}]})")); }),
               "no failure");
 }
 
@@ -392,7 +405,7 @@ TEST(RoomEngineMockup, DeepChildrenWrapTheirIndexAndKeepIdsUnique) {
 }
 
 TEST(RoomEngineReview, FindingsAndIntent) {
-    const QList<Json> findings = RoomEngine::parseReview(U(R"({"findings":[
+    const QList<Json> findings = RoomEngine::parseReview(roomText(R"({"findings":[
         {"severity":"error","node_id":"n1","statement":"s","recommendation":"r"},
         {"severity":"critical","node_id":3},
         "x"
@@ -401,14 +414,15 @@ TEST(RoomEngineReview, FindingsAndIntent) {
     EXPECT_EQ(findings[0].dump(),
               R"({"severity":"error","node_id":"n1","statement":"s","recommendation":"r"})");
     EXPECT_EQ(findings[1].dump(), R"({"severity":"info","node_id":3,"statement":"","recommendation":""})");
-    EXPECT_TRUE(RoomEngine::parseReview(U(R"({"findings":{}})")).isEmpty());
+    EXPECT_TRUE(RoomEngine::parseReview(roomText(R"({"findings":{}})")).isEmpty());
 
     const RoomIntent intent =
-        RoomEngine::parseIntentImprovement(U(R"({"intencion":"  a ","descripcion":null})"));
-    EXPECT_EQ(intent.intent, U("a"));
+        RoomEngine::parseIntentImprovement(roomText(R"({"intencion":"  a ","descripcion":null})"));
+    EXPECT_EQ(intent.intent, roomText("a"));
     EXPECT_EQ(intent.description, QString());
-    EXPECT_NE(failureOf<TypeError>([] { RoomEngine::parseIntentImprovement(U(R"({"intencion":1})")); }),
-              "no failure");
+    EXPECT_NE(
+        failureOf<TypeError>([] { RoomEngine::parseIntentImprovement(roomText(R"({"intencion":1})")); }),
+        "no failure");
 }
 
 // What the parsers make is what the core accepts.
@@ -418,7 +432,8 @@ TEST(RoomEngineCore, ParsedDocumentsPassTheCoreValidation) {
     auto core = VermiluxCore::load();
     core->open(folder.filePath(QStringLiteral("vermilux.db")));
 
-    const RoomBlueprint blueprint = RoomEngine::parseBlueprint(U(R"({"title":"Panadería","summary":"Pedidos",
+    const RoomBlueprint blueprint =
+        RoomEngine::parseBlueprint(roomText(R"({"title":"Panadería","summary":"Pedidos",
       "nodes":[{"id":"n1","kind":"application","name":"App","x":0,"y":80},
                {"id":"n2","kind":"screen","name":"Pedidos","parent_id":"n1"},
                {"id":"n3","kind":"process","name":"Cobrar","parent_id":"n1"}],
@@ -433,7 +448,7 @@ TEST(RoomEngineCore, ParsedDocumentsPassTheCoreValidation) {
     for (const ValidationIssue& issue : report.errors)
         ADD_FAILURE() << issue.message.toStdString();
 
-    const RoomMockup mockup = RoomEngine::parseMockup(U(R"({"name":"Pedidos","nodes":[
+    const RoomMockup mockup = RoomEngine::parseMockup(roomText(R"({"name":"Pedidos","nodes":[
         {"id":"m1","kind":"panel","name":"Card","x":300,"y":96,"w":360,"h":408,"fill":"#1E2128","border":"#313641",
          "radius":16,"children":[{"kind":"text","name":"Título","x":24,"y":24,"w":200,"h":30,"size":20,"weight":600.7},
                                  {"kind":"button","text":"Pedir","x":24,"y":340,"w":312,"h":44}]},

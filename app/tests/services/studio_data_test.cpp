@@ -13,14 +13,14 @@
 namespace vx::app {
 namespace {
 
-QString U(const char* text) {
+QString studioText(const char* text) {
     return QString::fromUtf8(text);
 }
 
 QStringList L(std::initializer_list<const char*> values) {
     QStringList out;
     for (const char* v : values)
-        out.append(U(v));
+        out.append(studioText(v));
     return out;
 }
 
@@ -64,7 +64,7 @@ StudioData catalogue() {
 StudioSelection sel(const char* search, QStringList technologies = {}, QStringList projectTypes = {},
                     QStringList platforms = {}, QStringList databases = {}) {
     StudioSelection s;
-    s.search = U(search);
+    s.search = studioText(search);
     s.technologies = std::move(technologies);
     s.projectTypes = std::move(projectTypes);
     s.platforms = std::move(platforms);
@@ -85,11 +85,11 @@ TEST(StudioDataRead, KeepsUsableEntriesInFileOrder) {
     EXPECT_EQ(ids(data.experts), L({"mobile", "g3", "games", "web"}));
     EXPECT_EQ(ids(data.mockups), L({"m-web", "m-shop", "m-game"}));
     EXPECT_EQ(data.mockups[0].outline, L({"navbar", "PostgreSQL"}));
-    EXPECT_EQ(data.experts[1].avatar, U("🧩"));
-    EXPECT_EQ(data.experts[1].name, U("Juegos 3D"));
-    EXPECT_EQ(data.expert(U("web"))->tagline, U("gestión de pedidos"));
-    EXPECT_EQ(data.mockup(U("nope")), nullptr);
-    EXPECT_EQ(data.codeTemplate(U("t-sql"))->database, U("PostgreSQL"));
+    EXPECT_EQ(data.experts[1].avatar, studioText("🧩"));
+    EXPECT_EQ(data.experts[1].name, studioText("Juegos 3D"));
+    EXPECT_EQ(data.expert(studioText("web"))->tagline, studioText("gestión de pedidos"));
+    EXPECT_EQ(data.mockup(studioText("nope")), nullptr);
+    EXPECT_EQ(data.codeTemplate(studioText("t-sql"))->database, studioText("PostgreSQL"));
     EXPECT_EQ(data.expertTechnologies(), L({"dart", "gdscript", "typescript", "sql", "go"}));
 }
 
@@ -101,7 +101,7 @@ TEST(StudioDataRead, ShapesThatLoadEmptyOrFail) {
     const QList<DomainExpert> lenient =
         StudioData::parseExperts(R"([{"id": "a", "name": null, "skills": "x", "facets": []}])");
     ASSERT_EQ(lenient.size(), 1);
-    EXPECT_EQ(lenient[0].name, U("a"));
+    EXPECT_EQ(lenient[0].name, studioText("a"));
     EXPECT_TRUE(lenient[0].skills.isEmpty());
     const struct {
         const char* experts;
@@ -122,7 +122,7 @@ TEST(StudioDataRead, ShapesThatLoadEmptyOrFail) {
 TEST(StudioDataRead, LoadSharesOneCatalogueAndRetriesAfterAFailure) {
     QTemporaryDir dir;
     auto write = [&](const char* name, const QByteArray& text) {
-        QFile file(dir.filePath(U(name)));
+        QFile file(dir.filePath(studioText(name)));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
         return file.fileName();
@@ -183,7 +183,7 @@ TEST(StudioFacets, FacetTest) {
 TEST(StudioFacets, SelectionUnionAndEmptiness) {
     StudioSelection s;
     EXPECT_TRUE(s.isEmpty());
-    s.search = U("  ");
+    s.search = studioText("  ");
     EXPECT_TRUE(s.isEmpty());
     s.technologies = L({"web", "dart"});
     s.platforms = L({"web", "móvil"});
@@ -251,13 +251,13 @@ TEST(StudioFacets, OptionsFromExpertsAndSkills) {
     EXPECT_EQ(o.projectTypes, L({"Salud", "Web", "gestión", "pwa", "salud", "videojuegos"}));
 
     // 61 distinct others: the priority values present first, then the rest, 60 in all.
-    QStringList many{U("swift"), U("go")};
+    QStringList many{studioText("swift"), studioText("go")};
     for (int i = 0; i < 59; ++i)
         many.append(QStringLiteral("lib%1").arg(i, 2, 10, QLatin1Char('0')));
     const StudioFacetOptions cut = StudioFacetOptions::build({}, {}, {}, many);
     ASSERT_EQ(cut.technologies.size(), 60);
     EXPECT_EQ(cut.technologies.mid(0, 3), L({"go", "swift", "lib00"}));
-    EXPECT_EQ(cut.technologies.last(), U("lib57"));
+    EXPECT_EQ(cut.technologies.last(), studioText("lib57"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace vx::app {
 namespace {
 
-QString U(const char* text) {
+QString catalogText(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -25,28 +25,29 @@ const char* kCatalog = R"({"templates": [
 ]})";
 
 TEST(TemplateCatalogTest, ParseKeepsUsableTemplates) {
-    const TemplateCatalog catalog = TemplateCatalog::parse(U(kCatalog));
+    const TemplateCatalog catalog = TemplateCatalog::parse(catalogText(kCatalog));
     ASSERT_EQ(catalog.templates.size(), 2);
-    EXPECT_EQ(catalog.templates[0].title, U("a"));  // a blank title shows the id
+    EXPECT_EQ(catalog.templates[0].title, catalogText("a"));  // a blank title shows the id
     EXPECT_EQ(catalog.templates[0].files.size(), 1);
-    EXPECT_EQ(catalog.templates[0].kind, U("config"));
-    EXPECT_EQ(catalog.templates[1].kind, U("snippet"));
+    EXPECT_EQ(catalog.templates[0].kind, catalogText("config"));
+    EXPECT_EQ(catalog.templates[1].kind, catalogText("snippet"));
     EXPECT_TRUE(catalog.templates[1].platforms.isEmpty());  // not a list
-    EXPECT_EQ(catalog.templates[1].languages, QStringList{U("Go")});
-    EXPECT_EQ(catalog.platforms(), (QStringList{U("Backend"), U("web")}));
-    EXPECT_EQ(catalog.languages(), (QStringList{U("Go"), U("TypeScript")}));
-    EXPECT_EQ(catalog.databases(), QStringList{U("PostgreSQL")});
+    EXPECT_EQ(catalog.templates[1].languages, QStringList{catalogText("Go")});
+    EXPECT_EQ(catalog.platforms(), (QStringList{catalogText("Backend"), catalogText("web")}));
+    EXPECT_EQ(catalog.languages(), (QStringList{catalogText("Go"), catalogText("TypeScript")}));
+    EXPECT_EQ(catalog.databases(), QStringList{catalogText("PostgreSQL")});
 
-    EXPECT_TRUE(TemplateCatalog::parse(U(R"({"other": []})")).templates.isEmpty());
-    EXPECT_EQ(TemplateCatalog::parse(U(R"([{"id": "z", "files": [{"path": "p", "content": "c"}]}])"))
-                  .templates.size(),
-              1);
+    EXPECT_TRUE(TemplateCatalog::parse(catalogText(R"({"other": []})")).templates.isEmpty());
+    EXPECT_EQ(
+        TemplateCatalog::parse(catalogText(R"([{"id": "z", "files": [{"path": "p", "content": "c"}]}])"))
+            .templates.size(),
+        1);
 }
 
 TEST(TemplateCatalogTest, ParseFailures) {
     for (const char* text : {"{", R"([{"id": "z", "title": 5, "files": [{"path": "p", "content": "c"}]}])",
                              R"([{"id": "z", "files": [{"path": "p", "content": "c", "language": 1}]}])"}) {
-        EXPECT_THROW(TemplateCatalog::parse(U(text)), AppException) << text;
+        EXPECT_THROW(TemplateCatalog::parse(catalogText(text)), AppException) << text;
     }
 }
 
@@ -55,41 +56,45 @@ TEST(TemplateCatalogTest, QueryTerms) {
         const char* query;
         QStringList terms;
     } cases[] = {
-        {"Pruebas de integración", {U("pruebas"), U("test"), U("tests"), U("testing"), U("integracion")}},
+        {"Pruebas de integración",
+         {catalogText("pruebas"), catalogText("test"), catalogText("tests"), catalogText("testing"),
+          catalogText("integracion")}},
         {"x", {}},
-        {"c#", {U("c#")}},
-        {"C++ API", {U("c++"), U("api"), U("rest")}},
-        {"i18n, la base", {U("i18n"), U("base"), U("database")}},
+        {"c#", {catalogText("c#")}},
+        {"C++ API", {catalogText("c++"), catalogText("api"), catalogText("rest")}},
+        {"i18n, la base", {catalogText("i18n"), catalogText("base"), catalogText("database")}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(_expandQuery(U(c.query)), c.terms) << c.query;
+        EXPECT_EQ(_expandQuery(catalogText(c.query)), c.terms) << c.query;
 }
 
 TEST(TemplateCatalogTest, FilterCombinesSelectorsAndTerms) {
-    const TemplateCatalog catalog = TemplateCatalog::parse(U(kCatalog));
+    const TemplateCatalog catalog = TemplateCatalog::parse(catalogText(kCatalog));
     const auto ids = [](const QList<CodeTemplate>& list) {
         QStringList out;
         for (const CodeTemplate& t : list)
             out << t.id;
         return out;
     };
-    EXPECT_EQ(ids(catalog.filtered({}, {}, {})), (QStringList{U("a"), U("b")}));
-    EXPECT_EQ(ids(catalog.filtered(U("web"), {}, {})), QStringList{U("a")});
-    EXPECT_TRUE(catalog.filtered(U("backend"), {}, {}).isEmpty());  // exact text
-    EXPECT_EQ(ids(catalog.filtered({}, U("Go"), {})), QStringList{U("b")});
-    EXPECT_EQ(ids(catalog.filtered({}, {}, U("PostgreSQL"))), QStringList{U("a")});
+    EXPECT_EQ(ids(catalog.filtered({}, {}, {})), (QStringList{catalogText("a"), catalogText("b")}));
+    EXPECT_EQ(ids(catalog.filtered(catalogText("web"), {}, {})), QStringList{catalogText("a")});
+    EXPECT_TRUE(catalog.filtered(catalogText("backend"), {}, {}).isEmpty());  // exact text
+    EXPECT_EQ(ids(catalog.filtered({}, catalogText("Go"), {})), QStringList{catalogText("b")});
+    EXPECT_EQ(ids(catalog.filtered({}, {}, catalogText("PostgreSQL"))), QStringList{catalogText("a")});
     // Any term is enough; Spanish words reach English tags through their synonyms.
-    EXPECT_EQ(ids(catalog.filtered({}, {}, {}, U("contenedor pruebas"))), (QStringList{U("a"), U("b")}));
-    EXPECT_EQ(ids(catalog.filtered({}, {}, {}, U("despliegue"))), QStringList{U("b")});
-    EXPECT_EQ(ids(catalog.filtered(U("web"), {}, {}, U("docker"))), QStringList{});
-    EXPECT_EQ(catalog.filtered({}, {}, {}, U("z")).size(), 2);  // no terms
+    EXPECT_EQ(ids(catalog.filtered({}, {}, {}, catalogText("contenedor pruebas"))),
+              (QStringList{catalogText("a"), catalogText("b")}));
+    EXPECT_EQ(ids(catalog.filtered({}, {}, {}, catalogText("despliegue"))), QStringList{catalogText("b")});
+    EXPECT_EQ(ids(catalog.filtered(catalogText("web"), {}, {}, catalogText("docker"))), QStringList{});
+    EXPECT_EQ(catalog.filtered({}, {}, {}, catalogText("z")).size(), 2);  // no terms
 }
 
 TEST(TemplateCatalogTest, ShippedCatalogueLoads) {
     const QString path = QStringLiteral(VX_APP_FIXTURES_DIR "/../../../assets/templates/catalog.json");
     const TemplateCatalog catalog = TemplateCatalog::loadFrom(path);
     EXPECT_GE(catalog.templates.size(), 12);
-    EXPECT_THROW(TemplateCatalog::loadFrom(QDir::tempPath() + U("/no-such-catalog.json")), AppException);
+    EXPECT_THROW(TemplateCatalog::loadFrom(QDir::tempPath() + catalogText("/no-such-catalog.json")),
+                 AppException);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 namespace vx::app {
 namespace {
 
-Json J(const char* text) {
+Json customizeJson(const char* text) {
     return Json::parse(text);
 }
 
-const char* kDocument = R"({
+const char* kCustomizedDocument = R"({
   "identity": {"name": "Tienda", "tags": ["a"]},
   "requirements": [{"code": "R1", "statement": "x"}, {"id": "R1"}, {"code": "R2"}, {"id": 5}],
   "architecture": {"layers": {"list": []}},
@@ -75,11 +75,11 @@ TEST(TemplateOpsTest, Cases) {
          R"([{"op": "add", "module": "identity.tags", "value": "b"}, {"op": "add", "module": "notes.x"}])",
          "", nullptr, nullptr},
     };
-    const Json document = J(kDocument);
+    const Json document = customizeJson(kCustomizedDocument);
     for (const OpCase& c : cases) {
         SCOPED_TRACE(c.name);
         QList<Json> ops;
-        for (const Json& op : J(c.ops))
+        for (const Json& op : customizeJson(c.ops))
             ops.append(op);
         const QString text = QString::fromUtf8(c.answerText);
         if (!c.expected) {
@@ -95,28 +95,28 @@ TEST(TemplateOpsTest, Cases) {
             }
         } else {
             Json expected = document;
-            const Json changed = J(c.expected);
+            const Json changed = customizeJson(c.expected);
             for (const auto& [key, value] : changed.items())
                 expected[key] = value;
             EXPECT_EQ(applyTemplateOps(document, ops, text), expected);
         }
-        EXPECT_EQ(document, J(kDocument));  // the input never changes
+        EXPECT_EQ(document, customizeJson(kCustomizedDocument));  // the input never changes
     }
 }
 
 ProjectTemplate customizable() {
     ProjectTemplate t;
     t.id = QStringLiteral("t");
-    t.document = J(R"({"identity": {"name": "Base", "tags": []}})");
+    t.document = customizeJson(R"({"identity": {"name": "Base", "tags": []}})");
     t.customization = {
-        TemplateQuestion::fromJson(J(R"({"id": "q1", "question_es": "a", "question_en": "a",
+        TemplateQuestion::fromJson(customizeJson(R"({"id": "q1", "question_es": "a", "question_en": "a",
           "options": [{"id": "x", "label_es": "x", "label_en": "x",
                        "ops": [{"op": "set", "module": "identity", "field": "name", "value_from": "text"}]},
                       {"id": "y", "label_es": "y", "label_en": "y",
                        "ops": [{"op": "add", "module": "identity.tags", "value": "y"}]}],
           "text_field": {"label_es": "n", "label_en": "n",
                          "op": {"op": "add", "module": "identity.tags", "value_from": "text", "value": "t1"}}})")),
-        TemplateQuestion::fromJson(J(R"({"id": "q2", "question_es": "b", "question_en": "b",
+        TemplateQuestion::fromJson(customizeJson(R"({"id": "q2", "question_es": "b", "question_en": "b",
           "text_field": {"label_es": "n", "label_en": "n",
                          "op": {"op": "set", "module": "identity", "field": "name", "value_from": "text"}}})")),
     };
@@ -149,9 +149,9 @@ TEST(TemplateOpsTest, AnswersPickTheOps) {
     const ProjectTemplate t = customizable();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(customizedDocument(t, c.answers), J(c.expected));
+        EXPECT_EQ(customizedDocument(t, c.answers), customizeJson(c.expected));
     }
-    EXPECT_EQ(t.document, J(R"({"identity": {"name": "Base", "tags": []}})"));
+    EXPECT_EQ(t.document, customizeJson(R"({"identity": {"name": "Base", "tags": []}})"));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 
 using testing::HttpsFake;
 
-constexpr int kWait = 15'000;
+constexpr int kLibraryWait = 15'000;
 const QByteArray kPath = QByteArrayLiteral("/datos/project_templates.json");
 
 Json cleanDesign() {
@@ -55,7 +55,7 @@ Json entry(const char* id, const QStringList& types, const char* name, std::opti
             {"customization", Json::array()}};
 }
 
-QByteArray text(const Json& json) {
+QByteArray libraryText(const Json& json) {
     return QByteArray::fromStdString(json.dump());
 }
 
@@ -63,7 +63,7 @@ QByteArray deep(int levels) {
     return QByteArray(levels, '[') + QByteArray(levels, ']');
 }
 
-QStringList idsOf(const QList<ProjectTemplate>& list) {
+QStringList templateIdsOf(const QList<ProjectTemplate>& list) {
     QStringList out;
     for (const ProjectTemplate& t : list)
         out << t.id;
@@ -77,8 +77,8 @@ TEST(TemplateCatalogShape, ElementsAndFailures) {
         QByteArray text;
         int elements;  // -1: the reading fails
     } cases[] = {
-        {"bare array", text(Json::array({one, 1})), 2},
-        {"wrapped array", text(Json{{"plantillas", Json::array({one, 1})}}), 2},
+        {"bare array", libraryText(Json::array({one, 1})), 2},
+        {"wrapped array", libraryText(Json{{"plantillas", Json::array({one, 1})}}), 2},
         {"null list", R"({"plantillas": null})", 0},
         {"no list", "{}", 0},
         {"a number", "1", -1},
@@ -97,8 +97,9 @@ TEST(TemplateCatalogShape, ElementsAndFailures) {
         }
     }
     // Unreadable entries of a catalogue are skipped without a word.
-    EXPECT_EQ(idsOf(TemplateLibrary::readCatalog(text(Json::array({one, 1, Json{{"id", "x"}}})))),
-              QStringList{"a"});
+    EXPECT_EQ(
+        templateIdsOf(TemplateLibrary::readCatalog(libraryText(Json::array({one, 1, Json{{"id", "x"}}})))),
+        QStringList{"a"});
 }
 
 class TemplateLibraryTest : public ::testing::Test {
@@ -123,7 +124,7 @@ protected:
     void writeAsset(const Json& catalog) {
         QFile file(sources.assetFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text(catalog));
+        file.write(libraryText(catalog));
     }
 
     std::unique_ptr<TemplateLibrary> load(QString* error = nullptr) {
@@ -137,14 +138,14 @@ protected:
                 done = true;
             },
             sources);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kLibraryWait));
         return library;
     }
 
     TemplateSyncReport sync(TemplateLibrary& library) {
         std::optional<TemplateSyncReport> report;
         library.sync([&](const TemplateSyncReport& r) { report = r; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return report.has_value(); }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return report.has_value(); }, kLibraryWait));
         return report.value_or(TemplateSyncReport{});
     }
 
@@ -166,7 +167,7 @@ TEST_F(TemplateLibraryTest, RemoteEntriesAreEvaluatedOneByOne) {
         Json{{"id", 5}},
         entry("warn", {"api"}, "Avisos", warningsOnly),
     });
-    fake.route(kPath, {200, text(catalog)});
+    fake.route(kPath, {200, libraryText(catalog)});
     const std::unique_ptr<TemplateLibrary> library = load();
     ASSERT_TRUE(library);
     const TemplateSyncReport& report = library->lastSync();
@@ -176,13 +177,13 @@ TEST_F(TemplateLibraryTest, RemoteEntriesAreEvaluatedOneByOne) {
     EXPECT_EQ(report.rejected, (QStringList{"entrada sin forma de objeto", "(sin id): esquema inválido",
                                             "bad: identity.scope.missing", "5: esquema inválido"}));
     // The remote entry takes the asset entry's place; a variant takes it again.
-    EXPECT_EQ(idsOf(library->all()), (QStringList{"web", "api", "warn"}));
+    EXPECT_EQ(templateIdsOf(library->all()), (QStringList{"web", "api", "warn"}));
     EXPECT_EQ(library->all()[0].nameEs, QStringLiteral("Tienda remota"));
     EXPECT_FALSE(library->isLocal("web"));
     ProjectTemplate variant = library->all()[0];
     variant.nameEs = QStringLiteral("Mía");
     library->addUserVariant(variant);
-    EXPECT_EQ(idsOf(library->all()), (QStringList{"web", "api", "warn"}));
+    EXPECT_EQ(templateIdsOf(library->all()), (QStringList{"web", "api", "warn"}));
     EXPECT_EQ(library->all()[0].nameEs, QStringLiteral("Mía"));
     EXPECT_TRUE(library->isLocal("web"));
     EXPECT_EQ(fake.requests().value(0).headers.value("user-agent"), QByteArray("Vermilux-Studio/templates"));
@@ -190,12 +191,12 @@ TEST_F(TemplateLibraryTest, RemoteEntriesAreEvaluatedOneByOne) {
 
 TEST_F(TemplateLibraryTest, ABareArrayAndTheWrappedFormGiveOneLibrary) {
     const Json entries = Json::array({entry("r1", {"api"}, "Uno"), entry("web", {"web"}, "Otra")});
-    fake.route(kPath, {200, text(entries)});
+    fake.route(kPath, {200, libraryText(entries)});
     const auto bare = load();
-    fake.route(kPath, {200, text(Json{{"plantillas", entries}})});
+    fake.route(kPath, {200, libraryText(Json{{"plantillas", entries}})});
     const auto wrapped = load();
     ASSERT_TRUE(bare && wrapped);
-    EXPECT_EQ(idsOf(bare->all()), idsOf(wrapped->all()));
+    EXPECT_EQ(templateIdsOf(bare->all()), templateIdsOf(wrapped->all()));
     EXPECT_EQ(bare->lastSync().accepted, 2);
     EXPECT_EQ(wrapped->lastSync().accepted, 2);
 }
@@ -210,7 +211,7 @@ TEST_F(TemplateLibraryTest, SyncOutcomes) {
     } cases[] = {
         {"empty list", "", {200, R"({"plantillas": null})"}, false, true},
         {"no list", "", {200, "{}"}, false, true},
-        {"not found", "", {404, text(Json::array({entry("x", {"web"}, "X")}))}, false},
+        {"not found", "", {404, libraryText(Json::array({entry("x", {"web"}, "X")}))}, false},
         {"blank body", "", {200, "  \n"}, false},
         {"not JSON", "JSON ilegible", {200, "{"}, true},
         {"too deep", "JSON ilegible", {200, deep(100'000)}, true},
@@ -220,7 +221,7 @@ TEST_F(TemplateLibraryTest, SyncOutcomes) {
         {"body held", nullptr, HttpsFake::Response(200, "[1, 2, 3]", {}, true, {}, 2), true},
     };
     const HttpsFake::Response two(
-        200, text(Json::array({entry("r1", {"api"}, "Uno"), entry("r2", {"api"}, "Dos")})));
+        200, libraryText(Json::array({entry("r1", {"api"}, "Uno"), entry("r2", {"api"}, "Dos")})));
     fake.route(kPath, two);
     const auto library = load();
     ASSERT_TRUE(library);
@@ -238,25 +239,25 @@ TEST_F(TemplateLibraryTest, SyncOutcomes) {
         if (c.error) {
             EXPECT_EQ(report.error, QString::fromUtf8(c.error));
         }
-        EXPECT_EQ(idsOf(library->all()),
+        EXPECT_EQ(templateIdsOf(library->all()),
                   c.decoded ? (QStringList{"web", "api"}) : (QStringList{"web", "api", "r1", "r2"}));
     }
     // A catalogue that drops an entry drops it from the library.
-    fake.route(kPath, {200, text(Json::array({entry("r2", {"api"}, "Dos")}))});
+    fake.route(kPath, {200, libraryText(Json::array({entry("r2", {"api"}, "Dos")}))});
     EXPECT_EQ(sync(*library).accepted, 1);
-    EXPECT_EQ(idsOf(library->all()), (QStringList{"web", "api", "r2"}));
+    EXPECT_EQ(templateIdsOf(library->all()), (QStringList{"web", "api", "r2"}));
 }
 
 TEST_F(TemplateLibraryTest, AtMost500ServedEntriesAreRead) {
     Json catalog = Json::array();
     for (int i = 0; i < 501; ++i)
         catalog.push_back(i == 3 ? Json(1) : entry(("r" + std::to_string(i)).c_str(), {"api"}, "R"));
-    fake.route(kPath, {200, text(catalog)});
+    fake.route(kPath, {200, libraryText(catalog)});
     const auto library = load();
     ASSERT_TRUE(library);
     EXPECT_EQ(library->lastSync().accepted, 499);
     EXPECT_EQ(library->lastSync().rejected, QStringList{"entrada sin forma de objeto"});
-    const QStringList ids = idsOf(library->all());
+    const QStringList ids = templateIdsOf(library->all());
     EXPECT_TRUE(ids.contains(QStringLiteral("r499")));
     EXPECT_FALSE(ids.contains(QStringLiteral("r500")));
 }
@@ -266,17 +267,17 @@ TEST_F(TemplateLibraryTest, OnlyTheNewestSyncIsKept) {
     const auto library = load();
     ASSERT_TRUE(library);
     // The first sync's catalogue stalls after a few bytes until its limit.
-    fake.route(kPath, HttpsFake::Response(200, text(Json::array({entry("old", {"api"}, "Vieja")})), {}, true,
-                                          {}, 10));
+    fake.route(kPath, HttpsFake::Response(200, libraryText(Json::array({entry("old", {"api"}, "Vieja")})), {},
+                                          true, {}, 10));
     bool firstDone = false;
     library->sync([&](const TemplateSyncReport&) { firstDone = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests().size() == 2; }, kWait));
-    fake.route(kPath, {200, text(Json::array({entry("new", {"api"}, "Nueva")}))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests().size() == 2; }, kLibraryWait));
+    fake.route(kPath, {200, libraryText(Json::array({entry("new", {"api"}, "Nueva")}))});
     EXPECT_EQ(sync(*library).accepted, 1);
     // Past the first one's limit: it ends, and nothing of it is kept.
     QTest::qWait(sources.limitMillis + 500);
     EXPECT_FALSE(firstDone);
-    EXPECT_EQ(idsOf(library->all()), (QStringList{"web", "api", "new"}));
+    EXPECT_EQ(templateIdsOf(library->all()), (QStringList{"web", "api", "new"}));
     EXPECT_EQ(library->lastSync().accepted, 1);
 }
 
@@ -287,12 +288,12 @@ TEST_F(TemplateLibraryTest, ALibraryGoneBeforeItsCatalogueIsReadIsNotCalledBack)
     fake.route(kPath, {404});
     auto library = load();
     ASSERT_TRUE(library);
-    fake.route(kPath, {200, text(catalog)});
+    fake.route(kPath, {200, libraryText(catalog)});
     bool called = false;
     library->sync([&](const TemplateSyncReport&) { called = true; });
     // Gone once the catalogue has arrived, while its entries are evaluated.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return library->findChildren<QFutureWatcherBase*>().size() == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->findChildren<QFutureWatcherBase*>().size() == 1; },
+                                kLibraryWait));
     library.reset();
     QTest::qWait(1500);
     EXPECT_FALSE(called);
@@ -300,11 +301,11 @@ TEST_F(TemplateLibraryTest, ALibraryGoneBeforeItsCatalogueIsReadIsNotCalledBack)
 
 TEST_F(TemplateLibraryTest, TheBodyCapIsAFailure) {
     sources.maxBodyBytes = 64;
-    fake.route(kPath, {200, text(Json::array({entry("r1", {"api"}, "Uno")}))});
+    fake.route(kPath, {200, libraryText(Json::array({entry("r1", {"api"}, "Uno")}))});
     const auto library = load();
     ASSERT_TRUE(library);
     EXPECT_FALSE(library->lastSync().error.isEmpty());
-    EXPECT_EQ(idsOf(library->all()), (QStringList{"web", "api"}));
+    EXPECT_EQ(templateIdsOf(library->all()), (QStringList{"web", "api"}));
 }
 
 TEST_F(TemplateLibraryTest, AnUnreadableAssetFailsTheLoadAndLaterSyncs) {
@@ -351,7 +352,8 @@ TEST_F(TemplateLibraryTest, FilterAndTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        EXPECT_EQ(idsOf(library->filtered(QString::fromUtf8(c.query), QString::fromUtf8(c.type))), c.ids);
+        EXPECT_EQ(templateIdsOf(library->filtered(QString::fromUtf8(c.query), QString::fromUtf8(c.type))),
+                  c.ids);
     }
     EXPECT_EQ(library->types(), (QStringList{"web", "pwa", "api", "gestión"}));
 }
@@ -384,14 +386,14 @@ TEST_F(TemplateLibraryTest, Imports) {
 
     // A legacy file with the same id replaces the variant.
     const TemplateImportReport legacy =
-        library->importBytes(text(entry("web", {"web"}, "Segunda")), "t.json");
+        library->importBytes(libraryText(entry("web", {"web"}, "Segunda")), "t.json");
     ASSERT_TRUE(legacy.projectTemplate);
     EXPECT_EQ(library->userVariants.size(), 1);
     EXPECT_EQ(library->all()[0].nameEs, QStringLiteral("Segunda"));
 
     Json unreadable = entry("z", {"web"}, "Z");
     unreadable.erase("skills");
-    const TemplateImportReport bad = library->importBytes(text(unreadable), "z.json");
+    const TemplateImportReport bad = library->importBytes(libraryText(unreadable), "z.json");
     EXPECT_FALSE(bad.projectTemplate);
     EXPECT_TRUE(bad.errors.isEmpty());
     ASSERT_TRUE(bad.error);

@@ -28,7 +28,7 @@ namespace {
 using testing::FakePrograms;
 using testing::HttpsFake;
 
-constexpr int kWait = 20'000;
+constexpr int kToolchainWait = 20'000;
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
     QFile file(dir.filePath(name));
@@ -79,19 +79,19 @@ protected:
         std::optional<CatalogLoad<ToolchainCatalog>> result;
         ToolchainCatalog::load(&network, &owner,
                                [&](CatalogLoad<ToolchainCatalog> r) { result = std::move(r); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kToolchainWait));
         return result && result->catalog ? *result->catalog : ToolchainCatalog{};
     }
     McpCatalog loadMcp() {
         std::optional<CatalogLoad<McpCatalog>> result;
         McpCatalog::load(&network, &owner, [&](CatalogLoad<McpCatalog> r) { result = std::move(r); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kToolchainWait));
         return result && result->catalog ? *result->catalog : McpCatalog{};
     }
     ToolchainCatalog detect(const ToolchainCatalog& catalog) {
         std::optional<ToolchainCatalog> detected;
         catalog.detectAll(&owner, [&](ToolchainCatalog c) { detected = std::move(c); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return detected.has_value(); }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return detected.has_value(); }, kToolchainWait));
         return detected.value_or(ToolchainCatalog{});
     }
 
@@ -185,7 +185,7 @@ TEST_F(Toolchains, BrokenBuiltInAssetIsTheOnlyFailure) {
     setCatalogueSources(sources);
     std::optional<CatalogLoad<ToolchainCatalog>> result;
     ToolchainCatalog::load(&network, &owner, [&](CatalogLoad<ToolchainCatalog> r) { result = std::move(r); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kToolchainWait));
     EXPECT_FALSE(result->catalog);
     EXPECT_FALSE(result->error.isEmpty());
 }
@@ -410,7 +410,7 @@ protected:
                 outcome.error = error;
                 ended = true;
             });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, kToolchainWait));
         return outcome;
     }
     ToolchainInstaller installer;
@@ -528,8 +528,9 @@ TEST_F(Install, OutputAfterTheDialogIsGoneIsDropped) {
             [&](int, const LocalizedText&) { called = true; });
     }
     // The install itself goes on to its end.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return fakes.ran("winget") && installer.findChildren<QProcess*>().isEmpty(); }, kWait));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fakes.ran("winget") && installer.findChildren<QProcess*>().isEmpty(); },
+                        kToolchainWait));
     EXPECT_FALSE(called);
 }
 

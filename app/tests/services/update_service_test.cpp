@@ -22,7 +22,7 @@ namespace {
 
 using testing::HttpsFake;
 
-constexpr int kWait = 20000;
+constexpr int kUpdateWait = 20000;
 
 class UpdateService_ : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
         std::optional<UpdateCheck> result;
         QObject context;
         buscarActualizacion(&context, [&](const UpdateCheck& answer) { result = answer; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kUpdateWait));
         return result.value_or(UpdateCheck{});
     }
 
@@ -62,7 +62,7 @@ protected:
                 done = true;
             },
             &owner);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kUpdateWait));
         return out;
     }
 
@@ -156,7 +156,7 @@ TEST_F(UpdateService_, AServerWhoseNameDoesNotResolveIsNeverAsked) {
     std::optional<UpdateCheck> result;
     service.disponible([&](const UpdateCheck& answer) { result = answer; });
     EXPECT_FALSE(result);  // on the loop, never inside the call
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kUpdateWait));
     EXPECT_EQ(result->outcome, UpdateOutcome::failed);
     // No request was made, so nothing of the network stack or TLS was set up.
     EXPECT_FALSE(service.findChild<QNetworkAccessManager*>());
@@ -171,7 +171,7 @@ TEST_F(UpdateService_, AnAnswerNoLongerWantedIsDropped) {
     std::optional<UpdateCheck> second;
     service.disponible([&](const UpdateCheck&) { ++first; });
     service.disponible([&](const UpdateCheck& answer) { second = answer; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, kUpdateWait));
     EXPECT_EQ(second->outcome, UpdateOutcome::newer);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(fake.requests().size(), 1);
@@ -317,7 +317,7 @@ TEST_F(UpdateService_, AnOwnerThatGoesAwayTakesThePartialFile) {
         UpdateInfo{"1.0.2", {}, {}, fake.base() + "/s.exe", {}}, {},
         [&](const DownloadResult&) { called = true; }, owner.get());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !leftInTemp().isEmpty() && !fake.requests().isEmpty(); }, kWait));
+        QTest::qWaitFor([&] { return !leftInTemp().isEmpty() && !fake.requests().isEmpty(); }, kUpdateWait));
     QTest::qWait(100);
     owner.reset();
     EXPECT_EQ(leftInTemp(), QStringList());

@@ -8,16 +8,18 @@
 namespace vx::app {
 namespace {
 
-QString U(const char* text) {
+QString knowledgeText(const char* text) {
     return QString::fromUtf8(text);
 }
 
 TEST(WizardKnowledgeTest, NormaliseFoldsCaseAndAccentsOnly) {
-    EXPECT_EQ(wizNormalize(U("CLÍNICA Clinica clínica")), U("clinica clinica clinica"));
-    EXPECT_EQ(wizNormalize(U("AÑO Çà ü")), U("ano ca u"));
+    EXPECT_EQ(wizNormalize(knowledgeText("CLÍNICA Clinica clínica")),
+              knowledgeText("clinica clinica clinica"));
+    EXPECT_EQ(wizNormalize(knowledgeText("AÑO Çà ü")), knowledgeText("ano ca u"));
     // Nothing else moves: spaces, punctuation and other scripts stay.
-    EXPECT_EQ(wizNormalize(U("  Árbol — de Decisión!  ")), U("  arbol — de decision!  "));
-    EXPECT_EQ(wizNormalize(U("ß😀")), U("ß😀"));
+    EXPECT_EQ(wizNormalize(knowledgeText("  Árbol — de Decisión!  ")),
+              knowledgeText("  arbol — de decision!  "));
+    EXPECT_EQ(wizNormalize(knowledgeText("ß😀")), knowledgeText("ß😀"));
 }
 
 TEST(WizardKnowledgeTest, ArchetypeByWeightedKeywords) {
@@ -34,20 +36,20 @@ TEST(WizardKnowledgeTest, ArchetypeByWeightedKeywords) {
         {"recordatorios de citas", ""},  // "citas" alone weighs 1
     };
     for (const Case& c : cases) {
-        const auto found = wizDetectArchetype(U(c.text));
-        EXPECT_EQ(found ? found->id : QString(), U(c.archetype)) << c.text;
+        const auto found = wizDetectArchetype(knowledgeText(c.text));
+        EXPECT_EQ(found ? found->id : QString(), knowledgeText(c.archetype)) << c.text;
     }
     // Equal totals: the archetype listed first wins (gestion before ia on 2 and 2).
-    const auto tie = wizDetectArchetype(U("escuela chatbot"));
+    const auto tie = wizDetectArchetype(knowledgeText("escuela chatbot"));
     ASSERT_TRUE(tie);
-    EXPECT_EQ(tie->id, U("gestion"));
+    EXPECT_EQ(tie->id, knowledgeText("gestion"));
 }
 
 TEST(WizardKnowledgeTest, EntitiesInTableOrderWithoutBoundaries) {
     EXPECT_TRUE(wizDetectEntities(QString()).isEmpty());
-    EXPECT_EQ(wizDetectEntities(U("Pedidos de CLIENTES y sus pagos")),
-              (QStringList{U("clientes"), U("pedidos"), U("pagos")}));
-    EXPECT_TRUE(wizDetectEntities(U("un pedido")).isEmpty());
+    EXPECT_EQ(wizDetectEntities(knowledgeText("Pedidos de CLIENTES y sus pagos")),
+              (QStringList{knowledgeText("clientes"), knowledgeText("pedidos"), knowledgeText("pagos")}));
+    EXPECT_TRUE(wizDetectEntities(knowledgeText("un pedido")).isEmpty());
 }
 
 TEST(WizardKnowledgeTest, TablesHaveTheirSizes) {
@@ -74,7 +76,7 @@ QStringList values(const QList<WizRec>& recs) {
 const WizRec& rec(const QList<WizRec>& recs, const char* value) {
     static const WizRec none;
     for (const WizRec& r : recs)
-        if (r.value == U(value)) return r;
+        if (r.value == knowledgeText(value)) return r;
     return none;
 }
 
@@ -89,36 +91,42 @@ TEST(WizardRecommendTest, EmptyAnswersGiveTheEmptyBoard) {
 
 TEST(WizardRecommendTest, WebhookBoard) {
     WizardSnapshot s;
-    s.intent = U("webhook");
+    s.intent = knowledgeText("webhook");
     const RecommendBoard board = wizRecommend(s);
     ASSERT_TRUE(board.archetype);
-    EXPECT_EQ(board.archetype->id, U("api"));
-    EXPECT_EQ(values(board.platforms), (QStringList{U("backend"), U("cloud"), U("web")}));
-    EXPECT_EQ(rec(board.platforms, "cloud").reasons, QStringList{U("típico de api / servicio backend")});
-    EXPECT_EQ(rec(board.platforms, "web").reasons, QStringList{U("escribiste «web»")});
-    EXPECT_EQ(values(board.languages), (QStringList{U("TypeScript"), U("Go"), U("JavaScript"), U("Python")}));
+    EXPECT_EQ(board.archetype->id, knowledgeText("api"));
+    EXPECT_EQ(values(board.platforms),
+              (QStringList{knowledgeText("backend"), knowledgeText("cloud"), knowledgeText("web")}));
+    EXPECT_EQ(rec(board.platforms, "cloud").reasons,
+              QStringList{knowledgeText("típico de api / servicio backend")});
+    EXPECT_EQ(rec(board.platforms, "web").reasons, QStringList{knowledgeText("escribiste «web»")});
+    EXPECT_EQ(values(board.languages), (QStringList{knowledgeText("TypeScript"), knowledgeText("Go"),
+                                                    knowledgeText("JavaScript"), knowledgeText("Python")}));
     EXPECT_EQ(rec(board.languages, "TypeScript").score, 2);
-    EXPECT_EQ(values(board.engines), (QStringList{U("actix"), U("express"), U("fastapi"), U("nestjs")}));
-    EXPECT_EQ(values(board.databases), (QStringList{U("PostgreSQL"), U("Redis")}));
-    EXPECT_EQ(values(board.patterns), QStringList{U("listado")});
-    EXPECT_EQ(values(board.palettes), QStringList{U("carbon")});
-    EXPECT_EQ(values(board.styles), QStringList{U("minimal")});
-    EXPECT_EQ(values(board.entities), (QStringList{U("recursos"), U("tokens"), U("usuarios")}));
-    EXPECT_EQ(board.notes,
-              (QStringList{U("intención: «webhook»"), U("arquetipo detectado: API / servicio backend")}));
+    EXPECT_EQ(values(board.engines), (QStringList{knowledgeText("actix"), knowledgeText("express"),
+                                                  knowledgeText("fastapi"), knowledgeText("nestjs")}));
+    EXPECT_EQ(values(board.databases), (QStringList{knowledgeText("PostgreSQL"), knowledgeText("Redis")}));
+    EXPECT_EQ(values(board.patterns), QStringList{knowledgeText("listado")});
+    EXPECT_EQ(values(board.palettes), QStringList{knowledgeText("carbon")});
+    EXPECT_EQ(values(board.styles), QStringList{knowledgeText("minimal")});
+    EXPECT_EQ(values(board.entities),
+              (QStringList{knowledgeText("recursos"), knowledgeText("tokens"), knowledgeText("usuarios")}));
+    EXPECT_EQ(board.notes, (QStringList{knowledgeText("intención: «webhook»"),
+                                        knowledgeText("arquetipo detectado: API / servicio backend")}));
 }
 
 TEST(WizardRecommendTest, RemindersBoardReadsOnlyWhatWasWritten) {
     WizardSnapshot s;
-    s.intent = U("recordatorios de citas");
+    s.intent = knowledgeText("recordatorios de citas");
     const RecommendBoard board = wizRecommend(s);
     EXPECT_FALSE(board.archetype);
-    EXPECT_EQ(values(board.platforms), QStringList{U("mobile")});
-    EXPECT_EQ(values(board.languages), (QStringList{U("R"), U("Swift")}));
-    EXPECT_EQ(rec(board.languages, "Swift").reasons, QStringList{U("escribiste «ios»")});
-    EXPECT_EQ(rec(board.languages, "R").reasons, QStringList{U("escribiste «r»")});
-    EXPECT_EQ(values(board.entities), QStringList{U("citas")});
-    EXPECT_EQ(rec(board.entities, "citas").reasons, QStringList{U("la mencionas en la intención")});
+    EXPECT_EQ(values(board.platforms), QStringList{knowledgeText("mobile")});
+    EXPECT_EQ(values(board.languages), (QStringList{knowledgeText("R"), knowledgeText("Swift")}));
+    EXPECT_EQ(rec(board.languages, "Swift").reasons, QStringList{knowledgeText("escribiste «ios»")});
+    EXPECT_EQ(rec(board.languages, "R").reasons, QStringList{knowledgeText("escribiste «r»")});
+    EXPECT_EQ(values(board.entities), QStringList{knowledgeText("citas")});
+    EXPECT_EQ(rec(board.entities, "citas").reasons,
+              QStringList{knowledgeText("la mencionas en la intención")});
     for (const auto* list :
          {&board.engines, &board.databases, &board.patterns, &board.palettes, &board.styles})
         EXPECT_TRUE(list->isEmpty());
@@ -126,14 +134,15 @@ TEST(WizardRecommendTest, RemindersBoardReadsOnlyWhatWasWritten) {
 
 TEST(WizardRecommendTest, ChosenAnswersAddTheirReasons) {
     WizardSnapshot s;
-    s.platform = U("backend");
-    s.languages = {U("Python"), U("Go")};
-    s.entities = {U("hojas")};
+    s.platform = knowledgeText("backend");
+    s.languages = {knowledgeText("Python"), knowledgeText("Go")};
+    s.entities = {knowledgeText("hojas")};
     const RecommendBoard board = wizRecommend(s);
-    EXPECT_TRUE(rec(board.databases, "PostgreSQL").reasons.contains(U("por defecto seguro en backend")));
-    EXPECT_TRUE(rec(board.engines, "fastapi").reasons.contains(U("habla Python")));
-    EXPECT_EQ(rec(board.entities, "hojas").reasons, QStringList{U("ya la marcaste")});
-    s.platform = U("web");
+    EXPECT_TRUE(
+        rec(board.databases, "PostgreSQL").reasons.contains(knowledgeText("por defecto seguro en backend")));
+    EXPECT_TRUE(rec(board.engines, "fastapi").reasons.contains(knowledgeText("habla Python")));
+    EXPECT_EQ(rec(board.entities, "hojas").reasons, QStringList{knowledgeText("ya la marcaste")});
+    s.platform = knowledgeText("web");
     EXPECT_TRUE(rec(wizRecommend(s).databases, "PostgreSQL").reasons.isEmpty());
 }
 
@@ -141,26 +150,28 @@ TEST(WizardRecommendTest, EdgeRules) {
     // A 56-character intent stays whole; one more is cut with an ellipsis.
     WizardSnapshot s;
     s.intent = QString(56, QLatin1Char('x'));
-    EXPECT_EQ(wizRecommend(s).notes.first(), U("intención: «") + s.intent + U("»"));
+    EXPECT_EQ(wizRecommend(s).notes.first(), knowledgeText("intención: «") + s.intent + knowledgeText("»"));
     s.intent = QString(57, QLatin1Char('x'));
-    EXPECT_EQ(wizRecommend(s).notes.first(), U("intención: «") + QString(56, QLatin1Char('x')) + U("…»"));
+    EXPECT_EQ(wizRecommend(s).notes.first(),
+              knowledgeText("intención: «") + QString(56, QLatin1Char('x')) + knowledgeText("…»"));
 
     // "unity" is listed twice for C#.
-    s.intent = U("unity");
+    s.intent = knowledgeText("unity");
     EXPECT_EQ(rec(wizRecommend(s).languages, "C#").reasons,
-              (QStringList{U("escribiste «unity»"), U("escribiste «unity»")}));
+              (QStringList{knowledgeText("escribiste «unity»"), knowledgeText("escribiste «unity»")}));
 
     // A landing with its archetype: two reasons for no database.
-    s.intent = U("landing de marketing");
+    s.intent = knowledgeText("landing de marketing");
     EXPECT_EQ(rec(wizRecommend(s).databases, "sin base de datos").reasons,
-              (QStringList{U("Sitio / landing / contenido no necesita persistencia propia"),
-                           U("un sitio estático no requiere BD")}));
+              (QStringList{knowledgeText("Sitio / landing / contenido no necesita persistencia propia"),
+                           knowledgeText("un sitio estático no requiere BD")}));
 
     // Equal scores sort by code units: upper case first.
     WizReasons reasons;
     for (const char* value : {"TypeScript", "Python", "C++", "alpha"})
-        reasons.add(U(value), U("r"));
-    EXPECT_EQ(values(_rank(reasons, 3)), (QStringList{U("C++"), U("Python"), U("TypeScript")}));
+        reasons.add(knowledgeText(value), knowledgeText("r"));
+    EXPECT_EQ(values(_rank(reasons, 3)),
+              (QStringList{knowledgeText("C++"), knowledgeText("Python"), knowledgeText("TypeScript")}));
 }
 
 }  // namespace

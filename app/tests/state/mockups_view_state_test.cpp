@@ -17,7 +17,7 @@ namespace {
 
 using testing::realCorePath;
 
-class ScriptedHost : public MockupsHost {
+class MockupsScriptedHost : public MockupsHost {
 public:
     bool shown() const override { return isShown; }
     bool guardLeave(const std::function<bool()>& save) override {
@@ -78,7 +78,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<VermiluxCore> core;
     std::unique_ptr<AppState> app;
-    ScriptedHost host;
+    MockupsScriptedHost host;
     std::unique_ptr<MockupsViewState> state;
     QString projectA, projectB;
     qint64 now = 1700000000000000;

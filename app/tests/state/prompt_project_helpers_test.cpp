@@ -128,7 +128,7 @@ TEST(PromptProjectFindings, ScoreCard) {
     EXPECT_EQ(findingsOfModule(areas, "architecture").size(), 0);
 }
 
-QStringList idsOf(const QList<const Json*>& tasks) {
+QStringList taskIdsOf(const QList<const Json*>& tasks) {
     QStringList ids;
     for (const Json* task : tasks)
         ids.append(QString::fromStdString((*task)["id"].get<std::string>()));
@@ -153,7 +153,7 @@ TEST(BuildTaskOrder, LayersByDependencies) {
         QList<const Json*> list;
         for (const Json& task : tasks)
             list.append(&task);
-        EXPECT_EQ(idsOf(_ordered(list)), c.order);
+        EXPECT_EQ(taskIdsOf(_ordered(list)), c.order);
     }
 }
 

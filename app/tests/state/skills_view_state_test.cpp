@@ -23,7 +23,7 @@ namespace {
 using testing::HttpsFake;
 using testing::realCorePath;
 
-class ScriptedHost : public SkillsHost {
+class SkillsScriptedHost : public SkillsHost {
 public:
     void showMessage(const QString& message) override { messages.append(message); }
     void showSkillDetail(const QString& skillId) override { opened.append(skillId); }
@@ -98,7 +98,7 @@ protected:
     HttpsFake fake;
     std::unique_ptr<VermiluxCore> core;
     std::unique_ptr<AppState> app;
-    ScriptedHost host;
+    SkillsScriptedHost host;
     std::unique_ptr<SkillsViewState> state;
 };
 

@@ -20,7 +20,7 @@
 namespace vx::app {
 namespace {
 
-QString U(const char* text) {
+QString studioText(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -56,10 +56,10 @@ std::shared_ptr<const StudioData> catalogue() {
 
 GraphicResource resource(const char* id, const char* url = "https://example.org/r") {
     GraphicResource r;
-    r.id = U(id);
-    r.nombre = U("Iconos");
-    r.url = U(url);
-    r.licencia = U("MIT");
+    r.id = studioText(id);
+    r.nombre = studioText("Iconos");
+    r.url = studioText(url);
+    r.licencia = studioText("MIT");
     return r;
 }
 
@@ -103,8 +103,8 @@ TEST_F(StudioViewStateTest, LoadsCatalogueOptionsSkillsAndResources) {
     start();
     ASSERT_TRUE(state->ready());
     EXPECT_EQ(state->catalogue()->experts.size(), 2);
-    EXPECT_TRUE(state->options(StudioFacet::technologies).contains(U("rust")));
-    EXPECT_TRUE(state->options(StudioFacet::projectTypes).contains(U("pwa")));
+    EXPECT_TRUE(state->options(StudioFacet::technologies).contains(studioText("rust")));
+    EXPECT_TRUE(state->options(StudioFacet::projectTypes).contains(studioText("pwa")));
     ASSERT_FALSE(state->skills().isEmpty());
     for (qsizetype i = 1; i < state->skills().size(); ++i)
         EXPECT_GE(state->skills()[i - 1].updatedAt, state->skills()[i].updatedAt);
@@ -113,13 +113,14 @@ TEST_F(StudioViewStateTest, LoadsCatalogueOptionsSkillsAndResources) {
 }
 
 TEST_F(StudioViewStateTest, FailuresOfTheLoad) {
-    start({[]() -> std::shared_ptr<const StudioData> { throw AppException(U("catálogo roto")); }, {}});
-    EXPECT_EQ(state->errorText(), U("catálogo roto"));
+    start(
+        {[]() -> std::shared_ptr<const StudioData> { throw AppException(studioText("catálogo roto")); }, {}});
+    EXPECT_EQ(state->errorText(), studioText("catálogo roto"));
     EXPECT_FALSE(state->ready());
 
     // A failed resource load keeps nothing and says nothing.
     start({{}, [](QObject*, const std::function<void(ResourceLoad)>& done) {
-               done({nullptr, U("sin copia")});
+               done({nullptr, studioText("sin copia")});
            }});
     EXPECT_TRUE(state->ready());
     EXPECT_FALSE(state->resources());
@@ -131,7 +132,7 @@ TEST_F(StudioViewStateTest, SkillsFollowOnlyReloads) {
     const qsizetype all = state->skills().size();
     const int revision = state->skillsRevision();
 
-    state->setSearch(U("zqxwv"));
+    state->setSearch(studioText("zqxwv"));
     EXPECT_EQ(state->skillsRevision(), revision);  // typing does not reload
     state->submitSearch();
     EXPECT_TRUE(state->skills().isEmpty());
@@ -142,7 +143,7 @@ TEST_F(StudioViewStateTest, SkillsFollowOnlyReloads) {
 
     // A choice in the dialog of further options waits for the next reload.
     const int before = state->skillsRevision();
-    state->toggleWithoutReload(StudioFacet::projectTypes, U("videojuegos"));
+    state->toggleWithoutReload(StudioFacet::projectTypes, studioText("videojuegos"));
     EXPECT_EQ(state->skillsRevision(), before);
     EXPECT_EQ(state->skills().size(), all);
     state->submitSearch();
@@ -153,50 +154,50 @@ TEST_F(StudioViewStateTest, SkillsFollowOnlyReloads) {
 
     // A fixed project type no category has is not sent.
     state->_clear();
-    state->_toggle(StudioFacet::projectTypes, U("pwa"));
+    state->_toggle(StudioFacet::projectTypes, studioText("pwa"));
     EXPECT_EQ(state->skills().size(), all);
-    state->_toggle(StudioFacet::projectTypes, U("pwa"));
+    state->_toggle(StudioFacet::projectTypes, studioText("pwa"));
     EXPECT_TRUE(state->selected(StudioFacet::projectTypes).isEmpty());
-    state->_toggle(StudioFacet::projectTypes, U("Videojuegos"));
+    state->_toggle(StudioFacet::projectTypes, studioText("Videojuegos"));
     EXPECT_EQ(state->skills().size(), games);
 }
 
 TEST_F(StudioViewStateTest, AddingAMockup) {
     start();
     const StudioData& data = *state->catalogue();
-    const PrefabMockup& login = *data.mockup(U("pm-login"));
-    const PrefabMockup& broken = *data.mockup(U("bad"));
+    const PrefabMockup& login = *data.mockup(studioText("pm-login"));
+    const PrefabMockup& broken = *data.mockup(studioText("bad"));
     const QString demo = app->project()->id;
     const QString blueprint = app->editor()->blueprint.id;
     const qsizetype before = core->listMockups(demo).size();
 
     state->_addMockupToProject(broken);
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].contains(U(" · "))) << host.messages[0].toStdString();
+    EXPECT_TRUE(host.messages[0].contains(studioText(" · "))) << host.messages[0].toStdString();
     EXPECT_EQ(core->listMockups(demo).size(), before);
     EXPECT_NE(app->view(), AppView::mockups);
 
     state->_addMockupToProject(login);
-    EXPECT_EQ(host.messages.last(), U("Mockup “Acceso con correo” added to the project"));
+    EXPECT_EQ(host.messages.last(), studioText("Mockup “Acceso con correo” added to the project"));
     ASSERT_EQ(core->listMockups(demo).size(), before + 1);
     ASSERT_TRUE(app->selectedMockupId);
     EXPECT_EQ(stored(*app->selectedMockupId)["blueprint_id"], blueprint.toStdString());
     EXPECT_EQ(app->view(), AppView::mockups);
 
     // A project without blueprints: no editor, so no blueprint.
-    const Project empty = core->createProject(U("Vacío"), QString());
+    const Project empty = core->createProject(studioText("Vacío"), QString());
     app->openProject(empty.id);
     ASSERT_EQ(app->editor(), nullptr);
     AppLocalizations::setCurrent(QStringLiteral("es"));
     state->_addMockupToProject(login);
-    EXPECT_EQ(host.messages.last(), U("Mockup «Acceso con correo» añadido al proyecto"));
+    EXPECT_EQ(host.messages.last(), studioText("Mockup «Acceso con correo» añadido al proyecto"));
     ASSERT_EQ(core->listMockups(empty.id).size(), 1);
     EXPECT_EQ(stored(core->listMockups(empty.id)[0].id)["blueprint_id"], "");
 
     app->deleteProject(empty.id);
     ASSERT_FALSE(app->project());
     state->_addMockupToProject(login);
-    EXPECT_EQ(host.messages.last(), U("Abra primero un proyecto (o créelo desde un experto)."));
+    EXPECT_EQ(host.messages.last(), studioText("Abra primero un proyecto (o créelo desde un experto)."));
 }
 
 TEST_F(StudioViewStateTest, RecordingAResourceInTheBlueprint) {
@@ -205,9 +206,9 @@ TEST_F(StudioViewStateTest, RecordingAResourceInTheBlueprint) {
     ASSERT_TRUE(editor);
     ASSERT_FALSE(editor->dirty);
     state->_usarRecurso(resource("r-1"));
-    EXPECT_EQ(host.messages.last(), U("Iconos recorded in the blueprint traceability."));
+    EXPECT_EQ(host.messages.last(), studioText("Iconos recorded in the blueprint traceability."));
     state->_usarRecurso(resource("r-1"));
-    EXPECT_EQ(host.messages.last(), U("Iconos was already recorded."));
+    EXPECT_EQ(host.messages.last(), studioText("Iconos was already recorded."));
     const Json& list = editor->blueprint.metadata["resources"];
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["id"], "r-1");
@@ -226,10 +227,11 @@ TEST_F(StudioViewStateTest, RecordingAResourceInTheBlueprint) {
     state->_usarRecurso(resource("r-2"));
     EXPECT_EQ(editor->blueprint.metadata["resources"].size(), 1u);
 
-    const Project empty = core->createProject(U("Vacío"), QString());
+    const Project empty = core->createProject(studioText("Vacío"), QString());
     app->openProject(empty.id);
     state->_usarRecurso(resource("r-1"));
-    EXPECT_EQ(host.messages.last(), U("Open a project first: the license is recorded in its blueprint."));
+    EXPECT_EQ(host.messages.last(),
+              studioText("Open a project first: the license is recorded in its blueprint."));
 }
 
 TEST_F(StudioViewStateTest, WizardStartsAndSourceLinks) {
@@ -237,24 +239,24 @@ TEST_F(StudioViewStateTest, WizardStartsAndSourceLinks) {
     state->startFromExpert(state->catalogue()->experts[0]);
     ASSERT_EQ(host.starts.size(), 1);
     ASSERT_TRUE(host.starts[0].expert);
-    EXPECT_EQ(host.starts[0].expert->starterIntent, U("Una tienda"));
+    EXPECT_EQ(host.starts[0].expert->starterIntent, studioText("Una tienda"));
     SkillSummary skill;
-    skill.name = U("tdd");
-    skill.description = U("Tests first");
+    skill.name = studioText("tdd");
+    skill.description = studioText("Tests first");
     state->startFromSkill(skill);
     EXPECT_FALSE(host.starts[1].expert);
-    EXPECT_EQ(host.starts[1].preIntent, U("tdd: Tests first"));
-    EXPECT_EQ(host.starts[1].preSkillName, U("tdd"));
+    EXPECT_EQ(host.starts[1].preIntent, studioText("tdd: Tests first"));
+    EXPECT_EQ(host.starts[1].preSkillName, studioText("tdd"));
 
     for (const char* url : {"https://example.org/r", "http://example.org/x"})
         state->openSource(resource("r", url));
     for (const char* url : {"file:///usr/bin/xterm", "javascript:alert(1)", "https://", "custom://run"})
         state->openSource(resource("r", url));
     ASSERT_EQ(host.opened.size(), 2);
-    EXPECT_EQ(host.opened[1], QUrl(U("http://example.org/x")));
+    EXPECT_EQ(host.opened[1], QUrl(studioText("http://example.org/x")));
 
     EXPECT_TRUE(state->skillDetail(state->skills()[0].id));
-    EXPECT_FALSE(state->skillDetail(U("no-such-skill")));
+    EXPECT_FALSE(state->skillDetail(studioText("no-such-skill")));
 }
 
 }  // namespace

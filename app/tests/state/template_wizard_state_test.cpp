@@ -19,7 +19,7 @@
 namespace vx::app {
 namespace {
 
-struct FakeHost : TemplateWizardHost {
+struct TemplateWizardFakeHost : TemplateWizardHost {
     bool guardAnswer = true;
     QStringList messages;
     int closed = 0;
@@ -32,7 +32,7 @@ struct FakeHost : TemplateWizardHost {
     void closeWizard() override { ++closed; }
 };
 
-Json cleanDesign() {
+Json wizardCleanDesign() {
     QFile file(QStringLiteral(VX_APP_FIXTURES_DIR "/vpp_clean_design.json"));
     if (!file.open(QIODevice::ReadOnly)) return Json::object();
     return Json::parse(file.readAll().toStdString());
@@ -42,7 +42,7 @@ Json cleanDesign() {
 // and the project name as free text.
 ProjectTemplate shop(const char* id = "Tienda Online") {
     // The document already carries the English name: unchanged answers change nothing.
-    Json document = cleanDesign();
+    Json document = wizardCleanDesign();
     document["identity"]["name"] = "Shop";
     ProjectTemplate t = ProjectTemplate::fromJson(
         Json{{"id", id},
@@ -141,7 +141,7 @@ protected:
     std::unique_ptr<TemplateWizardState> wizard;
     QList<PrefabMockup> prefabs;
     std::function<QList<PrefabMockup>()> prefabSource;
-    FakeHost host;
+    TemplateWizardFakeHost host;
 };
 
 TEST_F(TemplateWizardStateTest, AdoptionMakesTheBaseProject) {
@@ -382,7 +382,7 @@ TEST_F(TemplateWizardStateTest, SaveOpensTheProject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         AppLocalizations::setCurrent(QString::fromUtf8(c.language));
-        host = FakeHost{};
+        host = TemplateWizardFakeHost{};
         TemplateWizardState& w = start(shop(c.language));
         w.forward();
         w.setName(" Mi tienda ");

@@ -13,11 +13,11 @@
 namespace vx::app {
 namespace {
 
-QString U(const char* text) {
+QString templatesText(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const char* kCatalog = R"([
+const char* kTemplatesCatalog = R"([
   {"id": "auth", "title": "Login", "kind": "scaffold", "platforms": ["web"], "languages": ["TypeScript"],
    "database": "PostgreSQL", "tags_es": ["autenticación"], "files": [{"path": "a.ts", "content": "A"}]},
   {"id": "queue", "title": "Worker", "platforms": ["backend"], "languages": ["Go", "TypeScript"],
@@ -27,7 +27,7 @@ const char* kCatalog = R"([
 ])";
 
 TemplateCatalog catalog() {
-    return TemplateCatalog::parse(U(kCatalog));
+    return TemplateCatalog::parse(templatesText(kTemplatesCatalog));
 }
 
 // A state whose catalogue is in place.
@@ -58,23 +58,24 @@ TEST(TemplatesViewStateTest, LoadsOnTheNextTurn) {
     EXPECT_FALSE(state.loading());
     EXPECT_EQ(state.loadError(), QString());
     ASSERT_TRUE(state.catalog().has_value());
-    EXPECT_EQ(ids(state._visible()), (QStringList{U("auth"), U("queue"), U("ci")}));
+    EXPECT_EQ(ids(state._visible()),
+              (QStringList{templatesText("auth"), templatesText("queue"), templatesText("ci")}));
     EXPECT_EQ(changed.count(), 1);
 }
 
 TEST(TemplatesViewStateTest, FailedLoadKeepsItsText) {
     TemplatesViewState state([]() -> TemplateCatalog {
-        throw AppException(U("no se pudo leer el catálogo de plantillas: No such file"));
+        throw AppException(templatesText("no se pudo leer el catálogo de plantillas: No such file"));
     });
     QCoreApplication::processEvents();
     EXPECT_FALSE(state.loading());
     EXPECT_FALSE(state.catalog().has_value());
-    EXPECT_EQ(state.loadError(), U("no se pudo leer el catálogo de plantillas: No such file"));
+    EXPECT_EQ(state.loadError(), templatesText("no se pudo leer el catálogo de plantillas: No such file"));
     EXPECT_TRUE(state._visible().isEmpty());
 
-    TemplatesViewState bad([] { return TemplateCatalog::parse(U("{")); });
+    TemplatesViewState bad([] { return TemplateCatalog::parse(templatesText("{")); });
     QCoreApplication::processEvents();
-    EXPECT_TRUE(bad.loadError().startsWith(U("catálogo de plantillas no válido: ")));
+    EXPECT_TRUE(bad.loadError().startsWith(templatesText("catálogo de plantillas no válido: ")));
 }
 
 TEST(TemplatesViewStateTest, NoLoadOnceGone) {
@@ -97,24 +98,28 @@ TEST(TemplatesViewStateTest, FiltersAndQueryCombine) {
         const char* query;
         QStringList expected;
     } cases[] = {
-        {"", "", "", "", {U("auth"), U("queue"), U("ci")}},
-        {"web", "", "", "", {U("auth"), U("ci")}},
+        {"", "", "", "", {templatesText("auth"), templatesText("queue"), templatesText("ci")}},
+        {"web", "", "", "", {templatesText("auth"), templatesText("ci")}},
         {"Web", "", "", "", {}},  // exact text
-        {"", "TypeScript", "", "", {U("auth"), U("queue")}},
-        {"", "", "SQLite", "", {U("ci")}},
-        {"backend", "TypeScript", "", "", {U("queue")}},
-        {"", "", "", "autenticacion", {U("auth")}},  // a Spanish tag, accents folded
-        {"", "", "", "colas", {U("queue")}},
-        {"", "", "", "docker login", {U("auth"), U("ci")}},  // either term
+        {"", "TypeScript", "", "", {templatesText("auth"), templatesText("queue")}},
+        {"", "", "SQLite", "", {templatesText("ci")}},
+        {"backend", "TypeScript", "", "", {templatesText("queue")}},
+        {"", "", "", "autenticacion", {templatesText("auth")}},  // a Spanish tag, accents folded
+        {"", "", "", "colas", {templatesText("queue")}},
+        {"", "", "", "docker login", {templatesText("auth"), templatesText("ci")}},  // either term
         {"web", "", "", "worker", {}},
-        {"", "", "", "x", {U("auth"), U("queue"), U("ci")}},  // too short to be a term
+        {"",
+         "",
+         "",
+         "x",
+         {templatesText("auth"), templatesText("queue"), templatesText("ci")}},  // too short to be a term
     };
     for (const Case& c : cases) {
         const auto state = loaded();
-        state->setPlatformFilter(U(c.platform));
-        state->setLanguageFilter(U(c.language));
-        state->setDatabaseFilter(U(c.database));
-        state->setQuery(U(c.query));
+        state->setPlatformFilter(templatesText(c.platform));
+        state->setLanguageFilter(templatesText(c.language));
+        state->setDatabaseFilter(templatesText(c.database));
+        state->setQuery(templatesText(c.query));
         const QString row = QStringLiteral("%1|%2|%3|%4").arg(c.platform, c.language, c.database, c.query);
         EXPECT_EQ(ids(state->_visible()), c.expected) << row.toStdString();
         QStringList byIndex;
@@ -132,8 +137,8 @@ TEST(TemplatesViewStateTest, ClearFiltersResetsEverythingAtOnce) {
         const auto state = loaded();
         EXPECT_FALSE(state->filtered());
         QSignalSpy changed(state.get(), &TemplatesViewState::changed);
-        (state.get()->*setter)(U("web"));
-        (state.get()->*setter)(U("web"));  // the same value again changes nothing
+        (state.get()->*setter)(templatesText("web"));
+        (state.get()->*setter)(templatesText("web"));  // the same value again changes nothing
         EXPECT_EQ(changed.count(), 1);
         EXPECT_TRUE(state->filtered());
         state->_clearFilters();
@@ -161,7 +166,7 @@ TEST(TemplatesViewStateTest, AllFilesText) {
     for (const Case& c : cases) {
         const auto t = CodeTemplate::fromJson(parseOrderedJson(c.json));
         ASSERT_TRUE(t.has_value()) << c.json;
-        EXPECT_EQ(templateAllFiles(*t), U(c.expected)) << c.json;
+        EXPECT_EQ(templateAllFiles(*t), templatesText(c.expected)) << c.json;
     }
 }
 

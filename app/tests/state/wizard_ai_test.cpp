@@ -27,14 +27,14 @@ using testing::FakeReply;
 
 namespace {
 
-QByteArray chatReply(const QString& content) {
+QByteArray wizardChatReply(const QString& content) {
     Json body = {{"choices",
                   Json::array({{{"message", {{"role", "assistant"}, {"content", content.toStdString()}}}}})}};
     return QByteArray::fromStdString(body.dump());
 }
 
 FakeReply answer(const char* content) {
-    return FakeReply::json(chatReply(QString::fromUtf8(content)));
+    return FakeReply::json(wizardChatReply(QString::fromUtf8(content)));
 }
 
 FakeReply failure() {
@@ -204,7 +204,7 @@ private slots:
         connectProvider();
         w()._intentCtrl.setText(QStringLiteral("citas"));
         w()._descriptionCtrl.setText(QStringLiteral("breve"));
-        provider_->script({FakeReply::json(chatReply(QString::fromUtf8(reply)))});
+        provider_->script({FakeReply::json(wizardChatReply(QString::fromUtf8(reply)))});
         w()._improveIntent();
         QVERIFY(w()._aiBusy);
         settle(1);
@@ -250,7 +250,7 @@ private slots:
         QFETCH(QString, error);
         connectProvider();
         provider_->script(
-            {reply.isEmpty() ? failure() : FakeReply::json(chatReply(QString::fromUtf8(reply)))});
+            {reply.isEmpty() ? failure() : FakeReply::json(wizardChatReply(QString::fromUtf8(reply)))});
         w()._askGuide();
         QVERIFY(w()._guides[0].loading);
         settle(1);
@@ -358,7 +358,8 @@ private slots:
         QFETCH(QList<QByteArray>, replies);
         QList<FakeReply> script;
         for (const QByteArray& reply : replies)
-            script << (reply.isEmpty() ? failure() : FakeReply::json(chatReply(QString::fromUtf8(reply))));
+            script << (reply.isEmpty() ? failure()
+                                       : FakeReply::json(wizardChatReply(QString::fromUtf8(reply))));
         provider_->script(script);
         std::optional<Json> before;
         if (byNext) {
@@ -512,7 +513,7 @@ private slots:
         QFETCH(QString, error);
         advanceTo(6);
         connectProvider();
-        provider_->script({FakeReply::json(chatReply(QString::fromUtf8(reply)))});
+        provider_->script({FakeReply::json(wizardChatReply(QString::fromUtf8(reply)))});
         w()._runReview();
         QVERIFY(w()._reviewing);
         QVERIFY(w()._reviewed);
@@ -553,7 +554,7 @@ private slots:
         const int phase = w()._phase;
         const std::optional<Json> design = w()._blueprint;
         provider_->respond([](const testing::FakeRequest&) {
-            return FakeReply::json(chatReply(QStringLiteral(
+            return FakeReply::json(wizardChatReply(QStringLiteral(
                 R"({"intencion":"Nueva","descripcion":"Nueva","answer":"a","recommendations":[],"pending":[],)"
                 R"("findings":[{"severity":"warning","problem":"P"}],"nodes":[{"id":"n1","name":"X"}]})")));
         });

@@ -17,9 +17,13 @@ QtTestRun findQtTest(const char* name);
 
 }  // namespace vx::app::testing
 
+// The flag's name is made unique with __COUNTER__: a unity build compiles
+// several test files as one unit, and each registers its own run.
+#define VX_QTEST_CONCAT_INNER(a, b) a##b
+#define VX_QTEST_CONCAT(a, b) VX_QTEST_CONCAT_INNER(a, b)
 #define VX_QTEST_MAIN(TestObject)                                                       \
     namespace {                                                                         \
-    const bool vxQtTestRegistered =                                                     \
+    const bool VX_QTEST_CONCAT(vxQtTestRegistered, __COUNTER__) =                       \
         ::vx::app::testing::registerQtTest(__FILE__, [](int argc, char** argv) -> int { \
             QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();          \
             QTEST_MAIN_SETUP()                                                          \

@@ -35,14 +35,14 @@ Json data(CoreHandle* handle, const std::string& op, const Json& payload) {
     return reply["data"];
 }
 
-Json node(const std::string& id, const std::string& name) {
+Json concurrency_node(const std::string& id, const std::string& name) {
     return {{"id", id}, {"kind", "screen"}, {"name", name}, {"position", {{"x", 0.0}, {"y", 0.0}}}};
 }
 
 // A two-node document whose metadata names its writer and step, so a stored
 // revision can be told apart from every other.
 Json tagged_document(int writer, int step) {
-    return {{"nodes", {node("a", "Login"), node("b", "Home")}},
+    return {{"nodes", {concurrency_node("a", "Login"), concurrency_node("b", "Home")}},
             {"connections", {{{"id", "c"}, {"source", "a"}, {"target", "b"}, {"kind", "flow"}}}},
             {"metadata", {{"writer", writer}, {"step", step}}}};
 }

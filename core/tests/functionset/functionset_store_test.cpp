@@ -27,7 +27,7 @@ using json::Value;
 using test::failure;
 using test::link;
 
-Node node(const std::string& id, NodeKind kind, std::optional<std::string> parent = std::nullopt) {
+Node store_node(const std::string& id, NodeKind kind, std::optional<std::string> parent = std::nullopt) {
     return test::node(id, "Node " + id, kind, std::move(parent));
 }
 
@@ -37,8 +37,8 @@ protected:
         project_ = create_project(db(), "Project", "", "");
         // sys > a, b; out beside it.
         Document document;
-        document.nodes = {node("sys", NodeKind::System), node("a", NodeKind::Process, "sys"),
-                          node("b", NodeKind::Process, "sys"), node("out", NodeKind::Screen)};
+        document.nodes = {store_node("sys", NodeKind::System), store_node("a", NodeKind::Process, "sys"),
+                          store_node("b", NodeKind::Process, "sys"), store_node("out", NodeKind::Screen)};
         document.connections = {link("ab", "a", "b"), link("bo", "b", "out"), link("so", "sys", "out")};
         blueprint_ = create_blueprint(db(), project_.id, "Flow", "", document);
     }

@@ -19,13 +19,13 @@ std::string parse_error(const std::string& text, ParseOptions options = {}) {
     return "no error";
 }
 
-struct ErrorCase {
+struct TextErrorCase {
     const char* text;
     const char* message;
 };
 
 TEST(JsonText, ScannerMessagesAndPositions) {
-    const ErrorCase cases[] = {
+    const TextErrorCase cases[] = {
         {"", "EOF while parsing a value at line 1 column 0"},
         {"   ", "EOF while parsing a value at line 1 column 3"},
         {"{", "EOF while parsing an object at line 1 column 1"},

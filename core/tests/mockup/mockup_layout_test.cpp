@@ -15,7 +15,7 @@ struct Box {
     double x, y, w, h;
 };
 
-struct Case {
+struct LayoutCase {
     std::string name;
     MockupLayout parent;
     // The children's own sizes.
@@ -56,7 +56,7 @@ VisualNode parent_of(const MockupLayout& layout, const std::vector<std::pair<dou
 
 TEST(MockupLayout, BoxesOfRowsColumnsAndGrids) {
     const double third = 280.0 / 3.0;
-    const std::vector<Case> cases = {
+    const std::vector<LayoutCase> cases = {
         {"row with padding, gap, centre and flexible children",
          with(row(400, 100), [](auto& l) { l.padding = 10, l.gap = 20, l.align = LayoutAlign::Center; }),
          {{100, 30}, {0, 0}, {0, 50}},
@@ -142,7 +142,7 @@ TEST(MockupLayout, BoxesOfRowsColumnsAndGrids) {
          {{1, 1}, {1, 1}, {1, 1}},
          {{0, 0, 0, 0}, {20, 0, 0, 0}, {0, 20, 0, 0}}},
     };
-    for (const Case& c : cases) {
+    for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
         VisualNode parent = parent_of(c.parent, c.sizes);
         resolve_layout(parent);

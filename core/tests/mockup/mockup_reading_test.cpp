@@ -76,7 +76,7 @@ std::string seventeen_nulls() {
     return list + "]";
 }
 
-struct Case {
+struct ReadingCase {
     std::string input;
     std::string payload;
     // Empty: the same message as the payload's.
@@ -86,7 +86,7 @@ struct Case {
 TEST(MockupReading, MessagesOnBothPaths) {
     const std::string twelve =
         R"(["r","screen","R",true,{"x":0,"y":0,"w":1,"h":1},{},null,{},null,"precise",[],1])";
-    const std::vector<Case> cases = {
+    const std::vector<ReadingCase> cases = {
         // Document shapes.
         {"{}", "missing field `root`"},
         {"null", "invalid type: null, expected struct MockupDoc"},
@@ -220,7 +220,7 @@ TEST(MockupReading, MessagesOnBothPaths) {
         {with_tokens(R"({"muted":"a","muted":"b"})"), "ok", "duplicate field `muted`"},
         {with_root(R"("props":{"k":1,"k":2})"), "ok"},
     };
-    for (const Case& c : cases) {
+    for (const ReadingCase& c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(payload_outcome(c.input), c.payload);
         EXPECT_EQ(stored_outcome(c.input), c.stored.empty() ? c.payload : c.stored);

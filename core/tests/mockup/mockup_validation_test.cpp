@@ -50,7 +50,7 @@ std::string box(const std::string& id, double x, double y, double w, double h,
     return node(id, "panel", id, x, y, w, h, extra);
 }
 
-struct Case {
+struct ValidationCase {
     std::string name;
     std::string doc;
     std::vector<std::string> expected;
@@ -58,7 +58,7 @@ struct Case {
 };
 
 TEST(MockupValidation, Findings) {
-    const std::vector<Case> cases = {
+    const std::vector<ValidationCase> cases = {
         {"a clean screen", screen({box("a", 10, 10, 100, 40)}), {}},
         {"zero viewport",
          screen({}, R"("viewport":{"width":0,"height":600})"),
@@ -163,7 +163,7 @@ TEST(MockupValidation, Findings) {
          screen({box("h", 0, 0, 0, 10, R"("visible":false)")}),
          {"E invalid_visual_size @h: «h» tiene tamaño no positivo (0 x 10)"}},
     };
-    for (const Case& c : cases) {
+    for (const ValidationCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(findings(c.doc, c.known), c.expected);
     }

@@ -10,7 +10,7 @@
 namespace vx {
 namespace {
 
-PromptProject document_from(const char* text) {
+PromptProject graph_document_from(const char* text) {
     return read_prompt_project_value(json::parse_text(text));
 }
 
@@ -22,7 +22,7 @@ TEST(ArtifactGraphTest, EmptyDocumentHasNoGraph) {
 // by a requirement's link before the process is reached and keeps the label
 // p1; task:t-2 keeps the bare id a component's link gave it.
 TEST(ArtifactGraphTest, NodesInByteOrderAndEdgesInStepOrder) {
-    const PromptProject document = document_from(R"({
+    const PromptProject document = graph_document_from(R"({
       "requirements": [
         {"id": "r-1", "code": "FR-001", "title": "Alta",
          "links": ["process:p1", "requirement:FR-001", "sin dos puntos", " : vacío", "skill: s-1 "]},
@@ -91,7 +91,7 @@ TEST(ArtifactGraphTest, NodesInByteOrderAndEdgesInStepOrder) {
 TEST(ArtifactGraphTest, KeysAreUsedAsWritten) {
     // A code with a leading space keeps it; the trimmed link names another node.
     // A bare "requirement:" names the node with the empty key.
-    const ArtifactGraph graph = build_artifact_graph(document_from(R"({
+    const ArtifactGraph graph = build_artifact_graph(graph_document_from(R"({
       "requirements": [{"id": "r-1", "code": " FR-1", "title": "Uno", "links": ["requirement:FR-1", "requirement:"]}]
     })"));
     ASSERT_EQ(graph.nodes.size(), 3u);
@@ -119,13 +119,13 @@ TEST(ImpactTest, WorkedExample) {
         {"id": "task:t-02", "kind": "task", "label": "Pantalla", "reason": "«Pantalla» depende de «t-01»",
          "via": "task:t-01", "depth": 2}]
     })");
-    const PromptProject document = document_from(kWorkedExample);
+    const PromptProject document = graph_document_from(kWorkedExample);
     EXPECT_EQ(prompt_project_impact(document, "requirement:FR-001"), expected);
     EXPECT_EQ(prompt_project_impact(document, " \trequirement:FR-001\u3000"), expected);
 }
 
 TEST(ImpactTest, TargetsThatReachNothing) {
-    const PromptProject document = document_from(R"({
+    const PromptProject document = graph_document_from(R"({
       "mockups": [{"mockup_id": "m-1", "name": "Inicio"}],
       "tasks": [{"id": "t-1"}]
     })");
@@ -148,7 +148,7 @@ TEST(ImpactTest, TargetsThatReachNothing) {
 }
 
 TEST(ImpactTest, EachArtifactListedOnceByItsFirstEdge) {
-    const PromptProject document = document_from(R"({
+    const PromptProject document = graph_document_from(R"({
       "tasks": [{"id": "a", "title": "A", "depends_on": ["b"]},
                 {"id": "b", "title": "B", "depends_on": ["a", "a"], "links": ["task:a"]},
                 {"id": "c", "title": "C", "links": ["task:b"], "depends_on": ["a"]}]

@@ -13,7 +13,7 @@
 namespace vx {
 namespace {
 
-PromptProject document_from(const std::string& text) {
+PromptProject master_document_from(const std::string& text) {
     return read_prompt_project_value(json::parse_text(text));
 }
 
@@ -86,16 +86,16 @@ TEST(MasterPrompt, Blocks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.document);
-        const std::string text = render_master_prompt(document_from(c.document));
+        const std::string text = render_master_prompt(master_document_from(c.document));
         EXPECT_NE(text.find(c.piece), std::string::npos) << text;
     }
     // A definition of done alone is not written.
-    EXPECT_EQ(render_master_prompt(document_from(R"({"testing":{"definition_of_done":["d"]}})")),
+    EXPECT_EQ(render_master_prompt(master_document_from(R"({"testing":{"definition_of_done":["d"]}})")),
               kEmptyMasterPrompt);
 }
 
 TEST(RequirementDocuments, Blocks) {
-    const PromptProject document = document_from(R"({"requirements":[
+    const PromptProject document = master_document_from(R"({"requirements":[
         {"code":"FR-010","title":"B","statement":" s ","kind":"functional","priority":"must","status":"ok",
          "acceptance":["a|b"," "],"links":["x",""]},
         {"title":"A","status":"draft","acceptance":[" "]},
@@ -117,7 +117,7 @@ TEST(RequirementDocuments, Blocks) {
 }
 
 TEST(ArchitectureDocuments, ProcessAndDecisions) {
-    const PromptProject document = document_from(R"({"processes":[
+    const PromptProject document = master_document_from(R"({"processes":[
         {"name":"","trigger":"  clic","inputs":["a",""],"rules":[" "],"errors":["e"],
          "pseudocode":{"statements":[{"op":"guardar","target":"Pedido"}]},"links":["r"]},
         {"name":"P","summary":" s ","pseudocode":{"statements":[]}}],
@@ -134,7 +134,7 @@ TEST(ArchitectureDocuments, ProcessAndDecisions) {
               "puede revisar.\n\n"
               "## Decisión\n\n**Por qué:** \n\n## T\n\n");
     EXPECT_EQ(
-        render_architecture_document(document_from(R"({"architecture":{"style":"capas"}})"), {}),
+        render_architecture_document(master_document_from(R"({"architecture":{"style":"capas"}})"), {}),
         "# Arquitectura — Proyecto sin nombre\n\n| Faceta | Decisión |\n|---|---|\n| Estilo | capas |\n\n");
 }
 
@@ -145,7 +145,7 @@ TEST(EntryDocuments, ScoreFindingsAndFolderRows) {
     report.findings = {{"a", "construccion", FindingSeverity::Critical, "sin plan", "", ""},
                        {"b", "datos", FindingSeverity::Inconsistency, "roto", "", ""},
                        {"c", "datos", FindingSeverity::Warning, "aviso", "", ""}};
-    const PromptProject document = document_from(
+    const PromptProject document = master_document_from(
         R"({"identity":{"name":" ","out_of_scope":[" "]},"name":"Tienda","architecture":{"deploy_strategy":"x"},)"
         R"("instructions":{"must_read_order":["02-arquitectura/"," "]},"mockups":[{}],"goals":[]})");
     const std::string entry = render_entry_document(document, 3, report, "MAESTRO");
@@ -169,7 +169,7 @@ TEST(EntryDocuments, ScoreFindingsAndFolderRows) {
 }
 
 TEST(AgentDocuments, PlanStepsAndChecklist) {
-    const PromptProject document = document_from(
+    const PromptProject document = master_document_from(
         R"({"architecture":{"language":"X"},"data_model":{"entities":[{},{}]},"identity":{"scope":["a",""," c"]},)"
         R"("mockups":[{}],"testing":{"cases":[{"id":"t1"},{"id":"t2","title":"T"},{},{}],"definition_of_done":[" "]},)"
         R"("requirements":[{"title":"R"}],"deliverables":[{"title":"D"}],"tasks":[{"id":"k"}]})");
@@ -189,13 +189,13 @@ TEST(AgentDocuments, PlanStepsAndChecklist) {
               "\n## Verificación\n\n- [ ] Prueba: t1\n- [ ] Prueba: T\n- [ ] Prueba: \n- [ ] Prueba: \n"
               "\n## Entregables\n\n- [ ] D\n"
               "\n## Terminado cuando\n\n- [ ]  \n");
-    EXPECT_NE(render_implementation_plan(document_from(R"({"architecture":{"framework":"F"}})"))
+    EXPECT_NE(render_implementation_plan(master_document_from(R"({"architecture":{"framework":"F"}})"))
                   .find("1. **Preparar el entorno**: confirmar stack\n2. **Documentación**"),
               std::string::npos);
 }
 
 TEST(GuideDocuments, ContextsTestingAndEnvironments) {
-    const PromptProject document = document_from(R"({
+    const PromptProject document = master_document_from(R"({
       "contexts":[{"title":"T","kind":"k","summary":"  ","source_note":"n"},{"title":"Solo"}],
       "testing":{"levels":[{"kind":"unidad","scope":"s","tools":["unidad","e2e"]},{"kind":"e2e"}],
                  "cases":[{"id":"c1"}],"coverage_expected":" 80 "},

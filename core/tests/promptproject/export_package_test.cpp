@@ -17,7 +17,7 @@
 namespace vx {
 namespace {
 
-PromptProject document_from(const std::string& text) {
+PromptProject package_document_from(const std::string& text) {
     return read_prompt_project_value(json::parse_text(text));
 }
 
@@ -75,15 +75,15 @@ TEST(ExportPackage, PresenceUsesRawLengths) {
         std::vector<std::string> expected(kSmallestPackage.begin(), kSmallestPackage.begin() + 3);
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         expected.insert(expected.end(), kSmallestPackage.begin() + 3, kSmallestPackage.end());
-        EXPECT_EQ(test::paths_of(build_export_package(document_from(c.document), {})), expected);
+        EXPECT_EQ(test::paths_of(build_export_package(package_document_from(c.document), {})), expected);
     }
 }
 
 TEST(ExportPackage, StemsAreUniquePerFolder) {
     const PromptProject document =
-        document_from(R"({"processes":[{"name":"Login"},{"name":"login"},{"name":""}],)"
-                      R"("diagrams":[{"title":"Login"},{"title":"Flujo"},{"title":"Flujo"}],)"
-                      R"("contexts":[{"title":"Login"}],"architecture":{"platform":"web"}})");
+        package_document_from(R"({"processes":[{"name":"Login"},{"name":"login"},{"name":""}],)"
+                              R"("diagrams":[{"title":"Login"},{"title":"Flujo"},{"title":"Flujo"}],)"
+                              R"("contexts":[{"title":"Login"}],"architecture":{"platform":"web"}})");
     const std::vector<ExportFile> files = build_export_package(document, {});
     const std::vector<std::string> expected = {
         "PROMPTPROJECT.md",
@@ -108,10 +108,12 @@ TEST(ExportPackage, StemsAreUniquePerFolder) {
 }
 
 TEST(ExportText, DisplayNameAndBullets) {
-    EXPECT_EQ(project_display_name(document_from(R"({"identity":{"name":" \u2003"},"name":" Tienda "})")),
-              "Tienda");
-    EXPECT_EQ(project_display_name(document_from(R"({"identity":{"name":" Ñandú "},"name":"Tienda"})")),
-              "Ñandú");
+    EXPECT_EQ(
+        project_display_name(package_document_from(R"({"identity":{"name":" \u2003"},"name":" Tienda "})")),
+        "Tienda");
+    EXPECT_EQ(
+        project_display_name(package_document_from(R"({"identity":{"name":" Ñandú "},"name":"Tienda"})")),
+        "Ñandú");
     EXPECT_EQ(project_display_name(PromptProject{}), "Proyecto sin nombre");
     EXPECT_EQ(markdown_bullets({}), "");
     EXPECT_EQ(markdown_bullets({" ", "\t"}), "");
@@ -140,7 +142,7 @@ std::vector<std::string> counted_package_paths(const PromptProject& document) {
 }
 
 TEST(ExportPackage, ReadOrderCheckUsesThePackagePaths) {
-    const PromptProject document = document_from(
+    const PromptProject document = package_document_from(
         R"({"instructions":{"must_read_order":["PROMPTPROJECT.md","./03-datos/","09-instrucciones","falta.md"]},)"
         R"("data_model":{"entities":[{"name":"E"}]}})");
     package_requests = 0;

@@ -13,7 +13,7 @@
 namespace vx {
 namespace {
 
-PromptProject document_from(const std::string& text) {
+PromptProject schema_document_from(const std::string& text) {
     return read_prompt_project_value(json::parse_text(text));
 }
 
@@ -128,7 +128,8 @@ TEST(SqlSchema, Identifiers) {
 }
 
 TEST(SqlSchema, ColumnLinesAndNotes) {
-    const PromptProject document = document_from(R"({"identity":{"name":"Tienda"},"data_model":{"entities":[
+    const PromptProject document =
+        schema_document_from(R"({"identity":{"name":"Tienda"},"data_model":{"entities":[
         {"name":"Pedido","fields":[
           {"name":"id","data_type":"entero","key":"primary"},
           {"name":"email","key":"unique"},
@@ -176,7 +177,7 @@ TEST(SqlSchema, ColumnLinesAndNotes) {
 // Every text that reaches a comment, a literal or an identifier stays there:
 // the schema runs and makes exactly the tables of the entities.
 TEST(SqlSchema, HostileValuesStayInert) {
-    const PromptProject document = document_from(R"json({"identity":{"name":"T\n DROP TABLE a; --"},
+    const PromptProject document = schema_document_from(R"json({"identity":{"name":"T\n DROP TABLE a; --"},
       "data_model":{"entities":[
         {"name":"a\u2028DROP TABLE a; --","fields":[
           {"name":"x","data_type":"enum(**//); DROP TABLE b; --)","default_value":"'x'); DROP TABLE t; --"},
@@ -203,7 +204,7 @@ TEST(SqlSchema, FullFixtureRuns) {
 }
 
 TEST(DataModelDocument, TablesAndSections) {
-    const PromptProject document = document_from(R"({"data_model":{"entities":[
+    const PromptProject document = schema_document_from(R"({"data_model":{"entities":[
         {"name":"","fields":[]},
         {"name":"E","description":" d ","fields":[{"name":"x|y","nullable":true,"references":"A.id"}],
          "indexes":["  ","email"],"rules":[" "]}],

@@ -15,7 +15,7 @@ namespace {
 
 using json::Value;
 
-Value parse(const char* text) {
+Value ops_value(const char* text) {
     return Value::parse(text);
 }
 
@@ -52,7 +52,7 @@ TEST(PseudocodeOpsTest, ParseTextReplyIsTheValueReply) {
     for (const char* payload : {"{}", R"({"text": 5})"}) {
         std::string out;
         EXPECT_EQ(failure([&] {
-                      pseudocode_parse_op_text(parse(payload), out);
+                      pseudocode_parse_op_text(ops_value(payload), out);
                       return Value();
                   }),
                   "Missing required field 'text'");
@@ -61,23 +61,23 @@ TEST(PseudocodeOpsTest, ParseTextReplyIsTheValueReply) {
 
 TEST(PseudocodeOpsTest, Parse) {
     for (const char* payload : {"{}", R"({"text": null})", R"({"text": 5})"}) {
-        EXPECT_EQ(failure([&] { return pseudocode_parse_op(parse(payload)); }),
+        EXPECT_EQ(failure([&] { return pseudocode_parse_op(ops_value(payload)); }),
                   "Missing required field 'text'");
     }
-    EXPECT_EQ(pseudocode_parse_op(parse(R"({"text": ""})")),
-              parse(R"({"errors": [], "ok": true, "program": {"statements": []}})"));
-    EXPECT_EQ(pseudocode_parse_op(parse(R"({"text": "DEFINIR x = 1\nSI x\nFIN"})")), parse(R"({
+    EXPECT_EQ(pseudocode_parse_op(ops_value(R"({"text": ""})")),
+              ops_value(R"({"errors": [], "ok": true, "program": {"statements": []}})"));
+    EXPECT_EQ(pseudocode_parse_op(ops_value(R"({"text": "DEFINIR x = 1\nSI x\nFIN"})")), ops_value(R"({
         "errors": [], "ok": true, "program": {"statements": [
             {"data_type": null, "op": "definir", "value": "1", "variable": "x"},
             {"condition": "x", "else_body": [], "op": "si", "then_body": []}]}})"));
-    EXPECT_EQ(pseudocode_parse_op(parse(R"({"text": "FIN\nASIGNAR x"})")), parse(R"({"errors": [
+    EXPECT_EQ(pseudocode_parse_op(ops_value(R"({"text": "FIN\nASIGNAR x"})")), ops_value(R"({"errors": [
             {"line": 1, "message": "«FIN» sin bloque abierto"},
             {"line": 2, "message": "ASIGNAR necesita la forma «variable = expresión»"}],
         "ok": false, "program": null})"));
 }
 
 TEST(PseudocodeOpsTest, Render) {
-    EXPECT_EQ(pseudocode_render_op(Value::object()), parse(R"({"text": ""})"));
+    EXPECT_EQ(pseudocode_render_op(Value::object()), ops_value(R"({"text": ""})"));
     const char* program = R"({"statements": [{"op": "finalizar"}]})";
     struct Case {
         Value locale;
@@ -88,15 +88,16 @@ TEST(PseudocodeOpsTest, Render) {
         {Value(7), "FINISH\n"}, {Value("fr"), "FINISH\n"},       {Value::array({"es"}), "FINISH\n"},
     };
     for (const Case& c : cases) {
-        Value payload = {{"program", parse(program)}};
+        Value payload = {{"program", ops_value(program)}};
         if (!c.locale.is_null()) payload["locale"] = c.locale;
         EXPECT_EQ(pseudocode_render_op(payload)["text"], c.text) << c.locale.dump();
     }
-    EXPECT_EQ(pseudocode_render_op(parse(R"({"program": [[["devolver", "1"]]], "locale": "es"})"))["text"],
-              "DEVOLVER 1\n");
-    EXPECT_EQ(failure([] { return pseudocode_render_op(parse(R"({"program": {"statements": null}})")); }),
+    EXPECT_EQ(
+        pseudocode_render_op(ops_value(R"({"program": [[["devolver", "1"]]], "locale": "es"})"))["text"],
+        "DEVOLVER 1\n");
+    EXPECT_EQ(failure([] { return pseudocode_render_op(ops_value(R"({"program": {"statements": null}})")); }),
               "invalid program: invalid type: null, expected a sequence");
-    EXPECT_EQ(failure([] { return pseudocode_render_op(parse(R"({"program": 5})")); }),
+    EXPECT_EQ(failure([] { return pseudocode_render_op(ops_value(R"({"program": 5})")); }),
               "invalid program: invalid type: integer `5`, expected struct Program");
 }
 
@@ -108,12 +109,12 @@ TEST(PseudocodeOpsTest, ParsedProgramRendersBack) {
 }
 
 TEST(PseudocodeOpsTest, SimulateErrors) {
-    EXPECT_EQ(failure([] { return pseudocode_simulate_op(parse(R"({"inputs": {}, "max_steps": 3})")); }),
+    EXPECT_EQ(failure([] { return pseudocode_simulate_op(ops_value(R"({"inputs": {}, "max_steps": 3})")); }),
               "Missing 'program'");
-    EXPECT_EQ(failure([] { return pseudocode_simulate_op(parse(R"({"program": null})")); }),
+    EXPECT_EQ(failure([] { return pseudocode_simulate_op(ops_value(R"({"program": null})")); }),
               "programa inválido: invalid type: null, expected struct Program");
     EXPECT_EQ(failure([] {
-                  return pseudocode_simulate_op(parse(R"({"program": {"statements": [{"op": "Si"}]}})"));
+                  return pseudocode_simulate_op(ops_value(R"({"program": {"statements": [{"op": "Si"}]}})"));
               }),
               "programa inválido: unknown variant `Si`, expected one of `proceso`, `recibir`, `definir`, "
               "`asignar`, "
@@ -124,8 +125,9 @@ TEST(PseudocodeOpsTest, SimulateErrors) {
 TEST(PseudocodeOpsTest, SimulateLimitsDefaultsAndCaps) {
     // An endless loop reports the step limit plus one; an endless recursion one
     // trace entry per call level up to the depth limit.
-    const Value loop = parse(R"({"statements": [{"op": "mientras", "condition": "verdadero", "body": []}]})");
-    const Value recursion = parse(R"({"statements": [
+    const Value loop =
+        ops_value(R"({"statements": [{"op": "mientras", "condition": "verdadero", "body": []}]})");
+    const Value recursion = ops_value(R"({"statements": [
         {"op": "proceso", "name": "f", "params": [], "body": [{"op": "llamar", "process": "f", "args": []}]},
         {"op": "llamar", "process": "f", "args": []}]})");
     struct Case {
@@ -165,12 +167,13 @@ TEST(PseudocodeOpsTest, SimulateLimitsDefaultsAndCaps) {
 }
 
 TEST(PseudocodeOpsTest, SimulateScenarioMembers) {
-    const Value program = parse(R"({"statements": [{"op": "recibir", "variable": "a", "source": "d"}]})");
+    const Value program = ops_value(R"({"statements": [{"op": "recibir", "variable": "a", "source": "d"}]})");
     // Inputs given as a list reach the simulator, which reads them as empty.
     Value reply = pseudocode_simulate_op(Value{{"program", program}, {"inputs", Value::array({1})}});
     EXPECT_EQ(reply["errors"][0]["code"], "E_INPUT");
-    reply = pseudocode_simulate_op(Value{{"program", program}, {"data", parse(R"({"d": [{"k": 1}]})")}});
-    EXPECT_EQ(reply, parse(R"({"coverage": {"total": 1, "unvisited_roots": [], "visited": 1}, "errors": [],
+    reply = pseudocode_simulate_op(Value{{"program", program}, {"data", ops_value(R"({"d": [{"k": 1}]})")}});
+    EXPECT_EQ(reply,
+              ops_value(R"({"coverage": {"total": 1, "unvisited_roots": [], "visited": 1}, "errors": [],
         "ok": true, "returned": null, "steps": 1,
         "trace": [{"detail": "a = {k: 1}", "i": 1, "op": "RECIBIR", "path": "0"}],
         "truncated": false, "variables": {"a": {"k": 1.0}}})"));

@@ -20,7 +20,7 @@ Value simulate(const StatementList& statements, const Value& inputs = Value::obj
     return simulate_program(Program{statements}, inputs, data, max_steps, max_depth);
 }
 
-Value parse(const char* text) {
+Value runtime_value(const char* text) {
     return Value::parse(text);
 }
 
@@ -33,7 +33,7 @@ StatementList deeply_nested_recursion(int blocks) {
 }
 
 TEST(SimulateTest, EmptyProgram) {
-    EXPECT_EQ(simulate({}), parse(R"({"coverage": {"total": 0, "unvisited_roots": [], "visited": 0},
+    EXPECT_EQ(simulate({}), runtime_value(R"({"coverage": {"total": 0, "unvisited_roots": [], "visited": 0},
         "errors": [], "ok": true, "returned": null, "steps": 0, "trace": [], "truncated": false,
         "variables": {}})"));
 }
@@ -43,7 +43,7 @@ TEST(SimulateTest, CallOfATopLevelProcess) {
         Proceso{"calcular", {"a", "b"}, {Asignar{"s", "a + b"}, Devolver{"s"}}},
         Llamar{"CALCULAR", {"1", "2"}, "r"},
     };
-    EXPECT_EQ(simulate(program), parse(R"~({
+    EXPECT_EQ(simulate(program), runtime_value(R"~({
         "coverage": {"total": 4, "unvisited_roots": [], "visited": 4},
         "errors": [], "ok": true, "returned": null, "steps": 3,
         "trace": [
@@ -60,26 +60,27 @@ TEST(SimulateTest, EntryChoice) {
         Proceso{"Calcular", {"x", "falta"}, {Asignar{"y", "x * 2"}, Llamar{"calcular", {}, "z"}}},
         Proceso{"calcular", {}, {Devolver{"'segundo'"}}},
     };
-    Value reply = simulate(only_processes, parse(R"({"x": 4})"));
-    EXPECT_EQ(reply["variables"], parse(R"({"x": 4.0, "y": 8.0, "z": "segundo"})"));
+    Value reply = simulate(only_processes, runtime_value(R"({"x": 4})"));
+    EXPECT_EQ(reply["variables"], runtime_value(R"({"x": 4.0, "y": 8.0, "z": "segundo"})"));
     EXPECT_EQ(reply["trace"][0]["path"], "0");
     EXPECT_EQ(reply["coverage"]["total"], 2);
 
     // Another top-level statement: the whole list runs and no parameter is bound.
     const StatementList mixed = {Proceso{"p", {"x"}, {}}, Asignar{"y", "x"}};
-    reply = simulate(mixed, parse(R"({"x": 4})"));
-    EXPECT_EQ(reply["variables"], parse(R"({"y": null})"));
-    EXPECT_EQ(reply["coverage"], parse(R"({"total": 2, "unvisited_roots": [], "visited": 2})"));
+    reply = simulate(mixed, runtime_value(R"({"x": 4})"));
+    EXPECT_EQ(reply["variables"], runtime_value(R"({"y": null})"));
+    EXPECT_EQ(reply["coverage"], runtime_value(R"({"total": 2, "unvisited_roots": [], "visited": 2})"));
 }
 
 TEST(SimulateTest, ScenarioShapes) {
     const StatementList program = {Recibir{"a", "fuente"}};
     // Inputs given as an array count as empty; a data member that is not an array is ignored.
-    EXPECT_EQ(simulate(program, parse("[1]"), parse(R"({"fuente": {"a": 1}})"))["errors"][0]["code"],
+    EXPECT_EQ(simulate(program, runtime_value("[1]"),
+                       runtime_value(R"({"fuente": {"a": 1}})"))["errors"][0]["code"],
               "E_INPUT");
     EXPECT_EQ(simulate(program, Value::object(), Value("texto"))["errors"][0]["code"], "E_INPUT");
-    EXPECT_EQ(simulate(program, Value::object(), parse(R"({"fuente": [7, 8]})"))["variables"],
-              parse(R"({"a": 7.0})"));
+    EXPECT_EQ(simulate(program, Value::object(), runtime_value(R"({"fuente": [7, 8]})"))["variables"],
+              runtime_value(R"({"a": 7.0})"));
 }
 
 TEST(SimulateTest, StatementErrors) {
@@ -114,10 +115,10 @@ TEST(SimulateTest, StatementErrors) {
         {{Proceso{"p", {}, {Si{"verdadero", {GenerarError{"dentro", "E1"}}, {}}}}, Llamar{"P", {}, {}}},
          R"([{"code": "E1", "message": "dentro", "raised_in_call": "P"}])"},
     };
-    const Value data = parse(R"({"vacia": [], "filas": [{"a": 1}]})");
+    const Value data = runtime_value(R"({"vacia": [], "filas": [{"a": 1}]})");
     for (const Case& c : cases) {
         Value reply = simulate(c.program, Value::object(), data);
-        EXPECT_EQ(reply["errors"], parse(c.errors)) << reply["errors"].dump();
+        EXPECT_EQ(reply["errors"], runtime_value(c.errors)) << reply["errors"].dump();
         EXPECT_EQ(reply["ok"], false);
     }
     // A failing statement leaves no trace entry.
@@ -134,9 +135,9 @@ TEST(SimulateTest, InputsAndDataStores) {
         Recibir{"b", std::nullopt},
         Recibir{"b", std::nullopt},  // the input was taken
     };
-    Value reply = simulate(program, parse(R"({"b": "dos"})"),
-                           parse(R"({"clientes": [{"edad": 20}, {"edad": 15}, 3]})"));
-    EXPECT_EQ(reply["trace"], parse(R"~([
+    Value reply = simulate(program, runtime_value(R"({"b": "dos"})"),
+                           runtime_value(R"({"clientes": [{"edad": 20}, {"edad": 15}, 3]})"));
+    EXPECT_EQ(reply["trace"], runtime_value(R"~([
         {"detail": "clientes ← 5", "i": 1, "op": "GUARDAR", "path": "0"},
         {"detail": "clientes donde edad > 18 → mayores (1 resultado(s))", "i": 2, "op": "CONSULTAR", "path": "1"},
         {"detail": "ninguno donde primero → p (1 resultado(s))", "i": 3, "op": "CONSULTAR", "path": "2"},
@@ -145,12 +146,12 @@ TEST(SimulateTest, InputsAndDataStores) {
         {"detail": "b = dos", "i": 6, "op": "RECIBIR", "path": "5"}])~"));
     EXPECT_EQ(
         reply["errors"],
-        parse(
+        runtime_value(
             R"([{"code": "E_INPUT", "message": "RECIBIR: falta la entrada «b»; el escenario debe proporcionarla"}])"));
     EXPECT_EQ(reply["variables"],
-              parse(R"({"a": {"edad": 20.0}, "b": "dos", "mayores": [{"edad": 20.0}], "p": null,
+              runtime_value(R"({"a": {"edad": 20.0}, "b": "dos", "mayores": [{"edad": 20.0}], "p": null,
         "todos": [{"edad": 20.0}, {"edad": 15.0}, 3.0, 5.0]})"));
-    EXPECT_EQ(reply["coverage"]["unvisited_roots"], parse(R"(["6"])"));
+    EXPECT_EQ(reply["coverage"]["unvisited_roots"], runtime_value(R"(["6"])"));
 }
 
 TEST(SimulateTest, BranchesAndLoops) {
@@ -163,8 +164,8 @@ TEST(SimulateTest, BranchesAndLoops) {
         Definir{"i", "numero", "0"},
         Mientras{"i < 2", {Asignar{"i", "i + 1"}}},
     };
-    Value reply = simulate(program, Value::object(), parse(R"({"filas": [1, 2]})"));
-    EXPECT_EQ(reply["trace"], parse(R"~([
+    Value reply = simulate(program, Value::object(), runtime_value(R"({"filas": [1, 2]})"));
+    EXPECT_EQ(reply["trace"], runtime_value(R"~([
         {"detail": "0 → SINO", "i": 1, "op": "SI", "path": "0"},
         {"detail": "rama = sino", "i": 2, "op": "ASIGNAR", "path": "0.0"},
         {"detail": "'0' → ENTONCES", "i": 3, "op": "SI", "path": "1"},
@@ -179,24 +180,24 @@ TEST(SimulateTest, BranchesAndLoops) {
         {"detail": "i = 1", "i": 12, "op": "ASIGNAR", "path": "6.0"},
         {"detail": "i = 2", "i": 13, "op": "ASIGNAR", "path": "6.0"}])~"));
     EXPECT_EQ(reply["variables"],
-              parse(R"({"fila": 2.0, "i": 2.0, "n": 3.0, "otra": "entonces", "rama": "sino"})"));
+              runtime_value(R"({"fila": 2.0, "i": 2.0, "n": 3.0, "otra": "entonces", "rama": "sino"})"));
     // Every step is traced: later checks of the loop condition are not steps.
     EXPECT_EQ(reply["steps"], 13);
-    EXPECT_EQ(reply["coverage"], parse(R"({"total": 13, "unvisited_roots": [], "visited": 12})"));
+    EXPECT_EQ(reply["coverage"], runtime_value(R"({"total": 13, "unvisited_roots": [], "visited": 12})"));
     EXPECT_EQ(reply["ok"], true);
 }
 
 TEST(SimulateTest, LoopOverAStoreCoverage) {
     Value reply = simulate({ParaCada{"f", "filas", {Asignar{"a", "f"}, Asignar{"b", "f"}}}}, Value::object(),
-                           parse(R"({"filas": [1, 2, 3]})"));
-    EXPECT_EQ(reply["coverage"], parse(R"({"total": 3, "unvisited_roots": [], "visited": 7})"));
+                           runtime_value(R"({"filas": [1, 2, 3]})"));
+    EXPECT_EQ(reply["coverage"], runtime_value(R"({"total": 3, "unvisited_roots": [], "visited": 7})"));
 }
 
 TEST(SimulateTest, StepLimit) {
     const StatementList five = {Asignar{"a", "1"}, Asignar{"b", "1"}, Asignar{"c", "1"}, Asignar{"d", "1"},
                                 Asignar{"e", "1"}};
-    const Value limit_error =
-        parse(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"}])");
+    const Value limit_error = runtime_value(
+        R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"}])");
 
     Value reply = simulate(five, Value::object(), Value::object(), 0);
     EXPECT_EQ(reply["steps"], 1);
@@ -209,7 +210,7 @@ TEST(SimulateTest, StepLimit) {
     EXPECT_EQ(reply["steps"], 4);
     EXPECT_EQ(reply["trace"].size(), 3u);
     EXPECT_EQ(reply["trace"][2]["i"], 3);
-    EXPECT_EQ(reply["coverage"]["unvisited_roots"], parse(R"(["3", "4"])"));
+    EXPECT_EQ(reply["coverage"]["unvisited_roots"], runtime_value(R"(["3", "4"])"));
     // The refused statement's effect stays, as documented.
     EXPECT_EQ(reply["variables"].size(), 4u);
 
@@ -222,7 +223,7 @@ TEST(SimulateTest, StepLimit) {
         {ParaCada{"x", "filas", {Mientras{"x", {}}}}},
     };
     for (const StatementList& loop : loops) {
-        reply = simulate(loop, Value::object(), parse(R"({"filas": [1]})"), 50);
+        reply = simulate(loop, Value::object(), runtime_value(R"({"filas": [1]})"), 50);
         EXPECT_EQ(reply["errors"], limit_error);
         EXPECT_EQ(reply["steps"], 51);
         EXPECT_EQ(reply["truncated"], true);
@@ -233,18 +234,19 @@ TEST(SimulateTest, StepLimit) {
                      Value::object(), Value::object(), 1);
     EXPECT_EQ(reply["errors"], limit_error);
     EXPECT_EQ(reply["steps"], 2);
-    EXPECT_EQ(reply["variables"], parse(R"({"r": 1.0})"));
+    EXPECT_EQ(reply["variables"], runtime_value(R"({"r": 1.0})"));
 
     // A raise refused at the limit is reported beside the limit.
     reply = simulate({GenerarError{"m", "c"}}, Value::object(), Value::object(), 0);
-    EXPECT_EQ(reply["errors"],
-              parse(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"},
+    EXPECT_EQ(
+        reply["errors"],
+        runtime_value(R"([{"code": "E_LIMIT", "message": "límite de pasos alcanzado: posible bucle infinito"},
         {"code": "c", "message": "m", "raised": true}])"));
 }
 
 TEST(SimulateTest, CallDepth) {
     const StatementList endless = {Proceso{"f", {}, {Llamar{"f", {}, {}}}}, Llamar{"f", {}, {}}};
-    const Value depth_error = parse(
+    const Value depth_error = runtime_value(
         R"~([{"code": "E_DEPTH", "message": "demasiada profundidad de llamadas (posible recursión infinita)"}])~");
     Value reply = simulate(endless, Value::object(), Value::object(), 20000, 16);
     EXPECT_EQ(reply["errors"], depth_error);
@@ -257,7 +259,7 @@ TEST(SimulateTest, CallDepth) {
 
     // Nested bodies and calls together are bounded.
     reply = simulate(deeply_nested_recursion(60), Value::object(), Value::object(), 200000, 64);
-    EXPECT_EQ(reply["errors"], parse(R"~([{"code": "E_DEPTH",
+    EXPECT_EQ(reply["errors"], runtime_value(R"~([{"code": "E_DEPTH",
         "message": "demasiados bloques y llamadas anidados (más de 256 niveles)"}])~"));
     EXPECT_EQ(reply["steps"], 256);
 }
@@ -321,9 +323,10 @@ TEST(SimulateTest, ProcessOutcomes) {
     Value reply = simulate(program);
     EXPECT_EQ(reply["errors"], Value::array());
     EXPECT_EQ(reply["returned"], nullptr);
-    EXPECT_EQ(reply["variables"], parse(R"({"d": 8.0, "n": null, "x": "mío"})"));
-    EXPECT_EQ(reply["trace"].back(), parse(R"({"detail": "", "i": 13, "op": "FINALIZAR", "path": "8.0"})"));
-    EXPECT_EQ(reply["coverage"]["unvisited_roots"], parse(R"(["9"])"));
+    EXPECT_EQ(reply["variables"], runtime_value(R"({"d": 8.0, "n": null, "x": "mío"})"));
+    EXPECT_EQ(reply["trace"].back(),
+              runtime_value(R"({"detail": "", "i": 13, "op": "FINALIZAR", "path": "8.0"})"));
+    EXPECT_EQ(reply["coverage"]["unvisited_roots"], runtime_value(R"(["9"])"));
 
     reply = simulate({Devolver{"5"}, Asignar{"no", "1"}});
     EXPECT_EQ(reply["returned"], 5.0);
@@ -337,12 +340,12 @@ TEST(SimulateTest, ValueBounds) {
     Value reply = simulate({Mientras{"verdadero", {Guardar{"t", "t"}}}});
     EXPECT_EQ(
         reply["errors"],
-        parse(
+        runtime_value(
             R"([{"code": "E_STORE", "message": "GUARDAR en «t»: el almacén pasaría de 100000 elementos"}])"));
     EXPECT_LT(reply["steps"].get<int>(), 40);
 
     reply = simulate({Asignar{"x", "'ab'"}, Mientras{"verdadero", {Asignar{"x", "x + x"}}}});
-    EXPECT_EQ(reply["errors"], parse(R"([{"code": "E_EXPR",
+    EXPECT_EQ(reply["errors"], runtime_value(R"([{"code": "E_EXPR",
         "message": "texto demasiado largo: el resultado pasaría de 1048576 bytes"}])"));
 
     Value deep = Value::array();
@@ -350,13 +353,13 @@ TEST(SimulateTest, ValueBounds) {
         deep = Value::array({deep});
     reply =
         simulate({Guardar{"t", "1"}, Guardar{"t", "t"}}, Value::object(), Value{{"t", Value::array({deep})}});
-    EXPECT_EQ(reply["errors"], parse(R"([{"code": "E_STORE",
+    EXPECT_EQ(reply["errors"], runtime_value(R"([{"code": "E_STORE",
         "message": "GUARDAR en «t»: el almacén pasaría de 64 niveles de anidamiento"}])"));
     EXPECT_EQ(reply["steps"], 1);
 
     reply = simulate({Recibir{"big", std::nullopt}, Mientras{"verdadero", {Guardar{"t", "big"}}}},
                      Value{{"big", std::string(max_text_bytes, 'x')}});
-    EXPECT_EQ(reply["errors"], parse(R"([{"code": "E_STORE",
+    EXPECT_EQ(reply["errors"], runtime_value(R"([{"code": "E_STORE",
         "message": "GUARDAR en «t»: el almacén pasaría de 16777216 bytes de texto"}])"));
     EXPECT_EQ(reply["trace"].size(), 2u + 16u);
     // Details of large values are cut.

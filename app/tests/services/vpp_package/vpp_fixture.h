@@ -2,8 +2,6 @@
 // a Python helper run on files the tests write.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QProcess>
 #include <QString>

@@ -31,7 +31,7 @@ using vx::app::testing::FakeRequest;
 
 namespace {
 
-QString U(const char* text) {
+QString chatText(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -65,14 +65,14 @@ private slots:
     void notConfiguredPutsTheErrorAboveTheUserEntryAndSendsNothing() {
         open();
         choose(0);
-        type(U("Plan the login"));
+        type(chatText("Plan the login"));
         view_->_send();
         const auto& entries = chat()->entries();
         QCOMPARE(entries.size(), 2);
         QVERIFY(entries[0].kind == ChatEntry::Kind::error);
-        QCOMPARE(entries[0].text.en, U("Connect an AI provider first (AI connection section)."));
+        QCOMPARE(entries[0].text.en, chatText("Connect an AI provider first (AI connection section)."));
         QVERIFY(entries[1].kind == ChatEntry::Kind::user);
-        QCOMPARE(entries[1].text.en, U("Plan the login"));
+        QCOMPARE(entries[1].text.en, chatText("Plan the login"));
         QCOMPARE(find<QPlainTextEdit>("chatTask")->toPlainText(), QString());
         QVERIFY(find<QLabel>("chatWarning")->isVisible());
         QVERIFY(provider_->requests().isEmpty());
@@ -81,15 +81,15 @@ private slots:
     void blankTasksAndMissingSkillsSendNothing() {
         configure();
         open();
-        type(U("   "));
+        type(chatText("   "));
         view_->_send();
         QVERIFY(chat()->entries().isEmpty());
 
-        type(U("Plan the login"));
+        type(chatText("Plan the login"));
         QTest::keyClick(find<QPlainTextEdit>("chatTask"), Qt::Key_Return);  // the submit action
         QCOMPARE(chat()->entries().size(), 1);
-        QCOMPARE(chat()->entries()[0].text.en, U("Pick at least one context skill."));
-        QCOMPARE(find<QPlainTextEdit>("chatTask")->toPlainText(), U("Plan the login"));
+        QCOMPARE(chat()->entries()[0].text.en, chatText("Pick at least one context skill."));
+        QCOMPARE(find<QPlainTextEdit>("chatTask")->toPlainText(), chatText("Plan the login"));
         QVERIFY(!find<QLabel>("chatWarning")->isVisible());
         QVERIFY(provider_->requests().isEmpty());
     }
@@ -101,7 +101,7 @@ private slots:
             choose(i);
         QCOMPARE(chat()->contextSkills().size(), 4);
         QCOMPARE(chat()->entries().size(), 1);
-        QCOMPARE(chat()->entries()[0].text.en, U("Up to 4 skills per conversation."));
+        QCOMPARE(chat()->entries()[0].text.en, chatText("Up to 4 skills per conversation."));
         QCoreApplication::processEvents();
         const QList<QPushButton*> chosen = chips("chatChosenChip");
         QCOMPARE(chosen.size(), 4);
@@ -119,12 +119,13 @@ private slots:
         const QList<SkillSummary> found = chat()->candidates();
         QVERIFY(!found.isEmpty());
         for (const SkillSummary& skill : found)
-            QVERIFY(skill.name.toLower().contains(U("sql")) || skill.specialty.toLower().contains(U("sql")));
+            QVERIFY(skill.name.toLower().contains(chatText("sql")) ||
+                    skill.specialty.toLower().contains(chatText("sql")));
         QCOMPARE(chips("chatSkillChip").size(), found.size());
         for (const SkillSummary& skill : chat()->availableSkills()) {
-            QVERIFY(skill.licenseCode != U("incompatible"));
-            QVERIFY(skill.validation != U("rejected"));
-            QVERIFY(skill.status != U("removed"));
+            QVERIFY(skill.licenseCode != chatText("incompatible"));
+            QVERIFY(skill.validation != chatText("rejected"));
+            QVERIFY(skill.status != chatText("removed"));
         }
     }
 
@@ -133,7 +134,7 @@ private slots:
         provider_->script({FakeReply::json(testing::openAiReplyBody("<b>x</b>"))});
         open();
         choose(0);
-        type(U("Plan the login"));
+        type(chatText("Plan the login"));
         find<QPushButton>("chatSend")->click();
         QVERIFY(chat()->busy());
         QCoreApplication::processEvents();
@@ -145,13 +146,13 @@ private slots:
         QCoreApplication::processEvents();
         QLabel* bubble = nullptr;
         for (QLabel* label : view_->findChildren<QLabel*>(QStringLiteral("chatBubble")))
-            if (label->property("kind").toString() == U("agent")) bubble = label;
+            if (label->property("kind").toString() == chatText("agent")) bubble = label;
         QVERIFY(bubble);
-        QCOMPARE(bubble->text(), U("<b>x</b>"));
+        QCOMPARE(bubble->text(), chatText("<b>x</b>"));
         QCOMPARE(bubble->textFormat(), Qt::PlainText);
         QVERIFY(bubble->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(bubble->maximumWidth() <= 720);
-        QCOMPARE(lastUsageStatus(), U("executed"));
+        QCOMPARE(lastUsageStatus(), chatText("executed"));
         QVERIFY(find<QPushButton>("chatSend")->isEnabled());
     }
 
@@ -160,13 +161,13 @@ private slots:
         provider_->script({FakeReply::json(R"({"error":{"message":"boom"}})", 500)});
         open();
         choose(0);
-        type(U("Plan the login"));
+        type(chatText("Plan the login"));
         view_->_send();
         QTRY_VERIFY(!chat()->busy());
         QCOMPARE(chat()->entries().size(), 2);
         QVERIFY(chat()->entries()[1].kind == ChatEntry::Kind::error);
         QVERIFY(!chat()->entries()[1].text.en.isEmpty());
-        QCOMPARE(lastUsageStatus(), U("prepared"));
+        QCOMPARE(lastUsageStatus(), chatText("prepared"));
     }
 
     void afterTwentyExchangesTheCallCarriesTheBriefAndThirteenMessages() {
@@ -187,8 +188,10 @@ private slots:
         const Json& messages = body["messages"];
         QCOMPARE(int(messages.size()), 1 + 13);
         QVERIFY(messages[0]["role"] == "system");
-        const QString brief =
-            core_->createSkillUsage(U("task 20"), U("arquitecto"), {chat()->contextSkills()[0].id}).brief;
+        const QString brief = core_
+                                  ->createSkillUsage(chatText("task 20"), chatText("arquitecto"),
+                                                     {chat()->contextSkills()[0].id})
+                                  .brief;
         QVERIFY(!brief.isEmpty());
         QCOMPARE(toQString(messages[0]["content"].get<std::string>()), brief);
         QVERIFY(messages[1]["content"] == "task 14");  // the last 12 history items start here
@@ -201,11 +204,11 @@ private slots:
     void spanishTexts() {
         AppLocalizations::setCurrent(QStringLiteral("es"));
         open();
-        QCOMPARE(find<QLabel>("chatTitle")->text(), U("Agente"));
-        QCOMPARE(find<QPushButton>("chatSend")->text(), U("Enviar"));
+        QCOMPARE(find<QLabel>("chatTitle")->text(), chatText("Agente"));
+        QCOMPARE(find<QPushButton>("chatSend")->text(), chatText("Enviar"));
         QCOMPARE(find<QLabel>("chatFooter")->text(),
-                 U("Máximo 4 skills por conversación. · Registrado en Skills → Actividad"));
-        QCOMPARE(find<QComboBox>("chatRoleMenu")->currentText(), U("1 · Mapa del sistema completo"));
+                 chatText("Máximo 4 skills por conversación. · Registrado en Skills → Actividad"));
+        QCOMPARE(find<QComboBox>("chatRoleMenu")->currentText(), chatText("1 · Mapa del sistema completo"));
         AppLocalizations::setCurrent(QStringLiteral("en"));
     }
 

@@ -33,7 +33,7 @@ using vx::app::testing::FakeRequest;
 
 namespace {
 
-QString U(const char* text) {
+QString roomText(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -97,30 +97,31 @@ private slots:
     void withoutAiTheTeamComesFromRecommendationsAndNothingIsSent() {
         open();
         QVERIFY(!room()->automatic);  // Granular when AI is off
-        typeIdea(U("Una app de pedidos con base de datos SQL y API REST"));
+        typeIdea(roomText("Una app de pedidos con base de datos SQL y API REST"));
         click("roomConvene");
-        QCOMPARE(room()->phase, U("experts"));
+        QCOMPARE(room()->phase, roomText("experts"));
         QVERIFY(!room()->experts.isEmpty());
-        QVERIFY(room()->experts[0].roleName.startsWith(U("Especialista en ")));
+        QVERIFY(room()->experts[0].roleName.startsWith(roomText("Especialista en ")));
         QCOMPARE(room()->questions.size(), 3);
-        QCOMPARE(room()->questions[0].question, U("¿Dónde vivirá la aplicación?"));
+        QCOMPARE(room()->questions[0].question, roomText("¿Dónde vivirá la aplicación?"));
         QVERIFY(room()->selected.isEmpty());
         QVERIFY(provider_->requests().isEmpty());
         QVERIFY(find<QWidget>("roomGenerateWarning"));
 
         click("roomGenerate");
-        QCOMPARE(room()->error->en, U("Select at least one expert"));
+        QCOMPARE(room()->error->en, roomText("Select at least one expert"));
         clickExpert(0);
         click("roomGenerate");
-        QCOMPARE(room()->error->en, U("Connect a provider in the AI section to get help with your design."));
+        QCOMPARE(room()->error->en,
+                 roomText("Connect a provider in the AI section to get help with your design."));
         QVERIFY(provider_->requests().isEmpty());
 
         // The steps card after the analysis: steps 1 and 2 done.
         const QList<QWidget*> steps = shown("roomStep");
         QCOMPARE(steps.size(), 5);
-        QCOMPARE(steps[0]->property("state").toString(), U("done"));
-        QCOMPARE(steps[1]->property("state").toString(), U("done"));
-        QCOMPARE(steps[2]->property("state").toString(), U("todo"));
+        QCOMPARE(steps[0]->property("state").toString(), roomText("done"));
+        QCOMPARE(steps[1]->property("state").toString(), roomText("done"));
+        QCOMPARE(steps[2]->property("state").toString(), roomText("todo"));
     }
 
     void anAnalysisWithoutUsableExpertsKeepsTheTeamButTakesItsQuestions() {
@@ -131,9 +132,9 @@ private slots:
         convene();
         QCOMPARE(requests_["analysis"].size(), 1);
         const QString user = userText(requests_["analysis"][0]);
-        QVERIFY(user.startsWith(U("IDEA:\nUna app de pedidos")));
+        QVERIFY(user.startsWith(roomText("IDEA:\nUna app de pedidos")));
         QVERIFY(user.count(QLatin1Char('\n')) <= 30 + 5);  // at most 30 catalogue lines
-        QVERIFY(room()->experts[0].roleName.startsWith(U("Especialista en ")));
+        QVERIFY(room()->experts[0].roleName.startsWith(roomText("Especialista en ")));
         QCOMPARE(room()->questions.size(), 1);
         QCOMPARE(room()->answers.value(0), 1);
         QCOMPARE(room()->selected.size(), room()->experts.size());  // automatic with AI on
@@ -154,12 +155,13 @@ private slots:
         QVERIFY(second.startsWith(first));
         QCOMPARE(
             second.mid(first.size()),
-            U("\n\nThe previous structure failed validation. Return the complete corrected JSON.\nErrors:\n"
-              "- A node cannot be its own parent\n- Cycle in the containment hierarchy"));
+            roomText(
+                "\n\nThe previous structure failed validation. Return the complete corrected JSON.\nErrors:\n"
+                "- A node cannot be its own parent\n- Cycle in the containment hierarchy"));
         QVERIFY(core_->listProjects().isEmpty());
         QCOMPARE(room()->notes.size(), 2);
-        QCOMPARE(room()->notes[0].en, U("A node cannot be its own parent"));
-        QCOMPARE(room()->phase, U("experts"));
+        QCOMPARE(room()->notes[0].en, roomText("A node cannot be its own parent"));
+        QCOMPARE(room()->phase, roomText("experts"));
         QVERIFY(find<QWidget>("roomNotes"));
         QVERIFY(requests_["mockup"].isEmpty());
     }
@@ -176,7 +178,7 @@ private slots:
         QTRY_VERIFY(state_->editor());
         const QList<Project> projects = core_->listProjects();
         QCOMPARE(projects.size(), 1);
-        QCOMPARE(projects[0].name, U("Panadería"));
+        QCOMPARE(projects[0].name, roomText("Panadería"));
         QCOMPARE(state_->editor()->blueprint.nodes.size(), 3);
         QVERIFY(state_->view() == AppView::editor);
         QTRY_VERIFY(first.isNull());  // the workspace rebuilt the room for the new project
@@ -189,14 +191,14 @@ private slots:
     void aStoredBlueprintReportsItsCountsWhileTheRoomIsShown() {
         configure();
         replies_["blueprint"] = {kValidBlueprint};
-        const Project project = core_->createProject(U("P"), U(""));
+        const Project project = core_->createProject(roomText("P"), roomText(""));
         state_->openProject(project.id);
         convene();
         room()->_generate();
         QTRY_VERIFY(!room()->busy);
-        QCOMPARE(room()->phase, U("generated"));
+        QCOMPARE(room()->phase, roomText("generated"));
         QCOMPARE(room()->notes.size(), 1);
-        QCOMPARE(room()->notes[0].en, U("3 nodos · 1 conexiones · 1 con pseudocódigo"));
+        QCOMPARE(room()->notes[0].en, roomText("3 nodos · 1 conexiones · 1 con pseudocódigo"));
         QCOMPARE(core_->listProjects().size(), 1);  // stored in the open project
         QVERIFY(requests_["mockup"].isEmpty());
         QCOMPARE(executedUsages(), 1);
@@ -204,21 +206,21 @@ private slots:
 
     void anInvalidMockupIsListedAndNotStored() {
         configure();
-        const Project project = core_->createProject(U("P"), U(""));
+        const Project project = core_->createProject(roomText("P"), roomText(""));
         state_->openProject(project.id);
         replies_["mockup"] = {kInvalidMockup};
         convene();
         room()->_generateMockup();
         QTRY_VERIFY(!room()->busy);
         QVERIFY(!room()->notes.isEmpty());
-        QVERIFY(room()->notes[0].en.contains(U("v-screen")));
+        QVERIFY(room()->notes[0].en.contains(roomText("v-screen")));
         QVERIFY(core_->listMockups(project.id).isEmpty());
     }
 
     void pendingDecisionsAreAskedOnceAndApplyAllResolvesMatches() {
         configure();
-        openBriefProject(
-            {U("¿Pagos en línea?"), U("Reparto a domicilio"), U("¿Multimoneda?"), U("Inventario")});
+        openBriefProject({roomText("¿Pagos en línea?"), roomText("Reparto a domicilio"),
+                          roomText("¿Multimoneda?"), roomText("Inventario")});
         replies_["resolution"] = {
             R"J({"resoluciones":[{"pregunta":"¿Pagos?","respuesta":"Sí","razon":"r","riesgo":"bajo"},)J"
             R"J({"pregunta":"Reparto","respuesta":"No","razon":"r2"},{"pregunta":"","respuesta":"x"}]})J"};
@@ -226,19 +228,20 @@ private slots:
         convene();
         // The brief's pending decisions are the default questions.
         QCOMPARE(room()->questions.size(), 4);
-        QCOMPARE(room()->questions[0].options[2].label, U("Importa en fases posteriores"));
+        QCOMPARE(room()->questions[0].options[2].label, roomText("Importa en fases posteriores"));
         click("roomGenerate");
         QTRY_VERIFY(!room()->busy);
         QCOMPARE(requests_["resolution"].size(), 1);
-        QVERIFY(userText(requests_["blueprint"][0]).contains(U("The brief is the agreed planning contract")));
+        QVERIFY(userText(requests_["blueprint"][0])
+                    .contains(roomText("The brief is the agreed planning contract")));
         QCOMPARE(room()->resolutions.size(), 3);
         QVERIFY(find<QPushButton>("roomApplyAll"));
 
         click("roomGenerate");
         QTRY_VERIFY(!room()->busy);
         QCOMPARE(requests_["resolution"].size(), 1);  // once per screen life
-        QVERIFY(
-            !userText(requests_["blueprint"][2]).contains(U("The brief is the agreed planning contract")));
+        QVERIFY(!userText(requests_["blueprint"][2])
+                     .contains(roomText("The brief is the agreed planning contract")));
 
         // Equal, containing and contained questions resolve a pending decision; others none.
         room()->resolutions = {Json::parse(R"J({"pregunta":"¿Pagos en línea? (tarjeta)","respuesta":"Sí"})J"),
@@ -248,7 +251,7 @@ private slots:
         room()->_aplicarResoluciones();
         const std::optional<ProjectBrief> brief = room()->brief();
         QVERIFY(brief);
-        QCOMPARE(brief->pendingDecisions, (QStringList{U("¿Multimoneda?"), U("Inventario")}));
+        QCOMPARE(brief->pendingDecisions, (QStringList{roomText("¿Multimoneda?"), roomText("Inventario")}));
         QCOMPARE(brief->resolvedDecisions.size(), 3);
         QCOMPARE(brief->resolvedDecisions[0]["por"], Json("experto-ia"));
         QVERIFY(room()->resolutions.isEmpty());
@@ -259,7 +262,7 @@ private slots:
         configure();
         open();
         click("roomReview");
-        QCOMPARE(room()->error->en, U("Open a project to submit it for review."));
+        QCOMPARE(room()->error->en, roomText("Open a project to submit it for review."));
         QVERIFY(provider_->requests().isEmpty());
 
         openBriefProject({});
@@ -270,21 +273,22 @@ private slots:
         click("roomReview");
         QTRY_VERIFY(!room()->busy);
         const QString listing = userText(requests_["review"][0]);
-        QVERIFY(listing.startsWith(U("BLUEPRINT (nodes and connections):\n- n1 [application] App: \n")));
+        QVERIFY(
+            listing.startsWith(roomText("BLUEPRINT (nodes and connections):\n- n1 [application] App: \n")));
         const QList<QWidget*> cards = shown("roomFinding");
         QCOMPARE(cards.size(), 3);
-        QCOMPARE(cards[0]->property("border").toString(), U("#EF5350"));
-        QCOMPARE(cards[1]->property("border").toString(), U("#F5B84C"));
-        QCOMPARE(cards[2]->property("border").toString(), U("#3E7CA6"));
+        QCOMPARE(cards[0]->property("border").toString(), roomText("#EF5350"));
+        QCOMPARE(cards[1]->property("border").toString(), roomText("#F5B84C"));
+        QCOMPARE(cards[2]->property("border").toString(), roomText("#3E7CA6"));
         auto* statement = cards[0]->findChild<QLabel*>(QStringLiteral("roomFindingStatement"));
-        QCOMPARE(statement->text(), U("<b>x</b>"));
+        QCOMPARE(statement->text(), roomText("<b>x</b>"));
         QCOMPARE(statement->textFormat(), Qt::PlainText);
     }
 
     void aDirtyEditorIsAskedBeforeTheStoredBlueprintOpens() {
         configure();
         openBriefProject({});
-        state_->editor()->renameNode(U("n1"), U("Cambiado"));
+        state_->editor()->renameNode(roomText("n1"), roomText("Cambiado"));
         QVERIFY(state_->editor()->dirty);
         const QString openBlueprint = state_->editor()->blueprint.id;
         int asked = 0;
@@ -298,7 +302,7 @@ private slots:
         QTRY_VERIFY(!room()->busy);
         QCOMPARE(asked, 1);
         QCOMPARE(room()->error->en,
-                 U("The Blueprint was stored but not opened: the editor has unsaved changes."));
+                 roomText("The Blueprint was stored but not opened: the editor has unsaved changes."));
         QCOMPARE(state_->editor()->blueprint.id, openBlueprint);
         QVERIFY(state_->editor()->dirty);
         QVERIFY(requests_["mockup"].isEmpty());
@@ -306,9 +310,10 @@ private slots:
 
     void specialtyColourIsStable() {
         QCOMPARE(RoomState::_specialtyColor(QString()), int(2166136261u % 8));
-        QCOMPARE(RoomState::_specialtyColor(U("Backend")), RoomState::_specialtyColor(U("Backend")));
-        QCOMPARE(RoomState::_trim(U("abcdef"), 3), U("abc…"));
-        QCOMPARE(RoomState::_trim(U("abc"), 3), U("abc"));
+        QCOMPARE(RoomState::_specialtyColor(roomText("Backend")),
+                 RoomState::_specialtyColor(roomText("Backend")));
+        QCOMPARE(RoomState::_trim(roomText("abcdef"), 3), roomText("abc…"));
+        QCOMPARE(RoomState::_trim(roomText("abc"), 3), roomText("abc"));
     }
 
 private:
@@ -336,21 +341,21 @@ private:
             openInWorkspace();
         else
             open();
-        typeIdea(U("Una app de pedidos con base de datos SQL y API REST"));
+        typeIdea(roomText("Una app de pedidos con base de datos SQL y API REST"));
         click("roomConvene");
         QTRY_VERIFY(!room()->busy);
         QVERIFY(!room()->experts.isEmpty());
     }
     // A project whose blueprint carries a brief with these pending decisions.
     void openBriefProject(const QStringList& pending) {
-        const Project project = core_->createProject(U("Panadería"), U(""));
+        const Project project = core_->createProject(roomText("Panadería"), roomText(""));
         ProjectBrief brief;
-        brief.projectName = U("Panadería");
-        brief.intent = U("Pedidos");
+        brief.projectName = roomText("Panadería");
+        brief.intent = roomText("Pedidos");
         brief.pendingDecisions = pending;
-        Json document = RoomEngine::parseBlueprint(U(kValidBlueprint)).document;
+        Json document = RoomEngine::parseBlueprint(roomText(kValidBlueprint)).document;
         document["metadata"]["brief"] = brief.toMetadataJson();
-        const Blueprint blueprint = core_->createBlueprint(project.id, U("B"), U(""), document);
+        const Blueprint blueprint = core_->createBlueprint(project.id, roomText("B"), roomText(""), document);
         state_->openProject(project.id);
         state_->openBlueprint(blueprint.id);
         QVERIFY(state_->editor());

@@ -55,14 +55,14 @@ private:
 };
 
 template <class T>
-T* part(QWidget* root, const char* name) {
+T* viewPart(QWidget* root, const char* name) {
     T* found = root->findChild<T*>(QString::fromLatin1(name));
     if (!found) qFatal("no child %s", name);
     return found;
 }
 
-QString labelText(QWidget* root, const char* name) {
-    QWidget* widget = part<QWidget>(root, name);
+QString editorLabelText(QWidget* root, const char* name) {
+    QWidget* widget = viewPart<QWidget>(root, name);
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
     // The one-line labels that cut their text keep the whole text as tooltip.
@@ -70,7 +70,7 @@ QString labelText(QWidget* root, const char* name) {
 }
 
 // The snack bar on screen now, or an empty text.
-QString snackText(QWidget* anchor) {
+QString editorSnackText(QWidget* anchor) {
     for (QLabel* label : anchor->window()->findChildren<QLabel*>(QStringLiteral("snackBar"))) {
         if (!label->isHidden()) return label->text();
     }
@@ -78,7 +78,7 @@ QString snackText(QWidget* anchor) {
 }
 
 // Runs `answer` on the modal dialog once it is shown.
-void whenModal(std::function<void(QWidget*)> answer) {
+void whenEditorModal(std::function<void(QWidget*)> answer) {
     QTimer::singleShot(0, qApp, [answer = std::move(answer)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) qFatal("no modal dialog");
@@ -133,7 +133,7 @@ private slots:
 
 private:
     EditorController* editor() const { return state_->editor(); }
-    QWidget* editorArea() const { return part<QWidget>(view_.get(), "editorArea"); }
+    QWidget* editorArea() const { return viewPart<QWidget>(view_.get(), "editorArea"); }
     // Creates a blueprint in the open project from a document and opens it.
     QString openDocument(const Json& document, int extraSaves = 0);
     void setLanguage(const char* code);
@@ -191,57 +191,59 @@ void EditorViewTest::setLanguage(const char* code) {
 
 void EditorViewTest::showsTheThreeStates() {
     // A blueprint with nodes: palette, canvas and inspector, no legacy card.
-    QVERIFY(part<QWidget>(view_.get(), "middleRow")->isVisible());
-    QVERIFY(part<QWidget>(view_.get(), "palette")->isVisible());
-    QVERIFY(part<QWidget>(view_.get(), "blueprintCanvas")->isVisible());
-    QCOMPARE(part<QWidget>(view_.get(), "inspectorPanel")->width(), 340);
-    QVERIFY(!part<QWidget>(view_.get(), "legacyCardArea")->isVisible());
-    QVERIFY(!part<QWidget>(view_.get(), "consoleArea")->isVisible());
-    QVERIFY(part<QWidget>(view_.get(), "consoleButton")->isEnabled());
-    QVERIFY(part<QWidget>(view_.get(), "functionSetsButton")->isEnabled());
-    QVERIFY(part<QWidget>(view_.get(), "megapromptButton")->isEnabled());
-    QCOMPARE(part<QWidget>(view_.get(), "statusBar")->height(), 30);
+    QVERIFY(viewPart<QWidget>(view_.get(), "middleRow")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "palette")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "blueprintCanvas")->isVisible());
+    QCOMPARE(viewPart<QWidget>(view_.get(), "inspectorPanel")->width(), 340);
+    QVERIFY(!viewPart<QWidget>(view_.get(), "legacyCardArea")->isVisible());
+    QVERIFY(!viewPart<QWidget>(view_.get(), "consoleArea")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "consoleButton")->isEnabled());
+    QVERIFY(viewPart<QWidget>(view_.get(), "functionSetsButton")->isEnabled());
+    QVERIFY(viewPart<QWidget>(view_.get(), "megapromptButton")->isEnabled());
+    QCOMPARE(viewPart<QWidget>(view_.get(), "statusBar")->height(), 30);
 
     // A blueprint without nodes: the legacy card instead of the editor.
     state_->createBlueprint(QStringLiteral("Empty"));
     QVERIFY(editor()->blueprint.nodes.isEmpty());
-    QVERIFY(part<QWidget>(view_.get(), "topBar")->isVisible());
-    QVERIFY(part<QWidget>(view_.get(), "legacyBanner")->isVisible());
-    QVERIFY(part<QWidget>(view_.get(), "statusBar")->isVisible());
-    QVERIFY(part<QWidget>(view_.get(), "legacyCardArea")->isVisible());
-    QVERIFY(!part<QWidget>(view_.get(), "middleRow")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "topBar")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "legacyBanner")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "statusBar")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "legacyCardArea")->isVisible());
+    QVERIFY(!viewPart<QWidget>(view_.get(), "middleRow")->isVisible());
     QVERIFY(!view_->findChild<QWidget*>(QStringLiteral("issuesNotice"))->isVisible());
-    QCOMPARE(labelText(view_.get(), "legacyCardTitle"), QStringLiteral("This blueprint has no nodes yet"));
-    QTest::mouseClick(part<QPushButton>(view_.get(), "editDesignDiagrams"), Qt::LeftButton);
+    QCOMPARE(editorLabelText(view_.get(), "legacyCardTitle"),
+             QStringLiteral("This blueprint has no nodes yet"));
+    QTest::mouseClick(viewPart<QPushButton>(view_.get(), "editDesignDiagrams"), Qt::LeftButton);
     QVERIFY(state_->view() == AppView::promptproject);
     QCOMPARE(state_->designSection(), QStringLiteral("diagrams"));
 
     // No blueprint open.
     state_->deleteProject(state_->project()->id);
     QCOMPARE(view_->controller(), nullptr);
-    QVERIFY(part<QWidget>(view_.get(), "noEditorPage")->isVisible());
-    QVERIFY(!part<QWidget>(view_.get(), "editorArea")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "noEditorPage")->isVisible());
+    QVERIFY(!viewPart<QWidget>(view_.get(), "editorArea")->isVisible());
     QCOMPARE(view_->findChild<QWidget*>(QStringLiteral("blueprintCanvas")), nullptr);
-    QCOMPARE(labelText(view_.get(), "noEditorText"), QStringLiteral("Open a project to edit its Blueprint"));
+    QCOMPARE(editorLabelText(view_.get(), "noEditorText"),
+             QStringLiteral("Open a project to edit its Blueprint"));
     state_->setView(AppView::editor);
-    QTest::mouseClick(part<QPushButton>(view_.get(), "goToProjects"), Qt::LeftButton);
+    QTest::mouseClick(viewPart<QPushButton>(view_.get(), "goToProjects"), Qt::LeftButton);
     QVERIFY(state_->view() == AppView::projects);
 }
 
 void EditorViewTest::ctrlSSavesANewRevision() {
     const qint64 revision = editor()->blueprint.revision;
-    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+    QCOMPARE(editorLabelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
     editor()->moveNode(QStringLiteral("n-open"), QPointF(40, 0));
-    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("● unsaved"));
-    QCOMPARE(labelText(view_.get(), "saveButton"), QStringLiteral("Save *"));
+    QCOMPARE(editorLabelText(view_.get(), "unsavedLabel"), QStringLiteral("● unsaved"));
+    QCOMPARE(editorLabelText(view_.get(), "saveButton"), QStringLiteral("Save *"));
 
     QTest::keyClick(editorArea(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(editor()->blueprint.revision, revision + 1);
     QCOMPARE(core_->getBlueprint(editor()->blueprint.id).revision, revision + 1);
-    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
-    QCOMPARE(labelText(view_.get(), "saveButton"), QStringLiteral("Saved"));
-    QVERIFY(part<QPushButton>(view_.get(), "saveButton")->isEnabled());
-    QVERIFY(!part<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
+    QCOMPARE(editorLabelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+    QCOMPARE(editorLabelText(view_.get(), "saveButton"), QStringLiteral("Saved"));
+    QVERIFY(viewPart<QPushButton>(view_.get(), "saveButton")->isEnabled());
+    QVERIFY(!viewPart<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
 }
 
 void EditorViewTest::refusedSaveKeepsEditsAndListsIssues() {
@@ -253,18 +255,18 @@ void EditorViewTest::refusedSaveKeepsEditsAndListsIssues() {
     QCOMPARE(editor()->blueprint.revision, revision);
     QVERIFY(editor()->dirty);
     QVERIFY(editor()->saveError.has_value());
-    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("● unsaved"));
-    QVERIFY(part<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
-    QCOMPARE(labelText(view_.get(), "saveErrorLabel"), *editor()->saveError);
-    QVERIFY(part<QWidget>(view_.get(), "issuesNotice")->isVisible());
+    QCOMPARE(editorLabelText(view_.get(), "unsavedLabel"), QStringLiteral("● unsaved"));
+    QVERIFY(viewPart<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
+    QCOMPARE(editorLabelText(view_.get(), "saveErrorLabel"), *editor()->saveError);
+    QVERIFY(viewPart<QWidget>(view_.get(), "issuesNotice")->isVisible());
     const int errors = int(editor()->report->errors.size());
     const int warnings = int(editor()->report->warnings.size());
     QVERIFY(errors >= 1);
-    QCOMPARE(labelText(view_.get(), "errorsChip"), QString::number(errors) + QStringLiteral(" errors"));
+    QCOMPARE(editorLabelText(view_.get(), "errorsChip"), QString::number(errors) + QStringLiteral(" errors"));
 
     // The sheet lists errors first; tapping the row focuses its node.
     QStringList codes;
-    whenModal([&codes](QWidget* sheet) {
+    whenEditorModal([&codes](QWidget* sheet) {
         QCOMPARE(sheet->objectName(), QStringLiteral("issuesSheet"));
         for (int index = 0;; ++index) {
             auto* row = sheet->findChild<QWidget*>(QStringLiteral("issueRow%1").arg(index));
@@ -281,7 +283,7 @@ void EditorViewTest::refusedSaveKeepsEditsAndListsIssues() {
     // The repair dialog that follows the jump asks about the unsaved edits
     // first; Cancel opens nothing.
     setUnsavedChoiceProvider([] { return UnsavedChoice::cancel; });
-    QTest::mouseClick(part<QPushButton>(view_.get(), "errorsChip"), Qt::LeftButton);
+    QTest::mouseClick(viewPart<QPushButton>(view_.get(), "errorsChip"), Qt::LeftButton);
     setUnsavedChoiceProvider({});
     QCOMPARE(codes.size(), errors + warnings);
     QCOMPARE(codes.first(), QStringLiteral("empty_node_name"));
@@ -291,10 +293,10 @@ void EditorViewTest::refusedSaveKeepsEditsAndListsIssues() {
 
     // Repaired, the next save goes through and clears the message.
     editor()->renameNode(QStringLiteral("n-input"), QStringLiteral("Introducir credenciales"));
-    QTest::mouseClick(part<QPushButton>(view_.get(), "saveButton"), Qt::LeftButton);
+    QTest::mouseClick(viewPart<QPushButton>(view_.get(), "saveButton"), Qt::LeftButton);
     QCOMPARE(editor()->blueprint.revision, revision + 1);
-    QVERIFY(!part<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
-    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+    QVERIFY(!viewPart<QWidget>(view_.get(), "saveErrorLabel")->isVisible());
+    QCOMPARE(editorLabelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
 }
 
 void EditorViewTest::revalidatesWhenTheReportIsForAnotherBlueprint() {
@@ -311,8 +313,8 @@ void EditorViewTest::exportThenImportGivesTheSameGraph() {
     const Blueprint original = editor()->blueprint;
     const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
     host_.savePath = path;
-    QTest::mouseClick(part<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
-    QCOMPARE(snackText(view_.get()), QStringLiteral("Exported: ") + path);
+    QTest::mouseClick(viewPart<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
+    QCOMPARE(editorSnackText(view_.get()), QStringLiteral("Exported: ") + path);
     QVERIFY(QFile::exists(path));
     QCOMPARE(host_.lastGroup.label, QStringLiteral("Blueprint Vermilux"));
     QCOMPARE(host_.lastGroup.extensions, QStringList{QStringLiteral("json")});
@@ -321,8 +323,8 @@ void EditorViewTest::exportThenImportGivesTheSameGraph() {
 
     host_.lastGroup = {};
     host_.openPath = path;
-    QTest::mouseClick(part<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
-    QCOMPARE(snackText(view_.get()), QStringLiteral("Blueprint imported"));
+    QTest::mouseClick(viewPart<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
+    QCOMPARE(editorSnackText(view_.get()), QStringLiteral("Blueprint imported"));
     QCOMPARE(host_.lastGroup.label, QStringLiteral("Blueprint Vermilux"));
     const Blueprint& imported = editor()->blueprint;
     QVERIFY(imported.id != original.id);
@@ -346,7 +348,7 @@ void EditorViewTest::exportThenImportGivesTheSameGraph() {
         QCOMPARE(int(after.kind), int(before.kind));
         QCOMPARE(after.label, before.label);
     }
-    QCOMPARE(labelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+    QCOMPARE(editorLabelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
 }
 
 void EditorViewTest::importAndExportFailuresShowTheirMessage() {
@@ -359,16 +361,16 @@ void EditorViewTest::importAndExportFailuresShowTheirMessage() {
     file.write("[1, 2]");
     file.close();
     host_.openPath = list;
-    QTest::mouseClick(part<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
-    const QString importMessage = snackText(view_.get());
+    QTest::mouseClick(viewPart<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
+    const QString importMessage = editorSnackText(view_.get());
     QVERIFY(!importMessage.isEmpty());
     QVERIFY(importMessage != QStringLiteral("Blueprint imported"));
     QCOMPARE(editor()->blueprint.id, blueprintId);
 
     // A folder that does not exist.
     host_.savePath = dir_->filePath(QStringLiteral("missing/folder/out.json"));
-    QTest::mouseClick(part<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
-    const QString exportMessage = snackText(view_.get());
+    QTest::mouseClick(viewPart<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
+    const QString exportMessage = editorSnackText(view_.get());
     QVERIFY(!exportMessage.isEmpty());
     QVERIFY(!exportMessage.startsWith(QStringLiteral("Exported: ")));
 
@@ -377,9 +379,9 @@ void EditorViewTest::importAndExportFailuresShowTheirMessage() {
         label->hide();
     host_.savePath.reset();
     host_.openPath.reset();
-    QTest::mouseClick(part<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
-    QTest::mouseClick(part<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
-    QCOMPARE(snackText(view_.get()), QString());
+    QTest::mouseClick(viewPart<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
+    QTest::mouseClick(viewPart<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
+    QCOMPARE(editorSnackText(view_.get()), QString());
 }
 
 void EditorViewTest::statusBarAndNotice_data() {
@@ -434,24 +436,24 @@ void EditorViewTest::statusBarAndNotice() {
     openDocument(documentOf(QStringLiteral("Counts"), nodes, connections), 4);
     setLanguage(language.toLatin1().constData());
 
-    QCOMPARE(labelText(view_.get(), "countsLabel"), counts);
-    QCOMPARE(labelText(view_.get(), "errorsChip"), errorsChip);
-    QCOMPARE(part<QWidget>(view_.get(), "warningsChip")->isVisible(), !warningsChip.isEmpty());
-    QCOMPARE(part<QWidget>(view_.get(), "issuesNotice")->isVisible(), !notice.isEmpty());
-    if (!warningsChip.isEmpty()) QCOMPARE(labelText(view_.get(), "warningsChip"), warningsChip);
-    if (!notice.isEmpty()) QCOMPARE(labelText(view_.get(), "issuesNoticeText"), notice);
+    QCOMPARE(editorLabelText(view_.get(), "countsLabel"), counts);
+    QCOMPARE(editorLabelText(view_.get(), "errorsChip"), errorsChip);
+    QCOMPARE(viewPart<QWidget>(view_.get(), "warningsChip")->isVisible(), !warningsChip.isEmpty());
+    QCOMPARE(viewPart<QWidget>(view_.get(), "issuesNotice")->isVisible(), !notice.isEmpty());
+    if (!warningsChip.isEmpty()) QCOMPARE(editorLabelText(view_.get(), "warningsChip"), warningsChip);
+    if (!notice.isEmpty()) QCOMPARE(editorLabelText(view_.get(), "issuesNoticeText"), notice);
 
     // Badge: errors plus warnings, shown above 0; the icon is grey without errors.
-    auto* badge = part<QLabel>(view_.get(), "validateBadge");
+    auto* badge = viewPart<QLabel>(view_.get(), "validateBadge");
     QCOMPARE(badge->isVisible(), isolated > 0);
     if (isolated > 0) QCOMPARE(badge->text(), QString::number(isolated));
-    QVERIFY(part<QWidget>(view_.get(), "validateButton")
+    QVERIFY(viewPart<QWidget>(view_.get(), "validateButton")
                 ->property("iconKey")
                 .toString()
                 .contains(QColor(0x9A, 0xA3, 0xAF).name(QColor::HexArgb)));
 
     const auto& info = *state_->coreInfo();
-    QCOMPARE(labelText(view_.get(), "coreInfoLabel"),
+    QCOMPARE(editorLabelText(view_.get(), "coreInfoLabel"),
              (language == QLatin1String("es") ? QStringLiteral("núcleo ") : QStringLiteral("core ")) +
                  info.coreVersion + QStringLiteral(" · ABI ") + QString::number(info.abiVersion));
 }
@@ -462,7 +464,7 @@ void EditorViewTest::statusBarWithoutCoreInformation() {
     AppState fresh(core_.get(), nullptr, nullptr, nullptr);
     fresh.openBlueprint(editor()->blueprint.id);
     EditorView view(&fresh);
-    QCOMPARE(labelText(&view, "coreInfoLabel"), QStringLiteral("core — · ABI —"));
+    QCOMPARE(editorLabelText(&view, "coreInfoLabel"), QStringLiteral("core — · ABI —"));
 }
 
 void EditorViewTest::escapeEndsTheDragThenClearsTheSelection() {
@@ -504,7 +506,7 @@ void EditorViewTest::blueprintMenuIsGuarded() {
         return UnsavedChoice(choice);
     });
 
-    auto* menu = part<QMenu>(view_.get(), "blueprintMenu");
+    auto* menu = viewPart<QMenu>(view_.get(), "blueprintMenu");
     emit menu->aboutToShow();
     QList<QAction*> entries;
     for (QAction* action : menu->actions()) {
@@ -520,9 +522,9 @@ void EditorViewTest::blueprintMenuIsGuarded() {
     QCOMPARE(editor() != before, reloaded);
     QCOMPARE(editor()->dirty, !reloaded);
     QCOMPARE(editor()->blueprint.revision, revision + revisionDelta);
-    QCOMPARE(labelText(view_.get(), "unsavedLabel"),
+    QCOMPARE(editorLabelText(view_.get(), "unsavedLabel"),
              reloaded ? QStringLiteral("Saved") : QStringLiteral("● unsaved"));
-    QCOMPARE(part<QWidget>(view_.get(), "saveErrorLabel")->isVisible(), invalidEdit);
+    QCOMPARE(viewPart<QWidget>(view_.get(), "saveErrorLabel")->isVisible(), invalidEdit);
     const double y = editor()->blueprint.nodeById(QStringLiteral("n-open"))->position.y;
     QCOMPARE(y, choice == int(UnsavedChoice::discard) ? 260.0 : 290.0);
 }
@@ -530,9 +532,9 @@ void EditorViewTest::blueprintMenuIsGuarded() {
 void EditorViewTest::newBlueprintAsksForAName() {
     editor()->moveNode(QStringLiteral("n-open"), QPointF(0, 30));
     setUnsavedChoiceProvider([] { return UnsavedChoice::discard; });
-    auto* menu = part<QMenu>(view_.get(), "blueprintMenu");
+    auto* menu = viewPart<QMenu>(view_.get(), "blueprintMenu");
     emit menu->aboutToShow();
-    whenModal([](QWidget* dialog) {
+    whenEditorModal([](QWidget* dialog) {
         QCOMPARE(dialog->objectName(), QStringLiteral("promptTextDialog"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
                  QStringLiteral("New Blueprint"));
@@ -546,9 +548,9 @@ void EditorViewTest::newBlueprintAsksForAName() {
     menu->actions().last()->trigger();
     QCOMPARE(editor()->blueprint.name, QStringLiteral("Second"));
     QCOMPARE(state_->blueprints().size(), 2);
-    QCOMPARE(labelText(view_.get(), "blueprintMenuName"), QStringLiteral("Second"));
+    QCOMPARE(editorLabelText(view_.get(), "blueprintMenuName"), QStringLiteral("Second"));
     // No nodes yet: the legacy card.
-    QVERIFY(part<QWidget>(view_.get(), "legacyCardArea")->isVisible());
+    QVERIFY(viewPart<QWidget>(view_.get(), "legacyCardArea")->isVisible());
 }
 
 void EditorViewTest::guardAsksSaveDiscardOrCancel() {
@@ -556,7 +558,7 @@ void EditorViewTest::guardAsksSaveDiscardOrCancel() {
     editor()->moveNode(QStringLiteral("n-open"), QPointF(0, 30));
     for (const char* button : {"unsavedGuardCancel", "unsavedGuardDiscard"}) {
         QStringList texts;
-        whenModal([&texts, button](QWidget* dialog) {
+        whenEditorModal([&texts, button](QWidget* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Unsaved changes"));
             for (const char* name : {"unsavedGuardSave", "unsavedGuardDiscard", "unsavedGuardCancel"})
                 texts << dialog->findChild<QPushButton*>(QString::fromLatin1(name))->text();
@@ -570,7 +572,7 @@ void EditorViewTest::guardAsksSaveDiscardOrCancel() {
 }
 
 void EditorViewTest::deleteButtonOnlyWithASelection() {
-    auto* remove = part<QToolButton>(view_.get(), "deleteSelectionButton");
+    auto* remove = viewPart<QToolButton>(view_.get(), "deleteSelectionButton");
     QVERIFY(!remove->isVisible());
     editor()->selectNode(QStringLiteral("n-open"));
     QVERIFY(remove->isVisible());
@@ -621,13 +623,13 @@ void EditorViewTest::levelChipAndBreadcrumb() {
     for (const QString& id : path)
         editor()->enterContainer(id);
 
-    QCOMPARE(labelText(view_.get(), "levelChipText"), level);
-    QVERIFY(part<QWidget>(view_.get(), "levelChip")->styleSheet().contains(tint));
+    QCOMPARE(editorLabelText(view_.get(), "levelChipText"), level);
+    QVERIFY(viewPart<QWidget>(view_.get(), "levelChip")->styleSheet().contains(tint));
 
     // The project crumb, then one per container; only the last is current.
     const QStringList names{state_->project()->name, QStringLiteral("Shop"), QStringLiteral("Cart")};
     for (int index = 0; index <= path.size(); ++index) {
-        auto* crumb = part<QToolButton>(view_.get(), qPrintable(QStringLiteral("crumb%1").arg(index)));
+        auto* crumb = viewPart<QToolButton>(view_.get(), qPrintable(QStringLiteral("crumb%1").arg(index)));
         QVERIFY(crumb->isVisible());
         QCOMPARE(crumb->toolTip(), names.at(index));
         QCOMPARE(crumb->property("current").toBool(), index == path.size());
@@ -636,7 +638,7 @@ void EditorViewTest::levelChipAndBreadcrumb() {
     QVERIFY(!next || !next->isVisible());
 
     // The project crumb goes back to the root.
-    QTest::mouseClick(part<QToolButton>(view_.get(), "crumb0"), Qt::LeftButton);
+    QTest::mouseClick(viewPart<QToolButton>(view_.get(), "crumb0"), Qt::LeftButton);
     QVERIFY(!editor()->currentContainerId.has_value());
 }
 

@@ -34,7 +34,7 @@ using namespace vx::app;
 
 namespace {
 
-class ChoosingHost : public vx::app::testing::FakeHost {
+class ViewChoosingHost : public vx::app::testing::FakeHost {
 public:
     std::optional<QString> openFile(QWidget*, const QList<FileTypeGroup>& offered) override {
         groups = offered;
@@ -44,7 +44,7 @@ public:
     QList<FileTypeGroup> groups;
 };
 
-QString snackText(QWidget* anchor) {
+QString viewSnackText(QWidget* anchor) {
     for (QLabel* label : anchor->window()->findChildren<QLabel*>(QStringLiteral("snackBar"))) {
         if (!label->isHidden()) return label->text();
     }
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(host_.groups[0].extensions, (QStringList{"vpp", "zip"}));
         QCOMPARE(host_.groups[1].extensions, QStringList{"json"});
         QTRY_COMPARE(
-            snackText(view_.get()),
+            viewSnackText(view_.get()),
             QStringLiteral("Template \"My clinic\" loaded and validated; it stays in your local catalog."));
         QTRY_VERIFY(cardHasLocal("gestion-clinica"));
         QVERIFY(!cardHasLocal("tienda-online"));
@@ -242,7 +242,7 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(state_->project().has_value());
         QCOMPARE(state_->project()->name, QStringLiteral("Saltos"));
-        QCOMPARE(snackText(view_.get()),
+        QCOMPARE(viewSnackText(view_.get()),
                  QStringLiteral("Project \"Saltos\" created from template and opened in Architecture."));
     }
 
@@ -322,7 +322,7 @@ private:
         return false;
     }
 
-    ChoosingHost host_;
+    ViewChoosingHost host_;
     std::unique_ptr<ProjectTemplatesView> view_;
     TemplateLibrarySources sources_;
 };

@@ -77,7 +77,7 @@ QStringList offeredIds(const QListWidget* list) {
     return ids;
 }
 
-bool isInside(const QWidget* widget, const QWidget* root) {
+bool isInsideView(const QWidget* widget, const QWidget* root) {
     for (; widget; widget = widget->parentWidget())
         if (widget == root) return true;
     return false;
@@ -262,7 +262,7 @@ void PromptProjectViewTest::followingAFindingFocusesItsField() {
     AnchorFrame* anchor = nullptr;
     QTRY_VERIFY((anchor = view_->modulePage()->anchors().find(
                      QStringLiteral("requirement-r-1-acceptance"))) != nullptr);
-    QTRY_VERIFY(isInside(QApplication::focusWidget(), anchor));
+    QTRY_VERIFY(isInsideView(QApplication::focusWidget(), anchor));
     QVERIFY(anchor->outlined());
 
     // The fix, then "Check correction".

@@ -40,7 +40,7 @@ namespace {
 using Start = testing::WindowStart;
 
 // The whole window, seen from its shell.
-struct Harness : testing::AppWindow {
+struct RootHarness : testing::AppWindow {
     using AppWindow::AppWindow;
 
     // The splash covers the window and the shell is not shown.
@@ -85,17 +85,17 @@ void flushDeletes() {
 }
 
 // An open dialog of the root's by object name, else null.
-QDialog* openDialog(const Harness& h, const char* name) {
+QDialog* openDialog(const RootHarness& h, const char* name) {
     auto* dialog = h.root->findChild<QDialog*>(QString::fromLatin1(name));
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-QString snackText(const Harness& h) {
+QString snackText(const RootHarness& h) {
     return h.snackText();
 }
 
 // Draws whatever is due and runs what waits for it.
-void drawFrames(Harness& h) {
+void drawFrames(RootHarness& h) {
     h.root->repaint();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -132,7 +132,7 @@ private slots:
         QFETCH(bool, blockedFolder);
         QFETCH(QByteArray, settings);
         QFETCH(QString, expectedStart);
-        Harness h(withCore, settings);
+        RootHarness h(withCore, settings);
         if (!withCore) h.state->coreLoadError = QStringLiteral("No se encontró el núcleo");
         const bool spanish = !settings.isEmpty();
         // The shell is made once the splash's first frame is drawn.
@@ -158,7 +158,7 @@ private slots:
     }
 
     void shellAfterStartup() {
-        Harness h;
+        RootHarness h;
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         QVERIFY(h.find(QStringLiteral("shell")));
@@ -186,7 +186,7 @@ private slots:
     }
 
     void firstRunOpensTheDemoProject() {
-        Harness h;
+        RootHarness h;
         h.state->init(_dbPath());
         QVERIFY(h.state->project());
         QCOMPARE(h.find<ElidedLabel>(QStringLiteral("pipeline-title"))->text(), h.state->project()->name);
@@ -204,7 +204,7 @@ private slots:
     }
 
     void pipelineBarStacksWhenNarrow() {
-        Harness h;
+        RootHarness h;
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         QWidget holder;
@@ -248,7 +248,7 @@ private slots:
     void railNavigation() {
         QFETCH(QString, button);
         QFETCH(int, view);
-        Harness h;
+        RootHarness h;
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         h.root->show();
@@ -265,7 +265,7 @@ private slots:
     }
 
     void architectureStaysActiveForItsTools() {
-        Harness h;
+        RootHarness h;
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         h.root->show();
@@ -287,7 +287,7 @@ private slots:
     }
 
     void languageSwitchRetranslatesInPlace() {
-        Harness h(true, QByteArray(R"({"ai":{"model":"m"},"locale":"en"})"));
+        RootHarness h(true, QByteArray(R"({"ai":{"model":"m"},"locale":"en"})"));
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         h.root->show();
@@ -334,7 +334,7 @@ private slots:
     void f11TogglesFullScreenOncePerPress() {
         testing::FakeHost fake;
         setHost(&fake);
-        Harness h;
+        RootHarness h;
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         h.root->show();
@@ -359,7 +359,7 @@ private slots:
     }
 
     void workspaceKeepsVisitedScreens() {
-        Harness h;
+        RootHarness h;
         h.seedProjects({QStringLiteral("Alpha"), QStringLiteral("Beta")});
         h.state->init(_dbPath());
         h.state->setView(AppView::studio);
@@ -394,7 +394,7 @@ private slots:
     }
 
     void closeGoesThroughTheUnsavedGuard() {
-        Harness h;
+        RootHarness h;
         h.state->init(_dbPath());
         QVERIFY(h.state->editor());
         int asked = 0;
@@ -426,7 +426,7 @@ private slots:
     }
 
     void closeAsksEveryRegisteredHolderOfUnsavedWork() {
-        Harness h;
+        RootHarness h;
         h.state->init(_dbPath());
         QList<UnsavedChoice> answers;
         setUnsavedChoiceProvider([&] { return answers.takeFirst(); });
@@ -505,7 +505,7 @@ private slots:
     }
     void splashUntilStartUpAndTimerAreOver() {
         QFETCH(bool, startUpFirst);
-        Harness h(true, QByteArray(), Start{true});
+        RootHarness h(true, QByteArray(), Start{true});
         h.seedProjects({QStringLiteral("Alpha")});
         QCOMPARE(h.splashMillis, 1500);
         h.root->show();
@@ -528,7 +528,7 @@ private slots:
     }
 
     void anEarlyErrorReplacesTheSplashWithoutTour() {
-        Harness h(false, QByteArray(), Start{true, true});
+        RootHarness h(false, QByteArray(), Start{true, true});
         h.state->coreLoadError = QStringLiteral("No se encontró el núcleo");
         h.root->show();
         QVERIFY(h.splashShown());
@@ -557,12 +557,12 @@ private slots:
     void tourPendingFromTheSettingsFile() {
         QFETCH(QByteArray, settings);
         QFETCH(bool, pending);
-        Harness h(true, settings, Start{false, true});
+        RootHarness h(true, settings, Start{false, true});
         QCOMPARE(h.root->tourPending(), pending);
     }
 
     void theTourOpensOnceAfterTheShellsFirstFrame() {
-        Harness h(true, QByteArray(), Start{true, true});
+        RootHarness h(true, QByteArray(), Start{true, true});
         h.seedProjects({QStringLiteral("Alpha")});
         h.root->show();
         h.state->init(_dbPath());
@@ -588,7 +588,7 @@ private slots:
     void aTourButtonKeepsItClosedNextTime() {
         QByteArray written;
         {
-            Harness h(true, QByteArray(), Start{false, true});
+            RootHarness h(true, QByteArray(), Start{false, true});
             h.seedProjects({QStringLiteral("Alpha")});
             h.root->show();
             h.state->init(_dbPath());
@@ -602,7 +602,7 @@ private slots:
             written = file.readAll();
         }
         QCOMPARE(written, QByteArray(R"({"onboarding":{"visto":true}})"));
-        Harness next(true, written, Start{false, true});
+        RootHarness next(true, written, Start{false, true});
         QVERIFY(!next.root->tourPending());
     }
 
@@ -613,7 +613,7 @@ private slots:
         Start start;
         start.splashByHand = true;
         start.catalogue = fake.base();
-        Harness h(true, QByteArray(), start);
+        RootHarness h(true, QByteArray(), start);
         h.seedProjects({QStringLiteral("Alpha")});
         h.root->show();
         QTRY_VERIFY(openDialog(h, "updateDialog"));
@@ -661,7 +661,7 @@ private slots:
         if (stalls) updateLimits().responseMillis = 300;
         Start start;
         start.catalogue = fake.base();
-        Harness h(true, settings, start);
+        RootHarness h(true, settings, start);
         h.seedProjects({QStringLiteral("Alpha")});
         h.state->init(_dbPath());
         h.root->show();
