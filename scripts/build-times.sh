@@ -76,6 +76,7 @@ run_wall="$total_wall" run_cpu="$total_cpu"
 timed "make test: rest of build" make -s build BUILD="$BUILD" JOBS="$JOBS"
 timed "stage format" stage format
 timed "stage includes" stage includes
+timed "stage unity" stage unity
 timed "stage tidy" stage tidy
 timed "stage ctest" stage ctest
 timed "stage asan (build+ctest)" stage asan

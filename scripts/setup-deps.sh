@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-roboto fonts-dejavu-core fonts-material-design-icons-iconfont
   xvfb xauth xdotool imagemagick dbus gnome-keyring libsecret-1-0 clang-format openssl
   fonts-noto-color-emoji
-  libxml2-utils
+  libxml2-utils python3
 )
 
 missing=()

@@ -9,6 +9,10 @@ QString toQString(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+Json textOrNull(const std::optional<QString>& text) {
+    return text ? Json(toStdString(*text)) : Json(nullptr);
+}
+
 std::string toStdString(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), size_t(bytes.size()));

@@ -18,6 +18,8 @@ namespace vx::app {
 
 QString toQString(const std::string& text);
 std::string toStdString(const QString& text);
+// The text, or JSON null when there is none.
+Json textOrNull(const std::optional<QString>& text);
 
 namespace read {
 

@@ -4,14 +4,6 @@
 
 namespace vx::app {
 
-namespace {
-
-Json textOrNull(const std::optional<QString>& text) {
-    return text ? Json(toStdString(*text)) : Json(nullptr);
-}
-
-}  // namespace
-
 Position Position::fromJson(const Json& json) {
     read::requireObject(json, "la posición");
     return Position{read::requiredReal(json, "x"), read::requiredReal(json, "y")};

@@ -6,10 +6,6 @@ namespace vx::app {
 
 namespace {
 
-Json textOrNull(const std::optional<QString>& text) {
-    return text ? Json(toStdString(*text)) : Json(nullptr);
-}
-
 // Reals are always written with a decimal point, as the core reads them.
 Json real(double value) {
     return Json(value);

@@ -11,9 +11,6 @@ StatementOp WireEnumTraits<StatementOp>::unknown(const QString& text) {
 
 namespace {
 
-Json textOrNull(const std::optional<QString>& text) {
-    return text ? Json(toStdString(*text)) : Json(nullptr);
-}
 Json textOrBlank(const std::optional<QString>& text) {
     return Json(text ? toStdString(*text) : std::string());
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kReferencePrefix[] = "keychain:";
 
-bool readText(const Json& json, const char* key, QString& into) {
+bool readEnvironmentText(const Json& json, const char* key, QString& into) {
     const auto it = json.find(key);
     if (it == json.end()) return true;
     if (!it->is_string()) return false;
@@ -137,12 +137,13 @@ std::optional<EnvironmentConnection> EnvironmentConnection::fromJson(const Json&
     const auto id = json.find("id");
     if (id == json.end() || !id->is_string()) return std::nullopt;
     c.id = QString::fromStdString(id->get<std::string>());
-    const bool texts = readText(json, "tipo", c.tipo) && readText(json, "nombre", c.nombre) &&
-                       readText(json, "exe", c.exe) && readText(json, "host", c.host) &&
-                       readText(json, "usuario", c.usuario) && readText(json, "secreto", c.secreto) &&
-                       readText(json, "basedatos", c.basedatos) && readText(json, "nota", c.nota) &&
-                       readText(json, "ultima_prueba", c.ultimaPrueba) &&
-                       readText(json, "version", c.version);
+    const bool texts =
+        readEnvironmentText(json, "tipo", c.tipo) && readEnvironmentText(json, "nombre", c.nombre) &&
+        readEnvironmentText(json, "exe", c.exe) && readEnvironmentText(json, "host", c.host) &&
+        readEnvironmentText(json, "usuario", c.usuario) && readEnvironmentText(json, "secreto", c.secreto) &&
+        readEnvironmentText(json, "basedatos", c.basedatos) && readEnvironmentText(json, "nota", c.nota) &&
+        readEnvironmentText(json, "ultima_prueba", c.ultimaPrueba) &&
+        readEnvironmentText(json, "version", c.version);
     if (!texts) return std::nullopt;
     if (const auto port = json.find("puerto"); port != json.end()) {
         if (port->is_number_integer()) {

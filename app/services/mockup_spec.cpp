@@ -31,7 +31,7 @@ sections that make sense for the pattern; no markdown, JSON only.
 const QString kFence = QStringLiteral("```");
 
 // A value as the composer reads it: texts unchanged, anything else as JSON.
-QString textForm(const Json& value) {
+QString specTextForm(const Json& value) {
     if (value.is_string()) return toQString(value.get_ref<const std::string&>());
     return toQString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
@@ -39,7 +39,7 @@ QString textForm(const Json& value) {
 QString memberText(const Json& object, const char* key) {
     const Json* value = read::find(object, key);
     if (read::isMissing(value)) return {};
-    return textForm(*value);
+    return specTextForm(*value);
 }
 
 MockupSpecSection sectionOf(const Json& object) {
@@ -50,7 +50,7 @@ MockupSpecSection sectionOf(const Json& object) {
     if (!read::isMissing(items)) {
         if (!items->is_array()) read::fail("items", "una lista");
         for (const Json& item : *items) {
-            QString text = textForm(item);
+            QString text = specTextForm(item);
             if (!text.trimmed().isEmpty()) section.items.append(std::move(text));
         }
     }
@@ -60,7 +60,7 @@ MockupSpecSection sectionOf(const Json& object) {
             if (!row.is_array()) continue;
             QStringList cells;
             for (const Json& cell : row)
-                cells.append(textForm(cell));
+                cells.append(specTextForm(cell));
             section.rows.append(std::move(cells));
         }
     }

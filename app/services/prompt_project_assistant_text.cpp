@@ -12,8 +12,6 @@ namespace {
 
 const char* const kFence = "```";
 
-using read::member;
-
 struct Guidance {
     const char* module;
     const char* text;
@@ -109,7 +107,7 @@ bool isTextOrNull(const Json& value) {
 }  // namespace
 
 QString ProposalDraft::summary() const {
-    const Json& value = member(proposal, "summary");
+    const Json& value = read::member(proposal, "summary");
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
@@ -132,15 +130,15 @@ std::optional<Json> PromptProjectAssistant::parseProposal(const QString& reply) 
 bool PromptProjectAssistant::isAcceptableReview(const QString& reply) {
     const std::optional<Json> object = parseProposal(reply);
     if (!object) return false;
-    const Json& findings = member(*object, "findings");
+    const Json& findings = read::member(*object, "findings");
     if (!findings.is_array()) return false;
     for (const Json& finding : findings) {
         if (!finding.is_object()) return false;
-        const Json& problem = member(finding, "problem");
+        const Json& problem = read::member(finding, "problem");
         if (!problem.is_string() || QString::fromStdString(problem.get<std::string>()).trimmed().isEmpty())
             return false;
         for (const char* key : {"severity", "area", "why", "suggestion"})
-            if (!isTextOrNull(member(finding, key))) return false;
+            if (!isTextOrNull(read::member(finding, key))) return false;
     }
     return true;
 }
@@ -149,7 +147,7 @@ QList<Critique> PromptProjectAssistant::parseReview(const QString& reply) {
     QList<Critique> out;
     const std::optional<Json> object = parseProposal(reply);
     if (!object) return out;
-    const Json& findings = member(*object, "findings");
+    const Json& findings = read::member(*object, "findings");
     if (!findings.is_array()) return out;
     for (const Json& finding : findings) {
         if (!finding.is_object()) continue;
@@ -168,12 +166,12 @@ QList<Critique> PromptProjectAssistant::parseReview(const QString& reply) {
 }
 
 Json PromptProjectAssistant::proposalFrom(const Json& reply, const QString& module) {
-    const Json& replyModule = member(reply, "module");
+    const Json& replyModule = read::member(reply, "module");
     if (!replyModule.is_null() && replyModule != Json(module.toStdString()))
         throw FormatError(QStringLiteral("La propuesta pertenece a otro módulo y no se puede aplicar."));
-    const Json& summary = member(reply, "summary");
-    const Json& items = member(reply, "items");
-    const Json& fields = member(reply, "fields");
+    const Json& summary = read::member(reply, "summary");
+    const Json& items = read::member(reply, "items");
+    const Json& fields = read::member(reply, "fields");
     if (!summary.is_null() && !summary.is_string())
         throw TypeError(QStringLiteral("\"summary\" de la propuesta no es un texto"));
     if (!items.is_null() && !items.is_array())

@@ -8,7 +8,7 @@ namespace vx::app {
 
 namespace {
 
-QString textMember(const Json& op, const char* key) {
+QString requiredOpText(const Json& op, const char* key) {
     const auto it = op.find(key);
     if (it == op.end() || !it->is_string())
         throw TypeError(
@@ -23,8 +23,8 @@ Json memberOr(const Json& op, const char* key) {
 
 void applyOne(Json& document, const Json& op, const QString& answerText) {
     if (!op.is_object()) throw TypeError(QStringLiteral("La op de plantilla no es un objeto"));
-    const QString name = textMember(op, "op");
-    const QString module = textMember(op, "module");
+    const QString name = requiredOpText(op, "op");
+    const QString module = requiredOpText(op, "module");
     const QStringList parts = module.split(QLatin1Char('.'));
     Json* container = &document;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
@@ -42,7 +42,7 @@ void applyOne(Json& document, const Json& op, const QString& answerText) {
 
     if (name == QLatin1String("set")) {
         if (member == container->end() || !member->is_object()) throw wrongKind("un objeto");
-        const QString field = textMember(op, "field");
+        const QString field = requiredOpText(op, "field");
         Json value = memberOr(op, "value_from") == Json("text") ? Json(answerText.toStdString())
                                                                 : memberOr(op, "value");
         (*member)[field.toStdString()] = std::move(value);
@@ -50,7 +50,7 @@ void applyOne(Json& document, const Json& op, const QString& answerText) {
         if (member == container->end() || !member->is_array()) throw wrongKind("una lista");
         member->push_back(memberOr(op, "value"));
     } else if (name == QLatin1String("remove")) {
-        const Json target(textMember(op, "target").toStdString());
+        const Json target(requiredOpText(op, "target").toStdString());
         if (member == container->end() || !member->is_array()) throw wrongKind("una lista");
         Json kept = Json::array();
         for (const Json& element : *member) {

@@ -24,7 +24,7 @@ namespace vx::app {
 
 namespace {
 
-const QByteArray kUserAgent = QByteArrayLiteral("Vermilux-Studio/templates");
+const QByteArray kTemplateLibraryUserAgent = QByteArrayLiteral("Vermilux-Studio/templates");
 const char* kUnreadable = "JSON ilegible";
 
 QString failureText(const HttpResponse& response) {
@@ -165,7 +165,7 @@ void TemplateLibrary::sync(SyncDone done, const std::optional<QList<ProjectTempl
     limits.maxBodyBytes = sources_.maxBodyBytes;
     const QUrl url(remoteHosts().catalogueServer + QStringLiteral("/datos/project_templates.json"));
     HttpGet::start(
-        network_, url, kUserAgent, {}, limits,
+        network_, url, kTemplateLibraryUserAgent, {}, limits,
         [this, serial, done = std::move(done)](const HttpResponse& response) {
             if (serial != syncSerial_) return;
             QString failure = failureText(response);

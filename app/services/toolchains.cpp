@@ -25,7 +25,7 @@ namespace vx::app {
 namespace {
 
 constexpr qint64 kMaxCatalogueBytes = 4 << 20;
-constexpr char kUserAgent[] = "Vermilux/0.2";
+constexpr char kToolchainsUserAgent[] = "Vermilux/0.2";
 // At most this many detection commands run at once.
 constexpr int kDetectionsAtOnce = 4;
 
@@ -86,7 +86,7 @@ void fetch(QNetworkAccessManager* network, const QString& path, bool limitConnec
     }
     const QUrl url(remoteHosts().catalogueServer + path);
     HttpGet::start(
-        network, url, kUserAgent, {}, limits,
+        network, url, kToolchainsUserAgent, {}, limits,
         [done = std::move(done)](const HttpResponse& response) { done(servedBody(response)); }, context);
 }
 

@@ -48,7 +48,7 @@ int compareNumbers(const QString& a, const QString& b) {
 
 // A text, null or missing: true with the text ("" for null and missing);
 // any other kind: false.
-bool textMember(const Json& object, const char* key, QString& out) {
+bool optionalInfoText(const Json& object, const char* key, QString& out) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) {
         out.clear();
@@ -68,9 +68,12 @@ std::optional<UpdateInfo> UpdateInfo::parse(const QString& text) {
     if (!document.is_object()) return std::nullopt;
     UpdateInfo info;
     QString portable;
-    if (!textMember(document, "version", info.version) || !textMember(document, "notas_es", info.notasEs) ||
-        !textMember(document, "notas_en", info.notasEn) || !textMember(document, "setup", info.setup) ||
-        !textMember(document, "fecha", info.fecha) || !textMember(document, "portable", portable)) {
+    if (!optionalInfoText(document, "version", info.version) ||
+        !optionalInfoText(document, "notas_es", info.notasEs) ||
+        !optionalInfoText(document, "notas_en", info.notasEn) ||
+        !optionalInfoText(document, "setup", info.setup) ||
+        !optionalInfoText(document, "fecha", info.fecha) ||
+        !optionalInfoText(document, "portable", portable)) {
         return std::nullopt;
     }
     return info;

@@ -46,7 +46,7 @@ constexpr Text kResources{"Resources", "Recursos"};
 constexpr Text kPackage{"VPP 1.0 package", "Paquete VPP 1.0"};
 constexpr Text kProfile{"Profile", "Perfil"};
 constexpr Text kArtifacts{"Artifacts", "Artefactos"};
-constexpr Text kIncomplete{"Marked incomplete", "Marcados incompletos"};
+constexpr Text kProjectTemplatesViewStateIncomplete{"Marked incomplete", "Marcados incompletos"};
 
 struct TypeLabel {
     const char* type;
@@ -342,7 +342,8 @@ TemplateReviewData ProjectTemplatesViewState::review(const ProjectTemplate& t) c
     QStringList package{say(kProfile) + colon + profile,
                         say(kArtifacts) + colon + QString::number(artifactCount)};
     if (!build.incomplete.isEmpty())
-        package << say(kIncomplete) + colon + build.incomplete.join(QStringLiteral(", "));
+        package << say(kProjectTemplatesViewStateIncomplete) + colon +
+                       build.incomplete.join(QStringLiteral(", "));
     section(kPackage, package);
     return data;
 }

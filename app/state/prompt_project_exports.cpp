@@ -23,7 +23,7 @@ const Text kNoFolder{
     "The project has no code folder: pick one in the wizard or settings before exporting.",
     "El proyecto no tiene carpeta de código: elige una en el asistente o en los ajustes antes de "
     "exportar."};
-const Text kIncomplete{
+const Text kPromptProjectExportsIncomplete{
     "The package was written with %1 incomplete file(s): review it before delivery.",
     "El paquete se escribió con %1 archivo(s) incompleto(s): revísalo antes de entregarlo."};
 const Text kWritten{"%1 files written under promptproject/", "%1 archivos escritos en promptproject/"};
@@ -208,8 +208,9 @@ void PromptProjectViewState::_writeToDisk() {
             }
             if (!complete) ++incomplete;
         }
-        emit notice(incomplete > 0 ? LocalizedText::filled(kIncomplete, QString::number(incomplete))
-                                   : LocalizedText::filled(kWritten, QString::number(files.size())));
+        emit notice(incomplete > 0
+                        ? LocalizedText::filled(kPromptProjectExportsIncomplete, QString::number(incomplete))
+                        : LocalizedText::filled(kWritten, QString::number(files.size())));
     } catch (const AppException& error) {
         setError(LocalizedText::same(error.toString()));
     }

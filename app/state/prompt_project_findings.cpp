@@ -9,12 +9,11 @@ namespace vx::app {
 namespace {
 
 using read::mapsOf;
-using read::member;
 using read::textOf;
 
 bool hasId(const QList<const Json*>& records, const QString& id) {
     for (const Json* record : records)
-        if (member(*record, "id").is_string() && textOf(member(*record, "id")) == id) return true;
+        if (read::member(*record, "id").is_string() && textOf(read::member(*record, "id")) == id) return true;
     return false;
 }
 
@@ -22,7 +21,7 @@ bool hasId(const QList<const Json*>& records, const QString& id) {
 const Json* recordNamed(const QList<const Json*>& records, const QString& target) {
     for (const Json* record : records) {
         for (const char* key : {"id", "code", "name"}) {
-            const Json& value = member(*record, key);
+            const Json& value = read::member(*record, key);
             if (value.is_string() && textOf(value) == target) return record;
         }
     }
@@ -32,9 +31,10 @@ const Json* recordNamed(const QList<const Json*>& records, const QString& target
 }  // namespace
 
 QList<const Json*> _moduleRecords(const QString& module, const Json& document) {
-    if (module == QLatin1String("data_model")) return mapsOf(member(document, "data_model"), "entities");
+    if (module == QLatin1String("data_model"))
+        return mapsOf(read::member(document, "data_model"), "entities");
     if (module == QLatin1String("architecture")) return mapsOf(document, "decisions");
-    if (module == QLatin1String("testing")) return mapsOf(member(document, "testing"), "cases");
+    if (module == QLatin1String("testing")) return mapsOf(read::member(document, "testing"), "cases");
     if (module == QLatin1String("build")) return mapsOf(document, "tasks");
     return mapsOf(document, module.toStdString().c_str());
 }
@@ -100,7 +100,7 @@ QString _findingAnchor(const Finding& finding, const QString& module, const Json
         if (module == QLatin1String("diagrams") && broken)
             return QStringLiteral("node-links-") + finding.target;
         if (const Json* record = recordNamed(_moduleRecords(module, document), finding.target)) {
-            const QString id = textOf(member(*record, "id"));
+            const QString id = textOf(read::member(*record, "id"));
             if (module == QLatin1String("requirements") &&
                 (second == QLatin1String("acceptance") || second == QLatin1String("statement") || broken))
                 return QStringLiteral("requirement-%1-%2").arg(id, broken ? QStringLiteral("links") : second);
@@ -115,15 +115,15 @@ QString _findingAnchor(const Finding& finding, const QString& module, const Json
     }
     if (finding.code == QLatin1String("requirements.unapproved")) {
         for (const Json* requirement : mapsOf(document, "requirements")) {
-            const QString status = textOf(member(*requirement, "status"));
+            const QString status = textOf(read::member(*requirement, "status"));
             if (status != QLatin1String("approved") && status != QLatin1String("rejected"))
-                return QStringLiteral("record-") + textOf(member(*requirement, "id"));
+                return QStringLiteral("record-") + textOf(read::member(*requirement, "id"));
         }
     }
     if (finding.code == QLatin1String("notes.open")) {
         for (const Json* note : mapsOf(document, "notes"))
-            if (textOf(member(*note, "status")) != QLatin1String("resolved"))
-                return QStringLiteral("record-") + textOf(member(*note, "id"));
+            if (textOf(read::member(*note, "status")) != QLatin1String("resolved"))
+                return QStringLiteral("record-") + textOf(read::member(*note, "id"));
     }
     return QStringLiteral("module-start");
 }
@@ -142,7 +142,7 @@ QString _sectionForAnchor(const QString& anchor) {
 QStringList _recordsToOpen(const QString& module, const QString& anchor, const Json& document) {
     QStringList ids;
     for (const Json* record : _moduleRecords(module, document)) {
-        const Json& id = member(*record, "id");
+        const Json& id = read::member(*record, "id");
         if (id.is_null()) continue;
         const QString x = textOf(id);
         if (anchor == QStringLiteral("record-") + x ||

@@ -25,8 +25,8 @@ const Text kConflict{
     "El diseño cambió en otra herramienta y hay ediciones en conflicto. Su borrador se conserva. "
     "Detalle: "};
 const Text kSaved{"Saved · revision ", "Guardado · revisión "};
-const Text kOpenProjectFirst{"Open a project before importing its design.",
-                             "Abre un proyecto antes de importar su diseño."};
+const Text kPromptProjectViewStateOpenProjectFirst{"Open a project before importing its design.",
+                                                   "Abre un proyecto antes de importar su diseño."};
 const Text kImported{"PromptProject created from the current project.",
                      "PromptProject creado desde el proyecto actual."};
 const Text kAlreadyImported{"This project already has a PromptProject.",
@@ -41,8 +41,9 @@ const Text kAssistantPending{
     "Aplica primero el pseudocódigo pendiente para que la IA revise tu lógica actual."};
 const Text kNoUsableProposal{"The assistant returned no usable proposal. Nothing was applied.",
                              "El asistente no devolvió una propuesta utilizable. No se aplicó nada."};
-const Text kProposalApplied{"Proposal applied (%1 change(s)). Save to version it.",
-                            "Propuesta aplicada (%1 cambio(s)). Guarda para versionarla."};
+const Text kPromptProjectViewStateProposalApplied{
+    "Proposal applied (%1 change(s)). Save to version it.",
+    "Propuesta aplicada (%1 cambio(s)). Guarda para versionarla."};
 const Text kPseudoApplied{"Pseudocode applied to the process.", "Pseudocódigo aplicado al proceso."};
 const Text kPseudoNotCompiling{"The pseudocode does not compile: ", "El pseudocódigo no compila: "};
 const Text kSyntaxError{"syntax error", "error de sintaxis"};
@@ -310,7 +311,7 @@ void PromptProjectViewState::_createEmpty() {
 void PromptProjectViewState::_import() {
     const auto& project = app_->project();
     if (!project) {
-        setError(LocalizedText::of(kOpenProjectFirst));
+        setError(LocalizedText::of(kPromptProjectViewStateOpenProjectFirst));
         rebuild();
         return;
     }
@@ -613,7 +614,8 @@ void PromptProjectViewState::_applyDraft() {
         editor_->replaceDocument(applied.document);
         ++replacements_;
         _invalidateAssistant();
-        statusText_ = LocalizedText::filled(kProposalApplied, QString::number(applied.changes.size()));
+        statusText_ = LocalizedText::filled(kPromptProjectViewStateProposalApplied,
+                                            QString::number(applied.changes.size()));
         evaluateInto();
         if (selectedModule_ == QLatin1String("diagrams")) _autoLayout(QString(), true);
     } catch (const AppException& error) {

@@ -17,8 +17,8 @@ constexpr Text kOneApplied{"1 fix applied. The model was re-validated.",
                            "1 arreglo aplicado. El modelo se revalidó."};
 constexpr Text kManyApplied{"%1 fixes applied. The model was re-validated.",
                             "%1 arreglos aplicados. El modelo se revalidó."};
-constexpr Text kProposalApplied{"AI proposal applied and re-validated.",
-                                "Propuesta de IA aplicada y revalidada."};
+constexpr Text kResolveModelStateProposalApplied{"AI proposal applied and re-validated.",
+                                                 "Propuesta de IA aplicada y revalidada."};
 constexpr Text kApplyNothing{"Apply nothing", "Aplicar nada"};
 constexpr Text kApplyOne{"Apply 1 fix", "Aplicar 1 arreglo"};
 constexpr Text kApplyMany{"Apply %1 fixes", "Aplicar %1 arreglos"};
@@ -47,19 +47,19 @@ QList<Json> listAt(const std::optional<Json>& plan, std::initializer_list<const 
 
 // A value as the generic text form shows it: texts bare, maps as
 // {key: value, …} and lists as [a, b].
-QString textForm(const Json& value) {
+QString resolveTextForm(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
     if (value.is_null()) return QStringLiteral("null");
     if (value.is_object()) {
         QStringList parts;
         for (const auto& [key, member] : value.items())
-            parts.append(QString::fromStdString(key) + QStringLiteral(": ") + textForm(member));
+            parts.append(QString::fromStdString(key) + QStringLiteral(": ") + resolveTextForm(member));
         return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
     }
     if (value.is_array()) {
         QStringList parts;
         for (const Json& element : value)
-            parts.append(textForm(element));
+            parts.append(resolveTextForm(element));
         return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
     }
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -69,7 +69,7 @@ QString textForm(const Json& value) {
 // null give none.
 std::optional<QString> shownMember(const Json& object, const char* key) {
     const Json* value = read::presentMember(object, key);
-    return value ? std::optional<QString>(textForm(*value)) : std::nullopt;
+    return value ? std::optional<QString>(resolveTextForm(*value)) : std::nullopt;
 }
 
 const Json& objectMember(const Json& object, const char* key) {
@@ -287,7 +287,7 @@ void ResolveModelState::_aplicarPropuesta(int index) {
         if (!closed_) notify();
         return;
     }
-    _status = LocalizedText::of(kProposalApplied);
+    _status = LocalizedText::of(kResolveModelStateProposalApplied);
     _replan();
     _applying = false;
     notify();
@@ -336,7 +336,7 @@ LocalizedText ResolveModelState::_describeFix(const Json& change) {
         return LocalizedText::same(QStringLiteral("remove_node · ") + text("node_id"));
     if (op == QLatin1String("update_connection"))
         return LocalizedText::same(QStringLiteral("update_connection · ") + text("connection_id"));
-    return LocalizedText::same(textForm(change));
+    return LocalizedText::same(resolveTextForm(change));
 }
 
 }  // namespace vx::app

@@ -73,7 +73,7 @@ QString memberText(const Json& object, const char* key) {
     return value && value->is_string() ? toQString(value->get<std::string>()) : QString();
 }
 
-Json textList(const QStringList& items) {
+Json roomTextList(const QStringList& items) {
     Json list = Json::array();
     for (const QString& item : items)
         list.push_back(toStdString(item));
@@ -275,10 +275,10 @@ void resolvePending(const BlueprintRunPtr& run) {
     Json user = Json::object();
     user["proyecto"] = toStdString(current.projectName);
     user["intencion"] = toStdString(current.intent);
-    user["stack"] = Json{{"plataformas", textList(current.platforms)},
-                         {"lenguajes", textList(current.languages)},
-                         {"bases", textList(current.databases)}};
-    user["pendientes"] = textList(current.pendingDecisions);
+    user["stack"] = Json{{"plataformas", roomTextList(current.platforms)},
+                         {"lenguajes", roomTextList(current.languages)},
+                         {"bases", roomTextList(current.databases)}};
+    user["pendientes"] = roomTextList(current.pendingDecisions);
     run->context.app->ai()->client().complete(
         QString::fromUtf8(kResolutionSystem),
         toQString(user.dump(-1, ' ', false, Json::error_handler_t::replace)), 1200, true,

@@ -20,8 +20,8 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kOpenProjectFirst{"Open a project first (or create one from an expert).",
-                                 "Abra primero un proyecto (o créelo desde un experto)."};
+constexpr Text kStudioViewStateOpenProjectFirst{"Open a project first (or create one from an expert).",
+                                                "Abra primero un proyecto (o créelo desde un experto)."};
 constexpr Text kMockupAddedBefore{"Mockup “", "Mockup «"};
 constexpr Text kMockupAddedAfter{"” added to the project", "» añadido al proyecto"};
 constexpr Text kNoBlueprint{"Open a project first: the license is recorded in its blueprint.",
@@ -239,7 +239,7 @@ std::optional<SkillDetail> StudioViewState::skillDetail(const QString& skillId) 
 
 void StudioViewState::_addMockupToProject(const PrefabMockup& mockup) {
     const std::optional<Project>& project = app_->project();
-    if (!project) return host_->showMessage(say(kOpenProjectFirst));
+    if (!project) return host_->showMessage(say(kStudioViewStateOpenProjectFirst));
     try {
         const MockupDoc document = MockupDoc::fromJson(mockup.doc);
         const MockupValidationReport report = app_->core()->validateMockup(document);

@@ -25,9 +25,9 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Agent Control Center", "Agent Control Center"};
-constexpr Text kIntro{"Supervised engineering: no agent works as a black box.",
-                      "Ingeniería supervisada: ningún agente trabaja como caja negra."};
+constexpr Text kAgentCenterTitle{"Agent Control Center", "Agent Control Center"};
+constexpr Text kAgentCenterIntro{"Supervised engineering: no agent works as a black box.",
+                                 "Ingeniería supervisada: ningún agente trabaja como caja negra."};
 constexpr Text kInfo{
     "No AI agent connected. The three roles and the localized-context contract are ready on the same model. "
     "The "
@@ -113,11 +113,11 @@ void AgentCenter::rebuild() {
     QWidget* content = page_->parentWidget();
 
     QLabel* title = agentLabel(QStringLiteral("centerTitle"), 22, QFont::Bold, theme::kText, false, content);
-    title->setText(l10n.text(kTitle));
+    title->setText(l10n.text(kAgentCenterTitle));
     page_->addWidget(title);
     QLabel* intro =
         agentLabel(QStringLiteral("centerIntro"), 13, QFont::Normal, theme::kSecondaryText, true, content);
-    intro->setText(l10n.text(kIntro));
+    intro->setText(l10n.text(kAgentCenterIntro));
     page_->addWidget(intro);
 
     QFrame* info = agentPanel(QStringLiteral("centerInfo"), content, theme::withAlpha(theme::kAccent, 0.4));

@@ -28,8 +28,8 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Agent", "Agente"};
-constexpr Text kIntro{
+constexpr Text kAgentChatViewTitle{"Agent", "Agente"};
+constexpr Text kAgentChatViewIntro{
     "Work a task with the role and context skills you choose. Every exchange is logged with the "
     "skills used.",
     "Trabaje una tarea con el rol y las skills de contexto que elija. Cada intercambio queda "
@@ -217,8 +217,8 @@ bool AgentChatView::eventFilter(QObject* watched, QEvent* event) {
 
 void AgentChatView::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.text(kTitle));
-    intro_->setText(l10n.text(kIntro));
+    title_->setText(l10n.text(kAgentChatViewTitle));
+    intro_->setText(l10n.text(kAgentChatViewIntro));
     warning_->setText(l10n.text(kConnectFirst));
     roleLabel_->setText(l10n.text(kRole).toUpper());
     skillsLabel_->setText(l10n.text(kContextSkills).toUpper());

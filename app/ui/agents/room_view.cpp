@@ -26,8 +26,8 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Engineering room", "Sala de ingeniería"};
-constexpr Text kIntro{
+constexpr Text kRoomViewTitle{"Engineering room", "Sala de ingeniería"};
+constexpr Text kRoomViewIntro{
     "Describe your idea: Vermilux convenes specialists backed by real skills and generates the Blueprint.",
     "Describa su idea: Vermilux convoca especialistas sostenidos por skills reales y genera el Blueprint."};
 constexpr Text kReview{"Submit for review", "Someter a revisión"};
@@ -180,8 +180,8 @@ void RoomView::changeEvent(QEvent* event) {
 
 void RoomView::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.text(kTitle));
-    intro_->setText(l10n.text(kIntro));
+    title_->setText(l10n.text(kRoomViewTitle));
+    intro_->setText(l10n.text(kRoomViewIntro));
     review_->setText(l10n.text(kReview));
     ideaLabel_->setText(l10n.text(kYourIdea));
     idea_->setPlaceholderText(l10n.text(kIdeaHint));

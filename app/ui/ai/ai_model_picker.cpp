@@ -22,9 +22,9 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Choose a model", "Elegir modelo"};
+constexpr Text kAiModelPickerTitle{"Choose a model", "Elegir modelo"};
 constexpr Text kSearch{"Search a model", "Buscar modelo"};
-constexpr Text kNoModels{"The provider returned no models", "El proveedor no devolvió modelos"};
+constexpr Text kAiModelPickerNoModels{"The provider returned no models", "El proveedor no devolvió modelos"};
 constexpr Text kContext{"context", "contexto"};
 constexpr Text kPerMillion{"in / out per 1M", "entrada / salida por 1M"};
 
@@ -113,7 +113,7 @@ AiModelPicker::AiModelPicker(QWidget* parent, QList<AiModelInfo> models, QString
       models_(std::move(models)),
       current_(std::move(current)) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    setWindowTitle(l10n.text(kTitle));
+    setWindowTitle(l10n.text(kAiModelPickerTitle));
     card()->setStyleSheet(
         QStringLiteral("QFrame#aiModelPickerCard { background-color: %1; border: 1px solid %2;"
                        " border-radius: %3px; }")
@@ -124,7 +124,7 @@ AiModelPicker::AiModelPicker(QWidget* parent, QList<AiModelInfo> models, QString
     column->setSpacing(12);
 
     QLabel* title = aiLabel("aiModelPickerTitle", 18, QFont::DemiBold, theme::kText, card());
-    title->setText(l10n.text(kTitle));
+    title->setText(l10n.text(kAiModelPickerTitle));
     column->addWidget(title);
 
     search_ = new QLineEdit(card());
@@ -152,7 +152,7 @@ AiModelPicker::AiModelPicker(QWidget* parent, QList<AiModelInfo> models, QString
     connect(list_, &QListWidget::itemActivated, this, choose);
     empty_ = aiLabel("aiModelEmpty", 14, QFont::Normal, theme::kSecondaryText, pages_);
     empty_->setAlignment(Qt::AlignCenter);
-    empty_->setText(l10n.text(kNoModels));
+    empty_->setText(l10n.text(kAiModelPickerNoModels));
     pages_->addWidget(list_);
     pages_->addWidget(empty_);
     column->addWidget(pages_, 1);

@@ -12,7 +12,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kProvider{"Provider", "Proveedor"};
+constexpr Text kAiPrivacyPanelProvider{"Provider", "Proveedor"};
 // Shown in Spanish whatever the language.
 constexpr const char* kParagraph =
     "Tu clave vive en el almacén de credenciales de tu propia cuenta y solo se envía al proveedor que "
@@ -56,7 +56,7 @@ AiPrivacyPanel::AiPrivacyPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void AiPrivacyPanel::refresh() {
-    setAiSectionText(providerLabel_, AppLocalizations::of(this).text(kProvider));
+    setAiSectionText(providerLabel_, AppLocalizations::of(this).text(kAiPrivacyPanelProvider));
 }
 
 }  // namespace vx::app

@@ -16,7 +16,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Consumption (this session)", "Consumo (esta sesión)"};
+constexpr Text kAiUsagePanelTitle{"Consumption (this session)", "Consumo (esta sesión)"};
 constexpr Text kReset{"Reset", "Reiniciar"};
 constexpr Text kInput{"Input", "Entrada"};
 constexpr Text kOutput{"Output", "Salida"};
@@ -118,7 +118,7 @@ AiUsagePanel::Metric AiUsagePanel::addMetric(QVBoxLayout* column, const char* na
 void AiUsagePanel::refresh() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const AiUsageLedger& ledger = ai_->ledger();
-    title_->setText(l10n.text(kTitle));
+    title_->setText(l10n.text(kAiUsagePanelTitle));
     reset_->setToolTip(l10n.text(kReset));
     reset_->setEnabled(!ledger.calls().isEmpty());
 

@@ -32,7 +32,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"AI connection", "Conexión IA"};
+constexpr Text kAiViewTitle{"AI connection", "Conexión IA"};
 constexpr Text kIntro{
     "Connect your AI provider. Keys stay only on this computer, in the operating system's credential store.",
     "Conecte su proveedor de IA. Las claves quedan solo en este equipo, en el almacén de credenciales del "
@@ -43,7 +43,7 @@ constexpr Text kNoProvider{"No provider connected", "Sin proveedor conectado"};
 constexpr Text kRoomNote{
     "The engineering room uses this provider to analyze ideas, generate Blueprints and review projects.",
     "La sala de ingeniería usa este proveedor para analizar ideas, generar Blueprints y revisar proyectos."};
-constexpr Text kProvider{"Provider", "Proveedor"};
+constexpr Text kAiViewProvider{"Provider", "Proveedor"};
 constexpr Text kApiKey{"API key", "Clave de API"};
 constexpr Text kKeyInClear{
     "The API key is still written in clear in settings.json: the credential store has not taken it yet.",
@@ -72,7 +72,7 @@ constexpr Text kShowKey{"Show the key", "Mostrar la clave"};
 constexpr Text kHideKey{"Hide the key", "Ocultar la clave"};
 
 constexpr Text kEnterKeyFirst{"Enter the API key first", "Escriba primero la clave de API"};
-constexpr Text kNoModels{"The provider returned no models", "El proveedor no devolvió modelos"};
+constexpr Text kAiViewNoModels{"The provider returned no models", "El proveedor no devolvió modelos"};
 constexpr Text kModelsAvailable{" models available", " modelos disponibles"};
 constexpr Text kCouldNotFetch{"Could not fetch models: ", "No se pudieron traer los modelos: "};
 constexpr Text kConnected{"Connected: ", "Conectado: "};
@@ -85,7 +85,7 @@ QString noticeText(const AiNotice& notice, const AppLocalizations& l10n) {
     case AiNotice::Kind::enterKeyFirst:
         return l10n.text(kEnterKeyFirst);
     case AiNotice::Kind::noModels:
-        return l10n.text(kNoModels);
+        return l10n.text(kAiViewNoModels);
     case AiNotice::Kind::modelsAvailable:
         return QString::number(notice.count) + l10n.text(kModelsAvailable);
     case AiNotice::Kind::fetchFailed:
@@ -444,7 +444,7 @@ void AiView::refresh() {
     const AiSettings& settings = ai_->settings();
     const AiProvider* provider = settings.provider();
 
-    title_->setText(l10n.text(kTitle));
+    title_->setText(l10n.text(kAiViewTitle));
     intro_->setText(l10n.text(kIntro));
     const bool configured = ai_->isConfigured();
     static_cast<StatusBar*>(status_)->setConfigured(configured);
@@ -457,7 +457,7 @@ void AiView::refresh() {
     setAiTextColour(statusText_, configured ? theme::kAccent : theme::kText);
     statusNote_->setText(l10n.text(kRoomNote));
 
-    setAiSectionText(providerLabel_, l10n.text(kProvider));
+    setAiSectionText(providerLabel_, l10n.text(kAiViewProvider));
     for (AiProviderCard* card : cards_)
         card->setChosen(provider && card->providerId() == provider->id);
 

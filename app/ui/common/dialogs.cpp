@@ -17,19 +17,19 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kCancel{"Cancel", "Cancelar"};
+constexpr Text kDialogsCancel{"Cancel", "Cancelar"};
 constexpr Text kCreate{"Create", "Crear"};
 constexpr Text kDelete{"Delete", "Eliminar"};
 
-constexpr int kCardWidth = 400;
+constexpr int kFormCardWidth = 400;
 constexpr int kSnackBarMaxWidth = 560;
 constexpr int kSnackBarMillis = 4000;
 
 // The shared card: a title, the content and a row of actions, as wide as the
 // window allows.
-class CardDialog : public ScrimDialog {
+class FormCardDialog : public ScrimDialog {
 public:
-    CardDialog(QWidget* parent, const QString& objectName, const QString& title)
+    FormCardDialog(QWidget* parent, const QString& objectName, const QString& title)
         : ScrimDialog(parent, objectName, QStringLiteral("dialogCard")) {
         setStyleSheet(dialogStyleSheet(theme::kPanel));
 
@@ -55,7 +55,8 @@ public:
         column->addSpacing(4);
         column->addLayout(actions_);
 
-        const int width = parentWidget() ? qMin(kCardWidth, parentWidget()->width() - 48) : kCardWidth;
+        const int width =
+            parentWidget() ? qMin(kFormCardWidth, parentWidget()->width() - 48) : kFormCardWidth;
         card()->setFixedWidth(qMax(240, width));
     }
 
@@ -114,7 +115,7 @@ private:
 };
 
 // A labelled one-line field in the dialog's content; Enter in it accepts.
-QLineEdit* addField(CardDialog& dialog, const QString& labelText, const QString& labelName,
+QLineEdit* addField(FormCardDialog& dialog, const QString& labelText, const QString& labelName,
                     const QString& fieldName) {
     auto* label = new QLabel(labelText);
     label->setObjectName(labelName);
@@ -131,9 +132,9 @@ QLineEdit* addField(CardDialog& dialog, const QString& labelText, const QString&
 }
 
 // Cancel and Create under the fields; true when the user created.
-bool runCreateDialog(CardDialog& dialog, const QString& prefix) {
+bool runCreateDialog(FormCardDialog& dialog, const QString& prefix) {
     const AppLocalizations& l10n = AppLocalizations::of(dialog.parentWidget());
-    QPushButton* cancel = dialogButton(l10n.text(kCancel), "text", prefix + QStringLiteral("Cancel"));
+    QPushButton* cancel = dialogButton(l10n.text(kDialogsCancel), "text", prefix + QStringLiteral("Cancel"));
     QPushButton* create = dialogButton(l10n.text(kCreate), "filled", prefix + QStringLiteral("Create"));
     dialog.addAction(cancel);
     dialog.addAction(create);
@@ -178,7 +179,7 @@ QPushButton* dialogButton(const QString& text, const char* role, const QString& 
 }
 
 std::optional<QString> promptText(QWidget* parent, const QString& title, const QString& fieldLabel) {
-    CardDialog dialog(parent, QStringLiteral("promptTextDialog"), title);
+    FormCardDialog dialog(parent, QStringLiteral("promptTextDialog"), title);
     QLineEdit* field =
         addField(dialog, fieldLabel, QStringLiteral("promptTextLabel"), QStringLiteral("promptTextField"));
     field->setFocus();
@@ -190,7 +191,7 @@ std::optional<QString> promptText(QWidget* parent, const QString& title, const Q
 
 std::optional<std::pair<QString, QString>> promptPair(QWidget* parent, const QString& title,
                                                       const QString& firstLabel, const QString& secondLabel) {
-    CardDialog dialog(parent, QStringLiteral("promptPairDialog"), title);
+    FormCardDialog dialog(parent, QStringLiteral("promptPairDialog"), title);
     QLineEdit* first = addField(dialog, firstLabel, QStringLiteral("promptPairFirstLabel"),
                                 QStringLiteral("promptPairFirst"));
     QLineEdit* second = addField(dialog, secondLabel, QStringLiteral("promptPairSecondLabel"),
@@ -202,7 +203,7 @@ std::optional<std::pair<QString, QString>> promptPair(QWidget* parent, const QSt
 
 bool confirmDialog(QWidget* parent, const QString& title, const QString& message) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    CardDialog dialog(parent, QStringLiteral("confirmDialog"), title);
+    FormCardDialog dialog(parent, QStringLiteral("confirmDialog"), title);
 
     auto* text = new QLabel(message);
     text->setObjectName(QStringLiteral("dialogMessage"));
@@ -212,7 +213,8 @@ bool confirmDialog(QWidget* parent, const QString& title, const QString& message
     text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
     dialog.content()->addWidget(text);
 
-    QPushButton* cancel = dialogButton(l10n.text(kCancel), "text", QStringLiteral("confirmDialogCancel"));
+    QPushButton* cancel =
+        dialogButton(l10n.text(kDialogsCancel), "text", QStringLiteral("confirmDialogCancel"));
     QPushButton* remove = dialogButton(l10n.text(kDelete), "danger", QStringLiteral("confirmDialogDelete"));
     dialog.addAction(cancel);
     dialog.addAction(remove);

@@ -19,7 +19,7 @@ constexpr Text kTitle{"Unsaved changes", "Cambios sin guardar"};
 constexpr Text kMessage{"The blueprint has unsaved changes.", "El blueprint tiene cambios sin guardar."};
 constexpr Text kSave{"Save", "Guardar"};
 constexpr Text kDiscard{"Discard", "Descartar"};
-constexpr Text kCancel{"Cancel", "Cancelar"};
+constexpr Text kUnsavedGuardCancel{"Cancel", "Cancelar"};
 constexpr Text kKeepEditing{"Keep editing", "Seguir editando"};
 
 std::function<UnsavedChoice()>& choiceProvider() {
@@ -43,7 +43,7 @@ UnsavedChoice askUser(QWidget* parent, const Text& message) {
     prepareBox(box, QStringLiteral("unsavedGuard"), l10n, message);
     QPushButton* save = box.addButton(l10n.text(kSave), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(l10n.text(kDiscard), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(l10n.text(kCancel), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(l10n.text(kUnsavedGuardCancel), QMessageBox::RejectRole);
     save->setObjectName(QStringLiteral("unsavedGuardSave"));
     discard->setObjectName(QStringLiteral("unsavedGuardDiscard"));
     cancel->setObjectName(QStringLiteral("unsavedGuardCancel"));

@@ -26,7 +26,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Function sets", "Conjuntos funcionales"};
+constexpr Text kFunctionSetsDialogTitle{"Function sets", "Conjuntos funcionales"};
 constexpr Text kRefresh{"Refresh sets", "Actualizar conjuntos"};
 constexpr Text kExplanation{
     "Select blocks on the canvas (Ctrl/Shift + click) and save them as a function set. The set becomes the "
@@ -49,7 +49,7 @@ constexpr Text kDeleteSet{"Delete function set", "Eliminar conjunto funcional"};
 constexpr Text kDeleteMessage{
     "Delete the function set “%1”? The blocks and connections stay in the Blueprint.",
     "¿Eliminar el conjunto «%1»? Los bloques y conexiones permanecen en el Blueprint."};
-constexpr Text kRevision{"Blueprint revision ", "Revisión del Blueprint "};
+constexpr Text kFunctionSetsDialogRevision{"Blueprint revision ", "Revisión del Blueprint "};
 constexpr Text kCopyContext{"Copy context", "Copiar contexto"};
 constexpr Text kViewContext{"View context", "Ver contexto"};
 constexpr Text kContextHint{"Copies the localized context and the response format for the agent.",
@@ -340,8 +340,8 @@ void FunctionSetsDialog::build() {
 void FunctionSetsDialog::refresh() {
     Ui& ui = *ui_;
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    ui.title->setText(l10n.text(kTitle));
-    ui.heading->setText(l10n.text(kTitle));
+    ui.title->setText(l10n.text(kFunctionSetsDialogTitle));
+    ui.heading->setText(l10n.text(kFunctionSetsDialogTitle));
     ui.refresh->setToolTip(l10n.text(kRefresh));
     ui.explanation->setText(l10n.text(kExplanation));
     ui.newSet->setText(l10n.text(kNewSet));
@@ -412,7 +412,8 @@ void FunctionSetsDialog::refreshAssistant() {
     ui.deleteSet->setToolTip(l10n.text(kDeleteSet));
     ui.description->setText(set->description);
     ui.description->setVisible(!set->description.isEmpty());
-    ui.revision->setText(l10n.text(kRevision) + QString::number(controller->blueprint.revision));
+    ui.revision->setText(l10n.text(kFunctionSetsDialogRevision) +
+                         QString::number(controller->blueprint.revision));
 
     while (QLayoutItem* item = ui.chips->takeAt(0)) {
         if (QWidget* widget = item->widget()) {

@@ -23,7 +23,7 @@ constexpr Text kNotValidated{"Not validated.", "Sin validar."};
 constexpr Text kValid{"Structure is valid", "Estructura válida"};
 constexpr Text kSheetHint{"Tap an issue to jump to its node and open the resolution assistant.",
                           "Toque un problema para ir al nodo y abrir el asistente de resolución."};
-constexpr Text kClose{"Close", "Cerrar"};
+constexpr Text kIssuesSheetClose{"Close", "Cerrar"};
 
 constexpr int kSheetBodyWidth = 520;
 
@@ -147,7 +147,7 @@ IssuesSheet::IssuesSheet(QWidget* parent, const std::optional<ValidationReport>&
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* close = textButton("issuesSheetClose", "text", frame);
-    close->setText(l10n.text(kClose));
+    close->setText(l10n.text(kIssuesSheetClose));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(close);
     column->addLayout(actions);

@@ -64,8 +64,8 @@ constexpr Text kReadingFailure{
     "La IA respondió, pero no en el formato de propuesta que Vermilux exige. Esto es un fallo de lectura, no "
     "una "
     "pregunta del agente: revise el crudo y reintente."};
-constexpr Text kClose{"Close", "Cerrar"};
-constexpr Text kTitle{"Resolve the model", "Resolver el modelo"};
+constexpr Text kResolveModelDialogClose{"Close", "Cerrar"};
+constexpr Text kResolveModelDialogTitle{"Resolve the model", "Resolver el modelo"};
 
 constexpr int kDialogWidth = 740;
 constexpr int kDialogHeight = 600;
@@ -234,7 +234,7 @@ void ResolveModelDialog::refresh() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const ResolveModelState& state = *state_;
     const bool ai = state._iaLista();
-    ui.title->setText(l10n.text(kTitle));
+    ui.title->setText(l10n.text(kResolveModelDialogTitle));
     ui.autoResolve->setVisible(ai);
     ui.autoResolve->setText(l10n.text(kAutoResolve));
     const bool globalBusy = state.globalLane().busy;
@@ -258,7 +258,7 @@ void ResolveModelDialog::refresh() {
 
     ui.status->setVisible(state.status().has_value());
     if (state.status()) ui.status->setText(state.status()->in(l10n));
-    ui.close->setText(l10n.text(kClose));
+    ui.close->setText(l10n.text(kResolveModelDialogClose));
     ui.close->setEnabled(!state.applying());
     ui.apply->setVisible(!state._changes().isEmpty());
     ui.apply->setText(state.applyLabel().in(l10n));

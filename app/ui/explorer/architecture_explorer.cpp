@@ -30,7 +30,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Architecture", "Arquitectura"};
+constexpr Text kArchitectureExplorerTitle{"Architecture", "Arquitectura"};
 constexpr Text kSearch{"Search entity, screen or process…", "Buscar entidad, pantalla o proceso…"};
 constexpr Text kBlueprints{"blueprints in the project", "blueprints en el proyecto"};
 constexpr Text kEmpty{
@@ -226,7 +226,7 @@ ArchitectureExplorer::ArchitectureExplorer(AppState* state, QWidget* parent)
 
 void ArchitectureExplorer::refresh() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    setTextIfChanged(title_, l10n.text(kTitle));
+    setTextIfChanged(title_, l10n.text(kArchitectureExplorerTitle));
     search_->setPlaceholderText(l10n.text(kSearch));
     const auto& project = state_->project();
     const QList<BlueprintSummary> summaries = project ? state_->blueprints() : QList<BlueprintSummary>();

@@ -41,7 +41,7 @@ const VisualNode* hit(const VisualNode& node, const QPointF& parentOrigin, const
     return &node;
 }
 
-bool find(const VisualNode& node, const QPointF& parentOrigin, const QString& id, QRectF& out) {
+bool findNodeBox(const VisualNode& node, const QPointF& parentOrigin, const QString& id, QRectF& out) {
     if (!node.visible) return false;
     const QRectF local = nodeBox(node);
     const QRectF box(parentOrigin + local.topLeft(), local.size());
@@ -50,7 +50,7 @@ bool find(const VisualNode& node, const QPointF& parentOrigin, const QString& id
         return true;
     }
     for (const VisualNode& child : node.children) {
-        if (find(child, box.topLeft(), id, out)) return true;
+        if (findNodeBox(child, box.topLeft(), id, out)) return true;
     }
     return false;
 }
@@ -69,7 +69,7 @@ const VisualNode* hitTest(const VisualNode& root, const QPointF& point) {
 
 std::optional<QRectF> sceneBox(const VisualNode& root, const QString& id) {
     QRectF box;
-    if (find(root, QPointF(0, 0), id, box)) return box;
+    if (findNodeBox(root, QPointF(0, 0), id, box)) return box;
     return std::nullopt;
 }
 

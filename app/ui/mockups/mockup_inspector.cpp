@@ -27,7 +27,7 @@ namespace {
 constexpr Text kHint{"Select an element on the canvas", "Seleccione un elemento del lienzo"};
 constexpr Text kProperties{"Properties", "Propiedades"};
 constexpr Text kName{"Name", "Nombre"};
-constexpr Text kText{"Text", "Texto"};
+constexpr Text kTextKind{"Text", "Texto"};
 constexpr Text kFontSize{"Font size", "Tamaño de letra"};
 constexpr Text kColor{"Color", "Color"};
 constexpr Text kFill{"Fill", "Relleno"};
@@ -44,7 +44,7 @@ constexpr Text kOutOfRange{"Number out of range", "Número fuera de rango"};
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-QString local(const QWidget* widget, const Text& text) {
+QString inspectorText(const QWidget* widget, const Text& text) {
     return AppLocalizations::of(widget).text(text);
 }
 
@@ -209,7 +209,7 @@ void MockupInspector::rebuild() {
         identity_.clear();
         panel_ = new QWidget(this);
         auto* column = new QVBoxLayout(panel_);
-        QLabel* hint = plainLabel(local(this, kHint), 13, QStringLiteral("inspectorHint"));
+        QLabel* hint = plainLabel(inspectorText(this, kHint), 13, QStringLiteral("inspectorHint"));
         hint->setAlignment(Qt::AlignCenter);
         column->addWidget(hint);
         outer_->addWidget(panel_);
@@ -230,7 +230,7 @@ void MockupInspector::rebuild() {
     grid->setVerticalSpacing(8);
     int row = 0;
 
-    auto* heading = plainLabel(local(this, kProperties).toUpper(), 11);
+    auto* heading = plainLabel(inspectorText(this, kProperties).toUpper(), 11);
     heading->setFont(uiFont(11, QFont::Bold, 0.8));
     grid->addWidget(heading, row++, 0, 1, 2);
 
@@ -264,7 +264,7 @@ void MockupInspector::rebuild() {
                         const std::function<double(const VisualNode&)>& get,
                         std::function<void(VisualNode&, MockupDoc&, bool, double)> set, int column, int span,
                         double min = -kInf, double max = kInf) {
-        const QString error = local(this, kOutOfRange);
+        const QString error = inspectorText(this, kOutOfRange);
         auto* field = new SyncField(
             inspectorNumberText(get(*node)), std::nullopt,
             [min, max, error](const QString& text) -> std::optional<QString> {
@@ -281,7 +281,7 @@ void MockupInspector::rebuild() {
               [get](const VisualNode& n) { return inspectorNumberText(get(n)); });
     };
     textField(
-        QStringLiteral("name"), local(this, kName), [](const VisualNode& n) { return n.name; },
+        QStringLiteral("name"), inspectorText(this, kName), [](const VisualNode& n) { return n.name; },
         [](VisualNode& n, MockupDoc& d, bool root, const QString& t) {
             n.name = t;
             if (root) d.name = t;
@@ -312,43 +312,45 @@ void MockupInspector::rebuild() {
     ++row;
     if (textKind(node->kind)) {
         textField(
-            QStringLiteral("text"), local(this, kText),
+            QStringLiteral("text"), inspectorText(this, kTextKind),
             [](const VisualNode& n) { return n.text ? n.text->value : QString(); },
             [](VisualNode& n, MockupDoc&, bool, const QString& t) { textRecord(n).value = t; }, 0, 2);
         ++row;
         numField(
-            QStringLiteral("fontSize"), local(this, kFontSize),
+            QStringLiteral("fontSize"), inspectorText(this, kFontSize),
             [](const VisualNode& n) { return n.text ? n.text->size : 14.0; },
             [](VisualNode& n, MockupDoc&, bool, double v) { textRecord(n).size = v; }, 0, 1, 1);
         textField(
-            QStringLiteral("color"), local(this, kColor),
+            QStringLiteral("color"), inspectorText(this, kColor),
             [](const VisualNode& n) { return n.text ? n.text->color.value_or(QString()) : QString(); },
             [](VisualNode& n, MockupDoc&, bool, const QString& t) { textRecord(n).color = noneWhenEmpty(t); },
             1, 1, QStringLiteral("#E6E8EC"));
         ++row;
     }
     textField(
-        QStringLiteral("fill"), local(this, kFill),
+        QStringLiteral("fill"), inspectorText(this, kFill),
         [](const VisualNode& n) { return n.style.fill.value_or(QString()); },
         [](VisualNode& n, MockupDoc&, bool, const QString& t) { n.style.fill = noneWhenEmpty(t); }, 0, 2,
         QStringLiteral("#1E2128"));
     ++row;
     textField(
-        QStringLiteral("border"), local(this, kBorder),
+        QStringLiteral("border"), inspectorText(this, kBorder),
         [](const VisualNode& n) { return n.style.border.value_or(QString()); },
         [](VisualNode& n, MockupDoc&, bool, const QString& t) { n.style.border = noneWhenEmpty(t); }, 0, 1,
         QStringLiteral("#313641"));
     numField(
-        QStringLiteral("radius"), local(this, kRadius), [](const VisualNode& n) { return n.style.radius; },
+        QStringLiteral("radius"), inspectorText(this, kRadius),
+        [](const VisualNode& n) { return n.style.radius; },
         [](VisualNode& n, MockupDoc&, bool, double v) { n.style.radius = v; }, 1, 1, 0);
     ++row;
     numField(
-        QStringLiteral("borderWidth"), local(this, kBorderWidth),
+        QStringLiteral("borderWidth"), inspectorText(this, kBorderWidth),
         [](const VisualNode& n) { return n.style.borderWidth; },
         [](VisualNode& n, MockupDoc&, bool, double v) { n.style.borderWidth = v; }, 0, 2, 0);
     ++row;
     numField(
-        QStringLiteral("opacity"), local(this, kOpacity), [](const VisualNode& n) { return n.style.opacity; },
+        QStringLiteral("opacity"), inspectorText(this, kOpacity),
+        [](const VisualNode& n) { return n.style.opacity; },
         [](VisualNode& n, MockupDoc&, bool, double v) { n.style.opacity = v; }, 0, 2, 0, 1);
     ++row;
 
@@ -370,7 +372,7 @@ void MockupInspector::rebuild() {
         });
     };
     addSwitch(
-        QStringLiteral("visible"), local(this, kVisible), node->visible,
+        QStringLiteral("visible"), inspectorText(this, kVisible), node->visible,
         [](VisualNode& n, bool on) { n.visible = on; }, [](const VisualNode& n) { return n.visible; });
     if (node->kind == VisualKind::checkbox) {
         auto checkedOf = [](const VisualNode& n) {
@@ -378,7 +380,7 @@ void MockupInspector::rebuild() {
             return found != n.props.end() && found->is_boolean() && found->get<bool>();
         };
         addSwitch(
-            QStringLiteral("checked"), local(this, kChecked), checkedOf(*node),
+            QStringLiteral("checked"), inspectorText(this, kChecked), checkedOf(*node),
             [](VisualNode& n, bool on) {
                 if (!n.props.is_object()) n.props = Json::object();
                 n.props["checked"] = on;
@@ -386,23 +388,24 @@ void MockupInspector::rebuild() {
             checkedOf);
     }
     if (node->functional) {
-        auto* line = plainLabel(local(this, kBinding) + bindingText(*node->functional), 12,
+        auto* line = plainLabel(inspectorText(this, kBinding) + bindingText(*node->functional), 12,
                                 QStringLiteral("functionalBinding"));
         grid->addWidget(line, row++, 0, 1, 2);
     }
     const bool isRoot = node == &state_->current()->document.root;
     if (isRoot) {
         const std::optional<QString> design = state_->current()->document.promptProjectId();
-        auto* line = plainLabel(design ? QStringLiteral("PromptProject: ") + *design : local(this, kNoDesign),
-                                12, QStringLiteral("designLink"));
+        auto* line =
+            plainLabel(design ? QStringLiteral("PromptProject: ") + *design : inspectorText(this, kNoDesign),
+                       12, QStringLiteral("designLink"));
         grid->addWidget(line, row++, 0, 1, 2);
         refreshers.push_back([this, line](const VisualNode&) {
             const std::optional<QString> id = state_->current()->document.promptProjectId();
-            line->setText(id ? QStringLiteral("PromptProject: ") + *id : local(this, kNoDesign));
+            line->setText(id ? QStringLiteral("PromptProject: ") + *id : inspectorText(this, kNoDesign));
         });
     } else {
         auto* remove = new QPushButton(icon(QStringLiteral("delete_outline"), theme::kError, 16),
-                                       local(this, kDelete), body);
+                                       inspectorText(this, kDelete), body);
         remove->setObjectName(QStringLiteral("deleteElement"));
         remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme::css(theme::kError)));
         connect(remove, &QPushButton::clicked, this, [this] { state_->_deleteNode(); });

@@ -27,24 +27,25 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kSubtitle{"Reference screens for the design and megaprompt",
-                         "Pantallas de referencia para el diseño y megaprompt"};
+constexpr Text kMockupsViewSubtitle{"Reference screens for the design and megaprompt",
+                                    "Pantallas de referencia para el diseño y megaprompt"};
 constexpr Text kUnsaved{"● unsaved", "● sin guardar"};
 constexpr Text kValidate{"Validate", "Validar"};
 constexpr Text kLinkDesign{"Link design", "Vincular diseño"};
-constexpr Text kSave{"Save", "Guardar"};
+constexpr Text kMockupsViewSave{"Save", "Guardar"};
 constexpr Text kBlank{"Blank screen", "Pantalla vacía"};
 constexpr Text kExample{"Create example mockup", "Crear mockup de ejemplo"};
-constexpr Text kEmpty{"No mockups yet. Create the login example to start editing.",
-                      "Aún no hay mockups. Cree el ejemplo de login para empezar a editar."};
+constexpr Text kMockupsViewEmpty{"No mockups yet. Create the login example to start editing.",
+                                 "Aún no hay mockups. Cree el ejemplo de login para empezar a editar."};
 constexpr Text kRevision{"revision ", "revisión "};
 constexpr Text kLayers{"LAYERS · back to front", "CAPAS · de fondo a frente"};
-constexpr Text kDelete{"Delete", "Eliminar"};
+constexpr Text kMockupsViewDelete{"Delete", "Eliminar"};
 constexpr Text kLeave{"Save your draft before switching screens.",
                       "Guarda el borrador antes de cambiar de pantalla."};
-constexpr Text kClose{"The mockups have unsaved changes.", "Los mockups tienen cambios sin guardar."};
+constexpr Text kMockupsViewClose{"The mockups have unsaved changes.",
+                                 "Los mockups tienen cambios sin guardar."};
 constexpr Text kChooserTitle{"Link to design", "Vincular al diseño"};
-constexpr Text kCancel{"Cancel", "Cancelar"};
+constexpr Text kMockupsViewCancel{"Cancel", "Cancelar"};
 constexpr Text kSelect{"Select a mockup", "Seleccione un mockup"};
 constexpr Text kAdd{"Add", "Añadir"};
 constexpr Text kAddTip{"Add element", "Añadir elemento"};
@@ -159,8 +160,9 @@ MockupsView::MockupsView(AppState* app, QWidget* parent)
     connect(app_, &AppState::changed, this, [this] {
         if (firstShown_) state_->update();
     });
-    unsavedSource_ = registerUnsavedSource(UnsavedSource{kClose, [this] { return state_->hasUnsavedWork(); },
-                                                         [this] { return state_->saveAll(); }});
+    unsavedSource_ =
+        registerUnsavedSource(UnsavedSource{kMockupsViewClose, [this] { return state_->hasUnsavedWork(); },
+                                            [this] { return state_->saveAll(); }});
     retranslate();
     refresh();
 }
@@ -310,14 +312,14 @@ QWidget* MockupsView::buildCanvasArea() {
 
 void MockupsView::retranslate() {
     const bool spanish = AppLocalizations::of(this).isSpanish();
-    subtitle_->setText(local(this, kSubtitle));
+    subtitle_->setText(local(this, kMockupsViewSubtitle));
     unsavedMarker_->setText(local(this, kUnsaved));
     validate_->setText(local(this, kValidate));
     link_->setText(local(this, kLinkDesign));
-    save_->setText(local(this, kSave));
+    save_->setText(local(this, kMockupsViewSave));
     blank_->setText(local(this, kBlank));
     example_->setText(local(this, kExample));
-    emptyHint_->setText(local(this, kEmpty));
+    emptyHint_->setText(local(this, kMockupsViewEmpty));
     layersHeading_->setText(local(this, kLayers));
     placeholder_->setText(local(this, kSelect));
     add_->setText(local(this, kAdd));
@@ -469,12 +471,12 @@ bool MockupsView::confirmDelete(const QString& name) {
     const QString text = AppLocalizations::of(this).isSpanish()
                              ? QStringLiteral("¿Eliminar el mockup «") + name + QStringLiteral("»?")
                              : QStringLiteral("Delete mockup “") + name + QStringLiteral("”?");
-    return confirmDialog(this, local(this, kDelete), text);
+    return confirmDialog(this, local(this, kMockupsViewDelete), text);
 }
 
 std::optional<QString> MockupsView::chooseDesign(const QList<PromptProjectSummary>& options) {
     if (designAnswerForTests) return designAnswerForTests(options);
-    DesignChooser chooser(this, local(this, kChooserTitle), options, local(this, kCancel));
+    DesignChooser chooser(this, local(this, kChooserTitle), options, local(this, kMockupsViewCancel));
     if (chooser.run() != QDialog::Accepted) return std::nullopt;
     return chooser.chosen;
 }

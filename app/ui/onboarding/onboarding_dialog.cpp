@@ -25,8 +25,8 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Welcome to Vermilux Studio", "Bienvenido a Vermilux Studio"};
-constexpr Text kIntro{
+constexpr Text kOnboardingDialogTitle{"Welcome to Vermilux Studio", "Bienvenido a Vermilux Studio"};
+constexpr Text kOnboardingDialogIntro{
     "From an idea to a coherent megaprompt. Define, design and review with AI assistance; export the plan "
     "for "
     "another AI to implement. Vermilux does not build or execute the software.",
@@ -279,8 +279,8 @@ void OnboardingDialog::_ir(const std::function<void()>& antesDeCerrar) {
 
 void OnboardingDialog::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.text(kTitle));
-    intro_->setText(l10n.text(kIntro));
+    title_->setText(l10n.text(kOnboardingDialogTitle));
+    intro_->setText(l10n.text(kOnboardingDialogIntro));
     for (int i = 0; i < int(kSteps.size()); ++i) {
         stepTexts_[i]->setText(l10n.text(kSteps[i].text));
         stepButtons_[i]->setText(l10n.text(kSteps[i].button));

@@ -27,13 +27,13 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"Project templates", "Plantillas de proyecto"};
-constexpr Text kIntro{
+constexpr Text kProjectTemplatesViewTitle{"Project templates", "Plantillas de proyecto"};
+constexpr Text kProjectTemplatesViewIntro{
     "Complete, well-built generic projects: take one as a base and customize only what varies.",
     "Proyectos genéricos completos y bien armados: tome uno como base y customice solo lo "
     "variable."};
 constexpr Text kSearch{"Search templates…", "Buscar plantilla…"};
-constexpr Text kImport{"Load template…", "Cargar plantilla…"};
+constexpr Text kProjectTemplatesViewImport{"Load template…", "Cargar plantilla…"};
 constexpr Text kSync{"Sync", "Sincronizar"};
 constexpr Text kSyncing{"Syncing with the portal…", "Sincronizando con el portal…"};
 constexpr Text kAll{"All", "Todos"};
@@ -41,13 +41,13 @@ constexpr Text kNoMatch{"No template matches the filter.", "Ninguna plantilla co
 constexpr Text kIncludes{"What it includes", "Qué incluye"};
 constexpr Text kReview{"Review", "Revisar"};
 constexpr Text kUse{"Use template", "Usar plantilla"};
-constexpr Text kClose{"Close", "Cerrar"};
+constexpr Text kProjectTemplatesViewClose{"Close", "Cerrar"};
 
 constexpr int kMaxCell = 400;
 constexpr int kGap = 12;
 constexpr double kAspect = 1.05;
 
-QString say(const QWidget* widget, const Text& text) {
+QString textFor(const QWidget* widget, const Text& text) {
     return AppLocalizations::of(widget).text(text);
 }
 
@@ -256,10 +256,10 @@ void ProjectTemplatesView::refresh() {
         return;
     }
     pages_->setCurrentIndex(2);
-    title_->setText(say(this, kTitle));
-    intro_->setText(say(this, kIntro));
-    search_->setPlaceholderText(say(this, kSearch));
-    import_->setText(say(this, kImport));
+    title_->setText(textFor(this, kProjectTemplatesViewTitle));
+    intro_->setText(textFor(this, kProjectTemplatesViewIntro));
+    search_->setPlaceholderText(textFor(this, kSearch));
+    import_->setText(textFor(this, kProjectTemplatesViewImport));
     import_->setEnabled(!state_->importing());
     // While importing or syncing, a turning progress mark stands in for the icon.
     if (state_->importing()) {
@@ -269,7 +269,7 @@ void ProjectTemplatesView::refresh() {
         importTurn_->stop();
         import_->setIcon(icon(QStringLiteral("upload"), theme::kText, 18));
     }
-    sync_->setText(say(this, state_->syncing() ? kSyncing : kSync));
+    sync_->setText(textFor(this, state_->syncing() ? kSyncing : kSync));
     sync_->setEnabled(!state_->syncing());
     if (state_->syncing()) {
         if (!syncTurn_->isActive()) syncTurn_->start();
@@ -297,7 +297,7 @@ void ProjectTemplatesView::refresh() {
         connect(chip, &QPushButton::clicked, this, [this, type] { state_->selectType(type); });
         chips_->addWidget(chip);
     };
-    addChip(QStringLiteral("templates-type-all"), say(this, kAll), QString());
+    addChip(QStringLiteral("templates-type-all"), textFor(this, kAll), QString());
     for (const QString& type : library->types())
         addChip(QStringLiteral("templates-type-") + type, ProjectTemplatesViewState::typeLabel(type, lang),
                 type);
@@ -308,7 +308,7 @@ void ProjectTemplatesView::refresh() {
 void ProjectTemplatesView::fillGrid() {
     clearLayout(gridLayout_);
     const QList<ProjectTemplate> visible = state_->visible();
-    empty_->setText(say(this, kNoMatch));
+    empty_->setText(textFor(this, kNoMatch));
     empty_->setVisible(visible.isEmpty());
     grid_->setVisible(!visible.isEmpty());
     shownColumns_ = columns();
@@ -360,7 +360,7 @@ QWidget* ProjectTemplatesView::card(const ProjectTemplate& t, int width) {
     column->addWidget(summary);
 
     auto* includes = wrappedLabel(QStringLiteral("template-includes"), 11, QFont::Bold, theme::kFaintText);
-    includes->setText(say(this, kIncludes));
+    includes->setText(textFor(this, kIncludes));
     column->addWidget(includes);
     auto* expert = new ElidedLabel(QStringLiteral("template-expert"), frame);
     expert->setColour(theme::kText);
@@ -387,10 +387,10 @@ QWidget* ProjectTemplatesView::card(const ProjectTemplate& t, int width) {
     column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    auto* review = new QPushButton(say(this, kReview), frame);
+    auto* review = new QPushButton(textFor(this, kReview), frame);
     review->setObjectName(QStringLiteral("template-review-") + t.id);
     review->setStyleSheet(buttonCss(false));
-    auto* use = new QPushButton(say(this, kUse), frame);
+    auto* use = new QPushButton(textFor(this, kUse), frame);
     use->setObjectName(QStringLiteral("template-use-") + t.id);
     use->setStyleSheet(buttonCss(true));
     connect(review, &QPushButton::clicked, this, [this, t] { openReview(t); });
@@ -412,7 +412,7 @@ bool ProjectTemplatesView::openReview(const ProjectTemplate& t) {
         return false;
     }
     QPointer<ProjectTemplatesView> self(this);
-    ReviewDialog dialog(this, data, say(this, kUse), say(this, kClose));
+    ReviewDialog dialog(this, data, textFor(this, kUse), textFor(this, kProjectTemplatesViewClose));
     const int answer = dialog.run();
     if (self && answer == QDialog::Accepted) useTemplate(t);
     return true;

@@ -22,10 +22,10 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"Customize template", "Customizar plantilla"};
+constexpr Text kTemplateWizardTitle{"Customize template", "Customizar plantilla"};
 constexpr Text kLine{"the template already answers almost everything; confirm or change only what varies.",
                      "la plantilla ya responde casi todo; confirme o cambie solo lo variable."};
-constexpr Text kCancel{"Cancel", "Cancelar"};
+constexpr Text kTemplateWizardCancel{"Cancel", "Cancelar"};
 constexpr Text kNote{
     "On cancel, the base project remains as a draft in Projects, editable or deletable from there.",
     "Al cancelar, el proyecto base queda como borrador en Proyectos, editable o borrable desde ahí."};
@@ -48,9 +48,9 @@ constexpr Text kNoChanges{
     "No changes: the project stays exactly as the template. Save to open it.",
     "Sin cambios: el proyecto queda exactamente como la plantilla. Guarde para abrirlo."};
 constexpr Text kApprove{"I approve the reviewed changes", "Apruebo los cambios revisados"};
-constexpr Text kSave{"Save and open project", "Guardar y abrir proyecto"};
+constexpr Text kTemplateWizardSave{"Save and open project", "Guardar y abrir proyecto"};
 
-QString say(const Text& text) {
+QString wizardText(const Text& text) {
     return AppLocalizations::of().text(text);
 }
 
@@ -203,11 +203,11 @@ void TemplateWizard::refresh() {
         if (message_) message_->setText(state_->message());
         return;
     }
-    title_->setText(say(kTitle));
-    line_->setText(state_->templateName() + QStringLiteral(" · ") + say(kLine));
-    cancel_->setText(say(kCancel));
+    title_->setText(wizardText(kTemplateWizardTitle));
+    line_->setText(state_->templateName() + QStringLiteral(" · ") + wizardText(kLine));
+    cancel_->setText(wizardText(kTemplateWizardCancel));
     cancel_->setEnabled(!state_->saving());
-    note_->setText(say(kNote));
+    note_->setText(wizardText(kNote));
 
     body_->removeWidget(name_);
     name_->hide();
@@ -225,7 +225,7 @@ void TemplateWizard::refresh() {
         row->addWidget(mark);
         auto* text =
             wrappedLabel(QStringLiteral("template-wizard-creating"), 14, QFont::Normal, theme::kText);
-        text->setText(say(kCreating));
+        text->setText(wizardText(kCreating));
         row->addWidget(text, 1);
         body_->addLayout(row);
         break;
@@ -287,7 +287,7 @@ void TemplateWizard::buildQuestions() {
                     [this, questionId, optionId] { state_->chooseOption(questionId, optionId); });
             row->addWidget(radio);
             if (option.recommended) {
-                auto* badge = new QLabel(say(kRecommendedBadge), this);
+                auto* badge = new QLabel(wizardText(kRecommendedBadge), this);
                 badge->setStyleSheet(
                     QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"
                                    " font-size: 11px;")
@@ -300,20 +300,20 @@ void TemplateWizard::buildQuestions() {
     } else {
         auto* none =
             wrappedLabel(QStringLiteral("template-wizard-no-questions"), 14, QFont::Normal, theme::kText);
-        none->setText(say(kNoQuestions));
+        none->setText(wizardText(kNoQuestions));
         body_->addWidget(none);
     }
     auto* buttons = new QHBoxLayout;
-    auto* back = button(say(kBack), QStringLiteral("template-wizard-back"), false);
+    auto* back = button(wizardText(kBack), QStringLiteral("template-wizard-back"), false);
     back->setEnabled(state_->questionIndex() > 0);
     connect(back, &QPushButton::clicked, this, [this] { state_->back(); });
     auto* recommended =
-        button(say(kUseRecommendations), QStringLiteral("template-wizard-recommended"), false);
+        button(wizardText(kUseRecommendations), QStringLiteral("template-wizard-recommended"), false);
     connect(recommended, &QPushButton::clicked, this, [this] {
         state_->useRecommendations();
         name_->setText(state_->name());
     });
-    auto* next = button(say(state_->onLastQuestion() ? kChangeReview : kNext),
+    auto* next = button(wizardText(state_->onLastQuestion() ? kChangeReview : kNext),
                         QStringLiteral("template-wizard-next"), true);
     connect(next, &QPushButton::clicked, this, [this] { state_->forward(); });
     buttons->addWidget(back);
@@ -328,7 +328,7 @@ void TemplateWizard::buildQuestions() {
 
 void TemplateWizard::buildReview() {
     auto* title = wrappedLabel(QStringLiteral("template-wizard-review-title"), 18, QFont::Bold, theme::kText);
-    title->setText(say(kChangeReview));
+    title->setText(wizardText(kChangeReview));
     body_->addWidget(title);
     const TemplateReview review = state_->review();
     for (const PlanningChange& change : review.changes) {
@@ -341,9 +341,9 @@ void TemplateWizard::buildReview() {
         auto* where = wrappedLabel(QString(), 13, QFont::Bold, theme::kText);
         where->setText(change.section + QStringLiteral(" · ") + change.label);
         auto* before = wrappedLabel(QString(), 13, QFont::Normal, theme::kSecondaryText);
-        before->setText(say(kBefore) + QStringLiteral(": ") + change.before);
+        before->setText(wizardText(kBefore) + QStringLiteral(": ") + change.before);
         auto* after = wrappedLabel(QString(), 13, QFont::Normal, theme::kText);
-        after->setText(say(kAfter) + QStringLiteral(": ") + change.after);
+        after->setText(wizardText(kAfter) + QStringLiteral(": ") + change.after);
         lines->addWidget(where);
         lines->addWidget(before);
         lines->addWidget(after);
@@ -352,14 +352,14 @@ void TemplateWizard::buildReview() {
     if (review.changes.isEmpty() && review.error.isEmpty()) {
         auto* none =
             wrappedLabel(QStringLiteral("template-wizard-no-changes"), 14, QFont::Normal, theme::kText);
-        none->setText(say(kNoChanges));
+        none->setText(wizardText(kNoChanges));
         body_->addWidget(none);
     }
     message_ = wrappedLabel(QStringLiteral("template-wizard-message"), 13, QFont::Normal, theme::kError);
     message_->setText(state_->message().isEmpty() ? review.error : state_->message());
     body_->addWidget(message_);
     if (!review.changes.isEmpty()) {
-        auto* approve = new QCheckBox(say(kApprove), this);
+        auto* approve = new QCheckBox(wizardText(kApprove), this);
         approve->setObjectName(QStringLiteral("template-wizard-approve"));
         approve->setChecked(state_->approved());
         approve->setStyleSheet(choiceMarkCss());
@@ -367,10 +367,10 @@ void TemplateWizard::buildReview() {
         body_->addWidget(approve);
     }
     auto* buttons = new QHBoxLayout;
-    auto* back = button(say(kBack), QStringLiteral("template-wizard-back"), false);
+    auto* back = button(wizardText(kBack), QStringLiteral("template-wizard-back"), false);
     back->setEnabled(!state_->saving());
     connect(back, &QPushButton::clicked, this, [this] { state_->backToQuestions(); });
-    auto* save = button(say(kSave), QStringLiteral("template-wizard-save"), true);
+    auto* save = button(wizardText(kTemplateWizardSave), QStringLiteral("template-wizard-save"), true);
     save->setEnabled(state_->canSave());
     connect(save, &QPushButton::clicked, this, [this] { state_->save(); });
     buttons->addWidget(back);
@@ -382,14 +382,14 @@ void TemplateWizard::buildReview() {
 
 void TemplateWizard::buildError() {
     auto* text = wrappedLabel(QStringLiteral("template-wizard-error"), 14, QFont::Normal, theme::kError);
-    text->setText(say(kCouldNot) + state_->message());
+    text->setText(wizardText(kCouldNot) + state_->message());
     body_->addWidget(text);
     auto* buttons = new QHBoxLayout;
-    auto* retry = button(say(kRetry), QStringLiteral("template-wizard-retry"), true);
+    auto* retry = button(wizardText(kRetry), QStringLiteral("template-wizard-retry"), true);
     connect(retry, &QPushButton::clicked, this, [this] { adoptOnScreen([this] { state_->adopt(); }); });
     buttons->addWidget(retry);
     if (state_->projectId()) {
-        auto* open = button(say(kOpenBase), QStringLiteral("template-wizard-open-base"), false);
+        auto* open = button(wizardText(kOpenBase), QStringLiteral("template-wizard-open-base"), false);
         connect(open, &QPushButton::clicked, this, [this] { state_->openBaseProject(); });
         buttons->addWidget(open);
     }

@@ -37,19 +37,20 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Projects", "Proyectos"};
-constexpr Text kSubtitle{"Design your idea, review its coherence and deliver a megaprompt for another AI.",
-                         "Diseñe su idea, revise su coherencia y entregue un megaprompt listo para otra IA."};
-constexpr Text kImport{"Import .vpp", "Importar .vpp"};
+constexpr Text kProjectsViewTitle{"Projects", "Proyectos"};
+constexpr Text kProjectsViewSubtitle{
+    "Design your idea, review its coherence and deliver a megaprompt for another AI.",
+    "Diseñe su idea, revise su coherencia y entregue un megaprompt listo para otra IA."};
+constexpr Text kProjectsViewImport{"Import .vpp", "Importar .vpp"};
 constexpr Text kNewProject{"New project", "Nuevo proyecto"};
 constexpr Text kImported{"Project imported: ", "Proyecto importado: "};
 constexpr Text kImportedAfter{" mockups recreated with their relations",
                               " mockups recreados con sus relaciones"};
 constexpr Text kNotImported{"Package not imported: ", "El paquete no se importó: "};
 constexpr Text kNoProjectDocument{"no project document", "sin documento de proyecto"};
-constexpr Text kEmpty{"No projects yet.", "No hay proyectos todavía."};
+constexpr Text kProjectsViewEmpty{"No projects yet.", "No hay proyectos todavía."};
 constexpr Text kOpen{"Open", "Abrir"};
-constexpr Text kDelete{"Delete", "Eliminar"};
+constexpr Text kProjectsViewDelete{"Delete", "Eliminar"};
 constexpr Text kNoDescription{"No description", "Sin descripción"};
 constexpr Text kUpdated{"Updated ", "Actualizado "};
 constexpr Text kDeleteTitle{"Delete project", "Eliminar proyecto"};
@@ -262,7 +263,7 @@ public:
     void retranslate() {
         const AppLocalizations& l10n = AppLocalizations::of(this);
         open_->setText(l10n.text(kOpen));
-        delete_->setText(l10n.text(kDelete));
+        delete_->setText(l10n.text(kProjectsViewDelete));
         description_->setText(project_.description.isEmpty() ? l10n.text(kNoDescription)
                                                              : project_.description);
         updated_->setText(l10n.text(kUpdated) + shortDate(project_.updatedAt, l10n.isSpanish()));
@@ -469,11 +470,11 @@ void ProjectsView::changeEvent(QEvent* event) {
 
 void ProjectsView::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.text(kTitle));
-    subtitle_->setText(l10n.text(kSubtitle));
-    importButton_->setText(l10n.text(kImport));
+    title_->setText(l10n.text(kProjectsViewTitle));
+    subtitle_->setText(l10n.text(kProjectsViewSubtitle));
+    importButton_->setText(l10n.text(kProjectsViewImport));
     newButton_->setText(l10n.text(kNewProject));
-    empty_->setText(l10n.text(kEmpty));
+    empty_->setText(l10n.text(kProjectsViewEmpty));
     for (QWidget* card :
          grid_->findChildren<QWidget*>(QStringLiteral("projectCard"), Qt::FindDirectChildrenOnly))
         static_cast<ProjectCard*>(card)->retranslate();

@@ -61,7 +61,7 @@ constexpr Text kField{"Field", "Campo"};
 constexpr Text kType{"Type", "Tipo"};
 constexpr Text kKey{"Key", "Clave"};
 constexpr Text kReference{"Reference (entity.field)", "Referencia (entidad.campo)"};
-constexpr Text kRemove{"Remove", "Quitar"};
+constexpr Text kArchitectureEditorsRemove{"Remove", "Quitar"};
 
 const QStringList kDecisionStatuses{"proposed", "accepted", "rejected"};
 const QStringList kFieldKeys{"none", "primary", "foreign", "unique"};
@@ -134,7 +134,8 @@ void fieldsEditor(EditorContext& c, QVBoxLayout* layout, const QString& entityId
             line->addLayout(nameBox, 3);
             line->addLayout(typeBox, 2);
             line->addLayout(keyBox, 2);
-            QToolButton* remove = iconButton(QStringLiteral("close"), tx(kRemove), theme::kSecondaryText);
+            QToolButton* remove =
+                iconButton(QStringLiteral("close"), tx(kArchitectureEditorsRemove), theme::kSecondaryText);
             remove->setObjectName(QStringLiteral("field-remove"));
             QObject::connect(remove, &QToolButton::clicked, remove, [&c, entityId, fieldId] {
                 c.edit([&](PromptProjectEditor& e) { e.removeField(entityId, fieldId); });

@@ -37,14 +37,14 @@ constexpr Text kNoComponents{
     "Sin componentes. Derívelos de las cajas del diagrama de arquitectura o añádalos a mano."};
 constexpr Text kAddComponent{"Add component", "Añadir componente"};
 constexpr Text kDeps{" · {} dep(s)", " · {} dep(s)"};
-constexpr Text kTitle{"Title", "Título"};
+constexpr Text kBuildTasksPanelTitle{"Title", "Título"};
 constexpr Text kObjective{"Objective", "Objetivo"};
-constexpr Text kDescription{"Description", "Descripción"};
-constexpr Text kStatus{"Status", "Estado"};
+constexpr Text kBuildTasksPanelDescription{"Description", "Descripción"};
+constexpr Text kBuildTasksPanelStatus{"Status", "Estado"};
 constexpr Text kImpact{"Impact of this task", "Impacto de esta tarea"};
 constexpr Text kExport{"Export task .vpp", "Exportar .vpp de la tarea"};
 constexpr Text kDelete{"Delete", "Eliminar"};
-constexpr Text kName{"Name", "Nombre"};
+constexpr Text kBuildTasksPanelName{"Name", "Nombre"};
 constexpr Text kKind{"Kind", "Tipo"};
 constexpr Text kLayer{"Layer", "Capa"};
 constexpr Text kImpactKnown{"Impact of «{}»: {} affected element(s)",
@@ -269,8 +269,9 @@ void BuildTasksPanel::rebuild() {
                 e.updateMap(QString(), list, id, k, Json(v.toStdString()));
             };
         };
-        const std::tuple<const char*, Text, int> texts[] = {
-            {"title", kTitle, 1}, {"objective", kObjective, 2}, {"description", kDescription, 2}};
+        const std::tuple<const char*, Text, int> texts[] = {{"title", kBuildTasksPanelTitle, 1},
+                                                            {"objective", kObjective, 2},
+                                                            {"description", kBuildTasksPanelDescription, 2}};
         for (const auto& [key, text, lines] : texts) {
             // A named copy: not every compiler of the tree captures a structured binding.
             const char* const field = key;
@@ -279,7 +280,7 @@ void BuildTasksPanel::rebuild() {
                 write(field), lines);
         }
         c.chips(
-            inner, tx(kStatus),
+            inner, tx(kBuildTasksPanelStatus),
             [&c, list, id] { return textOf(c.record(list, id), "status", QStringLiteral("planned")); },
             kStatuses, write("status"), statusLabel);
         const std::pair<const char*, Text> lists[] = {
@@ -367,7 +368,7 @@ void BuildTasksPanel::rebuild() {
         auto* nameRow = new QHBoxLayout;
         auto* nameBox = new QVBoxLayout;
         c.text(
-            nameBox, tx(kName), [&c, list, id] { return textOf(c.record(list, id), "name"); },
+            nameBox, tx(kBuildTasksPanelName), [&c, list, id] { return textOf(c.record(list, id), "name"); },
             [list, id](PromptProjectEditor& e, const QString& v) {
                 e.updateMap(QString(), list, id, QStringLiteral("name"), Json(v.toStdString()));
             });

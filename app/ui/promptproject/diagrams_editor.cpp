@@ -31,9 +31,9 @@ constexpr Text kCoreLayout{"Auto-layout is computed by the core: same diagram, s
 constexpr Text kNoDiagrams{
     "No diagrams yet. Add one and connect its nodes; not every project needs diagrams.",
     "Sin diagramas. Añade uno y conéctalos: no todos los proyectos los necesitan."};
-constexpr Text kTitle{"Title", "Título"};
-constexpr Text kType{"Type", "Tipo"};
-constexpr Text kRemove{"Remove", "Quitar"};
+constexpr Text kDiagramsEditorTitle{"Title", "Título"};
+constexpr Text kDiagramsEditorType{"Type", "Tipo"};
+constexpr Text kDiagramsEditorRemove{"Remove", "Quitar"};
 constexpr Text kDragHint{"Drag nodes to place them; Auto-layout recomputes from the layers.",
                          "Arrastra los nodos para colocarlos; Autoordenar recalcula desde las capas."};
 constexpr Text kExpand{"Expand diagram", "Ampliar diagrama"};
@@ -94,20 +94,21 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
     auto* titleBox = new QVBoxLayout;
     auto* kindBox = new QVBoxLayout;
     c.text(
-        titleBox, tx(kTitle), [diagram] { return textOf(diagram(), "title"); },
+        titleBox, tx(kDiagramsEditorTitle), [diagram] { return textOf(diagram(), "title"); },
         [diagramId](PromptProjectEditor& e, const QString& v) {
             e.updateMap(QString(), kDiagrams, diagramId, QStringLiteral("title"), Json(v.toStdString()));
         },
         1, true);
     c.dropdown(
-        kindBox, tx(kType), [diagram] { return textOf(diagram(), "kind", QStringLiteral("architecture")); },
-        kDiagramKinds,
+        kindBox, tx(kDiagramsEditorType),
+        [diagram] { return textOf(diagram(), "kind", QStringLiteral("architecture")); }, kDiagramKinds,
         [diagramId](PromptProjectEditor& e, const QString& v) {
             e.updateMap(QString(), kDiagrams, diagramId, QStringLiteral("kind"), Json(v.toStdString()));
         });
     header->addLayout(titleBox, 1);
     header->addLayout(kindBox, 1);
-    QToolButton* remove = iconButton(QStringLiteral("delete_outline"), tx(kRemove), theme::kSecondaryText);
+    QToolButton* remove =
+        iconButton(QStringLiteral("delete_outline"), tx(kDiagramsEditorRemove), theme::kSecondaryText);
     remove->setObjectName(QStringLiteral("diagram-remove"));
     QObject::connect(remove, &QToolButton::clicked, remove, [&c, diagramId] {
         c.edit([&](PromptProjectEditor& e) { e.removeMap(QString(), kDiagrams, diagramId); });
@@ -237,7 +238,8 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
             row->addLayout(groupBox, 2);
             row->addLayout(xBox);
             row->addLayout(yBox);
-            QToolButton* removeNode = iconButton(QStringLiteral("close"), tx(kRemove), theme::kSecondaryText);
+            QToolButton* removeNode =
+                iconButton(QStringLiteral("close"), tx(kDiagramsEditorRemove), theme::kSecondaryText);
             removeNode->setObjectName(QStringLiteral("diagram-node-remove"));
             QObject::connect(removeNode, &QToolButton::clicked, removeNode, [&c, state, diagramId, nodeId] {
                 c.edit([&](PromptProjectEditor& e) { e.removeDiagramNode(diagramId, nodeId); });
@@ -323,7 +325,8 @@ void diagramCard(EditorContext& c, QVBoxLayout* layout, const QString& diagramId
                 },
                 1, true);
             row->addLayout(labelBox, 2);
-            QToolButton* removeEdge = iconButton(QStringLiteral("close"), tx(kRemove), theme::kSecondaryText);
+            QToolButton* removeEdge =
+                iconButton(QStringLiteral("close"), tx(kDiagramsEditorRemove), theme::kSecondaryText);
             removeEdge->setObjectName(QStringLiteral("diagram-edge-remove"));
             QObject::connect(removeEdge, &QToolButton::clicked, removeEdge, [&c, state, diagramId, edgeId] {
                 c.edit([&](PromptProjectEditor& e) { e.removeDiagramEdge(diagramId, edgeId); });

@@ -16,8 +16,8 @@
 namespace vx::app::pp {
 namespace {
 
-constexpr Text kName{"Name", "Nombre"};
-constexpr Text kDescription{"Description", "Descripción"};
+constexpr Text kIdentityEditorsName{"Name", "Nombre"};
+constexpr Text kIdentityEditorsDescription{"Description", "Descripción"};
 constexpr Text kProblem{"Problem it solves", "Problema que resuelve"};
 constexpr Text kUsers{"Target users", "Usuarios destinatarios"};
 constexpr Text kScope{"Scope", "Alcance"};
@@ -31,9 +31,9 @@ constexpr Text kGoalsGroup{"Vision and goals", "Visión y objetivos"};
 constexpr Text kAddRequirement{"Add requirement", "Añadir requerimiento"};
 constexpr Text kNoRequirements{"No requirements yet.", "Sin requerimientos todavía."};
 constexpr Text kCode{"Code", "Código"};
-constexpr Text kTitle{"Title", "Título"};
-constexpr Text kType{"Type", "Tipo"};
-constexpr Text kStatus{"Status", "Estado"};
+constexpr Text kIdentityEditorsTitle{"Title", "Título"};
+constexpr Text kIdentityEditorsType{"Type", "Tipo"};
+constexpr Text kIdentityEditorsStatus{"Status", "Estado"};
 constexpr Text kStatement{"Statement", "Enunciado"};
 constexpr Text kAcceptance{"Acceptance criteria", "Criterios de aceptación"};
 constexpr Text kReqLinks{"References (entity:customers, process:id)",
@@ -134,8 +134,8 @@ void showImpact(QWidget* anchor, const RequirementImpact& impact) {
 }  // namespace
 
 void identityEditor(EditorContext& c, QVBoxLayout* layout) {
-    identityText(c, layout, kName, "name", 1, "identity.name");
-    identityText(c, layout, kDescription, "description", 2, nullptr);
+    identityText(c, layout, kIdentityEditorsName, "name", 1, "identity.name");
+    identityText(c, layout, kIdentityEditorsDescription, "description", 2, nullptr);
     identityText(c, layout, kProblem, "problem", 2, "identity.problem");
     c.details(layout, QStringLiteral("identity-scope"), tx(kScopeGroup), [&c](QVBoxLayout* inner) {
         identityList(c, inner, kUsers, "users", "identity.users");
@@ -169,10 +169,10 @@ void requirementsEditor(EditorContext& c, QVBoxLayout* layout) {
             layout, id, title, records.size() == 1,
             [&c, list, id](QVBoxLayout* inner) {
                 recordText(c, inner, list, id, kCode, "code");
-                recordText(c, inner, list, id, kTitle, "title");
-                recordChips(c, inner, list, id, kType, "kind", kRequirementKinds,
+                recordText(c, inner, list, id, kIdentityEditorsTitle, "title");
+                recordChips(c, inner, list, id, kIdentityEditorsType, "kind", kRequirementKinds,
                             QStringLiteral("functional"));
-                recordChips(c, inner, list, id, kStatus, "status", kRequirementStatuses,
+                recordChips(c, inner, list, id, kIdentityEditorsStatus, "status", kRequirementStatuses,
                             QStringLiteral("draft"));
                 recordText(c, inner, list, id, kStatement, "statement", 2);
                 c.anchorLast(inner, QStringLiteral("requirement-") + id + QStringLiteral("-statement"));
@@ -210,8 +210,9 @@ void contextsEditor(EditorContext& c, QVBoxLayout* layout) {
         c.card(
             layout, id, [&c, list, id] { return textOf(c.record(list, id), "title"); }, records.size() == 1,
             [&c, list, id](QVBoxLayout* inner) {
-                recordText(c, inner, list, id, kTitle, "title");
-                recordChips(c, inner, list, id, kType, "kind", kContextKinds, QStringLiteral("negocio"));
+                recordText(c, inner, list, id, kIdentityEditorsTitle, "title");
+                recordChips(c, inner, list, id, kIdentityEditorsType, "kind", kContextKinds,
+                            QStringLiteral("negocio"));
                 recordText(c, inner, list, id, kSummary, "summary", 3);
                 recordText(c, inner, list, id, kSource, "source_note");
             },

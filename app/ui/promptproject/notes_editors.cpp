@@ -15,7 +15,7 @@ namespace {
 constexpr Text kAddNote{"Add note", "Añadir nota"};
 constexpr Text kNoNotes{"No open decisions or risks.", "Sin decisiones abiertas ni riesgos."};
 constexpr Text kType{"Type", "Tipo"};
-constexpr Text kText{"Text", "Texto"};
+constexpr Text kNoteText{"Text", "Texto"};
 constexpr Text kStatus{"Status", "Estado"};
 constexpr Text kResolution{"Resolution", "Resolución"};
 
@@ -28,7 +28,7 @@ constexpr Text kNotes{"Notes", "Notas"};
 
 constexpr Text kAddDeliverable{"Add deliverable", "Añadir entregable"};
 constexpr Text kNoDeliverables{"No deliverables defined.", "Sin entregables definidos."};
-constexpr Text kTitle{"Title", "Título"};
+constexpr Text kNotesEditorsTitle{"Title", "Título"};
 constexpr Text kFormat{"Format", "Formato"};
 constexpr Text kContents{"Contents", "Contenidos"};
 
@@ -70,7 +70,7 @@ void notesEditor(EditorContext& c, QVBoxLayout* layout) {
                     [&c, list, id] { return textOf(c.record(list, id), "kind", QStringLiteral("question")); },
                     kNoteKinds, mapWrite(list, id, "kind"));
                 c.text(
-                    inner, tx(kText), [&c, list, id] { return textOf(c.record(list, id), "text"); },
+                    inner, tx(kNoteText), [&c, list, id] { return textOf(c.record(list, id), "text"); },
                     mapWrite(list, id, "text"), 2);
                 c.chips(
                     inner, tx(kStatus),
@@ -134,7 +134,7 @@ void deliverablesEditor(EditorContext& c, QVBoxLayout* layout) {
             layout, id, [&c, list, id] { return textOf(c.record(list, id), "title"); }, records.size() == 1,
             [&c, list, id](QVBoxLayout* inner) {
                 const std::pair<const char*, Text> texts[] = {
-                    {"title", kTitle}, {"kind", kType}, {"format", kFormat}};
+                    {"title", kNotesEditorsTitle}, {"kind", kType}, {"format", kFormat}};
                 for (const auto& [name, text] : texts) {
                     const char* key = name;
                     c.text(

@@ -15,7 +15,7 @@
 namespace vx::app::pp {
 namespace {
 
-constexpr Text kTitle{"Exportable package · {} files", "Paquete exportable · {} archivos"};
+constexpr Text kPackageDialogTitle{"Exportable package · {} files", "Paquete exportable · {} archivos"};
 constexpr Text kRevision{"Saved revision v{}", "Revisión guardada v{}"};
 constexpr Text kNotIncluded{" · Unsaved changes are not included", " · No incluye los cambios sin guardar"};
 constexpr Text kClose{"Close", "Cerrar"};
@@ -25,12 +25,13 @@ constexpr Text kClose{"Close", "Cerrar"};
 PackageDialog::PackageDialog(const QList<ExportFile>& files, qint64 revision, bool dirty, QWidget* parent)
     : QDialog(parent), files_(files), paths_(new QListWidget(this)), content_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("package-dialog"));
-    setWindowTitle(fill(tx(kTitle), {QString::number(files.size())}));
+    setWindowTitle(fill(tx(kPackageDialogTitle), {QString::number(files.size())}));
     setStyleSheet(screenStyle() +
                   QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    QLabel* title = label(fill(tx(kTitle), {QString::number(files.size())}), 16, theme::kText, true);
+    QLabel* title =
+        label(fill(tx(kPackageDialogTitle), {QString::number(files.size())}), 16, theme::kText, true);
     title->setObjectName(QStringLiteral("package-title"));
     header->addWidget(title, 1);
     QToolButton* close = iconButton(QStringLiteral("close"), tx(kClose), theme::kSecondaryText, this);

@@ -17,7 +17,7 @@ namespace {
 constexpr Text kAddProcess{"Add process", "Añadir proceso"};
 constexpr Text kNoProcesses{"No processes yet. The agent implements the pseudocode.",
                             "Sin procesos. El pseudocódigo es lo que el agente implementa."};
-constexpr Text kName{"Name", "Nombre"};
+constexpr Text kProcessesEditorName{"Name", "Nombre"};
 constexpr Text kSummary{"Summary", "Resumen"};
 constexpr Text kTrigger{"Trigger", "Disparador"};
 constexpr Text kErrors{"Expected errors", "Errores previstos"};
@@ -42,7 +42,7 @@ void processRow(EditorContext& c, QVBoxLayout* layout, const QString& list, cons
         layout, id, [&c, list, id] { return textOf(c.record(list, id), "name"); }, single,
         [&c, list, id](QVBoxLayout* inner) {
             const std::pair<const char*, Text> texts[] = {
-                {"name", kName}, {"summary", kSummary}, {"trigger", kTrigger}};
+                {"name", kProcessesEditorName}, {"summary", kSummary}, {"trigger", kTrigger}};
             for (const auto& [key, text] : texts)
                 c.recordText(inner, list, id, tx(text), key);
             const std::pair<const char*, Text> lists[] = {{"errors", kErrors}, {"links", kLinks}};

@@ -61,9 +61,9 @@ constexpr Text kExportVpp{"Export .vpp package (VPP 1.1)", "Exportar paquete .vp
 constexpr Text kExportProject{"Export to project", "Exportar al proyecto"};
 constexpr Text kReimport{"Reimport package", "Reimportar paquete"};
 constexpr Text kDiscard{"Discard", "Descartar"};
-constexpr Text kSave{"Save", "Guardar"};
+constexpr Text kPromptProjectViewSave{"Save", "Guardar"};
 
-constexpr Text kEmpty{
+constexpr Text kPromptProjectViewEmpty{
     "This project has no PromptProject yet. Import it from the current project (brief, blueprint, "
     "mockups and skills already exist) or start empty.",
     "Este proyecto aún no tiene PromptProject. Puedes importarlo del proyecto actual (brief, "
@@ -457,7 +457,7 @@ void PromptProjectView::refresh() {
             auto* mark = new QLabel;
             mark->setPixmap(iconPixmap(QStringLiteral("description"), theme::kAccent, 40));
             column->addWidget(mark, 0, Qt::AlignHCenter);
-            QLabel* text = label(tx(kEmpty), 14, theme::kText);
+            QLabel* text = label(tx(kPromptProjectViewEmpty), 14, theme::kText);
             text->setAlignment(Qt::AlignCenter);
             column->addWidget(text);
             auto* buttons = new QHBoxLayout;
@@ -600,7 +600,7 @@ void PromptProjectView::syncHeader() {
         if (s._dirty()) add(kDiscard, 4, [state] { state->_discard(); });
         options->setMenu(menu);
         row->addWidget(options);
-        QPushButton* save = button(tx(kSave), "filled", QStringLiteral("save"));
+        QPushButton* save = button(tx(kPromptProjectViewSave), "filled", QStringLiteral("save"));
         save->setObjectName(QStringLiteral("pp-save"));
         save->setEnabled(s._dirty() && !s.busy());
         connect(save, &QPushButton::clicked, this, [state] { state->_save(); });

@@ -17,7 +17,7 @@ namespace vx::app::pp {
 namespace {
 
 constexpr Text kUntitled{"Untitled", "Sin título"};
-constexpr Text kRemove{"Remove", "Quitar"};
+constexpr Text kRecordCardRemove{"Remove", "Quitar"};
 
 // The chevron of a header, drawn once per state and pixel ratio: a long list
 // of cards would otherwise shape the icon's ligature at every paint.
@@ -196,7 +196,7 @@ RecordCard::RecordCard(const QString& promptProjectId, const QString& recordId, 
               if (builder) builder(content);
               auto* row = new QHBoxLayout;
               row->addStretch(1);
-              QPushButton* remove = button(tx(kRemove), "text", QStringLiteral("delete_outline"));
+              QPushButton* remove = button(tx(kRecordCardRemove), "text", QStringLiteral("delete_outline"));
               remove->setObjectName(QStringLiteral("record-remove"));
               QObject::connect(remove, &QPushButton::clicked, remove, [onRemove] {
                   if (onRemove) onRemove();
@@ -226,7 +226,7 @@ PlainCard::PlainCard(const QString& title, std::function<void()> onRemove, QWidg
     syncTitle(title);
     row->addWidget(title_, 1);
     QToolButton* remove =
-        iconButton(QStringLiteral("delete_outline"), tx(kRemove), theme::kSecondaryText, this);
+        iconButton(QStringLiteral("delete_outline"), tx(kRecordCardRemove), theme::kSecondaryText, this);
     remove->setObjectName(QStringLiteral("record-remove"));
     connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {
         if (onRemove) onRemove();

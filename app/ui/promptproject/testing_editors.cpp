@@ -44,7 +44,7 @@ constexpr Text kNoSkills{"No skills declared.", "Sin skills declaradas."};
 constexpr Text kLinked{"Linked to the local catalog.", "Vinculada al catálogo del equipo."};
 constexpr Text kDeclared{"Declared need; no skill linked yet.",
                          "Necesidad declarada; todavía sin skill vinculada."};
-constexpr Text kName{"Name", "Nombre"};
+constexpr Text kTestingEditorsName{"Name", "Nombre"};
 constexpr Text kPurpose{"Purpose", "Propósito"};
 constexpr Text kWhenUse{"When to use", "Cuándo"};
 
@@ -262,7 +262,7 @@ void skillsEditor(EditorContext& c, QVBoxLayout* layout) {
                 inner->addWidget(
                     muted(tx(textOf(c.record(list, id), "skill_id").isEmpty() ? kDeclared : kLinked)));
                 const std::tuple<const char*, Text, int> texts[] = {
-                    {"name", kName, 1}, {"purpose", kPurpose, 2}, {"when", kWhenUse, 1}};
+                    {"name", kTestingEditorsName, 1}, {"purpose", kPurpose, 2}, {"when", kWhenUse, 1}};
                 for (const auto& [key, text, lines] : texts) {
                     const QString k = QString::fromLatin1(key);
                     c.text(

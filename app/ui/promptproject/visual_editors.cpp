@@ -38,10 +38,10 @@ constexpr Text kComponents{"Components", "Componentes"};
 constexpr Text kAssets{"Asset sources", "Fuentes de recursos"};
 constexpr Text kPalette{"Palette", "Paleta"};
 constexpr Text kAddColor{"Add color", "Añadir color"};
-constexpr Text kName{"Name", "Nombre"};
+constexpr Text kVisualEditorsName{"Name", "Nombre"};
 constexpr Text kHex{"Hex", "Hex"};
 constexpr Text kUsage{"Usage", "Uso"};
-constexpr Text kRemove{"Remove", "Quitar"};
+constexpr Text kVisualEditorsRemove{"Remove", "Quitar"};
 
 constexpr Text kEditScreens{"Edit screens", "Editar pantallas"};
 constexpr Text kLinkMockup{"Link mockup", "Vincular mockup"};
@@ -264,7 +264,7 @@ void visualEditor(EditorContext& c, QVBoxLayout* layout) {
         });
         row->addWidget(swatch, 0, Qt::AlignBottom);
         const std::tuple<const char*, Text, int> fields[] = {
-            {"name", kName, 2}, {"hex", kHex, 2}, {"usage", kUsage, 3}};
+            {"name", kVisualEditorsName, 2}, {"hex", kHex, 2}, {"usage", kUsage, 3}};
         for (const auto& [key, text, share] : fields) {
             auto* box = new QVBoxLayout;
             const QString k = QString::fromLatin1(key);
@@ -275,7 +275,8 @@ void visualEditor(EditorContext& c, QVBoxLayout* layout) {
                 1, true);
             row->addLayout(box, share);
         }
-        QToolButton* remove = iconButton(QStringLiteral("close"), tx(kRemove), theme::kSecondaryText);
+        QToolButton* remove =
+            iconButton(QStringLiteral("close"), tx(kVisualEditorsRemove), theme::kSecondaryText);
         remove->setObjectName(QStringLiteral("palette-remove"));
         QObject::connect(remove, &QToolButton::clicked, remove, [&c, index] {
             c.edit([index](PromptProjectEditor& e) { e.removePaletteColor(index); });

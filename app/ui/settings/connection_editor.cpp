@@ -17,7 +17,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kAddConnection{"Add connection", "Añadir conexión"};
+constexpr Text kConnectionEditorAddConnection{"Add connection", "Añadir conexión"};
 constexpr Text kKindExe{"Executable (engine or tool)", "Ejecutable (motor o herramienta)"};
 constexpr Text kKindDb{"Local database", "Base de datos local"};
 constexpr Text kKindVps{"Publishing server (SSH)", "Servidor de publicación (SSH)"};
@@ -29,8 +29,8 @@ constexpr Text kUser{"User", "Usuario"};
 constexpr Text kDatabase{"Database", "Base de datos"};
 constexpr Text kKeyPath{"Private key path", "Ruta de la clave privada"};
 constexpr Text kPassword{"Password (local only)", "Contraseña (solo local)"};
-constexpr Text kClose{"Close", "Cerrar"};
-constexpr Text kSave{"Save", "Guardar"};
+constexpr Text kConnectionEditorClose{"Close", "Cerrar"};
+constexpr Text kConnectionEditorSave{"Save", "Guardar"};
 constexpr Text kNotStored{"The password could not be stored in the credential store.",
                           "La contraseña no se pudo guardar en el almacén de credenciales."};
 
@@ -47,7 +47,7 @@ QString newConnectionId() {
 
 ConnectionKindDialog::ConnectionKindDialog(QWidget* parent)
     : SettingsDialog(parent, QStringLiteral("connectionKind"),
-                     AppLocalizations::of(parent).text(kAddConnection), 360) {
+                     AppLocalizations::of(parent).text(kConnectionEditorAddConnection), 360) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     struct Choice {
         const char* kind;
@@ -79,7 +79,8 @@ ConnectionKindDialog::ConnectionKindDialog(QWidget* parent)
 
 ConnectionEditorDialog::ConnectionEditorDialog(QWidget* parent, const QString& kind, EnvironmentStore* store)
     : SettingsDialog(parent, QStringLiteral("connectionEditor"),
-                     AppLocalizations::of(parent).text(kAddConnection), kConnectionEditorWidth),
+                     AppLocalizations::of(parent).text(kConnectionEditorAddConnection),
+                     kConnectionEditorWidth),
       kind_(kind),
       store_(store) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
@@ -118,9 +119,9 @@ ConnectionEditorDialog::ConnectionEditorDialog(QWidget* parent, const QString& k
     error_->setWordWrap(true);
     error_->hide();
     content()->addWidget(error_);
-    connect(addButton(l10n.text(kClose), "text", QStringLiteral("connectionClose")), &QPushButton::clicked,
-            this, &QDialog::reject);
-    save_ = addButton(l10n.text(kSave), "filled", QStringLiteral("connectionSave"));
+    connect(addButton(l10n.text(kConnectionEditorClose), "text", QStringLiteral("connectionClose")),
+            &QPushButton::clicked, this, &QDialog::reject);
+    save_ = addButton(l10n.text(kConnectionEditorSave), "filled", QStringLiteral("connectionSave"));
     connect(save_, &QPushButton::clicked, this, &ConnectionEditorDialog::_guardar);
     name_->setFocus();
 }

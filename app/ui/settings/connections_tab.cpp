@@ -25,8 +25,8 @@ constexpr Text kIntro{
     "PostgreSQL) y el VPS donde se publica. Cada botón de prueba hace una comprobación real; Vermilux no "
     "marca "
     "verde sin handshake."};
-constexpr Text kAddConnection{"Add connection", "Añadir conexión"};
-constexpr Text kEmpty{
+constexpr Text kConnectionsTabAddConnection{"Add connection", "Añadir conexión"};
+constexpr Text kConnectionsTabEmpty{
     "No connections yet. Add Godot/Cocos, your local MariaDB or your VPS: generators and deployment will use "
     "them.",
     "Sin conexiones todavía. Añada Godot/Cocos, su MariaDB local o su VPS: los generadores y el despliegue "
@@ -58,8 +58,8 @@ void ConnectionsTab::refresh() {
     intro->setObjectName(QStringLiteral("connectionsIntro"));
     intro->setWordWrap(true);
     line->addWidget(intro, 1);
-    QPushButton* add =
-        filledButton(l10n.text(kAddConnection), QStringLiteral("add"), QStringLiteral("connectionsAdd"));
+    QPushButton* add = filledButton(l10n.text(kConnectionsTabAddConnection), QStringLiteral("add"),
+                                    QStringLiteral("connectionsAdd"));
     connect(add, &QPushButton::clicked, this, &ConnectionsTab::_addConnection);
     line->addWidget(add, 0, Qt::AlignTop);
     rows_->addWidget(head);
@@ -67,7 +67,7 @@ void ConnectionsTab::refresh() {
     const QList<EnvironmentConnection> connections =
         store_ ? store_->connections() : QList<EnvironmentConnection>();
     if (connections.isEmpty()) {
-        QLabel* empty = styledLabel(l10n.text(kEmpty), 14, theme::kFaintText);
+        QLabel* empty = styledLabel(l10n.text(kConnectionsTabEmpty), 14, theme::kFaintText);
         empty->setObjectName(QStringLiteral("connectionsEmpty"));
         empty->setWordWrap(true);
         empty->setAlignment(Qt::AlignCenter);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr Text kBack{"Back", "Atrás"};
 constexpr Text kInstall{"Install", "Instalar"};
-constexpr Text kClose{"Close", "Cerrar"};
+constexpr Text kInstallDialogsClose{"Close", "Cerrar"};
 constexpr Text kFinished{"Install finished. Re-detecting…",
                          "Instalación terminada. Reintentando la detección…"};
 
@@ -132,7 +132,7 @@ void InstallProgressDialog::refresh(bool scrollToEnd) {
         outcome_->setStyleSheet(
             QStringLiteral("color: %1;").arg(theme::css(ok ? theme::kAccent : theme::kAmber)));
     }
-    close_->setText(l10n.text(kClose));
+    close_->setText(l10n.text(kInstallDialogsClose));
     close_->setEnabled(exitCode_.has_value());
     if (scrollToEnd) {
         QTimer::singleShot(0, this, [this] {

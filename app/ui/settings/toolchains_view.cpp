@@ -25,7 +25,7 @@ namespace vx::app {
 namespace {
 
 constexpr Text kTitle{"Environments & tools", "Entornos y herramientas"};
-constexpr Text kSubtitle{
+constexpr Text kToolchainsViewSubtitle{
     "What each generator needs installed. Vermilux detects what you already have and stages the rest for "
     "download.",
     "Lo que cada generador necesita tener instalado. Vermilux detecta lo que ya tienes y deja lista la "
@@ -136,7 +136,7 @@ void ToolchainsView::changeEvent(QEvent* event) {
 void ToolchainsView::refresh() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     title_->setText(l10n.text(kTitle));
-    subtitle_->setText(l10n.text(kSubtitle));
+    subtitle_->setText(l10n.text(kToolchainsViewSubtitle));
     busy_->setVisible(state_->loading());
     check_->setVisible(!state_->loading());
     check_->setText(l10n.text(kCheckAgain));

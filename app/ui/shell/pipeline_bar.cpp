@@ -18,7 +18,7 @@ namespace vx::app {
 namespace {
 
 constexpr Text kNoProject{"Vermilux Studio", "Vermilux Studio"};
-constexpr Text kSubtitle{"Megaprompt design", "Diseño del megaprompt"};
+constexpr Text kPipelineBarSubtitle{"Megaprompt design", "Diseño del megaprompt"};
 constexpr Text kNewProject{"New project", "Nuevo proyecto"};
 constexpr Text kNewProjectTip{"Create another project with step-by-step guidance",
                               "Crear otro proyecto con guía paso a paso"};
@@ -102,7 +102,7 @@ void PipelineBar::refresh() {
 
 void PipelineBar::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    subtitle_->setText(l10n.text(kSubtitle));
+    subtitle_->setText(l10n.text(kPipelineBarSubtitle));
     newProject_->setText(l10n.text(kNewProject));
     newProject_->setToolTip(l10n.text(kNewProjectTip));
     refresh();

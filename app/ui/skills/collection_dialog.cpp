@@ -16,7 +16,7 @@ namespace vx::app {
 namespace {
 
 constexpr Text kAdd{"Add", "Añadir"};
-constexpr Text kClose{"Close", "Cerrar"};
+constexpr Text kCollectionDialogClose{"Close", "Cerrar"};
 constexpr Text kAddSkillTo{"Add skill to “%1”", "Agregar skill a «%1»"};
 
 }  // namespace
@@ -57,7 +57,8 @@ CollectionDialog::CollectionDialog(QWidget* parent, std::unique_ptr<CollectionMe
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     column->addWidget(scroll, 1);
     content()->addWidget(body);
-    QPushButton* close = addButton(l10n.text(kClose), "text", QStringLiteral("skillCollectionClose"));
+    QPushButton* close =
+        addButton(l10n.text(kCollectionDialogClose), "text", QStringLiteral("skillCollectionClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(add, &QPushButton::clicked, this, [this] {
         const AppLocalizations& local = AppLocalizations::of(parentWidget());

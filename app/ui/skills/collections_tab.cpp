@@ -19,11 +19,11 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kDelete{"Delete", "Eliminar"};
-constexpr Text kNewCollection{"New collection", "Nueva colección"};
+constexpr Text kCollectionsTabDelete{"Delete", "Eliminar"};
+constexpr Text kCollectionsTabNewCollection{"New collection", "Nueva colección"};
 constexpr Text kNoCollections{"No collections yet.", "Aún no hay colecciones."};
 constexpr Text kBuiltIn{"Built-in", "Integrada"};
-constexpr Text kEditCollection{"Edit collection", "Editar colección"};
+constexpr Text kCollectionsTabEditCollection{"Edit collection", "Editar colección"};
 
 }  // namespace
 
@@ -39,10 +39,11 @@ void CollectionsTab::refresh() {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(styledLabel(l10n.text(kNewCollection), 13, theme::kFaintText));
+    row->addWidget(styledLabel(l10n.text(kCollectionsTabNewCollection), 13, theme::kFaintText));
     row->addStretch(1);
-    QPushButton* create = skillOutlinedButton(l10n.text(kNewCollection), QStringLiteral("create_new_folder"),
-                                              QStringLiteral("skillsNewCollection"));
+    QPushButton* create =
+        skillOutlinedButton(l10n.text(kCollectionsTabNewCollection), QStringLiteral("create_new_folder"),
+                            QStringLiteral("skillsNewCollection"));
     connect(create, &QPushButton::clicked, state_, [this] { state_->_collectionDialog(std::nullopt); });
     row->addWidget(create);
     rows_->addWidget(header);
@@ -73,15 +74,15 @@ void CollectionsTab::refresh() {
         line->addWidget(styledLabel(QString::number(collection.count) + QStringLiteral(" skills"), 12,
                                     theme::kSecondaryText));
         QToolButton* edit =
-            skillIconButton(QStringLiteral("edit"), theme::kSecondaryText, l10n.text(kEditCollection),
-                            QStringLiteral("skillCollectionEdit"));
+            skillIconButton(QStringLiteral("edit"), theme::kSecondaryText,
+                            l10n.text(kCollectionsTabEditCollection), QStringLiteral("skillCollectionEdit"));
         connect(edit, &QToolButton::clicked, state_,
                 [this, collection] { state_->_collectionDialog(collection); });
         line->addWidget(edit);
         if (!collection.builtin) {
             QToolButton* remove =
-                skillIconButton(QStringLiteral("delete_outline"), theme::kSecondaryText, l10n.text(kDelete),
-                                QStringLiteral("skillCollectionDelete"));
+                skillIconButton(QStringLiteral("delete_outline"), theme::kSecondaryText,
+                                l10n.text(kCollectionsTabDelete), QStringLiteral("skillCollectionDelete"));
             connect(remove, &QToolButton::clicked, state_,
                     [this, collection] { state_->deleteCollection(collection); });
             line->addWidget(remove);

@@ -47,7 +47,7 @@ constexpr Text kMetadataOnly{
 constexpr Text kAddToCollection{"Add to collection", "Agregar a colección"};
 constexpr Text kReview{"Review", "Revisar"};
 constexpr Text kRemove{"Remove from catalog", "Quitar del catálogo"};
-constexpr Text kClose{"Close", "Cerrar"};
+constexpr Text kSkillDetailDialogClose{"Close", "Cerrar"};
 constexpr Text kInstall{"Install", "Instalar"};
 constexpr Text kSelect{"Select", "Seleccionar"};
 constexpr Text kMakeAvailable{"Mark as available", "Marcar como disponible"};
@@ -58,8 +58,8 @@ constexpr Text kNotes{"Notes", "Notas"};
 constexpr Text kApprove{"Approve (reviewed)", "Aprobar (revisada)"};
 constexpr Text kReject{"Reject", "Rechazar"};
 constexpr Text kNoDecision{"No decision", "Sin decisión"};
-constexpr Text kCancel{"Cancel", "Cancelar"};
-constexpr Text kSave{"Save", "Guardar"};
+constexpr Text kSkillDetailDialogCancel{"Cancel", "Cancelar"};
+constexpr Text kSkillDetailDialogSave{"Save", "Guardar"};
 
 using theme::rgba;
 
@@ -335,7 +335,7 @@ void SkillDetailDialog::rebuild() {
     QPushButton* reviewButton = addButton(l10n.text(kReview), "text", QStringLiteral("skillReview"));
     QPushButton* remove = addButton(l10n.text(kRemove), "danger", QStringLiteral("skillRemove"));
     remove->setEnabled(state_->canRemove());
-    QPushButton* close = addButton(l10n.text(kClose), "text", QStringLiteral("skillClose"));
+    QPushButton* close = addButton(l10n.text(kSkillDetailDialogClose), "text", QStringLiteral("skillClose"));
     const SkillStatusAction action = state_->statusAction();
     const Text statusText = action.kind == SkillStatusAction::Kind::install  ? kInstall
                             : action.kind == SkillStatusAction::Kind::select ? kSelect
@@ -439,8 +439,10 @@ std::optional<SkillReview> askSkillReview(QWidget* parent) {
     group->setExclusive(true);
     chips->addStretch(1);
     dialog.content()->addLayout(chips);
-    QPushButton* cancel = dialog.addButton(l10n.text(kCancel), "text", QStringLiteral("skillReviewCancel"));
-    QPushButton* save = dialog.addButton(l10n.text(kSave), "filled", QStringLiteral("skillReviewSave"));
+    QPushButton* cancel =
+        dialog.addButton(l10n.text(kSkillDetailDialogCancel), "text", QStringLiteral("skillReviewCancel"));
+    QPushButton* save =
+        dialog.addButton(l10n.text(kSkillDetailDialogSave), "filled", QStringLiteral("skillReviewSave"));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
     if (runSkillDialog(dialog) != QDialog::Accepted) return std::nullopt;

@@ -23,7 +23,7 @@ std::function<void(QDialog*)> skillDialogDriverForTests;
 
 namespace {
 
-constexpr Text kCancel{"Cancel", "Cancelar"};
+constexpr Text kSkillWidgetsCancel{"Cancel", "Cancelar"};
 
 using theme::rgba;
 
@@ -181,7 +181,8 @@ std::optional<std::pair<QString, QString>> skillFieldsDialog(QWidget* parent, co
     }
     fields[1]->setPlaceholderText(secondHint);
     fields[0]->setFocus();
-    QPushButton* cancel = dialog.addButton(l10n.text(kCancel), "text", objectName + QStringLiteral("Cancel"));
+    QPushButton* cancel =
+        dialog.addButton(l10n.text(kSkillWidgetsCancel), "text", objectName + QStringLiteral("Cancel"));
     QPushButton* accept = dialog.addButton(affirmative, "filled", objectName + QStringLiteral("Accept"));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -218,7 +219,8 @@ bool skillConfirmDialog(QWidget* parent, const QString& objectName, const QStrin
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->setWordWrap(true);
     dialog.content()->addWidget(text);
-    QPushButton* cancel = dialog.addButton(l10n.text(kCancel), "text", objectName + QStringLiteral("Cancel"));
+    QPushButton* cancel =
+        dialog.addButton(l10n.text(kSkillWidgetsCancel), "text", objectName + QStringLiteral("Cancel"));
     QPushButton* accept = dialog.addButton(affirmative, role, objectName + QStringLiteral("Accept"));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);

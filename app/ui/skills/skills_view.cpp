@@ -27,22 +27,22 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kSkills{"Skills", "Skills"};
+constexpr Text kSkillsViewSkills{"Skills", "Skills"};
 constexpr Text kLoadCatalog{"Load initial catalog", "Cargar catálogo inicial"};
 constexpr Text kTabs[] = {{"Catalog", "Catálogo"},
                           {"Sources", "Fuentes"},
                           {"Collections", "Colecciones"},
                           {"My skills", "Mis skills"},
                           {"Activity", "Actividad"}};
-constexpr Text kDelete{"Delete", "Eliminar"};
-constexpr Text kAddSource{"Add source", "Agregar fuente"};
+constexpr Text kSkillsViewDelete{"Delete", "Eliminar"};
+constexpr Text kSkillsViewAddSource{"Add source", "Agregar fuente"};
 constexpr Text kSourceName{"Source name", "Nombre de la fuente"};
 constexpr Text kSourceUrl{"Repository or catalog URL", "URL del repositorio o catálogo"};
-constexpr Text kNewCollection{"New collection", "Nueva colección"};
-constexpr Text kEditCollection{"Edit collection", "Editar colección"};
+constexpr Text kSkillsViewNewCollection{"New collection", "Nueva colección"};
+constexpr Text kSkillsViewEditCollection{"Edit collection", "Editar colección"};
 constexpr Text kCollectionName{"Collection name", "Nombre de la colección"};
 constexpr Text kDescription{"Description (optional)", "Descripción (opcional)"};
-constexpr Text kSave{"Save", "Guardar"};
+constexpr Text kSkillsViewSave{"Save", "Guardar"};
 constexpr Text kIndexTitle{"Portal VBC index", "Índice VBC del portal"};
 constexpr Text kIndexIntro{
     "Verified sources from the official Vermilux Studio index. Registering a source installs nothing: skills "
@@ -52,7 +52,7 @@ constexpr Text kIndexIntro{
     "llegan con Descubrir y se validan a mano, como exige la Convención Vermilux."};
 constexpr PluralText kRegister{{"Register # source", "Registrar # fuente"},
                                {"Register # sources", "Registrar # fuentes"}};
-constexpr Text kCancel{"Cancel", "Cancelar"};
+constexpr Text kSkillsViewCancel{"Cancel", "Cancelar"};
 
 }  // namespace
 
@@ -122,7 +122,7 @@ void SkillsView::changeEvent(QEvent* event) {
 
 void SkillsView::refresh() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.text(kSkills));
+    title_->setText(l10n.text(kSkillsViewSkills));
     count_->setText(QString::number(state_->skills().size()) + QStringLiteral(" skills"));
     busy_->setVisible(state_->busy());
     seed_->setText(l10n.text(kLoadCatalog));
@@ -150,25 +150,26 @@ void SkillsView::showCollection(const SkillCollectionInfo& collection) {
 
 bool SkillsView::confirmDelete(const QString& message) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    return skillConfirmDialog(this, QStringLiteral("skillDeleteConfirm"), l10n.text(kDelete), message,
-                              l10n.text(kDelete));
+    return skillConfirmDialog(this, QStringLiteral("skillDeleteConfirm"), l10n.text(kSkillsViewDelete),
+                              message, l10n.text(kSkillsViewDelete));
 }
 
 std::optional<std::pair<QString, QString>> SkillsView::askSource() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    return skillFieldsDialog(this, QStringLiteral("skillSourceDialog"), l10n.text(kAddSource),
+    return skillFieldsDialog(this, QStringLiteral("skillSourceDialog"), l10n.text(kSkillsViewAddSource),
                              l10n.text(kSourceName), l10n.text(kSourceUrl),
                              QStringLiteral("https://github.com/owner/repo"), QString(), QString(),
-                             l10n.text(kAddSource));
+                             l10n.text(kSkillsViewAddSource));
 }
 
 std::optional<std::pair<QString, QString>> SkillsView::askCollection(
     const std::optional<SkillCollectionInfo>& editing) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    return skillFieldsDialog(
-        this, QStringLiteral("skillCollectionEditor"), l10n.text(editing ? kEditCollection : kNewCollection),
-        l10n.text(kCollectionName), l10n.text(kDescription), QString(), editing ? editing->name : QString(),
-        editing ? editing->description : QString(), l10n.text(kSave));
+    return skillFieldsDialog(this, QStringLiteral("skillCollectionEditor"),
+                             l10n.text(editing ? kSkillsViewEditCollection : kSkillsViewNewCollection),
+                             l10n.text(kCollectionName), l10n.text(kDescription), QString(),
+                             editing ? editing->name : QString(), editing ? editing->description : QString(),
+                             l10n.text(kSkillsViewSave));
 }
 
 std::optional<QList<int>> SkillsView::chooseSources(const QList<IndexEntry>& candidates) {
@@ -226,7 +227,7 @@ std::optional<QList<int>> chooseIndexSources(QWidget* parent, const QList<IndexE
     column->addStretch(1);
     scroll->setWidget(body);
     dialog.content()->addWidget(scroll);
-    cancel = dialog.addButton(l10n.text(kCancel), "text", QStringLiteral("skillIndexCancel"));
+    cancel = dialog.addButton(l10n.text(kSkillsViewCancel), "text", QStringLiteral("skillIndexCancel"));
     accept = dialog.addButton(QString(), "filled", QStringLiteral("skillIndexRegister"));
     relabel();
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);

@@ -20,7 +20,7 @@ namespace vx::app {
 namespace {
 
 constexpr Text kImport{"Import from index", "Importar del índice"};
-constexpr Text kAddSource{"Add source", "Agregar fuente"};
+constexpr Text kSourcesTabAddSource{"Add source", "Agregar fuente"};
 constexpr Text kNoSources{
     "No sources registered. Add a GitHub repository to discover new skills.",
     "No hay fuentes registradas. Agregue un repositorio de GitHub para descubrir nuevas "
@@ -50,8 +50,8 @@ void SourcesTab::refresh() {
     row->addStretch(1);
     QPushButton* import =
         skillOutlinedButton(l10n.text(kImport), QStringLiteral("storefront"), QStringLiteral("skillsImport"));
-    QPushButton* add =
-        skillOutlinedButton(l10n.text(kAddSource), QStringLiteral("link"), QStringLiteral("skillsAddSource"));
+    QPushButton* add = skillOutlinedButton(l10n.text(kSourcesTabAddSource), QStringLiteral("link"),
+                                           QStringLiteral("skillsAddSource"));
     import->setEnabled(!state_->busy());
     add->setEnabled(!state_->busy());
     connect(import, &QPushButton::clicked, state_, &SkillsViewState::_importarDelIndice);

@@ -16,9 +16,9 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kCreateWith{"Create project with ", "Crear proyecto con "};
+constexpr Text kStudioExpertCardCreateWith{"Create project with ", "Crear proyecto con "};
 constexpr Text kViewProfile{"View profile", "Ver ficha"};
-constexpr Text kPieces{"pieces", "piezas"};
+constexpr Text kStudioExpertCardPieces{"pieces", "piezas"};
 
 }  // namespace
 
@@ -60,7 +60,7 @@ StudioExpertCard::StudioExpertCard(const DomainExpert& expert, StudioViewState* 
     const QString counts = QStringLiteral("%1 skills · %2 %3 · %4 mockups")
                                .arg(expert.skills.size())
                                .arg(expert.templates.size())
-                               .arg(l10n.text(kPieces))
+                               .arg(l10n.text(kStudioExpertCardPieces))
                                .arg(expert.mockups.size());
     QLabel* countLine = styledLabel(counts, 11.5, theme::kFaintText);
     countLine->setObjectName(QStringLiteral("studioExpertCounts"));
@@ -69,8 +69,8 @@ StudioExpertCard::StudioExpertCard(const DomainExpert& expert, StudioViewState* 
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* create =
-        new StudioElidedButton(l10n.text(kCreateWith) + expert.name, QStringLiteral("studioExpertCreate"));
+    auto* create = new StudioElidedButton(l10n.text(kStudioExpertCardCreateWith) + expert.name,
+                                          QStringLiteral("studioExpertCreate"));
     buttons->addWidget(create, 1);
     QPushButton* profile =
         studioButton(l10n.text(kViewProfile), false, QStringLiteral("studioExpertProfile"));

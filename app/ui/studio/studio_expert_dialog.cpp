@@ -23,11 +23,11 @@ constexpr Text kWhatItDoesText{
     "Preconfigura el wizard de proyecto nuevo: stack, skills, piezas, mockups y sus preguntas iniciales. "
     "Usted "
     "revisa y ajusta antes de guardar."};
-constexpr Text kSkills{"Skills", "Skills"};
-constexpr Text kPieces{"Pieces", "Piezas"};
+constexpr Text kStudioExpertDialogSkills{"Skills", "Skills"};
+constexpr Text kStudioExpertDialogPieces{"Pieces", "Piezas"};
 constexpr Text kMockups{"Mockups", "Mockups"};
 constexpr Text kPendingBefore{"Pending decisions (", "Decisiones pendientes ("};
-constexpr Text kCreateWith{"Create project with ", "Crear proyecto con "};
+constexpr Text kStudioExpertDialogCreateWith{"Create project with ", "Crear proyecto con "};
 
 QWidget* chipRow(const QStringList& texts, const std::function<QColor(const QString&)>& colour) {
     auto* row = new QWidget;
@@ -52,14 +52,14 @@ StudioExpertDialog::StudioExpertDialog(QWidget* parent, const DomainExpert& expe
     does->setWordWrap(true);
     body->addWidget(does);
 
-    body->addWidget(studioHeading(l10n.text(kSkills)));
+    body->addWidget(studioHeading(l10n.text(kStudioExpertDialogSkills)));
     body->addWidget(chipRow(expert.skills, [](const QString& t) { return hashColour(t); }));
 
     const StudioData* data = state->catalogue().get();
     QStringList pieces;
     for (const QString& id : expert.templates)
         pieces.append(data && data->codeTemplate(id) ? id : QStringLiteral("— ") + id);
-    body->addWidget(studioHeading(l10n.text(kPieces)));
+    body->addWidget(studioHeading(l10n.text(kStudioExpertDialogPieces)));
     QWidget* pieceRow = chipRow(pieces, [](const QString&) { return studio_colors::kBlue; });
     pieceRow->setObjectName(QStringLiteral("studioExpertPieces"));
     body->addWidget(pieceRow);
@@ -86,8 +86,8 @@ StudioExpertDialog::StudioExpertDialog(QWidget* parent, const DomainExpert& expe
     body->addStretch(1);
 
     addCloseButton();
-    QPushButton* create =
-        addButton(l10n.text(kCreateWith) + expert.name, true, QStringLiteral("studioExpertDialogCreate"));
+    QPushButton* create = addButton(l10n.text(kStudioExpertDialogCreateWith) + expert.name, true,
+                                    QStringLiteral("studioExpertDialogCreate"));
     connect(create, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -14,7 +14,7 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kOffers{"What it offers", "Qué ofrece"};
+constexpr Text kStudioPieceCardOffers{"What it offers", "Qué ofrece"};
 
 }  // namespace
 
@@ -39,7 +39,7 @@ StudioPieceCard::StudioPieceCard(const CodeTemplate& piece, QWidget* parent)
         auto* offers = new ElidedLabel(QStringLiteral("studioPieceOffers"), nullptr);
         offers->setFont(uiFont(11.5));
         offers->setColour(theme::kAccent);
-        offers->setText(l10n.text(kOffers) + QStringLiteral(": ") + piece.gives.first());
+        offers->setText(l10n.text(kStudioPieceCardOffers) + QStringLiteral(": ") + piece.gives.first());
         layout->addWidget(offers);
     }
     layout->addStretch(1);

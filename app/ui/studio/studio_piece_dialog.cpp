@@ -7,14 +7,15 @@
 #include "l10n/app_localizations.h"
 #include "ui/common/theme.h"
 #include "ui/skills/skill_widgets.h"
+#include "ui/studio/studio_widgets.h"
 
 namespace vx::app {
 
 namespace {
 
-constexpr Text kOffers{"What it offers", "Qué ofrece"};
-constexpr Text kWhatItDoes{"What it does in your project", "Qué hace en su proyecto"};
-constexpr Text kWhatItDoesText{
+constexpr Text kStudioPieceDialogOffers{"What it offers", "Qué ofrece"};
+constexpr Text kStudioPieceDialogWhatItDoes{"What it does in your project", "Qué hace en su proyecto"};
+constexpr Text kStudioPieceDialogWhatItDoesText{
     "Delivers copyable code file by file. Assigned to the project in the wizard's Pieces phase and included "
     "in "
     "the exported package.",
@@ -23,29 +24,23 @@ constexpr Text kWhatItDoesText{
     "en el paquete exportado."};
 constexpr Text kHowToUse{"How to use it", "Cómo usarla"};
 
-QLabel* wrapped(const QString& text, const QColor& colour) {
-    QLabel* label = styledLabel(text, 12.5, colour);
-    label->setWordWrap(true);
-    return label;
-}
-
 }  // namespace
 
 StudioPieceDialog::StudioPieceDialog(QWidget* parent, const CodeTemplate& piece)
     : StudioDialog(parent, QStringLiteral("studioPieceDialog"), piece.title, kSize) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     QVBoxLayout* body = content();
-    body->addWidget(wrapped(piece.description, theme::kText));
+    body->addWidget(studioWrappedText(piece.description, theme::kText));
     if (!piece.gives.isEmpty()) {
-        body->addWidget(studioHeading(l10n.text(kOffers)));
+        body->addWidget(studioHeading(l10n.text(kStudioPieceDialogOffers)));
         for (const QString& entry : piece.gives)
-            body->addWidget(wrapped(QStringLiteral("✓ ") + entry, theme::kText));
+            body->addWidget(studioWrappedText(QStringLiteral("✓ ") + entry, theme::kText));
     }
-    body->addWidget(studioHeading(l10n.text(kWhatItDoes)));
-    body->addWidget(wrapped(l10n.text(kWhatItDoesText), theme::kSecondaryText));
+    body->addWidget(studioHeading(l10n.text(kStudioPieceDialogWhatItDoes)));
+    body->addWidget(studioWrappedText(l10n.text(kStudioPieceDialogWhatItDoesText), theme::kSecondaryText));
     if (!piece.usage.isEmpty()) {
         body->addWidget(studioHeading(l10n.text(kHowToUse)));
-        body->addWidget(wrapped(piece.usage, theme::kText));
+        body->addWidget(studioWrappedText(piece.usage, theme::kText));
     }
     for (const TemplateFile& file : piece.files) {
         auto* frame = new QFrame;

@@ -9,6 +9,7 @@
 #include "ui/common/theme.h"
 #include "ui/explorer/flow_layout.h"
 #include "ui/skills/skill_widgets.h"
+#include "ui/studio/studio_widgets.h"
 
 namespace vx::app {
 
@@ -16,8 +17,8 @@ namespace {
 
 constexpr Text kWhatYouGet{"What you get", "Qué obtienes"};
 constexpr Text kFits{"Fits when your project uses", "Encaja cuando su proyecto usa"};
-constexpr Text kWhatItDoes{"What it does in your project", "Qué hace en su proyecto"};
-constexpr Text kWhatItDoesText{
+constexpr Text kStudioSkillDialogWhatItDoes{"What it does in your project", "Qué hace en su proyecto"};
+constexpr Text kStudioSkillDialogWhatItDoesText{
     "Installs instructions and criteria for the AI agent. The wizard can start from this skill with the "
     "intent "
     "already written.",
@@ -27,12 +28,6 @@ constexpr Text kWhatItDoesText{
 constexpr Text kProvenance{"Provenance", "Procedencia"};
 constexpr Text kStart{"Start a project from this skill", "Iniciar proyecto desde esta skill"};
 
-QLabel* wrapped(const QString& text, const QColor& colour) {
-    QLabel* label = styledLabel(text, 12.5, colour);
-    label->setWordWrap(true);
-    return label;
-}
-
 }  // namespace
 
 StudioSkillDialog::StudioSkillDialog(QWidget* parent, const SkillSummary& skill,
@@ -40,11 +35,11 @@ StudioSkillDialog::StudioSkillDialog(QWidget* parent, const SkillSummary& skill,
     : StudioDialog(parent, QStringLiteral("studioSkillDialog"), skill.name, kSize) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     QVBoxLayout* body = content();
-    body->addWidget(wrapped(skill.description, theme::kText));
+    body->addWidget(studioWrappedText(skill.description, theme::kText));
     if (detail && !detail->capabilities.isEmpty()) {
         body->addWidget(studioHeading(l10n.text(kWhatYouGet)));
         for (const QString& capability : detail->capabilities)
-            body->addWidget(wrapped(QStringLiteral("✓ ") + capability, theme::kText));
+            body->addWidget(studioWrappedText(QStringLiteral("✓ ") + capability, theme::kText));
     }
     if (detail && (!detail->technologies.isEmpty() || !detail->categories.isEmpty())) {
         body->addWidget(studioHeading(l10n.text(kFits)));
@@ -57,11 +52,11 @@ StudioSkillDialog::StudioSkillDialog(QWidget* parent, const SkillSummary& skill,
             flow->addWidget(studioChip(category, studio_colors::kGrey));
         body->addWidget(row);
     }
-    body->addWidget(studioHeading(l10n.text(kWhatItDoes)));
-    body->addWidget(wrapped(l10n.text(kWhatItDoesText), theme::kSecondaryText));
+    body->addWidget(studioHeading(l10n.text(kStudioSkillDialogWhatItDoes)));
+    body->addWidget(studioWrappedText(l10n.text(kStudioSkillDialogWhatItDoesText), theme::kSecondaryText));
     if (detail) body->addWidget(studioHeading(l10n.text(kProvenance)));
     const QString licence = skill.licenseName.isEmpty() ? skill.licenseCode : skill.licenseName;
-    QLabel* origin = wrapped(skill.origin + QStringLiteral(" · ") + licence, theme::kSecondaryText);
+    QLabel* origin = studioWrappedText(skill.origin + QStringLiteral(" · ") + licence, theme::kSecondaryText);
     origin->setObjectName(QStringLiteral("studioSkillOrigin"));
     body->addWidget(origin);
     body->addStretch(1);

@@ -39,8 +39,8 @@ constexpr Text kSubtitle{
     "Filtre el stack: expertos, skills, piezas y mockups — todos son punto de partida."};
 constexpr Text kTemplates{"Templates", "Plantillas"};
 constexpr Text kTemplatesTip{"Project templates", "Plantillas de proyecto"};
-constexpr Text kSearchHint{"Search in Spanish or English (name, topic, tag)…",
-                           "Buscar en español o inglés (nombre, tema, etiqueta)…"};
+constexpr Text kStudioViewSearchHint{"Search in Spanish or English (name, topic, tag)…",
+                                     "Buscar en español o inglés (nombre, tema, etiqueta)…"};
 constexpr Text kClear{"Clear filters", "Quitar filtros"};
 constexpr Text kTabs[] = {{"Experts", "Expertos"},
                           {"Skills", "Skills"},
@@ -73,7 +73,8 @@ constexpr Text kNotes[] = {
      "metadata.",
      "Biblioteca gráfica curada con licencia visible. «Usar en el proyecto» registra fuente y licencia en la "
      "metadata del proyecto."}};
-constexpr Text kNoMatch{"No template matches the filter.", "Ninguna plantilla coincide con el filtro."};
+constexpr Text kStudioViewNoMatch{"No template matches the filter.",
+                                  "Ninguna plantilla coincide con el filtro."};
 constexpr Text kNoSkills{"No skills yet. Load the initial catalog or check a source.",
                          "Aún no hay skills. Cargue el catálogo inicial o revise una fuente."};
 
@@ -261,10 +262,10 @@ void StudioView::retranslate() {
     title_->setText(l10n.text(kTitle));
     subtitle_->setText(l10n.text(kSubtitle));
     templates_->setToolTip(l10n.text(kTemplatesTip));
-    search_->setPlaceholderText(l10n.text(kSearchHint));
+    search_->setPlaceholderText(l10n.text(kStudioViewSearchHint));
     clear_->setText(l10n.text(kClear));
     for (int tab = 0; tab < 5; ++tab)
-        empties_[tab]->setText(l10n.text(tab == 1 ? kNoSkills : kNoMatch));
+        empties_[tab]->setText(l10n.text(tab == 1 ? kNoSkills : kStudioViewNoMatch));
     applyWidth();
 }
 

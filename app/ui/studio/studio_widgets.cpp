@@ -29,7 +29,7 @@ std::function<void(QDialog*)> studioDialogDriverForTests;
 
 namespace {
 
-constexpr Text kClose{"Close", "Cerrar"};
+constexpr Text kStudioWidgetsClose{"Close", "Cerrar"};
 
 const std::array<QColor, 8>& hashPalette() {
     static const std::array<QColor, 8> palette{QColor(0x2D, 0xD4, 0xBF), QColor(0xA7, 0x8B, 0xFA),
@@ -92,6 +92,12 @@ QLabel* studioHeading(const QString& text) {
     heading->setObjectName(QStringLiteral("studioHeading"));
     heading->setContentsMargins(0, 10, 0, 2);
     return heading;
+}
+
+QLabel* studioWrappedText(const QString& text, const QColor& colour) {
+    QLabel* label = styledLabel(text, 12.5, colour);
+    label->setWordWrap(true);
+    return label;
 }
 
 QPushButton* studioButton(const QString& text, bool filled, const QString& objectName) {
@@ -293,8 +299,8 @@ StudioDialog::StudioDialog(QWidget* parent, const QString& objectName, const QSt
 }
 
 QPushButton* StudioDialog::addCloseButton() {
-    QPushButton* close =
-        addButton(AppLocalizations::of(this).text(kClose), false, QStringLiteral("studioDialogClose"));
+    QPushButton* close = addButton(AppLocalizations::of(this).text(kStudioWidgetsClose), false,
+                                   QStringLiteral("studioDialogClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     return close;
 }

@@ -41,6 +41,8 @@ QLabel* studioChip(const QString& text, const QColor& colour);
 QLabel* studioEmojiLabel(const QString& text, qreal pixelSize, QSize size);
 // A dialog section heading, in upper case.
 QLabel* studioHeading(const QString& text);
+// Body text of the studio's dialogs, wrapped to their width.
+QLabel* studioWrappedText(const QString& text, const QColor& colour);
 // A filled or outlined button of the cards and dialogs.
 QPushButton* studioButton(const QString& text, bool filled, const QString& objectName);
 

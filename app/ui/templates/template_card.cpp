@@ -15,7 +15,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kFiles{"Files", "Archivos"};
+constexpr Text kTemplateCardFiles{"Files", "Archivos"};
 constexpr Text kLines{" lines", " líneas"};
 
 // Wrapped plain text of at most `lines` lines, the last one cut with an
@@ -132,8 +132,9 @@ TemplateCard::TemplateCard(const CodeTemplate& t, QWidget* parent)
 
 void TemplateCard::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    footer_->setText(l10n.text(kFiles) + QStringLiteral(": ") + QString::number(template_.files.size()) +
-                     QStringLiteral(" · ") + QString::number(template_.lineCount()) + l10n.text(kLines));
+    footer_->setText(l10n.text(kTemplateCardFiles) + QStringLiteral(": ") +
+                     QString::number(template_.files.size()) + QStringLiteral(" · ") +
+                     QString::number(template_.lineCount()) + l10n.text(kLines));
 }
 
 void TemplateCard::mousePressEvent(QMouseEvent* event) {

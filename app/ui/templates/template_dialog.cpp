@@ -22,9 +22,9 @@ namespace {
 constexpr Text kCopyAll{"Copy all", "Copiar todo"};
 constexpr Text kGives{"What it gives you", "Qué aporta"};
 constexpr Text kUsage{"How to use it", "Cómo usarla"};
-constexpr Text kFiles{"Files", "Archivos"};
+constexpr Text kTemplateDialogFiles{"Files", "Archivos"};
 constexpr Text kCopyFile{"Copy file", "Copiar archivo"};
-constexpr Text kClose{"Close", "Cerrar"};
+constexpr Text kTemplateDialogClose{"Close", "Cerrar"};
 
 constexpr int kContentWidth = 760;
 constexpr int kContentHeight = 520;
@@ -168,8 +168,8 @@ TemplateDialog::TemplateDialog(QWidget* parent, const CodeTemplate& t)
     }
 
     content->addSpacing(4);
-    content->addWidget(heading(l10n.text(kFiles) + QStringLiteral(" (") + QString::number(t.files.size()) +
-                               QStringLiteral(")")));
+    content->addWidget(heading(l10n.text(kTemplateDialogFiles) + QStringLiteral(" (") +
+                               QString::number(t.files.size()) + QStringLiteral(")")));
     for (const TemplateFile& file : t.files)
         content->addWidget(fileBlock(this, file, l10n));
     content->addStretch(1);
@@ -178,7 +178,8 @@ TemplateDialog::TemplateDialog(QWidget* parent, const CodeTemplate& t)
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    QPushButton* close = dialogButton(l10n.text(kClose), "text", QStringLiteral("templateDialogClose"));
+    QPushButton* close =
+        dialogButton(l10n.text(kTemplateDialogClose), "text", QStringLiteral("templateDialogClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(close);
     column->addLayout(actions);

@@ -24,20 +24,21 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Code pieces", "Piezas de código"};
+constexpr Text kTemplatesViewTitle{"Code pieces", "Piezas de código"};
 constexpr Text kPieces{" pieces", " piezas"};
-constexpr Text kSubtitle{
+constexpr Text kTemplatesViewSubtitle{
     "Reusable pieces — scaffolds, schemas, configs and tests — that the agent can reuse instead of "
     "regenerating.",
     "Piezas reutilizables —andamios, esquemas, configuraciones y pruebas— que el agente reutiliza en lugar "
     "de regenerar."};
-constexpr Text kSearchHint{"Search templates…", "Buscar plantilla…"};
-constexpr Text kPlatform{"Platform", "Plataforma"};
+constexpr Text kTemplatesViewSearchHint{"Search templates…", "Buscar plantilla…"};
+constexpr Text kTemplatesViewPlatform{"Platform", "Plataforma"};
 constexpr Text kLanguage{"Language", "Lenguaje"};
-constexpr Text kDatabase{"Database", "Base de datos"};
+constexpr Text kTemplatesViewDatabase{"Database", "Base de datos"};
 constexpr Text kAll{"All", "Todos"};
 constexpr Text kClearFilters{"Clear filters", "Quitar filtros"};
-constexpr Text kNoMatch{"No template matches the filter.", "Ninguna plantilla coincide con el filtro."};
+constexpr Text kTemplatesViewNoMatch{"No template matches the filter.",
+                                     "Ninguna plantilla coincide con el filtro."};
 
 constexpr int kSearchWidth = 300;
 constexpr int kCardGap = 8;
@@ -174,11 +175,11 @@ void TemplatesView::changeEvent(QEvent* event) {
 
 void TemplatesView::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.text(kTitle));
-    subtitle_->setText(l10n.text(kSubtitle));
-    search_->setPlaceholderText(l10n.text(kSearchHint));
+    title_->setText(l10n.text(kTemplatesViewTitle));
+    subtitle_->setText(l10n.text(kTemplatesViewSubtitle));
+    search_->setPlaceholderText(l10n.text(kTemplatesViewSearchHint));
     clear_->setText(l10n.text(kClearFilters));
-    noMatch_->setText(l10n.text(kNoMatch));
+    noMatch_->setText(l10n.text(kTemplatesViewNoMatch));
     for (TemplateCard* card : cards_)
         card->retranslate();
     refresh();
@@ -218,9 +219,9 @@ void TemplatesView::refresh() {
     }
     const TemplateCatalog& catalog = *state_->catalog();
     const QString all = l10n.text(kAll);
-    platform_->setup(l10n.text(kPlatform), all, catalog.platforms(), state_->platformFilter());
+    platform_->setup(l10n.text(kTemplatesViewPlatform), all, catalog.platforms(), state_->platformFilter());
     language_->setup(l10n.text(kLanguage), all, catalog.languages(), state_->languageFilter());
-    database_->setup(l10n.text(kDatabase), all, catalog.databases(), state_->databaseFilter());
+    database_->setup(l10n.text(kTemplatesViewDatabase), all, catalog.databases(), state_->databaseFilter());
     clear_->setVisible(state_->filtered());
 
     int next = 0;

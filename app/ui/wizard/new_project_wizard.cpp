@@ -36,7 +36,7 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"New project", "Proyecto nuevo"};
+constexpr Text kNewProjectWizardTitle{"New project", "Proyecto nuevo"};
 constexpr Text kStep{"Step ", "Paso "};
 constexpr Text kOf{" of ", " de "};
 constexpr Text kBack{"Back", "Atrás"};
@@ -167,7 +167,7 @@ NewProjectWizard::~NewProjectWizard() {
 
 void NewProjectWizard::refresh() {
     const NewProjectWizardState& s = *state_;
-    title_->setText(wizText(kTitle));
+    title_->setText(wizText(kNewProjectWizardTitle));
     counter_->setText(wizText(kStep) + QString::number(s._phase + 1) + wizText(kOf) + QString::number(7));
     ribbon_->refresh();
     guide_->refresh();

@@ -13,17 +13,18 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"Technical context", "Contexto técnico"};
-constexpr Text kSubtitle{
+constexpr Text kWizardContextStepTitle{"Technical context", "Contexto técnico"};
+constexpr Text kWizardContextStepSubtitle{
     "Pick what you already know; you can change it later. Filters and suggestions depend on it.",
     "Elija lo que ya sepa; podrá cambiarlo después. De ello dependen los filtros y las "
     "sugerencias."};
-constexpr Text kPlatform{"Platform", "Plataforma"};
+constexpr Text kWizardContextStepPlatform{"Platform", "Plataforma"};
 constexpr Text kLanguages{"Languages (pick more than one)", "Lenguajes (puede ser más de uno)"};
-constexpr Text kMixed{"Mixed projects are the norm: Dart + Rust, GDScript + C#, TypeScript + PHP…",
-                      "Proyectos mixtos son la norma: Dart + Rust, GDScript + C#, TypeScript + PHP…"};
+constexpr Text kWizardContextStepMixed{
+    "Mixed projects are the norm: Dart + Rust, GDScript + C#, TypeScript + PHP…",
+    "Proyectos mixtos son la norma: Dart + Rust, GDScript + C#, TypeScript + PHP…"};
 constexpr Text kEngines{"Environments & engines", "Entornos y motores"};
-constexpr Text kDatabase{"Database", "Base de datos"};
+constexpr Text kWizardContextStepDatabase{"Database", "Base de datos"};
 constexpr Text kNone{"None", "Ninguna"};
 
 }  // namespace
@@ -107,13 +108,13 @@ WizardContextStep::WizardContextStep(NewProjectWizardState* state, QWidget* pare
 }
 
 void WizardContextStep::refresh() {
-    title_->setText(wizText(kTitle));
-    subtitle_->setText(wizText(kSubtitle));
-    platformLabel_->setText(wizText(kPlatform));
+    title_->setText(wizText(kWizardContextStepTitle));
+    subtitle_->setText(wizText(kWizardContextStepSubtitle));
+    platformLabel_->setText(wizText(kWizardContextStepPlatform));
     languagesLabel_->setText(wizText(kLanguages));
-    mixedNote_->setText(wizText(kMixed));
+    mixedNote_->setText(wizText(kWizardContextStepMixed));
     enginesLabel_->setText(wizText(kEngines));
-    databaseLabel_->setText(wizText(kDatabase));
+    databaseLabel_->setText(wizText(kWizardContextStepDatabase));
     const NewProjectWizardState& s = *state_;
     const RecommendBoard& board = s._board;
     platforms_->sync([&](const QString& v) { return s._platform == v; }, &board.platforms);
@@ -129,11 +130,12 @@ void WizardContextStep::refresh() {
 
     NewProjectWizardState* st = state_;
     panel_->setContent(
-        board.notes,
-        {{wizText(kPlatform), board.platforms, [st](const QString& v) { st->choosePlatform(v); }},
-         {wizText(kLanguages), board.languages, [st](const QString& v) { st->addLanguage(v); }},
-         {wizText(kEngines), board.engines, [st](const QString& v) { st->addEngine(v); }},
-         {wizText(kDatabase), board.databases, [st](const QString& v) { st->chooseDatabase(v); }}});
+        board.notes, {{wizText(kWizardContextStepPlatform), board.platforms,
+                       [st](const QString& v) { st->choosePlatform(v); }},
+                      {wizText(kLanguages), board.languages, [st](const QString& v) { st->addLanguage(v); }},
+                      {wizText(kEngines), board.engines, [st](const QString& v) { st->addEngine(v); }},
+                      {wizText(kWizardContextStepDatabase), board.databases,
+                       [st](const QString& v) { st->chooseDatabase(v); }}});
 }
 
 }  // namespace vx::app

@@ -28,8 +28,8 @@ constexpr Text kEntitiesHint{
     "What data the system works with (customers, appointments, orders…). Used to compose.",
     "Con qué datos trabaja el sistema (clientes, citas, pedidos…). Se usan para componer."};
 constexpr Text kAddEntity{"add entity…", "añadir entidad…"};
-constexpr Text kTitle{"Initial project design", "Diseño inicial del proyecto"};
-constexpr Text kSubtitle{
+constexpr Text kWizardDesignStepTitle{"Initial project design", "Diseño inicial del proyecto"};
+constexpr Text kWizardDesignStepSubtitle{
     "The app proposes the system structure and a reference screen. The core validates both: if "
     "something fails you will see it here and will not be able to continue.",
     "La app propone la estructura del sistema y la pantalla de referencia. El núcleo valida "
@@ -65,7 +65,7 @@ constexpr Text kNodes{" nodes · ", " nodos · "};
 constexpr Text kConnections{" connections", " conexiones"};
 constexpr Text kByAi{"proposed by AI", "propuesta por IA"};
 constexpr Text kByRules{"composed with rules", "compuesta con reglas"};
-constexpr Text kScreen{"Reference screen", "Pantalla de referencia"};
+constexpr Text kWizardDesignStepScreen{"Reference screen", "Pantalla de referencia"};
 constexpr Text kScreenText{"This is how the main screen will look. It is a reference; you can edit it later.",
                            "Así se verá la pantalla principal. Es una referencia; podrás editarla después."};
 constexpr Text kValid{"valid", "válido"};
@@ -377,8 +377,8 @@ QWidget* WizardDesignStep::buildResults() {
 
 void WizardDesignStep::refresh() {
     const NewProjectWizardState& s = *state_;
-    title_->setText(wizText(kTitle));
-    subtitle_->setText(wizText(kSubtitle));
+    title_->setText(wizText(kWizardDesignStepTitle));
+    subtitle_->setText(wizText(kWizardDesignStepSubtitle));
     entities_->refresh();
     pages_->setCurrentIndex(s._blueprint ? 1 : 0);
     const bool idle = !s._working;
@@ -442,7 +442,7 @@ void WizardDesignStep::refresh() {
         }
     }
 
-    screenTitle_->setText(wizText(kScreen));
+    screenTitle_->setText(wizText(kWizardDesignStepScreen));
     setValidChip(screenValid_, s._mockupErrors.isEmpty());
     screenText_->setText(wizText(kScreenText));
     if (s._mockup) preview_->setDocument(*s._mockup);

@@ -20,7 +20,7 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"Phase guidance", "Acompañamiento por fase"};
+constexpr Text kWizardGuidePanelTitle{"Phase guidance", "Acompañamiento por fase"};
 constexpr Text kNothingMissing{"Check these decisions; they are not automatically considered resolved.",
                                "Comprueba estas decisiones; no se consideran resueltas automáticamente."};
 constexpr Text kQuestion{"Ask the AI anything", "Pregunta libre a la IA"};
@@ -183,7 +183,7 @@ void WizardGuidePanel::refresh() {
     const int phase = std::clamp(s._phase, 0, 6);
     header_->setIcon(icon(expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                           theme::kSecondaryText, 18));
-    header_->setText(wizText(kTitle));
+    header_->setText(wizText(kWizardGuidePanelTitle));
     goal_->setText(_phaseGoal(phase));
     body_->setVisible(expanded_);
     decisions_->setText(_phaseDecisions(phase));

@@ -18,9 +18,10 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"What do you want to build?", "¿Qué quiere construir?"};
-constexpr Text kSubtitle{"Describe the idea in your own words; the room will turn it into a Blueprint.",
-                         "Describa la idea con sus palabras; la sala la convertirá en un Blueprint."};
+constexpr Text kWizardIntentStepTitle{"What do you want to build?", "¿Qué quiere construir?"};
+constexpr Text kWizardIntentStepSubtitle{
+    "Describe the idea in your own words; the room will turn it into a Blueprint.",
+    "Describa la idea con sus palabras; la sala la convertirá en un Blueprint."};
 constexpr Text kBanner{
     "Already know what kind of project you want? Complete, well-built templates are ready to take "
     "as a base.",
@@ -35,7 +36,7 @@ constexpr Text kIntentHint{
     "Ejemplo: una app para gestionar una clínica veterinaria: citas, pacientes, facturación y "
     "recordatorios."};
 constexpr Text kImprove{"Improve with AI", "Mejorar con IA"};
-constexpr Text kFolder{"Project folder", "Carpeta del proyecto"};
+constexpr Text kWizardIntentStepFolder{"Project folder", "Carpeta del proyecto"};
 constexpr Text kBrowse{"Browse", "Examinar"};
 constexpr Text kFolderNote{
     "Where the code will live. The agent will work in that folder once implementation lands.",
@@ -148,8 +149,8 @@ WizardIntentStep::WizardIntentStep(NewProjectWizardState* state, QWidget* parent
 }
 
 void WizardIntentStep::refresh() {
-    title_->setText(wizText(kTitle));
-    subtitle_->setText(wizText(kSubtitle));
+    title_->setText(wizText(kWizardIntentStepTitle));
+    subtitle_->setText(wizText(kWizardIntentStepSubtitle));
     banner_->setText(wizText(kBanner));
     fromTemplate_->setText(wizText(kFromTemplate));
     nameLabel_->setText(wizText(kName));
@@ -158,7 +159,7 @@ void WizardIntentStep::refresh() {
     intent_->setPlaceholderText(wizText(kIntentHint));
     improve_->setText(wizText(kImprove));
     improve_->setEnabled(state_->aiConfigured() && !state_->_aiBusy);
-    folderLabel_->setText(wizText(kFolder));
+    folderLabel_->setText(wizText(kWizardIntentStepFolder));
     folder_->setPlaceholderText(wizText(pathExample(PathExample::projectFolder)));
     browse_->setText(wizText(kBrowse));
     note_->setText(wizText(kFolderNote));

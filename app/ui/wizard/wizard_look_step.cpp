@@ -12,8 +12,8 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"The face of the project", "La cara del proyecto"};
-constexpr Text kSubtitle{
+constexpr Text kWizardLookStepTitle{"The face of the project", "La cara del proyecto"};
+constexpr Text kWizardLookStepSubtitle{
     "Palette, visual style and where assets come from. In a game this is scope, not decoration.",
     "Paleta, estilo visual y de dónde salen los assets. En un juego esto es alcance, no "
     "decoración."};
@@ -115,8 +115,8 @@ WizardLookStep::WizardLookStep(NewProjectWizardState* state, QWidget* parent) : 
 }
 
 void WizardLookStep::refresh() {
-    title_->setText(wizText(kTitle));
-    subtitle_->setText(wizText(kSubtitle));
+    title_->setText(wizText(kWizardLookStepTitle));
+    subtitle_->setText(wizText(kWizardLookStepSubtitle));
     paletteLabel_->setText(wizText(kPalette));
     customLabel_->setText(wizText(kCustom));
     styleLabel_->setText(wizText(kStyle));

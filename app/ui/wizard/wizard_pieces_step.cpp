@@ -30,7 +30,7 @@ constexpr Text kSkillsNote{
 constexpr Text kNoSkills{"No skills matched; refine the intent or load the catalog from Skills.",
                          "Ninguna skill coincidió; afine la intención o cargue el catálogo en Skills."};
 constexpr Text kSuggested{"suggested", "sugerida"};
-constexpr Text kNeedsReview{"needs review", "revisar"};
+constexpr Text kWizardPiecesStepNeedsReview{"needs review", "revisar"};
 constexpr Text kTeamTitle{"Expert team", "Equipo experto"};
 constexpr Text kTeamSubtitle{
     "Roles derived from the agreed skills: people with a specialty, not labels.",
@@ -149,7 +149,7 @@ void WizardPiecesStep::refresh() {
         const SkillSuggestion skill = s._skillSuggestions[i];
         QList<QLabel*> tags;
         if (i < 3) tags << tag(nullptr, wizText(kSuggested), theme::kAccent);
-        if (skill.needsReview) tags << tag(nullptr, wizText(kNeedsReview), theme::kAmber);
+        if (skill.needsReview) tags << tag(nullptr, wizText(kWizardPiecesStepNeedsReview), theme::kAmber);
         skills_->addWidget(checkRow(this, QStringLiteral("wizard-skill"), s._skillIds.contains(skill.id),
                                     skill.name, tags, skill.specialty,
                                     [this, skill] { state_->toggleSkill(skill); }));

@@ -21,8 +21,8 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"Delivery: the project plan", "Entrega: el plan del proyecto"};
-constexpr Text kSubtitle{
+constexpr Text kWizardPlanStepTitle{"Delivery: the project plan", "Entrega: el plan del proyecto"};
+constexpr Text kWizardPlanStepSubtitle{
     "This document is what an AI agent receives to implement the project. You can read it "
     "formatted, edit each part and save it as plan.md.",
     "Este documento es lo que recibe un agente de IA para implementar el proyecto. Puedes "
@@ -51,7 +51,7 @@ constexpr Text kExportText{
     "Vermilux does not write your code: it delivers this plan. Save it and give it to the "
     "agent you choose.",
     "Vermilux no escribe tu código: entrega este plan. Guárdalo y dáselo al agente que elijas."};
-constexpr Text kFolder{"Folder:", "Carpeta:"};
+constexpr Text kWizardPlanStepFolder{"Folder:", "Carpeta:"};
 constexpr Text kNoFolder{"No folder chosen: pick one to save.",
                          "Sin carpeta elegida: elige una para guardar."};
 constexpr Text kChange{"Change…", "Cambiar…"};
@@ -59,7 +59,7 @@ constexpr Text kCopy{"Copy plan", "Copiar plan"};
 constexpr Text kSave{"Save plan.md", "Guardar plan.md"};
 constexpr Text kSaved{"Saved ✓", "Guardado ✓"};
 constexpr Text kAi{"ai", "ia"};
-constexpr Text kMixed{"mixed", "mixto"};
+constexpr Text kWizardPlanStepMixed{"mixed", "mixto"};
 
 QString kindLabelOf(MegaKind kind) {
     switch (kind) {
@@ -296,8 +296,8 @@ WizardPlanStep::WizardPlanStep(NewProjectWizardState* state, QWidget* parent) : 
 
 void WizardPlanStep::refresh() {
     const NewProjectWizardState& s = *state_;
-    title_->setText(wizText(kTitle));
-    subtitle_->setText(wizText(kSubtitle));
+    title_->setText(wizText(kWizardPlanStepTitle));
+    subtitle_->setText(wizText(kWizardPlanStepSubtitle));
     partsHeading_->setText(wizText(kParts));
     weave_->setText(wizText(kWeave));
     weave_->setEnabled(s.aiConfigured() && !s._aiBusy);
@@ -341,7 +341,7 @@ void WizardPlanStep::refresh() {
                 auto* badge = wizLabel(row, 10, QFont::DemiBold, theme::kAccent);
                 badge->setObjectName(QStringLiteral("wizard-part-badge"));
                 badge->setWordWrap(false);
-                badge->setText(wizText(part.origin == QLatin1String("ia") ? kAi : kMixed));
+                badge->setText(wizText(part.origin == QLatin1String("ia") ? kAi : kWizardPlanStepMixed));
                 rowLayout->addWidget(badge, 0, Qt::AlignTop);
             }
             const QString key = part.key;
@@ -393,7 +393,7 @@ void WizardPlanStep::refresh() {
     exportText_->setText(wizText(kExportText));
     const QString folder = s._folderCtrl.text().trimmed();
     folderLine_->setText(folder.isEmpty() ? wizText(kNoFolder)
-                                          : wizText(kFolder) + QLatin1Char(' ') + folder);
+                                          : wizText(kWizardPlanStepFolder) + QLatin1Char(' ') + folder);
     change_->setText(wizText(kChange));
     copy_->setText(wizText(kCopy));
     copy_->setEnabled(!folder.isEmpty());

@@ -19,7 +19,8 @@ namespace vx::app {
 
 namespace {
 
-constexpr Text kTitle{"AI proposal · review before applying", "Propuesta de IA · revise antes de aplicar"};
+constexpr Text kWizardProposalDialogTitle{"AI proposal · review before applying",
+                                          "Propuesta de IA · revise antes de aplicar"};
 constexpr Text kCurrent{"Current", "Actual"};
 constexpr Text kProposed{"Proposed", "Propuesto"};
 constexpr Text kReject{"Reject", "Rechazar"};
@@ -32,10 +33,10 @@ constexpr Text kReplaces{
     "Al aprobar se sustituirán el diagrama y la pantalla del borrador. Al rechazar se conservará el "
     "diseño actual."};
 constexpr Text kDiagram{"Proposed diagram", "Diagrama propuesto"};
-constexpr Text kScreen{"Proposed screen", "Pantalla propuesta"};
+constexpr Text kWizardProposalDialogScreen{"Proposed screen", "Pantalla propuesta"};
 constexpr Text kComponents{"Components and logic", "Componentes y lógica"};
 constexpr Text kFlow{"Flow walkthrough", "Recorrido del flujo"};
-constexpr Text kNeedsReview{"Needs review", "Aspectos por revisar"};
+constexpr Text kWizardProposalDialogNeedsReview{"Needs review", "Aspectos por revisar"};
 
 constexpr int kContentWidth = 900;
 
@@ -100,7 +101,7 @@ QWidget* designContent(const WizardDesignPreview& preview) {
     mini->setObjectName(QStringLiteral("wizard-proposal-diagram"));
     mini->setFixedHeight(240);
     column->addWidget(mini);
-    column->addWidget(text(content, wizText(kScreen), 13, QFont::Bold));
+    column->addWidget(text(content, wizText(kWizardProposalDialogScreen), 13, QFont::Bold));
     auto* screen = new MockupPreview(preview.mockup.value_or(MockupDoc(std::nullopt)), content);
     screen->setObjectName(QStringLiteral("wizard-proposal-screen"));
     screen->setFixedHeight(320);
@@ -134,7 +135,8 @@ QWidget* designContent(const WizardDesignPreview& preview) {
             flows->addWidget(text(content, flow.label, 11.5, QFont::Normal, theme::kSecondaryText));
     }
     if (!preview.issues.isEmpty()) {
-        column->addWidget(text(content, wizText(kNeedsReview), 13, QFont::Bold, theme::kAmber));
+        column->addWidget(
+            text(content, wizText(kWizardProposalDialogNeedsReview), 13, QFont::Bold, theme::kAmber));
         for (const QString& issue : preview.issues) {
             QLabel* line = text(content, QStringLiteral("• ") + issue);
             line->setObjectName(QStringLiteral("wizard-proposal-issue"));
@@ -172,12 +174,12 @@ WizardProposalDialog::WizardProposalDialog(const WizardProposal& proposal, QWidg
     : QDialog(parent) {
     setObjectName(QStringLiteral("wizard-proposal-dialog"));
     setModal(true);
-    setWindowTitle(wizText(kTitle));
+    setWindowTitle(wizText(kWizardProposalDialogTitle));
     setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(theme::css(theme::kPanel)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
-    column->addWidget(text(this, wizText(kTitle), 17, QFont::Bold));
+    column->addWidget(text(this, wizText(kWizardProposalDialogTitle), 17, QFont::Bold));
 
     QWidget* content = proposal.preview ? designContent(*proposal.preview) : textsContent(proposal);
     content->setFixedWidth(kContentWidth);

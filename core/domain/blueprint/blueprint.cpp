@@ -360,4 +360,8 @@ json::Value validation_report_to_value(const ValidationReport& report) {
     return out;
 }
 
+CoreError node_not_found(std::string_view id) {
+    return CoreError::not_found("Node not found: " + std::string(id));
+}
+
 }  // namespace vx

@@ -92,6 +92,9 @@ auto find_node(B& blueprint, std::string_view id) noexcept -> decltype(blueprint
     return nullptr;
 }
 
+// The error of an id that names no node of the blueprint.
+CoreError node_not_found(std::string_view id);
+
 // The editable part of a blueprint sent as the payload member "document". An
 // absent name, description or metadata keeps the stored one; the lists always
 // replace the stored ones whole.

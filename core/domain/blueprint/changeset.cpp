@@ -61,10 +61,6 @@ Connection* find_connection(Blueprint& blueprint, std::string_view id) {
     return nullptr;
 }
 
-CoreError node_not_found(std::string_view id) {
-    return CoreError::not_found("Node not found: " + std::string(id));
-}
-
 CoreError connection_not_found(std::string_view id) {
     return CoreError::not_found("Connection not found: " + std::string(id));
 }

@@ -8,14 +8,6 @@
 
 namespace vx {
 
-namespace {
-
-CoreError node_not_found(std::string_view node_id) {
-    return CoreError::not_found("Node not found: " + std::string(node_id));
-}
-
-}  // namespace
-
 json::Value save_node_spec_revision(Storage& storage, const Blueprint& blueprint, std::string_view summary) {
     // Name and description stay as stored.
     return blueprint_reply_to_value(save_loaded_revision(storage, blueprint, summary, false).blueprint);

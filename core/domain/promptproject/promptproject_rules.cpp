@@ -12,6 +12,7 @@
 
 #include "domain/common/list_routines.h"
 #include "domain/common/text.h"
+#include "domain/promptproject/promptproject_assist.h"
 #include "domain/promptproject/promptproject_order.h"
 #include "domain/promptproject/promptproject_text.h"
 
@@ -237,15 +238,12 @@ static_assert(std::size(kRules) == 69);
 constexpr std::string_view kRequirementKinds[] = {"functional", "non_functional", "business_rule",
                                                   "user_story", "use_case",       "validation",
                                                   "exception",  "permission",     "flow"};
-constexpr std::string_view kDiagramKinds[] = {
-    "architecture",    "components",     "process_flow", "activity",         "sequence",   "navigation",
-    "entity_relation", "infrastructure", "auth_flow",    "business_process", "integration"};
 constexpr std::string_view kTaskStatuses[] = {"planned",   "ready",    "in_build",
                                               "delivered", "verified", "rejected"};
 constexpr std::string_view kBuiltinStores[] = {"api", "archivo", "almacen", "repositorio"};
 
-template <std::size_t N>
-bool is_one_of(std::string_view text, const std::string_view (&choices)[N]) {
+template <class Choices>
+bool is_one_of(std::string_view text, const Choices& choices) {
     return std::find(std::begin(choices), std::end(choices), text) != std::end(choices);
 }
 

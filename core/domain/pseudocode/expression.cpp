@@ -178,9 +178,9 @@ bool strictly_equal(const SimValue& a, const SimValue& b) {
     return false;
 }
 
-class TextWriter {
+class ExpressionWriter {
 public:
-    explicit TextWriter(std::size_t limit) : limit_(limit) {}
+    explicit ExpressionWriter(std::size_t limit) : limit_(limit) {}
 
     bool full() const { return out_.size() > limit_; }
     void put(std::string_view text) {
@@ -289,7 +289,7 @@ std::string value_to_text(const SimValue& value) {
 }
 
 std::string value_to_text(const SimValue& value, std::size_t limit) {
-    TextWriter writer(limit);
+    ExpressionWriter writer(limit);
     writer.write(value);
     return std::move(writer).finish();
 }

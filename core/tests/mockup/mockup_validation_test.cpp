@@ -45,8 +45,8 @@ std::string screen(const std::vector<std::string>& children, const std::string& 
            node("s", "screen", "S", 0, 0, 960, 600, R"("children":[)" + list + "]") + "}";
 }
 
-std::string box(const std::string& id, double x, double y, double w, double h,
-                const std::string& extra = "") {
+std::string panelNode(const std::string& id, double x, double y, double w, double h,
+                      const std::string& extra = "") {
     return node(id, "panel", id, x, y, w, h, extra);
 }
 
@@ -59,7 +59,7 @@ struct ValidationCase {
 
 TEST(MockupValidation, Findings) {
     const std::vector<ValidationCase> cases = {
-        {"a clean screen", screen({box("a", 10, 10, 100, 40)}), {}},
+        {"a clean screen", screen({panelNode("a", 10, 10, 100, 40)}), {}},
         {"zero viewport",
          screen({}, R"("viewport":{"width":0,"height":600})"),
          {"E invalid_viewport @-: El viewport debe tener ancho y alto positivos",
@@ -76,30 +76,31 @@ TEST(MockupValidation, Findings) {
          {"E empty_mockup_name @-: El mockup necesita un nombre",
           "W empty_visual_name @s: Componente sin nombre"}},
         {"three nodes with one id",
-         screen({box("d", 0, 0, 10, 10), box("d", 20, 0, 10, 10), box("d", 40, 0, 10, 10)}),
+         screen({panelNode("d", 0, 0, 10, 10), panelNode("d", 20, 0, 10, 10), panelNode("d", 40, 0, 10, 10)}),
          {"E duplicate_visual_id @d: Id de componente duplicado: d",
           "E duplicate_visual_id @d: Id de componente duplicado: d"}},
         {"blank id lends itself to the other findings",
          screen({node(" ", "panel", "", 0, 0, 10, 10)}),
          {"E empty_visual_id @-: Componente sin id", "W empty_visual_name @ : Componente sin nombre"}},
         {"non-positive sizes in plain decimals",
-         screen({box("a", 0, 0, 0, 40), box("b", 0, 100, -12.5, 0.0000001)}),
+         screen({panelNode("a", 0, 0, 0, 40), panelNode("b", 0, 100, -12.5, 0.0000001)}),
          {"E invalid_visual_size @a: «a» tiene tamaño no positivo (0 x 40)",
           "E invalid_visual_size @b: «b» tiene tamaño no positivo (-12.5 x 0.0000001)"}},
         {"opacity bounds",
-         screen({box("a", 0, 0, 10, 10, R"("style":{"opacity":0})"),
-                 box("b", 20, 0, 10, 10, R"("style":{"opacity":1})"),
-                 box("c", 40, 0, 10, 10, R"("style":{"opacity":1.01})"),
-                 box("d", 60, 0, 10, 10, R"("style":{"opacity":-0.1})")}),
+         screen({panelNode("a", 0, 0, 10, 10, R"("style":{"opacity":0})"),
+                 panelNode("b", 20, 0, 10, 10, R"("style":{"opacity":1})"),
+                 panelNode("c", 40, 0, 10, 10, R"("style":{"opacity":1.01})"),
+                 panelNode("d", 60, 0, 10, 10, R"("style":{"opacity":-0.1})")}),
          {"E invalid_opacity @c: «c» tiene opacidad fuera de 0..1",
           "E invalid_opacity @d: «d» tiene opacidad fuera de 0..1"}},
         {"colours",
          screen(
-             {box("ok", 0, 0, 10, 10,
+             {panelNode(
+                  "ok", 0, 0, 10, 10,
                   R"("style":{"fill":"#1a2B3c","border":"1a2b3c"},"text":{"value":"x","color":"#1a2b3c80"})"),
-              box("bad", 20, 0, 10, 10,
-                  R"("style":{"fill":"#fff","border":"red"},"text":{"color":"#12345g"})"),
-              box("empty", 40, 0, 10, 10, R"("style":{"fill":""})")}),
+              panelNode("bad", 20, 0, 10, 10,
+                        R"("style":{"fill":"#fff","border":"red"},"text":{"color":"#12345g"})"),
+              panelNode("empty", 40, 0, 10, 10, R"("style":{"fill":""})")}),
          {"W invalid_color @bad: Color no reconocido en «bad»: #fff",
           "W invalid_color @bad: Color no reconocido en «bad»: red",
           "W invalid_color @bad: Color no reconocido en «bad»: #12345g",
@@ -111,8 +112,8 @@ TEST(MockupValidation, Findings) {
                  node("i", "input", "I", 60, 0, 10, 10)}),
          {"W empty_text_value @b: «B» no tiene texto", "W empty_text_value @t: «T» no tiene texto"}},
         {"half a unit of tolerance",
-         screen({box("in", -0.5, 0, 10, 10), box("out", -0.6, 100, 10, 10), box("edge", 950.5, 200, 10, 10),
-                 box("over", 950.6, 300, 10, 10)}),
+         screen({panelNode("in", -0.5, 0, 10, 10), panelNode("out", -0.6, 100, 10, 10),
+                 panelNode("edge", 950.5, 200, 10, 10), panelNode("over", 950.6, 300, 10, 10)}),
          {"W child_outside_parent @out: «out» sobresale de su contenedor «S»",
           "W child_outside_parent @over: «over» sobresale de su contenedor «S»",
           "W negative_position @in: «in» está en posición negativa",
@@ -121,23 +122,25 @@ TEST(MockupValidation, Findings) {
           "W out_of_viewport @out: «out» sobresale del área de la pantalla",
           "W out_of_viewport @over: «over» sobresale del área de la pantalla"}},
         {"a node that is not precise reports nothing of its place",
-         screen({box("loose", -100, 0, 2000, 10,
-                     R"("detail":"style","children":[)" + box("c", -50, 0, 10, 10) + "]")}),
+         screen({panelNode("loose", -100, 0, 2000, 10,
+                           R"("detail":"style","children":[)" + panelNode("c", -50, 0, 10, 10) + "]")}),
          {"W child_outside_parent @loose: «loose» sobresale de su contenedor «S»",
           "W negative_position @c: «c» está en posición negativa",
           "W out_of_viewport @c: «c» sobresale del área de la pantalla"}},
         {"positions stay relative to the parent",
-         screen({box("p", 900, 0, 60, 60, R"("children":[)" + box("c", 10, 10, 40, 40) + "]")}),
+         screen({panelNode("p", 900, 0, 60, 60, R"("children":[)" + panelNode("c", 10, 10, 40, 40) + "]")}),
          {}},
-        {"overlap of exactly one is none", screen({box("a", 0, 0, 50, 20), box("b", 49, 0, 50, 20)}), {}},
+        {"overlap of exactly one is none",
+         screen({panelNode("a", 0, 0, 50, 20), panelNode("b", 49, 0, 50, 20)}),
+         {}},
         {"overlap of one and a half",
-         screen({box("a", 0, 0, 50, 20), box("b", 48.5, 0, 50, 20)}),
+         screen({panelNode("a", 0, 0, 50, 20), panelNode("b", 48.5, 0, 50, 20)}),
          {"W sibling_overlap @b: «a» y «b» se solapan en «S»"}},
         {"overlaps on the laid-out copy",
-         screen({box("g", 0, 0, 100, 100,
-                     R"("layout":{"x":0,"y":0,"w":100,"h":100,"mode":"grid","columns":2},)"
-                     R"("children":[)" +
-                         box("a", 0, 0, 1, 1) + "," + box("b", 0, 0, 1, 1) + "]")}),
+         screen({panelNode("g", 0, 0, 100, 100,
+                           R"("layout":{"x":0,"y":0,"w":100,"h":100,"mode":"grid","columns":2},)"
+                           R"("children":[)" +
+                               panelNode("a", 0, 0, 1, 1) + "," + panelNode("b", 0, 0, 1, 1) + "]")}),
          {}},
         {"kind rules",
          screen({node("t", "table", "T", 0, 0, 10, 10),
@@ -151,16 +154,16 @@ TEST(MockupValidation, Findings) {
           "W formfield_without_label @f: «F» no tiene etiqueta",
           "W progress_without_value @p: «P» no tiene valor"}},
         {"functional links without known ids",
-         screen({box("a", 0, 0, 10, 10, R"("functional":{"node_id":"zz"})")}),
+         screen({panelNode("a", 0, 0, 10, 10, R"("functional":{"node_id":"zz"})")}),
          {}},
         {"functional links against known ids",
-         screen({box("a", 0, 0, 10, 10, R"("functional":{"node_id":" n-1"})"),
-                 box("b", 20, 0, 10, 10, R"("functional":{"node_id":"   "})"),
-                 box("c", 40, 0, 10, 10, R"("functional":{"node_id":"n-1"})")}),
+         screen({panelNode("a", 0, 0, 10, 10, R"("functional":{"node_id":" n-1"})"),
+                 panelNode("b", 20, 0, 10, 10, R"("functional":{"node_id":"   "})"),
+                 panelNode("c", 40, 0, 10, 10, R"("functional":{"node_id":"n-1"})")}),
          {"W dangling_functional_ref @a: «a» enlaza a un elemento funcional inexistente:  n-1"},
          {"n-1"}},
         {"hidden nodes are checked too",
-         screen({box("h", 0, 0, 0, 10, R"("visible":false)")}),
+         screen({panelNode("h", 0, 0, 0, 10, R"("visible":false)")}),
          {"E invalid_visual_size @h: «h» tiene tamaño no positivo (0 x 10)"}},
     };
     for (const ValidationCase& c : cases) {
@@ -174,7 +177,7 @@ TEST(MockupValidation, OverlapTestOnlyUpToSixtyFourChildren) {
         std::vector<std::string> children;
         children.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            children.push_back(box("c" + std::to_string(i), 0, 0, 10, 10));
+            children.push_back(panelNode("c" + std::to_string(i), 0, 0, 10, 10));
         int overlaps = 0;
         for (const std::string& finding : findings(screen(children)))
             overlaps += finding.starts_with("W sibling_overlap ");

@@ -15,8 +15,6 @@
 namespace vx::app {
 namespace {
 
-using namespace Qt::StringLiterals;
-
 using testing::codesOf;
 using testing::runPython;
 using testing::shippedSchemas;
@@ -107,18 +105,24 @@ TEST(VppReadZipTest, NamesOneFileOnOtherSystemsAreRefused) {
         QStringList names;
         const char* refusal;  // readZip's message; null: read
     } cases[] = {
-        {{u"caf\u00e9.md"_s, u"cafe\u0301.md"_s}, "nombre de entrada repetido: caf\u00e9.md"},
-        {{u"stra\u00dfe.md"_s, u"STRASSE.md"_s}, "nombre de entrada repetido: stra\u00dfe.md"},
-        {{u"ss.md"_s, u"\u1e9e.md"_s}, "nombre de entrada repetido: \u1e9e.md"},
-        {{u"\ufb01le.md"_s, u"FILE.md"_s}, "nombre de entrada repetido: \ufb01le.md"},
-        {{u"\u0130.md"_s, u"i\u0307.md"_s}, "nombre de entrada repetido: \u0130.md"},
-        {{u"Caf\u00c9/a.md"_s, u"cafe\u0301/A.md"_s}, "nombre de entrada repetido: cafe\u0301/A.md"},
-        {{u"a.md"_s, u"a.md."_s}, "nombre de entrada no admitido: a.md."},
-        {{u"b.md "_s}, "nombre de entrada no admitido: b.md "},
-        {{u"dir./a.md"_s}, "nombre de entrada no admitido: dir./a.md"},
-        {{u"dir /a.md"_s}, "nombre de entrada no admitido: dir /a.md"},
+        {{QStringLiteral("caf\u00e9.md"), QStringLiteral("cafe\u0301.md")},
+         "nombre de entrada repetido: caf\u00e9.md"},
+        {{QStringLiteral("stra\u00dfe.md"), QStringLiteral("STRASSE.md")},
+         "nombre de entrada repetido: stra\u00dfe.md"},
+        {{QStringLiteral("ss.md"), QStringLiteral("\u1e9e.md")}, "nombre de entrada repetido: \u1e9e.md"},
+        {{QStringLiteral("\ufb01le.md"), QStringLiteral("FILE.md")},
+         "nombre de entrada repetido: \ufb01le.md"},
+        {{QStringLiteral("\u0130.md"), QStringLiteral("i\u0307.md")},
+         "nombre de entrada repetido: \u0130.md"},
+        {{QStringLiteral("Caf\u00c9/a.md"), QStringLiteral("cafe\u0301/A.md")},
+         "nombre de entrada repetido: cafe\u0301/A.md"},
+        {{QStringLiteral("a.md"), QStringLiteral("a.md.")}, "nombre de entrada no admitido: a.md."},
+        {{QStringLiteral("b.md ")}, "nombre de entrada no admitido: b.md "},
+        {{QStringLiteral("dir./a.md")}, "nombre de entrada no admitido: dir./a.md"},
+        {{QStringLiteral("dir /a.md")}, "nombre de entrada no admitido: dir /a.md"},
         // Told apart by every system.
-        {{u"stra\u00dfe.md"_s, u"strase.md"_s, u"\u0131.md"_s, u"i.md"_s, u" a.md"_s, u".a"_s, u"a..b"_s},
+        {{QStringLiteral("stra\u00dfe.md"), QStringLiteral("strase.md"), QStringLiteral("\u0131.md"),
+          QStringLiteral("i.md"), QStringLiteral(" a.md"), QStringLiteral(".a"), QStringLiteral("a..b")},
          nullptr},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,14 @@
 #include "ui/promptproject/review_page.h"
 
 using namespace vx::app;
-using namespace vx::app::pp;
+using vx::app::pp::_scoreCard;
+using vx::app::pp::DiagramCanvas;
+using vx::app::pp::EdgePainter;
+using vx::app::pp::EditList;
+using vx::app::pp::EditText;
+using vx::app::pp::EnumChips;
+using vx::app::pp::EnumDropdown;
+using vx::app::pp::TextLabel;
 
 class PpPiecesTest : public QObject {
     Q_OBJECT

@@ -26,11 +26,11 @@
 #include "ui/promptproject/prompt_project_view.h"
 
 using namespace vx::app;
-namespace fixture = vx::app::testing;
+namespace exportsFixture = vx::app::testing;
 
 namespace {
 
-class SavingHost : public fixture::FakeHost {
+class SavingHost : public exportsFixture::FakeHost {
 public:
     std::optional<QString> saveFileLocation(QWidget*, const FileTypeGroup& group, const QString& confirm,
                                             const QString& suggested) override {
@@ -55,7 +55,7 @@ qsizetype filesIn(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return -1;
     const VppPackage files = Vpp::readZip(file.readAll());
-    return Vpp::validate(files, fixture::shippedSchemas()).ok() ? files.size() : -1;
+    return Vpp::validate(files, exportsFixture::shippedSchemas()).ok() ? files.size() : -1;
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ private slots:
     void init() {
         setHost(&host_);
         QVERIFY2(demo_.start(core_.get(), false), qPrintable(demo_.failure));
-        fixture::storeCleanDesign(*core_, demo_.state->project()->id, QStringLiteral("Tienda"));
+        exportsFixture::storeCleanDesign(*core_, demo_.state->project()->id, QStringLiteral("Tienda"));
         out_ = std::make_unique<QTemporaryDir>();
         host_.location = out_->filePath(QStringLiteral("salida.vpp"));
     }
@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, taskNotice);
         AppLocalizations::setCurrent(language);
         view_ = std::make_unique<PromptProjectView>(demo_.state.get());
-        view_->state().setAssetLoader(fixture::shippedSchemas());
+        view_->state().setAssetLoader(exportsFixture::shippedSchemas());
         view_->resize(1440, 900);
         view_->show();
         QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
@@ -162,7 +162,7 @@ private slots:
 private:
     SavingHost host_;
     std::unique_ptr<VermiluxCore> core_;
-    fixture::DemoEditor demo_;
+    exportsFixture::DemoEditor demo_;
     std::unique_ptr<QTemporaryDir> out_;
     std::unique_ptr<PromptProjectView> view_;
 };

@@ -16,11 +16,11 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Blueprint", "Blueprint"};
-constexpr Text kName{"Name", "Nombre"};
-constexpr Text kDescription{"Description", "Descripción"};
+constexpr Text kBlueprintInspectorTitle{"Blueprint", "Blueprint"};
+constexpr Text kBlueprintInspectorName{"Name", "Nombre"};
+constexpr Text kBlueprintInspectorDescription{"Description", "Descripción"};
 constexpr Text kSummary{"Summary", "Resumen"};
-constexpr Text kRevision{"Revision", "Revisión"};
+constexpr Text kBlueprintInspectorRevision{"Revision", "Revisión"};
 constexpr Text kNodes{"Nodes", "Nodos"};
 constexpr Text kConnections{"Connections", "Conexiones"};
 constexpr Text kSchema{"Schema", "Esquema"};
@@ -28,7 +28,7 @@ constexpr Text kValidation{"Validation", "Validación"};
 constexpr Text kNotValidated{"Not validated.", "Sin validar."};
 constexpr Text kErrors{"Errors", "Errores"};
 constexpr Text kWarnings{"Warnings", "Avisos"};
-constexpr Text kHint{
+constexpr Text kBlueprintInspectorHint{
     "Select a block on the canvas to edit its identity, specification, pseudocode and dependencies.",
     "Selecciona un bloque del lienzo para editar su identidad, especificación, pseudocódigo y dependencias."};
 
@@ -119,15 +119,15 @@ BlueprintInspector::BlueprintInspector(EditorController* controller, QWidget* pa
 void BlueprintInspector::refresh(bool force) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const Blueprint& blueprint = controller_->blueprint;
-    setTextIfChanged(title_, l10n.text(kTitle));
-    setTextIfChanged(nameCaption_, l10n.text(kName));
+    setTextIfChanged(title_, l10n.text(kBlueprintInspectorTitle));
+    setTextIfChanged(nameCaption_, l10n.text(kBlueprintInspectorName));
     syncLine(name_, blueprint.name, force);
-    setTextIfChanged(descriptionCaption_, l10n.text(kDescription));
+    setTextIfChanged(descriptionCaption_, l10n.text(kBlueprintInspectorDescription));
     syncText(description_, blueprint.description, force);
 
     setSectionTitle(summaryTitle_, l10n.text(kSummary));
-    const QString keys[4] = {l10n.text(kRevision), l10n.text(kNodes), l10n.text(kConnections),
-                             l10n.text(kSchema)};
+    const QString keys[4] = {l10n.text(kBlueprintInspectorRevision), l10n.text(kNodes),
+                             l10n.text(kConnections), l10n.text(kSchema)};
     const QString values[4] = {QString::number(blueprint.revision), QString::number(blueprint.nodes.size()),
                                QString::number(blueprint.connections.size()),
                                QStringLiteral("v") + QString::number(blueprint.schemaVersion)};
@@ -151,7 +151,7 @@ void BlueprintInspector::refresh(bool force) {
     colourValue(warningsValue_, warnings > 0 ? theme::kAmber : kSuccess);
     resolve_->setVisible(report && errors + warnings > 0);
     resolve_->setText(l10n.text(kResolveModel));
-    setTextIfChanged(hint_, l10n.text(kHint));
+    setTextIfChanged(hint_, l10n.text(kBlueprintInspectorHint));
 }
 
 }  // namespace vx::app

@@ -18,11 +18,11 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kTitle{"Connection", "Conexión"};
-constexpr Text kDelete{"Delete connection", "Eliminar conexión"};
+constexpr Text kConnectionInspectorTitle{"Connection", "Conexión"};
+constexpr Text kConnectionInspectorDelete{"Delete connection", "Eliminar conexión"};
 constexpr Text kKind{"Relation type", "Tipo de relación"};
 constexpr Text kLabel{"Label (e.g., Yes / No)", "Etiqueta (p. ej. Sí / No)"};
-constexpr Text kDescription{"Description", "Descripción"};
+constexpr Text kConnectionInspectorDescription{"Description", "Descripción"};
 
 constexpr ConnectionKind kKinds[] = {ConnectionKind::flow, ConnectionKind::dataFlow,
                                      ConnectionKind::dependency};
@@ -88,8 +88,8 @@ ConnectionInspector::ConnectionInspector(EditorController* controller, QWidget* 
 void ConnectionInspector::refresh(const BlueprintConnection& connection, bool force) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     connectionId_ = connection.id;
-    setTextIfChanged(title_, l10n.text(kTitle));
-    delete_->setToolTip(l10n.text(kDelete));
+    setTextIfChanged(title_, l10n.text(kConnectionInspectorTitle));
+    delete_->setToolTip(l10n.text(kConnectionInspectorDelete));
     const Blueprint& blueprint = controller_->blueprint;
     const BlueprintNode* source = blueprint.nodeById(connection.source);
     const BlueprintNode* target = blueprint.nodeById(connection.target);
@@ -105,7 +105,7 @@ void ConnectionInspector::refresh(const BlueprintConnection& connection, bool fo
 
     setTextIfChanged(labelCaption_, l10n.text(kLabel));
     syncLine(label_, connection.label.value_or(QString()), force);
-    setTextIfChanged(descriptionCaption_, l10n.text(kDescription));
+    setTextIfChanged(descriptionCaption_, l10n.text(kConnectionInspectorDescription));
     syncText(description_, connection.description, force);
 }
 

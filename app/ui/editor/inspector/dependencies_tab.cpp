@@ -22,9 +22,10 @@ constexpr Text kNoOutgoing{"No outgoing dependencies", "Sin dependencias salient
 constexpr Text kUsedBy{"Used by (", "Usado por ("};
 constexpr Text kNoIncoming{"No component depends on this one", "Ningún componente depende de este"};
 constexpr Text kCall{"CALL ", "LLAMAR "};
-constexpr Text kHint{"If a change affects other components, review these dependencies before finishing.",
-                     "Si un cambio afecta a otros componentes, revisa estas dependencias antes de darlo por "
-                     "terminado."};
+constexpr Text kDependenciesTabHint{
+    "If a change affects other components, review these dependencies before finishing.",
+    "Si un cambio afecta a otros componentes, revisa estas dependencias antes de darlo por "
+    "terminado."};
 
 void collect(const std::vector<Statement>& statements, QStringList& calls) {
     for (const Statement& s : statements) {
@@ -209,7 +210,7 @@ void DependenciesTab::refresh(const BlueprintNode& node) {
     setSectionTitle(usedBy_.title, l10n.text(kUsedBy) + QString::number(sources.size()) + QLatin1Char(')'));
     setTextIfChanged(usedBy_.empty, l10n.text(kNoIncoming));
     fill(usedBy_, sources, sourceKinds);
-    setTextIfChanged(hint_, l10n.text(kHint));
+    setTextIfChanged(hint_, l10n.text(kDependenciesTabHint));
 }
 
 }  // namespace vx::app

@@ -23,9 +23,9 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kName{"Name", "Nombre"};
+constexpr Text kIdentityTabName{"Name", "Nombre"};
 constexpr Text kType{"Type", "Tipo"};
-constexpr Text kDescription{"Description", "Descripción"};
+constexpr Text kIdentityTabDescription{"Description", "Descripción"};
 constexpr Text kReference{"Reference design", "Diseño de referencia"};
 constexpr Text kOpen{"Open", "Abrir"};
 constexpr Text kProperties{"Properties", "Propiedades"};
@@ -124,7 +124,7 @@ IdentityTab::IdentityTab(EditorController* controller, AppState* state, QWidget*
 void IdentityTab::refresh(const BlueprintNode& node, bool force) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     nodeId_ = node.id;
-    setTextIfChanged(nameCaption_, l10n.text(kName));
+    setTextIfChanged(nameCaption_, l10n.text(kIdentityTabName));
     syncLine(name_, node.name, force);
     setTextIfChanged(kindCaption_, l10n.text(kType));
     for (int i = 0; i < kKindCount; ++i) {
@@ -132,7 +132,7 @@ void IdentityTab::refresh(const BlueprintNode& node, bool force) {
         if (kind_->itemText(i) != label) kind_->setItemText(i, label);
     }
     if (kind_->currentIndex() != int(node.kind)) kind_->setCurrentIndex(int(node.kind));
-    setTextIfChanged(descriptionCaption_, l10n.text(kDescription));
+    setTextIfChanged(descriptionCaption_, l10n.text(kIdentityTabDescription));
     syncText(description_, node.description, force);
 
     const std::optional<QString> mockupId = textProperty(node.properties, "mockup_id");

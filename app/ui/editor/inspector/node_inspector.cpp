@@ -25,7 +25,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kDelete{"Delete block", "Eliminar bloque"};
+constexpr Text kNodeInspectorDelete{"Delete block", "Eliminar bloque"};
 constexpr Text kTabs[4] = {{"Identity", "Identidad"},
                            {"Specification", "Especificación"},
                            {"Pseudocode", "Pseudocódigo"},
@@ -129,7 +129,7 @@ void NodeInspector::refresh(const BlueprintNode& node, bool force) {
     }
     name_->setText(node.name);
     subtitle_->setText(kindLabel(l10n, node.kind) + QStringLiteral(" · ") + node.id);
-    delete_->setToolTip(l10n.text(kDelete));
+    delete_->setToolTip(l10n.text(kNodeInspectorDelete));
 
     const bool pending = node.spec && node.spec->proposal;
     banner_->setVisible(pending);

@@ -21,7 +21,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kAdd{"Add", "Añadir"};
+constexpr Text kPropertiesEditorAdd{"Add", "Añadir"};
 constexpr Text kNewProperty{"New property", "Nueva propiedad"};
 constexpr Text kKey{"Key", "Clave"};
 constexpr Text kValue{"Value", "Valor"};
@@ -97,7 +97,7 @@ void PropertiesEditor::refresh(const BlueprintNode& node, bool force) {
         gone->hide();
         gone->deleteLater();
     }
-    add_->setText(l10n.text(kAdd));
+    add_->setText(l10n.text(kPropertiesEditorAdd));
 }
 
 void PropertiesEditor::addProperty() {

@@ -23,7 +23,7 @@ namespace vx::app {
 namespace {
 
 constexpr Text kProposalBy{"Proposal by ", "Propuesta de "};
-constexpr Text kObjective{"Proposed objective: ", "Objetivo propuesto: "};
+constexpr Text kProposalBannerObjective{"Proposed objective: ", "Objetivo propuesto: "};
 constexpr Text kApprove{"Approve", "Aprobar"};
 constexpr Text kReject{"Reject", "Rechazar"};
 
@@ -74,8 +74,8 @@ void ProposalBanner::refresh(const QString& nodeId, const SpecProposal& proposal
     rationale_->setVisible(!proposal.rationale.isEmpty());
     setTextIfChanged(rationale_, proposal.rationale);
     const QString objective = proposal.content.objective;
-    setTextIfChanged(objective_,
-                     l10n.text(kObjective) + (objective.isEmpty() ? QStringLiteral("—") : objective));
+    setTextIfChanged(objective_, l10n.text(kProposalBannerObjective) +
+                                     (objective.isEmpty() ? QStringLiteral("—") : objective));
     approve_->setText(l10n.text(kApprove));
     reject_->setText(l10n.text(kReject));
 }

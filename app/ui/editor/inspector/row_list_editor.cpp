@@ -14,7 +14,7 @@
 namespace vx::app {
 namespace {
 
-constexpr Text kAdd{"Add", "Añadir"};
+constexpr Text kRowListEditorAdd{"Add", "Añadir"};
 
 }  // namespace
 
@@ -80,7 +80,7 @@ void RowListEditor::refresh(bool force) {
         gone->hide();
         gone->deleteLater();
     }
-    add_->setText(l10n.text(kAdd));
+    add_->setText(l10n.text(kRowListEditorAdd));
 }
 
 }  // namespace vx::app

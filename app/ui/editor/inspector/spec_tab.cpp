@@ -23,7 +23,7 @@ constexpr Text kDraft{"Draft", "Borrador"};
 constexpr Text kAccepted{"Accepted", "Aceptada"};
 constexpr Text kValidated{"Validated", "Validada"};
 constexpr Text kCreate{"Create specification", "Crear especificación"};
-constexpr Text kObjective{"Functional objective", "Objetivo funcional"};
+constexpr Text kSpecTabObjective{"Functional objective", "Objetivo funcional"};
 constexpr Text kInputs{"Input data", "Datos de entrada"};
 constexpr Text kOutputs{"Output data", "Datos de salida"};
 constexpr Text kVariables{"Variables", "Variables"};
@@ -229,7 +229,7 @@ void SpecTab::refresh(ComponentSpec* working, bool attached, bool force) {
     create_->setVisible(!attached);
     create_->setText(l10n.text(kCreate));
 
-    setTextIfChanged(objectiveCaption_, l10n.text(kObjective));
+    setTextIfChanged(objectiveCaption_, l10n.text(kSpecTabObjective));
     syncText(objective_, c.objective, force);
     setSectionTitle(inputsTitle_, l10n.text(kInputs));
     inputs_->refresh(force);
