@@ -1,10 +1,12 @@
 // The writer of stored text: compact or indented, members in declaration order.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -64,12 +66,24 @@ public:
     [[gnu::flatten]] void key(std::string_view key) {
         separate();
         // A record's keys need no escape; a key of any other text gets one.
-        if (plain_string_run(key) == key.size()) {
-            write_plain_string(out_, key, room_);
-        } else {
+        if (plain_string_run(key) != key.size()) {
             write_string(out_, key, room_);
+            out_.push_back(':');
+        } else if (key.size() > kShortKey) {
+            write_plain_string(out_, key, room_);
+            out_.push_back(':');
+        } else {
+            // Quoted with its colon in one append: a record writes a key for
+            // every member. The cap is checked as write_plain_string checks it.
+            if (key.size() + 2 > room_ - std::min(room_, out_.size()))
+                throw OutputTooLarge(out_.size() + key.size() + 2);
+            char quoted[kShortKey + 3];
+            quoted[0] = '"';
+            std::memcpy(quoted + 1, key.data(), key.size());
+            quoted[key.size() + 1] = '"';
+            quoted[key.size() + 2] = ':';
+            out_.append(quoted, key.size() + 3);
         }
-        out_.push_back(':');
         if (pretty_) out_.push_back(' ');
     }
     void end_object() { close('}'); }
@@ -78,6 +92,9 @@ public:
     void end_array() { close(']'); }
 
 private:
+    // The longest key quoted on the stack; longer ones are written in parts.
+    static constexpr std::size_t kShortKey = 61;
+
     [[gnu::flatten]] void open(char bracket) {
         out_.push_back(bracket);
         empty_.push(true);

@@ -237,9 +237,10 @@ SpecTexts write_node_spec_texts(const std::vector<Node>& nodes) {
 
 namespace {
 
-// One node as Codec<Node>::write lays it out, its spec taken as written.
-void write_node_with_spec(json::TextWriter& writer, const Node& node,
-                          const std::optional<std::string>& spec) {
+// One node as Codec<Node>::write lays it out, its spec taken as written, and
+// its properties too when their text is given.
+void write_node_with_spec(json::TextWriter& writer, const Node& node, const std::optional<std::string>& spec,
+                          const std::string* properties) {
     writer.begin_object();
     std::apply(
         [&](const auto&... field) {
@@ -252,6 +253,12 @@ void write_node_with_spec(json::TextWriter& writer, const Node& node,
                     } else {
                         writer.null();
                     }
+                } else if constexpr (std::is_same_v<M, json::Value>) {
+                    if (properties != nullptr) {
+                        writer.raw(*properties);
+                    } else {
+                        json::field_codec<decltype(f)>::write(writer, node.*(f.member));
+                    }
                 } else {
                     json::field_codec<decltype(f)>::write(writer, node.*(f.member));
                 }
@@ -262,10 +269,11 @@ void write_node_with_spec(json::TextWriter& writer, const Node& node,
     writer.end_object();
 }
 
-}  // namespace
-
-std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts& spec_texts) {
+std::string write_document_with_texts(const Blueprint& blueprint, const SpecTexts& spec_texts,
+                                      const std::vector<std::string>* properties_texts) {
     if (spec_texts.size() != blueprint.nodes.size()) throw CoreError::internal("one spec text per node");
+    if (properties_texts != nullptr && properties_texts->size() != blueprint.nodes.size())
+        throw CoreError::internal("one properties text per node");
     // Room for the spec texts and about as much again for the rest of each node.
     std::size_t size = 256;
     for (const auto& text : spec_texts)
@@ -283,7 +291,8 @@ std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts
                     writer.begin_array();
                     for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
                         writer.element();
-                        write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i]);
+                        write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i],
+                                             properties_texts != nullptr ? &(*properties_texts)[i] : nullptr);
                     }
                     writer.end_array();
                 } else {
@@ -295,6 +304,17 @@ std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts
         json::Record<Blueprint>::fields);
     writer.end_object();
     return out;
+}
+
+}  // namespace
+
+std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts& spec_texts) {
+    return write_document_with_texts(blueprint, spec_texts, nullptr);
+}
+
+std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts& spec_texts,
+                                     const std::vector<std::string>& properties_texts) {
+    return write_document_with_texts(blueprint, spec_texts, &properties_texts);
 }
 
 Node read_node_value(const json::Value& value) {

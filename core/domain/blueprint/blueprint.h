@@ -139,6 +139,11 @@ using SpecTexts = std::vector<std::optional<std::string>>;
 SpecTexts write_node_spec_texts(const std::vector<Node>& nodes);
 // The same snapshot with the nodes' spec texts already written.
 std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts& spec_texts);
+// The same again with each node's properties text too (write_compact_sorted of
+// its properties), as a save writes them once for the rows, the snapshot and
+// its reply.
+std::string write_blueprint_document(const Blueprint& blueprint, const SpecTexts& spec_texts,
+                                     const std::vector<std::string>& properties_texts);
 
 Node read_node_value(const json::Value& value);
 std::vector<Node> read_node_text(json::TextReader& reader);

@@ -102,13 +102,6 @@ Blueprint save_from_payload(Storage& storage, const Value& payload) {
     return save_blueprint(storage, blueprint_id, std::move(document), summary);
 }
 
-// The same once the document is read; the id is still checked first.
-Blueprint save_from_payload(Storage& storage, const Value& payload, Document document) {
-    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
-    const std::string summary = read_optional_string(payload, "summary");
-    return save_blueprint(storage, blueprint_id, std::move(document), summary);
-}
-
 }  // namespace
 
 Value op_blueprint_create(Storage& storage, const Value& payload) {
@@ -171,9 +164,11 @@ void op_blueprint_save_text(Storage& storage, const Value& payload, std::string&
 
 void op_blueprint_save_document_text(Storage& storage, const Value& payload, Document document,
                                      std::string& out) {
-    const Blueprint blueprint = save_from_payload(storage, payload, std::move(document));
-    reserve_reply(out, blueprint);
-    write_blueprint_value(out, blueprint);
+    // The document is read already; the id is still checked first.
+    const std::string blueprint_id = read_required_string(payload, "blueprint_id");
+    const std::string summary = read_optional_string(payload, "summary");
+    write_saved_blueprint_reply(
+        out, save_blueprint_revision(storage, blueprint_id, std::move(document), summary, false));
 }
 
 Value op_blueprint_validate(Storage&, const Value& payload) {

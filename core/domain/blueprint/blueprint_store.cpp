@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -471,15 +472,121 @@ void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_i
     out.push_back('}');
 }
 
+namespace {
+
+std::optional<std::string_view> optional_view(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
+
+// The most the row writers can add to `saved`'s reply beside `metadata`: every
+// string escaped at six bytes a byte, every stored text twice over, and room
+// for the keys and numbers around them. The writers below pass no cap, so they
+// are used only where the reply cannot reach it.
+std::size_t saved_reply_bound(const SavedRevision& saved, std::string_view metadata) {
+    const Blueprint& blueprint = saved.blueprint;
+    std::size_t size = 1024 + 2 * metadata.size() +
+                       6 * (blueprint.id.size() + blueprint.project_id.size() + blueprint.name.size() +
+                            blueprint.description.size());
+    for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
+        const Node& node = blueprint.nodes[i];
+        size += 256 + 6 * (node.id.size() + node.name.size() + node.description.size() +
+                           (node.parent_id ? node.parent_id->size() : 0) + saved.properties_texts[i].size());
+        if (saved.spec_texts[i]) size += 2 * saved.spec_texts[i]->size();
+    }
+    for (const Connection& connection : blueprint.connections)
+        size += 128 + 6 * (connection.id.size() + connection.source.size() + connection.target.size() +
+                           connection.description.size() + (connection.label ? connection.label->size() : 0));
+    return size;
+}
+
+}  // namespace
+
+void write_saved_blueprint_reply(std::string& out, const SavedRevision& saved) {
+    const Blueprint& blueprint = saved.blueprint;
+    const std::size_t nodes = blueprint.nodes.size();
+    if (saved.spec_texts.size() != nodes || saved.properties_texts.size() != nodes) {
+        write_blueprint_value(out, blueprint);
+        return;
+    }
+    const std::string metadata = write_object_text(blueprint.metadata);
+    const std::size_t bound = saved_reply_bound(saved, metadata);
+    const std::size_t room = json::output_room(out);
+    // Near the cap the record writer stops where it always has.
+    if (bound > room - std::min(room, out.size())) {
+        write_blueprint_value(out, blueprint);
+        return;
+    }
+    out.reserve(out.size() + bound);
+    serialization_guard([&] {
+        // The members of Codec<Blueprint>::write_sorted, in its key order, as
+        // write_stored_blueprint_reply writes them.
+        write_literal(out, "{\"connections\":[");
+        bool first = true;
+        for (const Connection& connection : blueprint.connections) {
+            if (!first) out.push_back(',');
+            first = false;
+            write_connection_reply(
+                out,
+                ConnectionRow{connection.id, connection.source, connection.target, kind_name(connection.kind),
+                              optional_view(connection.label), connection.description});
+        }
+        write_literal(out, "],\"created_at\":");
+        json::write_sorted(out, blueprint.created_at);
+        write_literal(out, ",\"description\":");
+        write_text(out, blueprint.description);
+        write_literal(out, ",\"id\":");
+        write_text(out, blueprint.id);
+        write_literal(out, ",\"metadata\":");
+        write_object_column(out, metadata);
+        write_literal(out, ",\"name\":");
+        write_text(out, blueprint.name);
+        write_literal(out, ",\"nodes\":[");
+        for (std::size_t i = 0; i < nodes; ++i) {
+            const Node& node = blueprint.nodes[i];
+            if (i > 0) out.push_back(',');
+            write_node_reply(out, NodeRow{node.id, kind_name(node.kind), node.name, node.description,
+                                          saved.properties_texts[i], node.position.x, node.position.y,
+                                          optional_view(node.parent_id), optional_view(saved.spec_texts[i])});
+        }
+        write_literal(out, "],\"project_id\":");
+        write_text(out, blueprint.project_id);
+        write_literal(out, ",\"revision\":");
+        json::write_sorted(out, blueprint.revision);
+        write_literal(out, ",\"schema_version\":");
+        json::write_sorted(out, blueprint.schema_version);
+        write_literal(out, ",\"updated_at\":");
+        json::write_sorted(out, blueprint.updated_at);
+        out.push_back('}');
+    });
+}
+
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const std::vector<Connection>& connections) {
     const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(nodes); });
     replace_blueprint_graph(storage, blueprint_id, nodes, spec_texts, connections);
 }
 
+std::vector<std::string> write_node_properties_texts(const std::vector<Node>& nodes) {
+    std::vector<std::string> texts;
+    texts.reserve(nodes.size());
+    for (const Node& node : nodes)
+        texts.push_back(write_object_text(node.properties));
+    return texts;
+}
+
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const SpecTexts& spec_texts, const std::vector<Connection>& connections) {
     if (spec_texts.size() != nodes.size()) throw CoreError::internal("one spec text per node");
+    replace_blueprint_graph(storage, blueprint_id, nodes, spec_texts, write_node_properties_texts(nodes),
+                            connections);
+}
+
+void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
+                             const SpecTexts& spec_texts, const std::vector<std::string>& properties_texts,
+                             const std::vector<Connection>& connections) {
+    if (spec_texts.size() != nodes.size()) throw CoreError::internal("one spec text per node");
+    if (properties_texts.size() != nodes.size()) throw CoreError::internal("one properties text per node");
     using Borrowed = SqlStatement::Borrowed;
     const auto borrowed = [](const std::optional<std::string>& text) {
         return text ? std::optional<Borrowed>(Borrowed{*text}) : std::nullopt;
@@ -494,13 +601,11 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
         SqlStatement insert(storage.handle(),
                             "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,"
                             "parent_id,spec_json) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
-        std::string properties;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const Node& node = nodes[i];
-            properties = write_object_text(node.properties);
             // Every text bound here outlives the row's run.
             insert.bind_all(Borrowed{node.id}, Borrowed{blueprint_id}, Borrowed{kind_name(node.kind)},
-                            Borrowed{node.name}, Borrowed{node.description}, Borrowed{properties},
+                            Borrowed{node.name}, Borrowed{node.description}, Borrowed{properties_texts[i]},
                             node.position.x, node.position.y, borrowed(node.parent_id),
                             borrowed(spec_texts[i]));
             insert.run();
@@ -553,9 +658,9 @@ void require_valid_graph(const Blueprint& blueprint) {
 }
 
 void insert_revision_row(Storage& storage, const Blueprint& blueprint, const SpecTexts& spec_texts,
-                         std::string_view summary) {
-    const std::string document =
-        serialization_guard([&] { return write_blueprint_document(blueprint, spec_texts); });
+                         const std::vector<std::string>& properties_texts, std::string_view summary) {
+    const std::string document = serialization_guard(
+        [&] { return write_blueprint_document(blueprint, spec_texts, properties_texts); });
     storage.execute(
         "INSERT INTO blueprint_revisions(blueprint_id,revision,document_json,summary,created_at) "
         "VALUES(?1,?2,?3,?4,?5)",
@@ -574,8 +679,10 @@ void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_
         blueprint.id, blueprint.project_id, blueprint.name, blueprint.description, blueprint.schema_version,
         blueprint.revision, metadata, blueprint.created_at, blueprint.updated_at);
     const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
-    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, blueprint.connections);
-    insert_revision_row(storage, blueprint, spec_texts, summary);
+    const std::vector<std::string> properties_texts = write_node_properties_texts(blueprint.nodes);
+    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, properties_texts,
+                            blueprint.connections);
+    insert_revision_row(storage, blueprint, spec_texts, properties_texts, summary);
     record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "blueprint.create",
                    summary);
 }
@@ -615,7 +722,7 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
     // The stored graph is replaced whole, so only the header is read: a save
     // costs what the new document costs, and one over rows that no longer read
     // replaces them.
-    SavedRevision saved{load_blueprint_header(storage, blueprint_id), {}, {}};
+    SavedRevision saved{load_blueprint_header(storage, blueprint_id), {}, {}, {}, {}};
     Blueprint& blueprint = saved.blueprint;
     if (document.name) blueprint.name = std::move(*document.name);
     if (document.description) blueprint.description = std::move(*document.description);
@@ -639,9 +746,11 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
         "UPDATE blueprints SET name=?2,description=?3,revision=?4,metadata_json=?5,updated_at=?6 WHERE id=?1",
         blueprint.id, blueprint.name, blueprint.description, blueprint.revision, metadata,
         blueprint.updated_at);
-    const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
-    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, blueprint.connections);
-    insert_revision_row(storage, blueprint, spec_texts, chosen);
+    saved.spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
+    saved.properties_texts = write_node_properties_texts(blueprint.nodes);
+    replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, saved.spec_texts, saved.properties_texts,
+                            blueprint.connections);
+    insert_revision_row(storage, blueprint, saved.spec_texts, saved.properties_texts, chosen);
     record_history(storage, blueprint.project_id, blueprint.id, blueprint.revision, "blueprint.save", chosen);
     transaction.commit();
     lock.release();

@@ -55,6 +55,12 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
 // The same with the nodes' spec texts already written (write_node_spec_texts).
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const SpecTexts& spec_texts, const std::vector<Connection>& connections);
+// The same with their properties texts written too (write_node_properties_texts).
+void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
+                             const SpecTexts& spec_texts, const std::vector<std::string>& properties_texts,
+                             const std::vector<Connection>& connections);
+// Each node's properties as their column stores them.
+std::vector<std::string> write_node_properties_texts(const std::vector<Node>& nodes);
 
 // The reply form of a stored blueprint, as value or as reply text; a member
 // that does not write is a SerializationError.
@@ -85,6 +91,9 @@ struct SavedRevision {
     Blueprint blueprint;
     std::vector<ValidationIssue> errors;
     std::vector<ValidationIssue> warnings;
+    // The texts the node rows were given, one per node, for the reply.
+    SpecTexts spec_texts;
+    std::vector<std::string> properties_texts;
 };
 
 // The one path to a new revision. Without `force` a graph with errors is not
@@ -98,6 +107,9 @@ SavedRevision save_loaded_revision(Storage& storage, Blueprint blueprint, std::s
 
 Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Document document,
                          std::string_view summary);
+// The reply text of write_blueprint_value(saved.blueprint), its nodes written
+// from the texts their rows were given, as a get writes them from the rows.
+void write_saved_blueprint_reply(std::string& out, const SavedRevision& saved);
 
 void delete_blueprint(Storage& storage, std::string_view blueprint_id);
 

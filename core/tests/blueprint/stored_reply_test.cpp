@@ -247,5 +247,80 @@ TEST_F(StoredReply, FailsAsTheFullReadingForDamagedRows) {
               answer([&](std::string& out) { write_blueprint_value(out, load_blueprint(db(), "missing")); }));
 }
 
+// A save's reply written from the texts its rows were given against the reply
+// of the saved blueprint written from its records, byte for byte, for graphs
+// whose texts, numbers and optional members take every branch of the row
+// writers.
+struct SavedCase {
+    const char* name;
+    Document (*make)(const Blueprint& stored);
+};
+
+Document stored_graph(const Blueprint& stored) {
+    Document document;
+    document.nodes = stored.nodes;
+    document.connections = stored.connections;
+    document.metadata = stored.metadata;
+    return document;
+}
+
+Document odd_texts(const Blueprint& stored) {
+    Document document = stored_graph(stored);
+    Node& node = document.nodes[0];
+    node.name = "tab\t nl\n bell\x07 quote\" é 漢 😀";
+    node.description = "\x01\x1f\\";
+    node.position = {-0.0, 1e16};
+    node.properties = Value{{"a", {1, -2, 0, 1.5, -0.0, 1e16, 1e-7, true, false, nullptr}},
+                            {"é", {{"z\n", "\x01"}}},
+                            {"", Value::object()}};
+    document.nodes[1].position = {1e-7, 123.456};
+    document.connections[0].label.reset();
+    document.connections[0].kind = ConnectionKind::DataFlow;
+    document.connections[0].description = "\"both\"\n";
+    document.metadata = Value{{"nested", {{"deep", {{"list", Value::array()}}}}}, {"zoom", 0.1}};
+    return document;
+}
+
+Document empty_graph(const Blueprint&) {
+    Document document;
+    document.metadata = Value::object();
+    return document;
+}
+
+TEST_F(StoredReply, SaveAnswersAsItsRecords) {
+    const Blueprint stored = load_blueprint(db(), id_);
+    for (const SavedCase& c : {SavedCase{"stored graph", stored_graph}, SavedCase{"odd texts", odd_texts},
+                               SavedCase{"empty graph", empty_graph}}) {
+        SCOPED_TRACE(c.name);
+        const SavedRevision saved = save_blueprint_revision(db(), id_, c.make(stored), "Saved", false);
+        EXPECT_EQ(answer([&](std::string& out) { write_saved_blueprint_reply(out, saved); }),
+                  answer([&](std::string& out) { write_blueprint_value(out, saved.blueprint); }));
+    }
+}
+
+// Under a reply cap the save's reply stops where the record writer stops, with
+// the same size: a reply near the cap takes the record writer.
+TEST_F(StoredReply, SaveStopsAtTheCapAsItsRecords) {
+    const SavedRevision saved =
+        save_blueprint_revision(db(), id_, odd_texts(load_blueprint(db(), id_)), "Saved", false);
+    const auto capped = [&](std::size_t limit, auto write) {
+        std::string out = "{\"data\":";
+        const json::OutputCap cap(out, limit);
+        try {
+            write(out);
+            return out;
+        } catch (const json::OutputTooLarge& stopped) {
+            return "stopped at " + std::to_string(stopped.at_least());
+        }
+    };
+    std::string full;
+    write_blueprint_value(full, saved.blueprint);
+    for (std::size_t limit = 8; limit < 8 * full.size(); limit += 37) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(capped(limit, [&](std::string& out) { write_saved_blueprint_reply(out, saved); }),
+                  capped(limit, [&](std::string& out) { write_blueprint_value(out, saved.blueprint); }));
+    }
+}
+
 }  // namespace
 }  // namespace vx
