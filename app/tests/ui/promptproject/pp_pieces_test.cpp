@@ -21,7 +21,6 @@
 #include "ui/promptproject/review_page.h"
 
 using namespace vx::app;
-using vx::app::pp::_scoreCard;
 using vx::app::pp::DiagramCanvas;
 using vx::app::pp::EdgePainter;
 using vx::app::pp::EditList;
@@ -215,7 +214,7 @@ private slots:
         report.counts = {{"critical", 2}, {"warning", 1}, {"optional", 4}};
         // The findings list does not count.
         report.findings.append(Finding{});
-        std::unique_ptr<QFrame> card(_scoreCard(report, std::nullopt));
+        std::unique_ptr<QFrame> card(pp::_scoreCard(report, std::nullopt));
         QStringList chips;
         for (QLabel* chip : card->findChildren<QLabel*>()) {
             if (chip->objectName().startsWith(QLatin1String("severity-chip-"))) chips.append(chip->text());
