@@ -86,6 +86,16 @@ public:
         }
         if (pretty_) out_.push_back(' ');
     }
+    // A key given already quoted with its colon ("\"id\":"), as the record
+    // writers hold their keys: appended as it stands, the cap checked as
+    // key() checks it.
+    void quoted_key(std::string_view quoted) {
+        separate();
+        if (quoted.size() - 1 > room_ - std::min(room_, out_.size()))
+            throw OutputTooLarge(out_.size() + quoted.size() - 1);
+        out_.append(quoted);
+        if (pretty_) out_.push_back(' ');
+    }
     void end_object() { close('}'); }
     void begin_array() { open('['); }
     void element() { separate(); }

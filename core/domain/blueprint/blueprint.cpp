@@ -242,30 +242,30 @@ namespace {
 void write_node_with_spec(json::TextWriter& writer, const Node& node, const std::optional<std::string>& spec,
                           const std::string* properties) {
     writer.begin_object();
-    std::apply(
-        [&](const auto&... field) {
-            const auto member = [&](const auto& f) {
-                writer.key(f.key);
-                using M = std::remove_cvref_t<decltype(node.*(f.member))>;
-                if constexpr (std::is_same_v<M, std::optional<ComponentSpec>>) {
-                    if (spec) {
-                        writer.raw(*spec);
-                    } else {
-                        writer.null();
-                    }
-                } else if constexpr (std::is_same_v<M, json::Value>) {
-                    if (properties != nullptr) {
-                        writer.raw(*properties);
-                    } else {
-                        json::field_codec<decltype(f)>::write(writer, node.*(f.member));
-                    }
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto member = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
+            const auto& f = std::get<Index>(json::Record<Node>::fields);
+            writer.quoted_key(json::QuotedFieldKey<Node, Index>::text);
+            using M = std::remove_cvref_t<decltype(node.*(f.member))>;
+            if constexpr (std::is_same_v<M, std::optional<ComponentSpec>>) {
+                if (spec) {
+                    writer.raw(*spec);
+                } else {
+                    writer.null();
+                }
+            } else if constexpr (std::is_same_v<M, json::Value>) {
+                if (properties != nullptr) {
+                    writer.raw(*properties);
                 } else {
                     json::field_codec<decltype(f)>::write(writer, node.*(f.member));
                 }
-            };
-            (member(field), ...);
-        },
-        json::Record<Node>::fields);
+            } else {
+                json::field_codec<decltype(f)>::write(writer, node.*(f.member));
+            }
+        };
+        (member(std::integral_constant<std::size_t, I>{}), ...);
+    }
+    (std::make_index_sequence<std::tuple_size_v<decltype(json::Record<Node>::fields)>>{});
     writer.end_object();
 }
 
@@ -282,26 +282,26 @@ std::string write_document_with_texts(const Blueprint& blueprint, const SpecText
     out.reserve(size);
     json::TextWriter writer(out);
     writer.begin_object();
-    std::apply(
-        [&](const auto&... field) {
-            const auto member = [&](const auto& f) {
-                writer.key(f.key);
-                using M = std::remove_cvref_t<decltype(blueprint.*(f.member))>;
-                if constexpr (std::is_same_v<M, std::vector<Node>>) {
-                    writer.begin_array();
-                    for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
-                        writer.element();
-                        write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i],
-                                             properties_texts != nullptr ? &(*properties_texts)[i] : nullptr);
-                    }
-                    writer.end_array();
-                } else {
-                    json::field_codec<decltype(f)>::write(writer, blueprint.*(f.member));
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto member = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
+            const auto& f = std::get<Index>(json::Record<Blueprint>::fields);
+            writer.quoted_key(json::QuotedFieldKey<Blueprint, Index>::text);
+            using M = std::remove_cvref_t<decltype(blueprint.*(f.member))>;
+            if constexpr (std::is_same_v<M, std::vector<Node>>) {
+                writer.begin_array();
+                for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
+                    writer.element();
+                    write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i],
+                                         properties_texts != nullptr ? &(*properties_texts)[i] : nullptr);
                 }
-            };
-            (member(field), ...);
-        },
-        json::Record<Blueprint>::fields);
+                writer.end_array();
+            } else {
+                json::field_codec<decltype(f)>::write(writer, blueprint.*(f.member));
+            }
+        };
+        (member(std::integral_constant<std::size_t, I>{}), ...);
+    }
+    (std::make_index_sequence<std::tuple_size_v<decltype(json::Record<Blueprint>::fields)>>{});
     writer.end_object();
     return out;
 }
