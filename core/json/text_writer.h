@@ -155,8 +155,12 @@ private:
         }
         bool top() const { return size_ > 64 ? deeper_.back() : ((bits_ >> (size_ - 1)) & 1) != 0; }
         void set_top(bool value) {
-            pop();
-            push(value);
+            if (size_ > 64) {
+                deeper_.back() = value;
+                return;
+            }
+            const std::uint64_t bit = std::uint64_t{1} << (size_ - 1);
+            bits_ = value ? bits_ | bit : bits_ & ~bit;
         }
         void pop() {
             --size_;

@@ -274,10 +274,19 @@ std::string write_document_with_texts(const Blueprint& blueprint, const SpecText
     if (spec_texts.size() != blueprint.nodes.size()) throw CoreError::internal("one spec text per node");
     if (properties_texts != nullptr && properties_texts->size() != blueprint.nodes.size())
         throw CoreError::internal("one properties text per node");
-    // Room for the spec texts and about as much again for the rest of each node.
-    std::size_t size = 256;
-    for (const auto& text : spec_texts)
-        size += text ? text->size() + 128 : 128;
+    // Room for every node's and connection's texts and the keys around them,
+    // so that the copy of a large blueprint is not moved each time it
+    // outgrows its buffer.
+    std::size_t size = 256 + blueprint.name.size() + blueprint.description.size();
+    for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
+        const Node& node = blueprint.nodes[i];
+        size += 192 + node.id.size() + node.name.size() + node.description.size() +
+                (node.parent_id ? node.parent_id->size() : 0) + (spec_texts[i] ? spec_texts[i]->size() : 4) +
+                (properties_texts != nullptr ? (*properties_texts)[i].size() : 64);
+    }
+    for (const Connection& connection : blueprint.connections)
+        size += 96 + connection.id.size() + connection.source.size() + connection.target.size() +
+                connection.description.size() + (connection.label ? connection.label->size() : 0);
     std::string out;
     out.reserve(size);
     json::TextWriter writer(out);
