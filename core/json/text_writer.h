@@ -86,15 +86,23 @@ public:
         }
         if (pretty_) out_.push_back(' ');
     }
-    // A key given already quoted with its colon ("\"id\":"), as the record
-    // writers hold their keys: appended as it stands, the cap checked as
-    // key() checks it.
-    void quoted_key(std::string_view quoted) {
-        separate();
-        if (quoted.size() - 1 > room_ - std::min(room_, out_.size()))
-            throw OutputTooLarge(out_.size() + quoted.size() - 1);
-        out_.append(quoted);
-        if (pretty_) out_.push_back(' ');
+    // A key given already quoted with its colon and the comma before it
+    // (",\"id\":"), as the record writers hold their keys: in the compact
+    // layout appended as it stands, less the comma for a first member, in one
+    // append; the caps checked as separate() and key() check them.
+    [[gnu::always_inline]] void quoted_key(std::string_view separated) {
+        if (pretty_) {
+            key(separated.substr(2, separated.size() - 4));
+            return;
+        }
+        if (out_.size() > room_) throw OutputTooLarge(out_.size());
+        const bool first = empty_.top();
+        empty_.set_top(false);
+        const std::string_view piece = first ? separated.substr(1) : separated;
+        const std::size_t before = out_.size() + piece.size() - (separated.size() - 1);
+        if (separated.size() - 2 > room_ - std::min(room_, before))
+            throw OutputTooLarge(before + separated.size() - 2);
+        out_.append(piece);
     }
     void end_object() { close('}'); }
     void begin_array() { open('['); }

@@ -157,9 +157,9 @@ ComponentSpec read_component_spec_column(std::string_view text) {
 void write_component_spec(json::TextWriter& writer, const ComponentSpec& spec) {
     writer.begin_object();
     json::write_record_members(writer, spec.content);
-    writer.quoted_key("\"status\":");
+    writer.quoted_key(",\"status\":");
     json::Codec<SpecStatus>::write(writer, spec.status);
-    writer.quoted_key("\"proposal\":");
+    writer.quoted_key(",\"proposal\":");
     json::Codec<std::optional<SpecProposal>>::write(writer, spec.proposal);
     writer.end_object();
 }
