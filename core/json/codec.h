@@ -191,13 +191,8 @@ struct Codec<std::vector<T>> {
             constexpr std::size_t cap = (std::size_t{1} << 20) / (sizeof(T) == 0 ? 1 : sizeof(T));
             std::size_t hint = seq.size_hint();
             out.reserve(hint < cap ? hint : cap);
-            for (;;) {
-                out.emplace_back();
-                if (!seq.next_element(out.back())) {
-                    out.pop_back();
-                    return;
-                }
-            }
+            while (seq.more())
+                seq.template read_element<T>(out.emplace_back());
         }
     };
 
@@ -396,6 +391,19 @@ private:
     }
 };
 
+// The fields of record R as members of the object being written, in
+// declaration order, without its braces.
+template <class R>
+void write_record_fields(TextWriter& w, const R& v) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((w.quoted_key(QuotedFieldKey<R, I>::text),
+          field_codec<decltype(std::get<I>(Record<R>::fields))>::write(
+              w, v.*(std::get<I>(Record<R>::fields).member))),
+         ...);
+    }
+    (std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(Record<R>::fields)>>>{});
+}
+
 // One member of an object written in key order: its key and the writer of its
 // value taken from the whole object T.
 template <class T>
@@ -497,11 +505,7 @@ struct Codec<R, std::enable_if_t<IsRecord<R>>> {
     }
     static void write(TextWriter& w, const R& v) {
         w.begin_object();
-        std::apply(
-            [&](const auto&... field) {
-                ((w.key(field.key), field_codec<decltype(field)>::write(w, v.*(field.member))), ...);
-            },
-            fields);
+        write_record_fields(w, v);
         w.end_object();
     }
     static void write_sorted(std::string& out, const R& v) {

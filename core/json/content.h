@@ -100,10 +100,17 @@ public:
             : source_(source), items_(items) {}
         template <class T, class C = Codec<T>>
         bool next_element(T& out) {
-            if (index_ == items_.size()) return false;
+            if (!more()) return false;
+            read_element<T, C>(out);
+            return true;
+        }
+        // The same in two steps, so that a list makes room for an element
+        // only once it knows there is one.
+        bool more() const noexcept { return index_ < items_.size(); }
+        template <class T, class C = Codec<T>>
+        void read_element(T& out) {
             ContentSource element = source_.child(items_[index_++]);
             C::read(element, out);
-            return true;
         }
         std::size_t size_hint() const noexcept { return items_.size(); }
         std::size_t taken() const noexcept { return index_; }
@@ -236,11 +243,7 @@ void read_map_only(const ContentSource& src, const Expected& expected, V&& visit
 
 template <class R>
 void write_record_members(TextWriter& w, const R& v) {
-    std::apply(
-        [&](const auto&... field) {
-            ((w.key(field.key), field_codec<decltype(field)>::write(w, v.*(field.member))), ...);
-        },
-        Record<R>::fields);
+    write_record_fields(w, v);
 }
 
 template <class R>

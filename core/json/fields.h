@@ -118,6 +118,26 @@ struct Codec;
 template <class C, class T>
 void write_sorted_with(std::string& out, const T& v);
 
+// The key of field I of record R quoted with its colon and a comma before
+// it, as the text writer's quoted_key takes it; made once, when compiled. A
+// record's keys need no escape.
+template <class R, std::size_t I>
+struct QuotedFieldKey {
+    static constexpr std::string_view key = std::get<I>(Record<R>::fields).key;
+    static_assert(is_plain_text(key), "a record key that needs an escape");
+    static constexpr std::array<char, key.size() + 4> bytes = [] {
+        std::array<char, key.size() + 4> quoted{};
+        quoted[0] = ',';
+        quoted[1] = '"';
+        for (std::size_t i = 0; i < key.size(); ++i)
+            quoted[i + 2] = key[i];
+        quoted[key.size() + 2] = '"';
+        quoted[key.size() + 3] = ':';
+        return quoted;
+    }();
+    static constexpr std::string_view text{bytes.data(), bytes.size()};
+};
+
 template <class F>
 struct FieldCodecOf;
 template <class R, class M, class D, class C>

@@ -95,10 +95,17 @@ public:
             : source_(source), items_(items) {}
         template <class T, class C = Codec<T>>
         bool next_element(T& out) {
-            if (index_ == items_.size()) return false;
+            if (!more()) return false;
+            read_element<T, C>(out);
+            return true;
+        }
+        // The same in two steps, so that a list makes room for an element
+        // only once it knows there is one.
+        bool more() const noexcept { return index_ < items_.size(); }
+        template <class T, class C = Codec<T>>
+        void read_element(T& out) {
             ValueSource element = source_.child(items_[index_++]);
             C::read(element, out);
-            return true;
         }
         std::size_t size_hint() const noexcept { return items_.size(); }
         std::size_t taken() const noexcept { return index_; }
@@ -266,9 +273,14 @@ public:
         explicit Seq(const TextSource& source) noexcept : source_(source) {}
         template <class T, class C = Codec<T>>
         bool next_element(T& out) {
-            if (!source_.reader_.has_next_element(first_)) return false;
-            C::read(source_, out);
+            if (!more()) return false;
+            read_element<T, C>(out);
             return true;
+        }
+        bool more() { return source_.reader_.has_next_element(first_); }
+        template <class T, class C = Codec<T>>
+        void read_element(T& out) {
+            C::read(source_, out);
         }
         std::size_t size_hint() const noexcept { return 0; }
 

@@ -590,7 +590,12 @@ void TextReader::parse_value(Value& out, bool deny_duplicates) {
     case '{': {
         enter();
         eat();
-        out = Value::object();
+        // An object already there (a record's default) lends its storage.
+        if (out.is_object()) {
+            out.get_ref<Value::object_t&>().clear();
+        } else {
+            out = Value::object();
+        }
         auto& members = out.get_ref<Value::object_t&>();
         bool first = true;
         while (has_next_key(first)) {

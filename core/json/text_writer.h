@@ -86,6 +86,24 @@ public:
         }
         if (pretty_) out_.push_back(' ');
     }
+    // A key given already quoted with its colon and the comma before it
+    // (",\"id\":"), as the record writers hold their keys: in the compact
+    // layout appended as it stands, less the comma for a first member, in one
+    // append; the caps checked as separate() and key() check them.
+    [[gnu::always_inline]] void quoted_key(std::string_view separated) {
+        if (pretty_) {
+            key(separated.substr(2, separated.size() - 4));
+            return;
+        }
+        if (out_.size() > room_) throw OutputTooLarge(out_.size());
+        const bool first = empty_.top();
+        empty_.set_top(false);
+        const std::string_view piece = first ? separated.substr(1) : separated;
+        const std::size_t before = out_.size() + piece.size() - (separated.size() - 1);
+        if (separated.size() - 2 > room_ - std::min(room_, before))
+            throw OutputTooLarge(before + separated.size() - 2);
+        out_.append(piece);
+    }
     void end_object() { close('}'); }
     void begin_array() { open('['); }
     void element() { separate(); }
@@ -145,8 +163,12 @@ private:
         }
         bool top() const { return size_ > 64 ? deeper_.back() : ((bits_ >> (size_ - 1)) & 1) != 0; }
         void set_top(bool value) {
-            pop();
-            push(value);
+            if (size_ > 64) {
+                deeper_.back() = value;
+                return;
+            }
+            const std::uint64_t bit = std::uint64_t{1} << (size_ - 1);
+            bits_ = value ? bits_ | bit : bits_ & ~bit;
         }
         void pop() {
             --size_;

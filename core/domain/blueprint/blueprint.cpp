@@ -242,30 +242,30 @@ namespace {
 void write_node_with_spec(json::TextWriter& writer, const Node& node, const std::optional<std::string>& spec,
                           const std::string* properties) {
     writer.begin_object();
-    std::apply(
-        [&](const auto&... field) {
-            const auto member = [&](const auto& f) {
-                writer.key(f.key);
-                using M = std::remove_cvref_t<decltype(node.*(f.member))>;
-                if constexpr (std::is_same_v<M, std::optional<ComponentSpec>>) {
-                    if (spec) {
-                        writer.raw(*spec);
-                    } else {
-                        writer.null();
-                    }
-                } else if constexpr (std::is_same_v<M, json::Value>) {
-                    if (properties != nullptr) {
-                        writer.raw(*properties);
-                    } else {
-                        json::field_codec<decltype(f)>::write(writer, node.*(f.member));
-                    }
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto member = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
+            const auto& f = std::get<Index>(json::Record<Node>::fields);
+            writer.quoted_key(json::QuotedFieldKey<Node, Index>::text);
+            using M = std::remove_cvref_t<decltype(node.*(f.member))>;
+            if constexpr (std::is_same_v<M, std::optional<ComponentSpec>>) {
+                if (spec) {
+                    writer.raw(*spec);
+                } else {
+                    writer.null();
+                }
+            } else if constexpr (std::is_same_v<M, json::Value>) {
+                if (properties != nullptr) {
+                    writer.raw(*properties);
                 } else {
                     json::field_codec<decltype(f)>::write(writer, node.*(f.member));
                 }
-            };
-            (member(field), ...);
-        },
-        json::Record<Node>::fields);
+            } else {
+                json::field_codec<decltype(f)>::write(writer, node.*(f.member));
+            }
+        };
+        (member(std::integral_constant<std::size_t, I>{}), ...);
+    }
+    (std::make_index_sequence<std::tuple_size_v<decltype(json::Record<Node>::fields)>>{});
     writer.end_object();
 }
 
@@ -274,34 +274,43 @@ std::string write_document_with_texts(const Blueprint& blueprint, const SpecText
     if (spec_texts.size() != blueprint.nodes.size()) throw CoreError::internal("one spec text per node");
     if (properties_texts != nullptr && properties_texts->size() != blueprint.nodes.size())
         throw CoreError::internal("one properties text per node");
-    // Room for the spec texts and about as much again for the rest of each node.
-    std::size_t size = 256;
-    for (const auto& text : spec_texts)
-        size += text ? text->size() + 128 : 128;
+    // Room for every node's and connection's texts and the keys around them,
+    // so that the copy of a large blueprint is not moved each time it
+    // outgrows its buffer.
+    std::size_t size = 256 + blueprint.name.size() + blueprint.description.size();
+    for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
+        const Node& node = blueprint.nodes[i];
+        size += 192 + node.id.size() + node.name.size() + node.description.size() +
+                (node.parent_id ? node.parent_id->size() : 0) + (spec_texts[i] ? spec_texts[i]->size() : 4) +
+                (properties_texts != nullptr ? (*properties_texts)[i].size() : 64);
+    }
+    for (const Connection& connection : blueprint.connections)
+        size += 96 + connection.id.size() + connection.source.size() + connection.target.size() +
+                connection.description.size() + (connection.label ? connection.label->size() : 0);
     std::string out;
     out.reserve(size);
     json::TextWriter writer(out);
     writer.begin_object();
-    std::apply(
-        [&](const auto&... field) {
-            const auto member = [&](const auto& f) {
-                writer.key(f.key);
-                using M = std::remove_cvref_t<decltype(blueprint.*(f.member))>;
-                if constexpr (std::is_same_v<M, std::vector<Node>>) {
-                    writer.begin_array();
-                    for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
-                        writer.element();
-                        write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i],
-                                             properties_texts != nullptr ? &(*properties_texts)[i] : nullptr);
-                    }
-                    writer.end_array();
-                } else {
-                    json::field_codec<decltype(f)>::write(writer, blueprint.*(f.member));
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto member = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
+            const auto& f = std::get<Index>(json::Record<Blueprint>::fields);
+            writer.quoted_key(json::QuotedFieldKey<Blueprint, Index>::text);
+            using M = std::remove_cvref_t<decltype(blueprint.*(f.member))>;
+            if constexpr (std::is_same_v<M, std::vector<Node>>) {
+                writer.begin_array();
+                for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
+                    writer.element();
+                    write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i],
+                                         properties_texts != nullptr ? &(*properties_texts)[i] : nullptr);
                 }
-            };
-            (member(field), ...);
-        },
-        json::Record<Blueprint>::fields);
+                writer.end_array();
+            } else {
+                json::field_codec<decltype(f)>::write(writer, blueprint.*(f.member));
+            }
+        };
+        (member(std::integral_constant<std::size_t, I>{}), ...);
+    }
+    (std::make_index_sequence<std::tuple_size_v<decltype(json::Record<Blueprint>::fields)>>{});
     writer.end_object();
     return out;
 }

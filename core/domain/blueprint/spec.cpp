@@ -91,13 +91,14 @@ struct DirectSpecVisitor {
 
 }  // namespace
 
+// Both readings fill the default-constructed target; the exact one starts
+// again from a fresh one.
 void Codec<ComponentSpec>::read(const ValueSource& src, ComponentSpec& out) {
     try {
-        ComponentSpec direct;
-        read_map_only(src, spec_expected, DirectSpecVisitor{direct});
-        out = std::move(direct);
+        read_map_only(src, spec_expected, DirectSpecVisitor{out});
         return;
     } catch (const DecodeError&) {
+        out = ComponentSpec{};
     }
     read_map_only(src, spec_expected, ComponentSpecVisitor{out});
 }
@@ -105,13 +106,12 @@ void Codec<ComponentSpec>::read(const TextSource& src, ComponentSpec& out) {
     TextReader& reader = src.reader();
     const TextReader::Mark start = reader.mark();
     try {
-        ComponentSpec direct;
         TextSource strict(reader, true);
-        read_map_only(strict, spec_expected, DirectSpecVisitor{direct});
-        out = std::move(direct);
+        read_map_only(strict, spec_expected, DirectSpecVisitor{out});
         return;
     } catch (const DecodeError&) {
         reader.restore(start);
+        out = ComponentSpec{};
     }
     read_map_only(src, spec_expected, ComponentSpecVisitor{out});
 }
@@ -157,9 +157,9 @@ ComponentSpec read_component_spec_column(std::string_view text) {
 void write_component_spec(json::TextWriter& writer, const ComponentSpec& spec) {
     writer.begin_object();
     json::write_record_members(writer, spec.content);
-    writer.key("status");
+    writer.quoted_key(",\"status\":");
     json::Codec<SpecStatus>::write(writer, spec.status);
-    writer.key("proposal");
+    writer.quoted_key(",\"proposal\":");
     json::Codec<std::optional<SpecProposal>>::write(writer, spec.proposal);
     writer.end_object();
 }

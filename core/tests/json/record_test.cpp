@@ -286,6 +286,24 @@ TEST(JsonRecord, SetAsideLengthRule) {
     }
 }
 
+// The writers keep, for every open container, whether it is still empty, the
+// first 64 levels in a word and deeper ones beside it: at any depth a comma
+// stands before each later member and nowhere else.
+TEST(JsonRecord, DeepTreesWriteEveryComma) {
+    // Each level: its list holds the next level and then a leaf.
+    Tree tree;
+    std::string compact = R"({"children":[]})";
+    for (int level = 0; level < 60; ++level) {
+        Tree next;
+        next.children.push_back(std::move(tree));
+        next.children.emplace_back();
+        tree = std::move(next);
+        compact = R"({"children":[)" + compact + R"(,{"children":[]}]})";
+    }
+    EXPECT_EQ(to_compact(tree), compact);
+    EXPECT_EQ(to_compact(from_text<Tree>(to_pretty(tree))), compact);
+}
+
 TEST(JsonRecord, NestingBudget) {
     // Each Tree in array form opens its record and its list: one level per bracket.
     auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };

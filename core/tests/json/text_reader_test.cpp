@@ -146,6 +146,23 @@ TEST(JsonText, RepeatedKeys) {
     EXPECT_EQ(parse_text(R"({"a":{"a":1}})", deny), Value::parse(R"({"a":{"a":1}})"));
 }
 
+// A later object under a repeated key replaces the earlier value whole, the
+// members of an earlier object included.
+TEST(JsonText, RepeatedKeyObjectsReplaceTheEarlierValue) {
+    const struct {
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {R"({"a":{"x":1,"y":2},"a":{"y":3}})", R"({"a":{"y":3}})"},
+        {R"({"a":{"x":1},"a":{}})", R"({"a":{}})"},
+        {R"({"a":{"x":{"z":1}},"a":{"x":{}}})", R"({"a":{"x":{}}})"},
+        {R"({"a":[1,2],"a":{"y":3}})", R"({"a":{"y":3}})"},
+        {R"({"a":{"x":1},"a":[{"y":2}]})", R"({"a":[{"y":2}]})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_text(c.text), Value::parse(c.value)) << c.text;
+}
+
 TEST(JsonText, NestingBudget) {
     auto nested = [](int levels, char open, char close) {
         std::string text(static_cast<std::size_t>(levels), open);
