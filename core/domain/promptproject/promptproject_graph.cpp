@@ -1,5 +1,6 @@
 #include "domain/promptproject/promptproject_graph.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -29,10 +30,9 @@ public:
     }
 
     const std::string& insert(std::string id, std::string_view kind, std::string_view label) {
-        auto found = graph_.nodes.find(id);
-        if (found == graph_.nodes.end())
-            found = graph_.nodes.emplace(std::move(id), ArtifactNode{std::string(kind), std::string(label)})
-                        .first;
+        auto found = nodes_.find(id);
+        if (found == nodes_.end())
+            found = nodes_.emplace(std::move(id), ArtifactNode{std::string(kind), std::string(label)}).first;
         return found->first;
     }
 
@@ -58,13 +58,31 @@ public:
         }
     }
 
-    ArtifactGraph take() { return std::move(graph_); }
+    // The nodes in id order; ids are looked up by hash while the graph is
+    // built, since every edge looks up its target.
+    ArtifactGraph take() {
+        graph_.nodes.reserve(nodes_.size());
+        while (!nodes_.empty()) {
+            auto node = nodes_.extract(nodes_.begin());
+            graph_.nodes.emplace_back(std::move(node.key()), std::move(node.mapped()));
+        }
+        std::ranges::sort(graph_.nodes, {}, &std::pair<std::string, ArtifactNode>::first);
+        return std::move(graph_);
+    }
 
 private:
+    // References to the ids stay put as the table grows.
+    std::unordered_map<std::string, ArtifactNode> nodes_;
     ArtifactGraph graph_;
 };
 
 }  // namespace
+
+const ArtifactNode* ArtifactGraph::find(std::string_view id) const {
+    const auto found = std::ranges::lower_bound(
+        nodes, id, {}, [](const auto& node) { return std::string_view(node.first); });
+    return found != nodes.end() && found->first == id ? &found->second : nullptr;
+}
 
 ArtifactGraph build_artifact_graph(const PromptProject& document) {
     GraphBuilder graph;
@@ -174,7 +192,7 @@ ImpactReport impact_of(const PromptProject& document, std::string_view target) {
     ImpactReport report;
     report.target = trim_white_space(target);
     const ArtifactGraph graph = build_artifact_graph(document);
-    report.known = graph.nodes.contains(report.target);
+    report.known = graph.find(report.target) != nullptr;
 
     std::unordered_map<std::string_view, std::vector<std::size_t>> incoming;
     for (std::size_t at = 0; at < graph.edges.size(); ++at)
@@ -192,9 +210,9 @@ ImpactReport impact_of(const PromptProject& document, std::string_view target) {
             if (!visited.insert(edge.from).second) continue;
             AffectedArtifact& affected = report.affected.emplace_back();
             affected.id = edge.from;
-            if (const auto node = graph.nodes.find(edge.from); node != graph.nodes.end()) {
-                affected.kind = node->second.kind;
-                affected.label = node->second.label;
+            if (const ArtifactNode* node = graph.find(edge.from)) {
+                affected.kind = node->kind;
+                affected.label = node->label;
             }
             affected.reason = edge.reason;
             affected.via = std::string(current);

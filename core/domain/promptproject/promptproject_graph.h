@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/json.h"
@@ -27,10 +27,13 @@ struct ArtifactEdge {
 };
 
 struct ArtifactGraph {
-    // Keyed by "kind:key", in byte order of the ids.
-    std::map<std::string, ArtifactNode, std::less<>> nodes;
+    // Keyed by "kind:key", in byte order of the ids; each id once.
+    std::vector<std::pair<std::string, ArtifactNode>> nodes;
     // In the order they were added; repeats are kept.
     std::vector<ArtifactEdge> edges;
+
+    // The node of `id`, or null.
+    const ArtifactNode* find(std::string_view id) const;
 };
 
 // Never fails: a reference to nothing becomes a node of its own.
