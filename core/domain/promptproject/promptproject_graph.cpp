@@ -1,6 +1,7 @@
 #include "domain/promptproject/promptproject_graph.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -188,6 +189,40 @@ json::Value prompt_project_graph(const PromptProject& document) {
     return {{"nodes", std::move(nodes)}, {"edges", std::move(edges)}};
 }
 
+void write_prompt_project_graph(std::string& out, const PromptProject& document) {
+    // A graph has many times the edges of its document's items; its reply is
+    // written from them, with no value built. Keys in byte order, as the
+    // value form writes them.
+    const ArtifactGraph graph = build_artifact_graph(document);
+    out += R"({"edges":[)";
+    bool first = true;
+    for (const ArtifactEdge& edge : graph.edges) {
+        out += first ? R"({"from":)" : R"(,{"from":)";
+        first = false;
+        json::write_string(out, edge.from);
+        out += R"(,"kind":)";
+        json::write_string(out, edge.kind);
+        out += R"(,"reason":)";
+        json::write_string(out, edge.reason);
+        out += R"(,"to":)";
+        json::write_string(out, edge.to);
+        out += '}';
+    }
+    out += R"(],"nodes":[)";
+    first = true;
+    for (const auto& [id, node] : graph.nodes) {
+        out += first ? R"({"id":)" : R"(,{"id":)";
+        first = false;
+        json::write_string(out, id);
+        out += R"(,"kind":)";
+        json::write_string(out, node.kind);
+        out += R"(,"label":)";
+        json::write_string(out, node.label);
+        out += '}';
+    }
+    out += "]}";
+}
+
 ImpactReport impact_of(const PromptProject& document, std::string_view target) {
     ImpactReport report;
     report.target = trim_white_space(target);
@@ -238,6 +273,33 @@ json::Value prompt_project_impact(const PromptProject& document, std::string_vie
             {"known", report.known},
             {"count", report.affected.size()},
             {"affected", std::move(affected)}};
+}
+
+void write_prompt_project_impact(std::string& out, const PromptProject& document, std::string_view target) {
+    const ImpactReport report = impact_of(document, target);
+    out += R"({"affected":[)";
+    bool first = true;
+    for (const AffectedArtifact& entry : report.affected) {
+        out += first ? R"({"depth":)" : R"(,{"depth":)";
+        first = false;
+        json::write_integer(out, static_cast<std::uint64_t>(entry.depth));
+        out += R"(,"id":)";
+        json::write_string(out, entry.id);
+        out += R"(,"kind":)";
+        json::write_string(out, entry.kind);
+        out += R"(,"label":)";
+        json::write_string(out, entry.label);
+        out += R"(,"reason":)";
+        json::write_string(out, entry.reason);
+        out += R"(,"via":)";
+        json::write_string(out, entry.via);
+        out += '}';
+    }
+    out += R"(],"count":)";
+    json::write_integer(out, static_cast<std::uint64_t>(report.affected.size()));
+    out += report.known ? R"(,"known":true,"target":)" : R"(,"known":false,"target":)";
+    json::write_string(out, report.target);
+    out += '}';
 }
 
 }  // namespace vx

@@ -41,6 +41,8 @@ ArtifactGraph build_artifact_graph(const PromptProject& document);
 
 // {"nodes": [{"id","kind","label"}...] in id order, "edges": [{"from","to","kind","reason"}...]}.
 json::Value prompt_project_graph(const PromptProject& document);
+// The same reply appended to `out` as its compact sorted text.
+void write_prompt_project_graph(std::string& out, const PromptProject& document);
 
 struct AffectedArtifact {
     std::string id;
@@ -63,5 +65,7 @@ ImpactReport impact_of(const PromptProject& document, std::string_view target);
 
 // {"target","known","count","affected": [{"id","kind","label","reason","via","depth"}...]}.
 json::Value prompt_project_impact(const PromptProject& document, std::string_view target);
+// The same reply appended to `out` as its compact sorted text.
+void write_prompt_project_impact(std::string& out, const PromptProject& document, std::string_view target);
 
 }  // namespace vx

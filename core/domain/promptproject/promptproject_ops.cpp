@@ -175,10 +175,20 @@ json::Value op_promptproject_graph(Storage&, const json::Value& payload) {
     return prompt_project_graph(read_prompt_project_document_param(payload));
 }
 
+void op_promptproject_graph_text(Storage&, const json::Value& payload, std::string& out) {
+    write_prompt_project_graph(out, read_prompt_project_document_param(payload));
+}
+
 json::Value op_promptproject_impact(Storage&, const json::Value& payload) {
     const PromptProject document = read_prompt_project_document_param(payload);
     const std::string target = read_required_string(payload, "target");
     return prompt_project_impact(document, target);
+}
+
+void op_promptproject_impact_text(Storage&, const json::Value& payload, std::string& out) {
+    const PromptProject document = read_prompt_project_document_param(payload);
+    const std::string target = read_required_string(payload, "target");
+    write_prompt_project_impact(out, document, target);
 }
 
 // ---- export, master prompt and diagram layout ----

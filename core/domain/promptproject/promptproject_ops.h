@@ -47,7 +47,9 @@ void op_promptproject_restore_text(Storage& storage, const json::Value& payload,
 json::Value op_promptproject_evaluate(Storage& storage, const json::Value& payload);
 void op_promptproject_evaluate_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_graph(Storage& storage, const json::Value& payload);
+void op_promptproject_graph_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_impact(Storage& storage, const json::Value& payload);
+void op_promptproject_impact_text(Storage& storage, const json::Value& payload, std::string& out);
 
 // ---- export, master prompt and diagram layout ----
 

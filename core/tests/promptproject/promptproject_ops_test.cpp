@@ -148,13 +148,19 @@ TEST_F(TextReplies, AnswerAsTheValueHandlers) {
         {"promptproject.import_document", {{"document", document_}}},
         {"promptproject.get", by_id},
         {"promptproject.export", by_id},
+        {"promptproject.graph", {{"document", document_}}},
+        // The first reaches most of the graph, the second nothing.
+        {"promptproject.impact", {{"document", document_}, {"target", " entity:Pedido "}}},
+        {"promptproject.impact", {{"document", document_}, {"target", "entity:\"Nada\"\n"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.op);
         const std::string text = text_of(c.op, c.payload);
         EXPECT_EQ(text, value_of(c.op, c.payload));
-        EXPECT_GT(text.size(), 1000u);
     }
+    EXPECT_EQ(text_of("promptproject.impact", {{"document", document_}, {"target", "entity:Pedido"}})
+                  .find(R"({"affected":[{"depth":1,)"),
+              0u);
     EXPECT_NE(text_of("promptproject.get", by_id).find(R"("name":"Tienda \"Uno\"\n\u0001ñ")"),
               std::string::npos);
 }
