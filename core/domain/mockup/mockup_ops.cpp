@@ -124,12 +124,12 @@ Value op_mockup_seed_login(Storage& storage, const Value& payload) {
 }
 
 Value op_mockup_validate(Storage& /*storage*/, const Value& payload) {
-    const MockupDoc doc = read_mockup_document_param(payload);
+    MockupDoc doc = read_mockup_document_param(payload);
     const Value* known = find_member(payload, "known_ids");
     const std::set<std::string> known_ids = known != nullptr && known->is_array()
                                                 ? read_known_ids(known->get_ref<const Value::array_t&>())
                                                 : std::set<std::string>{};
-    return mockup_validation_to_value(validate_mockup(doc, known_ids));
+    return mockup_validation_to_value(validate_mockup(std::move(doc), known_ids));
 }
 
 Value op_mockup_versions(Storage& storage, const Value& payload) {

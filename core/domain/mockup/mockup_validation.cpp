@@ -161,7 +161,7 @@ private:
 
 }  // namespace
 
-MockupValidationReport validate_mockup(const MockupDoc& doc, const std::set<std::string>& known_ids) {
+MockupValidationReport validate_mockup(MockupDoc doc, const std::set<std::string>& known_ids) {
     MockupValidationReport report;
     const VisualNode& root = doc.root;
     if (doc.viewport.width <= 0.0 || doc.viewport.height <= 0.0) {
@@ -180,9 +180,9 @@ MockupValidationReport validate_mockup(const MockupDoc& doc, const std::set<std:
         report.errors.push_back(mockup_issue("invalid_visual_size", size_message(root), root.id));
     }
 
-    MockupDoc laid_out = doc;
-    resolve_document_layout(laid_out);
-    Walk(laid_out.viewport, known_ids, report).node(laid_out.root);
+    // The checks above read the document as given.
+    resolve_document_layout(doc);
+    Walk(doc.viewport, known_ids, report).node(doc.root);
     return report;
 }
 

@@ -17,9 +17,10 @@ struct MockupValidationReport {
     bool valid() const noexcept { return errors.empty(); }
 };
 
-// Never fails; leaves the document unchanged. An empty set of known ids turns
-// the check of functional links off.
-MockupValidationReport validate_mockup(const MockupDoc& doc, const std::set<std::string>& known_ids);
+// Never fails. The checks of the placement run on the document laid out, so
+// it is taken by value: a caller done with its document moves it in. An empty
+// set of known ids turns the check of functional links off.
+MockupValidationReport validate_mockup(MockupDoc doc, const std::set<std::string>& known_ids);
 
 // Each issue as {"code", "component_id", "message", "severity"}.
 json::Value mockup_issue_list_to_value(const std::vector<MockupIssue>& issues);

@@ -42,6 +42,10 @@ json::Value prompt_project_reply_to_value(const PromptProject& document) {
     return prompt_project_to_value(document);
 }
 
+void write_prompt_project_reply(std::string& out, const PromptProject& document) {
+    json::write_sorted(out, document);
+}
+
 std::string write_prompt_project_compact(const PromptProject& document) {
     std::string out;
     out.reserve(128);

@@ -66,6 +66,9 @@ PromptProject parse_prompt_project_json(std::string_view text);
 json::Value prompt_project_to_value(const PromptProject& document);
 // The reply data of get, create, save and restore.
 json::Value prompt_project_reply_to_value(const PromptProject& document);
+// The same reply data appended to `out` as its compact sorted text, written
+// from the record with no value built.
+void write_prompt_project_reply(std::string& out, const PromptProject& document);
 
 // The stored text: declaration order, no whitespace. A coordinate that is not
 // finite is refused with invalid_argument "invalid promptproject document: {}".

@@ -1,7 +1,9 @@
 #include "domain/promptproject/promptproject_evaluation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -163,6 +165,22 @@ std::uint64_t& count_of(SeverityCounts& counts, Severity severity) {
     return counts.optional;
 }
 
+// The findings in rank order, each rank in the order the rules gave them:
+// with six ranks one pass places every finding, where a stable sort of these
+// large records would move each of them many times over.
+std::vector<Finding> in_rank_order(std::vector<Finding>& findings) {
+    constexpr std::size_t kRanks = static_cast<std::size_t>(Severity::Optional) + 1;
+    std::array<std::size_t, kRanks + 1> next{};
+    for (const Finding& finding : findings)
+        ++next[static_cast<std::size_t>(finding.severity) + 1];
+    for (std::size_t rank = 1; rank <= kRanks; ++rank)
+        next[rank] += next[rank - 1];
+    std::vector<Finding> ordered(findings.size());
+    for (Finding& finding : findings)
+        ordered[next[static_cast<std::size_t>(finding.severity)]++] = std::move(finding);
+    return ordered;
+}
+
 }  // namespace
 
 std::int32_t overall_score(double area_sum, const SeverityCounts& counts) {
@@ -198,9 +216,7 @@ EvaluationReport evaluate_prompt_project(const PromptProject& document, bool che
              decimal(counts.warning), decimal(counts.recommendation), std::to_string(report.score)});
     }
 
-    std::stable_sort(rules.findings.begin(), rules.findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.severity < b.severity; });
-    report.findings = std::move(rules.findings);
+    report.findings = in_rank_order(rules.findings);
     return report;
 }
 

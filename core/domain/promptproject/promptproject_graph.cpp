@@ -1,5 +1,7 @@
 #include "domain/promptproject/promptproject_graph.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -29,10 +31,9 @@ public:
     }
 
     const std::string& insert(std::string id, std::string_view kind, std::string_view label) {
-        auto found = graph_.nodes.find(id);
-        if (found == graph_.nodes.end())
-            found = graph_.nodes.emplace(std::move(id), ArtifactNode{std::string(kind), std::string(label)})
-                        .first;
+        auto found = nodes_.find(id);
+        if (found == nodes_.end())
+            found = nodes_.emplace(std::move(id), ArtifactNode{std::string(kind), std::string(label)}).first;
         return found->first;
     }
 
@@ -58,13 +59,31 @@ public:
         }
     }
 
-    ArtifactGraph take() { return std::move(graph_); }
+    // The nodes in id order; ids are looked up by hash while the graph is
+    // built, since every edge looks up its target.
+    ArtifactGraph take() {
+        graph_.nodes.reserve(nodes_.size());
+        while (!nodes_.empty()) {
+            auto node = nodes_.extract(nodes_.begin());
+            graph_.nodes.emplace_back(std::move(node.key()), std::move(node.mapped()));
+        }
+        std::ranges::sort(graph_.nodes, {}, &std::pair<std::string, ArtifactNode>::first);
+        return std::move(graph_);
+    }
 
 private:
+    // References to the ids stay put as the table grows.
+    std::unordered_map<std::string, ArtifactNode> nodes_;
     ArtifactGraph graph_;
 };
 
 }  // namespace
+
+const ArtifactNode* ArtifactGraph::find(std::string_view id) const {
+    const auto found = std::ranges::lower_bound(
+        nodes, id, {}, [](const auto& node) { return std::string_view(node.first); });
+    return found != nodes.end() && found->first == id ? &found->second : nullptr;
+}
 
 ArtifactGraph build_artifact_graph(const PromptProject& document) {
     GraphBuilder graph;
@@ -170,11 +189,45 @@ json::Value prompt_project_graph(const PromptProject& document) {
     return {{"nodes", std::move(nodes)}, {"edges", std::move(edges)}};
 }
 
+void write_prompt_project_graph(std::string& out, const PromptProject& document) {
+    // A graph has many times the edges of its document's items; its reply is
+    // written from them, with no value built. Keys in byte order, as the
+    // value form writes them.
+    const ArtifactGraph graph = build_artifact_graph(document);
+    out += R"({"edges":[)";
+    bool first = true;
+    for (const ArtifactEdge& edge : graph.edges) {
+        out += first ? R"({"from":)" : R"(,{"from":)";
+        first = false;
+        json::write_string(out, edge.from);
+        out += R"(,"kind":)";
+        json::write_string(out, edge.kind);
+        out += R"(,"reason":)";
+        json::write_string(out, edge.reason);
+        out += R"(,"to":)";
+        json::write_string(out, edge.to);
+        out += '}';
+    }
+    out += R"(],"nodes":[)";
+    first = true;
+    for (const auto& [id, node] : graph.nodes) {
+        out += first ? R"({"id":)" : R"(,{"id":)";
+        first = false;
+        json::write_string(out, id);
+        out += R"(,"kind":)";
+        json::write_string(out, node.kind);
+        out += R"(,"label":)";
+        json::write_string(out, node.label);
+        out += '}';
+    }
+    out += "]}";
+}
+
 ImpactReport impact_of(const PromptProject& document, std::string_view target) {
     ImpactReport report;
     report.target = trim_white_space(target);
     const ArtifactGraph graph = build_artifact_graph(document);
-    report.known = graph.nodes.contains(report.target);
+    report.known = graph.find(report.target) != nullptr;
 
     std::unordered_map<std::string_view, std::vector<std::size_t>> incoming;
     for (std::size_t at = 0; at < graph.edges.size(); ++at)
@@ -192,9 +245,9 @@ ImpactReport impact_of(const PromptProject& document, std::string_view target) {
             if (!visited.insert(edge.from).second) continue;
             AffectedArtifact& affected = report.affected.emplace_back();
             affected.id = edge.from;
-            if (const auto node = graph.nodes.find(edge.from); node != graph.nodes.end()) {
-                affected.kind = node->second.kind;
-                affected.label = node->second.label;
+            if (const ArtifactNode* node = graph.find(edge.from)) {
+                affected.kind = node->kind;
+                affected.label = node->label;
             }
             affected.reason = edge.reason;
             affected.via = std::string(current);
@@ -220,6 +273,33 @@ json::Value prompt_project_impact(const PromptProject& document, std::string_vie
             {"known", report.known},
             {"count", report.affected.size()},
             {"affected", std::move(affected)}};
+}
+
+void write_prompt_project_impact(std::string& out, const PromptProject& document, std::string_view target) {
+    const ImpactReport report = impact_of(document, target);
+    out += R"({"affected":[)";
+    bool first = true;
+    for (const AffectedArtifact& entry : report.affected) {
+        out += first ? R"({"depth":)" : R"(,{"depth":)";
+        first = false;
+        json::write_integer(out, static_cast<std::uint64_t>(entry.depth));
+        out += R"(,"id":)";
+        json::write_string(out, entry.id);
+        out += R"(,"kind":)";
+        json::write_string(out, entry.kind);
+        out += R"(,"label":)";
+        json::write_string(out, entry.label);
+        out += R"(,"reason":)";
+        json::write_string(out, entry.reason);
+        out += R"(,"via":)";
+        json::write_string(out, entry.via);
+        out += '}';
+    }
+    out += R"(],"count":)";
+    json::write_integer(out, static_cast<std::uint64_t>(report.affected.size()));
+    out += report.known ? R"(,"known":true,"target":)" : R"(,"known":false,"target":)";
+    json::write_string(out, report.target);
+    out += '}';
 }
 
 }  // namespace vx

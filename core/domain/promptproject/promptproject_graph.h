@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/json.h"
@@ -27,10 +27,13 @@ struct ArtifactEdge {
 };
 
 struct ArtifactGraph {
-    // Keyed by "kind:key", in byte order of the ids.
-    std::map<std::string, ArtifactNode, std::less<>> nodes;
+    // Keyed by "kind:key", in byte order of the ids; each id once.
+    std::vector<std::pair<std::string, ArtifactNode>> nodes;
     // In the order they were added; repeats are kept.
     std::vector<ArtifactEdge> edges;
+
+    // The node of `id`, or null.
+    const ArtifactNode* find(std::string_view id) const;
 };
 
 // Never fails: a reference to nothing becomes a node of its own.
@@ -38,6 +41,8 @@ ArtifactGraph build_artifact_graph(const PromptProject& document);
 
 // {"nodes": [{"id","kind","label"}...] in id order, "edges": [{"from","to","kind","reason"}...]}.
 json::Value prompt_project_graph(const PromptProject& document);
+// The same reply appended to `out` as its compact sorted text.
+void write_prompt_project_graph(std::string& out, const PromptProject& document);
 
 struct AffectedArtifact {
     std::string id;
@@ -60,5 +65,7 @@ ImpactReport impact_of(const PromptProject& document, std::string_view target);
 
 // {"target","known","count","affected": [{"id","kind","label","reason","via","depth"}...]}.
 json::Value prompt_project_impact(const PromptProject& document, std::string_view target);
+// The same reply appended to `out` as its compact sorted text.
+void write_prompt_project_impact(std::string& out, const PromptProject& document, std::string_view target);
 
 }  // namespace vx

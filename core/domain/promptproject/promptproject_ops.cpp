@@ -63,21 +63,60 @@ json::Value op_promptproject_import_document(Storage&, const json::Value& payloa
     return reply;
 }
 
+void op_promptproject_import_document_text(Storage&, const json::Value& payload, std::string& out) {
+    const PromptProject document = read_prompt_project_document_param(payload);
+    out += R"({"document":)";
+    write_prompt_project_reply(out, document);
+    out += '}';
+}
+
 // ---- store, evaluation, graph and impact ----
 
-json::Value op_promptproject_create(Storage& storage, const json::Value& payload) {
+namespace {
+
+PromptProject create_from_payload(Storage& storage, const json::Value& payload) {
     const std::string project_id = read_optional_string(payload, "project_id");
     const std::string name = read_optional_string(payload, "name");
     std::optional<PromptProject> document;
     // Only a present member is read; null included, it must read as a document.
     if (find_member(payload, "document") != nullptr) document = read_prompt_project_document_param(payload);
-    return prompt_project_reply_to_value(
-        create_prompt_project(storage, project_id, name, std::move(document)));
+    return create_prompt_project(storage, project_id, name, std::move(document));
+}
+
+PromptProject get_from_payload(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    return load_prompt_project(storage, id);
+}
+
+PromptProject save_from_payload(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    PromptProject document = read_prompt_project_document_param(payload);
+    const std::string summary = read_optional_string(payload, "summary");
+    return save_prompt_project(storage, id, std::move(document), summary);
+}
+
+PromptProject restore_from_payload(Storage& storage, const json::Value& payload) {
+    const std::string id = read_required_string(payload, "prompt_project_id");
+    const std::int64_t revision = read_revision_param(payload);
+    return restore_prompt_project_revision(storage, id, revision);
+}
+
+}  // namespace
+
+json::Value op_promptproject_create(Storage& storage, const json::Value& payload) {
+    return prompt_project_reply_to_value(create_from_payload(storage, payload));
+}
+
+void op_promptproject_create_text(Storage& storage, const json::Value& payload, std::string& out) {
+    write_prompt_project_reply(out, create_from_payload(storage, payload));
 }
 
 json::Value op_promptproject_get(Storage& storage, const json::Value& payload) {
-    const std::string id = read_required_string(payload, "prompt_project_id");
-    return prompt_project_reply_to_value(load_prompt_project(storage, id));
+    return prompt_project_reply_to_value(get_from_payload(storage, payload));
+}
+
+void op_promptproject_get_text(Storage& storage, const json::Value& payload, std::string& out) {
+    write_prompt_project_reply(out, get_from_payload(storage, payload));
 }
 
 json::Value op_promptproject_list(Storage& storage, const json::Value& payload) {
@@ -86,10 +125,11 @@ json::Value op_promptproject_list(Storage& storage, const json::Value& payload) 
 }
 
 json::Value op_promptproject_save(Storage& storage, const json::Value& payload) {
-    const std::string id = read_required_string(payload, "prompt_project_id");
-    PromptProject document = read_prompt_project_document_param(payload);
-    const std::string summary = read_optional_string(payload, "summary");
-    return prompt_project_reply_to_value(save_prompt_project(storage, id, std::move(document), summary));
+    return prompt_project_reply_to_value(save_from_payload(storage, payload));
+}
+
+void op_promptproject_save_text(Storage& storage, const json::Value& payload, std::string& out) {
+    write_prompt_project_reply(out, save_from_payload(storage, payload));
 }
 
 json::Value op_promptproject_delete(Storage& storage, const json::Value& payload) {
@@ -104,9 +144,11 @@ json::Value op_promptproject_versions(Storage& storage, const json::Value& paylo
 }
 
 json::Value op_promptproject_restore(Storage& storage, const json::Value& payload) {
-    const std::string id = read_required_string(payload, "prompt_project_id");
-    const std::int64_t revision = read_revision_param(payload);
-    return prompt_project_reply_to_value(restore_prompt_project_revision(storage, id, revision));
+    return prompt_project_reply_to_value(restore_from_payload(storage, payload));
+}
+
+void op_promptproject_restore_text(Storage& storage, const json::Value& payload, std::string& out) {
+    write_prompt_project_reply(out, restore_from_payload(storage, payload));
 }
 
 namespace {
@@ -133,15 +175,27 @@ json::Value op_promptproject_graph(Storage&, const json::Value& payload) {
     return prompt_project_graph(read_prompt_project_document_param(payload));
 }
 
+void op_promptproject_graph_text(Storage&, const json::Value& payload, std::string& out) {
+    write_prompt_project_graph(out, read_prompt_project_document_param(payload));
+}
+
 json::Value op_promptproject_impact(Storage&, const json::Value& payload) {
     const PromptProject document = read_prompt_project_document_param(payload);
     const std::string target = read_required_string(payload, "target");
     return prompt_project_impact(document, target);
 }
 
+void op_promptproject_impact_text(Storage&, const json::Value& payload, std::string& out) {
+    const PromptProject document = read_prompt_project_document_param(payload);
+    const std::string target = read_required_string(payload, "target");
+    write_prompt_project_impact(out, document, target);
+}
+
 // ---- export, master prompt and diagram layout ----
 
-json::Value op_promptproject_export(Storage& storage, const json::Value& payload) {
+namespace {
+
+std::vector<ExportFile> export_from_payload(Storage& storage, const json::Value& payload) {
     const std::string id = read_required_string(payload, "prompt_project_id");
     const PromptProject document = load_prompt_project(storage, id);
     std::vector<Mockup> mockups;
@@ -155,11 +209,27 @@ json::Value op_promptproject_export(Storage& storage, const json::Value& payload
             }
         }
     }
-    const std::vector<ExportFile> files = build_export_package(document, mockups);
+    return build_export_package(document, mockups);
+}
+
+}  // namespace
+
+json::Value op_promptproject_export(Storage& storage, const json::Value& payload) {
+    const std::vector<ExportFile> files = export_from_payload(storage, payload);
     json::Value reply = json::Value::object();
     reply["count"] = files.size();
     reply["files"] = export_files_to_value(files);
     return reply;
+}
+
+void op_promptproject_export_text(Storage& storage, const json::Value& payload, std::string& out) {
+    // The files' texts are written where they stand, not copied into a value.
+    const std::vector<ExportFile> files = export_from_payload(storage, payload);
+    out += R"({"count":)";
+    json::write_sorted(out, files.size());
+    out += R"(,"files":)";
+    write_export_files(out, files);
+    out += '}';
 }
 
 json::Value op_promptproject_master_prompt(Storage&, const json::Value& payload) {

@@ -26,27 +26,37 @@ PromptProject read_prompt_project_document_param(const json::Value& payload);
 // promptproject.import_document: the document read by the reading rules and
 // answered whole as {"document": ...}; nothing is stored.
 json::Value op_promptproject_import_document(Storage& storage, const json::Value& payload);
+// Each op with a _text twin answers through it the same reply as compact
+// sorted text, written from its records.
+void op_promptproject_import_document_text(Storage& storage, const json::Value& payload, std::string& out);
 
 // ---- store, evaluation, graph and impact ----
 
 json::Value op_promptproject_create(Storage& storage, const json::Value& payload);
+void op_promptproject_create_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_get(Storage& storage, const json::Value& payload);
+void op_promptproject_get_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_list(Storage& storage, const json::Value& payload);
 json::Value op_promptproject_save(Storage& storage, const json::Value& payload);
+void op_promptproject_save_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_delete(Storage& storage, const json::Value& payload);
 json::Value op_promptproject_versions(Storage& storage, const json::Value& payload);
 json::Value op_promptproject_restore(Storage& storage, const json::Value& payload);
+void op_promptproject_restore_text(Storage& storage, const json::Value& payload, std::string& out);
 // These three read only the payload's document; the database is not touched.
 json::Value op_promptproject_evaluate(Storage& storage, const json::Value& payload);
 void op_promptproject_evaluate_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_graph(Storage& storage, const json::Value& payload);
+void op_promptproject_graph_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_impact(Storage& storage, const json::Value& payload);
+void op_promptproject_impact_text(Storage& storage, const json::Value& payload, std::string& out);
 
 // ---- export, master prompt and diagram layout ----
 
 // The package of the stored prompt project with the loadable stored mockups
 // of its project, as {"count", "files"}; nothing is stored.
 json::Value op_promptproject_export(Storage& storage, const json::Value& payload);
+void op_promptproject_export_text(Storage& storage, const json::Value& payload, std::string& out);
 // {"text": the master prompt of the payload's document}.
 json::Value op_promptproject_master_prompt(Storage& storage, const json::Value& payload);
 // {"document": the payload's document with its diagrams (or the one named by

@@ -14,6 +14,10 @@ json::Value export_files_to_value(const std::vector<ExportFile>& files) {
     return json::to_value(files);
 }
 
+void write_export_files(std::string& out, const std::vector<ExportFile>& files) {
+    json::write_sorted(out, files);
+}
+
 json::Value evaluation_report_to_value(const EvaluationReport& report) {
     return json::to_value(report);
 }

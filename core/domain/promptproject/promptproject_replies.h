@@ -80,6 +80,8 @@ json::Value prompt_project_summaries_to_value(const std::vector<PromptProjectSum
 json::Value prompt_project_versions_to_value(const std::vector<PromptProjectVersion>& rows);
 // The `files` of the export reply, in the order the export made them.
 json::Value export_files_to_value(const std::vector<ExportFile>& files);
+// The same list appended to `out` as its compact sorted text.
+void write_export_files(std::string& out, const std::vector<ExportFile>& files);
 json::Value evaluation_report_to_value(const EvaluationReport& report);
 
 }  // namespace vx

@@ -95,9 +95,13 @@ TEST(ArtifactGraphTest, KeysAreUsedAsWritten) {
       "requirements": [{"id": "r-1", "code": " FR-1", "title": "Uno", "links": ["requirement:FR-1", "requirement:"]}]
     })"));
     ASSERT_EQ(graph.nodes.size(), 3u);
-    EXPECT_EQ(graph.nodes.at("requirement: FR-1").label, "Uno");
-    EXPECT_EQ(graph.nodes.at("requirement:FR-1").label, "FR-1");
-    EXPECT_EQ(graph.nodes.at("requirement:").label, "");
+    ASSERT_NE(graph.find("requirement: FR-1"), nullptr);
+    ASSERT_NE(graph.find("requirement:FR-1"), nullptr);
+    ASSERT_NE(graph.find("requirement:"), nullptr);
+    EXPECT_EQ(graph.find("requirement: FR-1")->label, "Uno");
+    EXPECT_EQ(graph.find("requirement:FR-1")->label, "FR-1");
+    EXPECT_EQ(graph.find("requirement:")->label, "");
+    EXPECT_EQ(graph.find("requirement:FR-2"), nullptr);
     EXPECT_EQ(graph.edges.size(), 2u);
 }
 

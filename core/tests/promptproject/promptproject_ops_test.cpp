@@ -1,11 +1,14 @@
-// promptproject.import_document through the C interface, and the reply
-// records of the prompt-project ops.
+// promptproject.import_document through the C interface, the reply records
+// of the prompt-project ops, and the replies written from records.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "domain/ops/ops.h"
 #include "domain/promptproject/promptproject.h"
 #include "domain/promptproject/promptproject_replies.h"
+#include "domain/store/storage.h"
+#include "evaluation_fixture.h"
 #include "json/json.h"
 #include "support/core_client.h"
 
@@ -93,6 +96,73 @@ TEST(PromptProjectReplies, RowsAndReportInReplyOrder) {
           vx::FindingSeverity::Warning, vx::FindingSeverity::Recommendation, vx::FindingSeverity::Optional})
         severities += json::to_value(severity).get<std::string>() + " ";
     EXPECT_EQ(severities, "critical inconsistency missing warning recommendation optional ");
+}
+
+// The ops answered from their records give the text their value handlers
+// give: every member, in key order, numbers and escapes in the reply forms.
+class TextReplies : public ::testing::Test {
+protected:
+    TextReplies() {
+        document_ = json::parse_text(vx::test::kCleanDocument);
+        document_["name"] = "Tienda \"Uno\"\n\x01ñ";
+        document_["diagrams"][0]["nodes"][0]["x"] = 60.0;
+        document_["diagrams"][0]["nodes"][0]["y"] = 1e-7;
+        document_["diagrams"][0]["nodes"][1]["x"] = -1e16;
+        project_id_ = vx::dispatch_op(storage_, "project.create", {{"name", "Tienda"}})["id"];
+    }
+    std::string text_of(const char* op, const json::Value& payload) {
+        std::string out;
+        vx::dispatch_op_text(storage_, op, payload, out);
+        return out;
+    }
+    std::string value_of(const char* op, const json::Value& payload) {
+        return json::write_compact_sorted(vx::dispatch_op(storage_, op, payload));
+    }
+
+    vx::test::TempDir dir_;
+    vx::Storage storage_ = vx::open_storage(dir_.file("core.db"));
+    json::Value document_;
+    std::string project_id_;
+};
+
+TEST_F(TextReplies, AnswerAsTheValueHandlers) {
+    // A write stamps its own id and times, so its reply is held to the get
+    // that follows it, which is held to its value handler below.
+    const std::string created =
+        text_of("promptproject.create", {{"project_id", project_id_}, {"document", document_}});
+    const std::string id = json::parse_text(created)["id"];
+    const json::Value by_id = {{"prompt_project_id", id}};
+    EXPECT_EQ(text_of("promptproject.get", by_id), created);
+    const std::string saved =
+        text_of("promptproject.save", {{"prompt_project_id", id}, {"document", document_}});
+    EXPECT_EQ(text_of("promptproject.get", by_id), saved);
+    const std::string restored =
+        text_of("promptproject.restore", {{"prompt_project_id", id}, {"revision", 1}});
+    EXPECT_EQ(text_of("promptproject.get", by_id), restored);
+    EXPECT_NE(created, saved);
+
+    const struct {
+        const char* op;
+        json::Value payload;
+    } cases[] = {
+        {"promptproject.import_document", {{"document", document_}}},
+        {"promptproject.get", by_id},
+        {"promptproject.export", by_id},
+        {"promptproject.graph", {{"document", document_}}},
+        // The first reaches most of the graph, the second nothing.
+        {"promptproject.impact", {{"document", document_}, {"target", " entity:Pedido "}}},
+        {"promptproject.impact", {{"document", document_}, {"target", "entity:\"Nada\"\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        const std::string text = text_of(c.op, c.payload);
+        EXPECT_EQ(text, value_of(c.op, c.payload));
+    }
+    EXPECT_EQ(text_of("promptproject.impact", {{"document", document_}, {"target", "entity:Pedido"}})
+                  .find(R"({"affected":[{"depth":1,)"),
+              0u);
+    EXPECT_NE(text_of("promptproject.get", by_id).find(R"("name":"Tienda \"Uno\"\n\u0001ñ")"),
+              std::string::npos);
 }
 
 }  // namespace
