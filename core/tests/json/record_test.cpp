@@ -298,7 +298,8 @@ TEST(JsonRecord, DeepTreesWriteEveryComma) {
         next.children.push_back(std::move(tree));
         next.children.emplace_back();
         tree = std::move(next);
-        compact = R"({"children":[)" + compact + R"(,{"children":[]}]})";
+        compact.insert(0, R"({"children":[)");
+        compact.append(R"(,{"children":[]}]})");
     }
     EXPECT_EQ(to_compact(tree), compact);
     EXPECT_EQ(to_compact(from_text<Tree>(to_pretty(tree))), compact);
