@@ -94,32 +94,7 @@ public:
     bool read_null() const noexcept { return content_.kind == Content::Kind::Null; }
     void read_value(Value& out) const { out = content_to_value(content_); }
 
-    class Seq {
-    public:
-        Seq(const ContentSource& source, const std::vector<Content>& items) noexcept
-            : source_(source), items_(items) {}
-        template <class T, class C = Codec<T>>
-        bool next_element(T& out) {
-            if (!more()) return false;
-            read_element<T, C>(out);
-            return true;
-        }
-        // The same in two steps, so that a list makes room for an element
-        // only once it knows there is one.
-        bool more() const noexcept { return index_ < items_.size(); }
-        template <class T, class C = Codec<T>>
-        void read_element(T& out) {
-            ContentSource element = source_.child(items_[index_++]);
-            C::read(element, out);
-        }
-        std::size_t size_hint() const noexcept { return items_.size(); }
-        std::size_t taken() const noexcept { return index_; }
-
-    private:
-        const ContentSource& source_;
-        const std::vector<Content>& items_;
-        std::size_t index_ = 0;
-    };
+    using Seq = ChildSeq<ContentSource, std::vector<Content>>;
 
     class Map {
     public:

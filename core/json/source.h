@@ -34,6 +34,34 @@ enum class SurplusRule {
     ElementsInSequence,    // "invalid length {n}, expected {N} elements in sequence"
 };
 
+// The elements of a list, read one at a time from a source's children.
+template <class Source, class Items>
+class ChildSeq {
+public:
+    ChildSeq(const Source& source, const Items& items) noexcept : source_(source), items_(items) {}
+    template <class T, class C = Codec<T>>
+    bool next_element(T& out) {
+        if (!more()) return false;
+        read_element<T, C>(out);
+        return true;
+    }
+    // The same in two steps, so that a list makes room for an element
+    // only once it knows there is one.
+    bool more() const noexcept { return index_ < items_.size(); }
+    template <class T, class C = Codec<T>>
+    void read_element(T& out) {
+        Source element = source_.child(items_[index_++]);
+        C::read(element, out);
+    }
+    std::size_t size_hint() const noexcept { return items_.size(); }
+    std::size_t taken() const noexcept { return index_; }
+
+private:
+    const Source& source_;
+    const Items& items_;
+    std::size_t index_ = 0;
+};
+
 class ValueSource {
 public:
     // repeats: the keys the parse met twice (json/repeats.h); a record read
@@ -89,32 +117,7 @@ public:
     bool read_null() const noexcept { return value_.is_null(); }
     void read_value(Value& out) const { out = value_; }
 
-    class Seq {
-    public:
-        Seq(const ValueSource& source, const Value::array_t& items) noexcept
-            : source_(source), items_(items) {}
-        template <class T, class C = Codec<T>>
-        bool next_element(T& out) {
-            if (!more()) return false;
-            read_element<T, C>(out);
-            return true;
-        }
-        // The same in two steps, so that a list makes room for an element
-        // only once it knows there is one.
-        bool more() const noexcept { return index_ < items_.size(); }
-        template <class T, class C = Codec<T>>
-        void read_element(T& out) {
-            ValueSource element = source_.child(items_[index_++]);
-            C::read(element, out);
-        }
-        std::size_t size_hint() const noexcept { return items_.size(); }
-        std::size_t taken() const noexcept { return index_; }
-
-    private:
-        const ValueSource& source_;
-        const Value::array_t& items_;
-        std::size_t index_ = 0;
-    };
+    using Seq = ChildSeq<ValueSource, Value::array_t>;
 
     class Map {
     public:
