@@ -2,12 +2,15 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "domain/blueprint/blueprint.h"
 #include "domain/mockup/mockup_store.h"
 #include "domain/ops/ops.h"
 #include "domain/ops/request_scan.h"
+#include "domain/promptproject/promptproject.h"
+#include "domain/promptproject/promptproject_ops.h"
 #include "json/record.h"
 #include "json/repeats.h"
 #include "json/text_reader.h"
@@ -22,17 +25,23 @@ Storage open_database(std::string_view path) {
 
 namespace {
 
+auto op_named(std::string_view op) {
+    return [op](std::string_view name) { return name == op; };
+}
+
 // A request {"op": <op>, "payload": {...}} read in one pass: the payload
 // member `special` is handed to `read_special` at the reader, the other
-// payload members go into `payload`. It gives true only where the generic
-// reading would give the same op and payload: "op" comes first and names
-// `op`, neither "op", "payload" nor a payload member comes twice, and the
-// whole text is well formed with the nesting budget spent at the same
-// brackets as there (outside what `read_special` reads). Otherwise the
-// generic reading answers alone, with its messages.
-template <class ReadSpecial>
-bool read_request_of(std::string_view text, std::string_view op, std::string_view special, Value& payload,
-                     ReadSpecial read_special) {
+// payload members go into `payload`, their repeated keys recorded in
+// `repeats` when it is given, as the generic reading records them. It gives
+// true only where the generic reading would give the same op and payload: "op"
+// comes first and names an op `takes_op` takes, neither "op", "payload" nor a
+// payload member comes twice, and the whole text is well formed with the
+// nesting budget spent at the same brackets as there (outside what
+// `read_special` reads). Otherwise the generic reading answers alone, with its
+// messages.
+template <class TakesOp, class ReadSpecial>
+bool read_request_of(std::string_view text, TakesOp takes_op, std::string_view special, Value& payload,
+                     json::RepeatedKeys* repeats, ReadSpecial read_special) {
     try {
         json::TextReader reader(text);
         if (reader.peek_blank() != '{') return false;
@@ -45,7 +54,7 @@ bool read_request_of(std::string_view text, std::string_view op, std::string_vie
         reader.parse_object_colon();
         if (reader.peek_blank() != '"') return false;
         reader.eat();
-        if (reader.parse_string() != op) return false;
+        if (!takes_op(reader.parse_string())) return false;
 
         bool payload_seen = false;
         bool special_seen = false;
@@ -80,7 +89,9 @@ bool read_request_of(std::string_view text, std::string_view op, std::string_vie
                 }
                 auto [slot, inserted] = members.try_emplace(std::move(member));
                 if (!inserted) return false;
+                reader.record_repeats(repeats);
                 reader.parse_value(slot->second);
+                reader.record_repeats(nullptr);
             }
             reader.eat();
             reader.leave();
@@ -105,7 +116,7 @@ struct SaveRequest {  // NOLINT(bugprone-exception-escape)
 // differently).
 std::optional<SaveRequest> read_save_request(std::string_view text) {
     SaveRequest request;
-    const bool read = read_request_of(text, "blueprint.save", "document", request.payload,
+    const bool read = read_request_of(text, op_named("blueprint.save"), "document", request.payload, nullptr,
                                       [&](json::TextReader& reader, Value::object_t&, const std::string&) {
                                           json::TextSource source(reader, true);
                                           json::Codec<Document>::read(source, request.document);
@@ -121,7 +132,7 @@ std::optional<SaveRequest> read_save_request(std::string_view text) {
 std::optional<Value> read_import_payload(std::string_view text) {
     Value payload;
     const bool read =
-        read_request_of(text, "blueprint.import", "file", payload,
+        read_request_of(text, op_named("blueprint.import"), "file", payload, nullptr,
                         [](json::TextReader& reader, Value::object_t& members, std::string key) {
                             const bool wrapper = reader.peek_blank() == '{';
                             if (wrapper) reader.leave();
@@ -130,6 +141,34 @@ std::optional<Value> read_import_payload(std::string_view text) {
                         });
     if (!read) return std::nullopt;
     return payload;
+}
+
+// Only allocation can throw in its implicit members.
+struct DocumentRequest {  // NOLINT(bugprone-exception-escape)
+    std::string op;
+    Value payload;
+    json::RepeatedKeys repeats;
+    PromptProject document;
+};
+
+// A prompt-project op that reads its payload's document before any other
+// member, with that document read straight into its record, in its strict
+// form; the long-list refusal has looked over the text before.
+std::optional<DocumentRequest> read_document_request(std::string_view text) {
+    if (text.find(kDocumentScanPrefix) == std::string_view::npos) return std::nullopt;
+    DocumentRequest request;
+    const auto takes_op = [&](std::string_view name) {
+        const OpEntry* entry = find_op_entry(name);
+        if (entry == nullptr || entry->document_scan != DocumentScan::always) return false;
+        request.op = name;
+        return true;
+    };
+    const bool read = read_request_of(text, takes_op, "document", request.payload, &request.repeats,
+                                      [&](json::TextReader& reader, Value::object_t&, const std::string&) {
+                                          read_prompt_project_request_text(reader, request.document);
+                                      });
+    if (!read) return std::nullopt;
+    return request;
 }
 
 CoreError reply_too_large(const std::string& size) {
@@ -178,6 +217,14 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
         return;
     }
     refuse_long_document_list(text);
+    if (auto document_request = read_document_request(text)) {
+        const std::lock_guard<std::mutex> guard(lock);
+        const json::RepeatedKeysScope scope(document_request->repeats);
+        const GivenDocumentScope given(document_request->document);
+        run_held(storage, data,
+                 [&] { dispatch_op_text(storage, document_request->op, document_request->payload, data); });
+        return;
+    }
 
     // Repeated keys are kept as the later value and recorded, for the readers
     // that refuse them.

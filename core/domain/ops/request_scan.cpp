@@ -21,6 +21,12 @@ using Found = std::optional<std::size_t>;
 // object) first.
 Found scan_value(json::TextReader& reader, std::size_t limit) {
     const int c = reader.peek_blank();
+    if (c == '"') {
+        // Judged as the parse judges it, with nothing kept.
+        reader.eat();
+        reader.parse_string();
+        return std::nullopt;
+    }
     if (c != '[' && c != '{') {
         // Read as the parse reads it: skipping takes numbers it refuses.
         json::Value scalar;

@@ -16,6 +16,11 @@ PromptProject read_prompt_project_text(json::TextReader& reader) {
     return json::read_text<PromptProject>(reader);
 }
 
+void read_prompt_project_request_text(json::TextReader& reader, PromptProject& out) {
+    json::TextSource source(reader, true);
+    json::Codec<PromptProject>::read(source, out);
+}
+
 Diagram read_diagram_value(const json::Value& value) {
     return json::from_value<Diagram>(value);
 }

@@ -51,6 +51,11 @@ PromptProject read_prompt_project_value(const json::Value& value);
 // From text at the reader's position; stops past the document's closing
 // bracket and leaves what follows to the caller. Messages end with the position.
 PromptProject read_prompt_project_text(json::TextReader& reader);
+// A request's document at the reader's position, read straight from the
+// request text: a key met twice is refused, and a member no record knows is
+// parsed in full, so it takes no text the payload reading refuses, and what it
+// takes reads as read_prompt_project_value reads the parsed payload.
+void read_prompt_project_request_text(json::TextReader& reader, PromptProject& out);
 // One element of the document's diagrams (the diagram layout reads them one by one).
 Diagram read_diagram_value(const json::Value& value);
 

@@ -16,42 +16,35 @@
 namespace vx {
 namespace {
 
-std::string node_id(std::string_view kind, std::string_view key) {
-    std::string id;
-    id.reserve(kind.size() + 1 + key.size());
-    id.append(kind).append(":").append(key);
-    return id;
-}
-
 class GraphBuilder {
 public:
-    // The first insertion of an id fixes its kind and label.
-    const std::string& node(std::string_view kind, std::string_view key, std::string_view label) {
-        return insert(node_id(kind, key), kind, label);
-    }
-
-    const std::string& insert(std::string id, std::string_view kind, std::string_view label) {
-        auto found = nodes_.find(id);
-        if (found == nodes_.end())
-            found = nodes_.emplace(std::move(id), ArtifactNode{std::string(kind), std::string(label)}).first;
-        return found->first;
+    // The position of the node "kind:key"; its first insertion fixes its kind
+    // and label.
+    std::size_t node(std::string_view kind, std::string_view key, std::string_view label) {
+        id_.assign(kind).append(":").append(key);
+        const auto found = positions_.find(id_);
+        if (found != positions_.end()) return found->second;
+        const std::size_t position = nodes_.size();
+        auto& added = nodes_.emplace_back(id_, ArtifactNode{std::string(kind), std::string(label)});
+        positions_.emplace(added.first, position);
+        return position;
     }
 
     // The target node is inserted first; a self-reference adds no edge.
-    void edge(const std::string& from, std::string_view to_kind, std::string_view to_key,
-              std::string_view kind, std::string reason) {
+    void edge(std::size_t from, std::string_view to_kind, std::string_view to_key, std::string_view kind,
+              std::string reason) {
         edge_to(from, node(to_kind, to_key, to_key), kind, std::move(reason));
     }
 
-    void edge_to(const std::string& from, const std::string& to, std::string_view kind, std::string reason) {
-        if (from == to || to.empty()) return;
-        graph_.edges.push_back(ArtifactEdge{from, to, std::string(kind), std::move(reason)});
+    void edge_to(std::size_t from, std::size_t to, std::string_view kind, std::string reason) {
+        if (from == to) return;
+        edges_.push_back(ArtifactEdge{from, to, kind, std::move(reason)});
     }
 
     // kind:value links, both parts trimmed; no colon or a blank kind is no link.
     // `reason` gets the link text as written.
     template <class Reason>
-    void links(const std::string& from, const std::vector<std::string>& links, Reason&& reason) {
+    void links(std::size_t from, const std::vector<std::string>& links, Reason&& reason) {
         for (const std::string& link : links) {
             const std::optional<Link> parts = split_link(link);
             if (!parts || parts->kind.empty()) continue;
@@ -59,30 +52,48 @@ public:
         }
     }
 
-    // The nodes in id order; ids are looked up by hash while the graph is
-    // built, since every edge looks up its target.
+    // The nodes in id order, the edges' ends moved with them.
     ArtifactGraph take() {
-        graph_.nodes.reserve(nodes_.size());
-        while (!nodes_.empty()) {
-            auto node = nodes_.extract(nodes_.begin());
-            graph_.nodes.emplace_back(std::move(node.key()), std::move(node.mapped()));
+        std::vector<std::size_t> order(nodes_.size());
+        for (std::size_t at = 0; at < order.size(); ++at)
+            order[at] = at;
+        std::ranges::sort(order, {}, [this](std::size_t at) -> std::string_view { return nodes_[at].first; });
+        std::vector<std::size_t> moved_to(order.size());
+        ArtifactGraph graph;
+        graph.nodes.reserve(order.size());
+        for (const std::size_t at : order) {
+            moved_to[at] = graph.nodes.size();
+            graph.nodes.push_back(std::move(nodes_[at]));
         }
-        std::ranges::sort(graph_.nodes, {}, &std::pair<std::string, ArtifactNode>::first);
-        return std::move(graph_);
+        for (ArtifactEdge& edge : edges_) {
+            edge.from = moved_to[edge.from];
+            edge.to = moved_to[edge.to];
+        }
+        graph.edges = std::move(edges_);
+        return graph;
     }
 
 private:
-    // References to the ids stay put as the table grows.
-    std::unordered_map<std::string, ArtifactNode> nodes_;
-    ArtifactGraph graph_;
+    // In insertion order; a deque keeps each id where it is, for the views
+    // of the lookup table.
+    std::deque<std::pair<std::string, ArtifactNode>> nodes_;
+    std::unordered_map<std::string_view, std::size_t> positions_;
+    std::vector<ArtifactEdge> edges_;
+    std::string id_;  // the id being looked up
 };
 
 }  // namespace
 
-const ArtifactNode* ArtifactGraph::find(std::string_view id) const {
+std::size_t ArtifactGraph::position(std::string_view id) const {
     const auto found = std::ranges::lower_bound(
         nodes, id, {}, [](const auto& node) { return std::string_view(node.first); });
-    return found != nodes.end() && found->first == id ? &found->second : nullptr;
+    return found != nodes.end() && found->first == id ? static_cast<std::size_t>(found - nodes.begin())
+                                                      : nodes.size();
+}
+
+const ArtifactNode* ArtifactGraph::find(std::string_view id) const {
+    const std::size_t at = position(id);
+    return at < nodes.size() ? &nodes[at].second : nullptr;
 }
 
 ArtifactGraph build_artifact_graph(const PromptProject& document) {
@@ -96,12 +107,12 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
 
     for (const Requirement& requirement : document.requirements) {
         const std::string& key = is_blank_text(requirement.code) ? requirement.id : requirement.code;
-        const std::string& self = graph.node("requirement", key, requirement.title);
+        const std::size_t self = graph.node("requirement", key, requirement.title);
         graph.links(self, requirement.links, cites(key));
     }
 
     for (const Process& process : document.processes) {
-        const std::string& self = graph.node("process", process.id, process.name);
+        const std::size_t self = graph.node("process", process.id, process.name);
         for (const std::string_view entry : find_listed_id_next(process, entity_names)) {
             graph.edge(self, "entity", entry, "io",
                        fill_template("«{}» lee/escribe «{}»", {process.name, entry}));
@@ -110,7 +121,7 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
     }
 
     for (const Entity& entity : document.data_model.entities) {
-        const std::string& self = graph.node("entity", entity.name, entity.name);
+        const std::size_t self = graph.node("entity", entity.name, entity.name);
         for (const Field& field : entity.fields) {
             const std::size_t dot = field.references.find('.');
             if (field.key != "foreign" || dot == std::string::npos) continue;
@@ -121,13 +132,13 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
     }
 
     for (const Relation& relation : document.data_model.relations) {
-        const std::string& from = graph.node("entity", relation.from, relation.from);
+        const std::size_t from = graph.node("entity", relation.from, relation.from);
         graph.edge(from, "entity", relation.to, "relation",
                    fill_template("relación {} declarada", {relation.kind}));
     }
 
     for (const TestCase& test : document.testing.cases) {
-        const std::string& self = graph.node("test", test.id, test.title);
+        const std::size_t self = graph.node("test", test.id, test.title);
         if (is_blank_text(test.requirement)) continue;
         graph.edge(self, "requirement", test.requirement, "covered-by",
                    fill_template("la prueba «{}» verifica «{}»", {test.id, test.requirement}));
@@ -137,7 +148,7 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
         graph.node("mockup", mockup.mockup_id, mockup.name);
 
     for (const Diagram& diagram : document.diagrams) {
-        const std::string& self = graph.node("diagram", diagram.id, diagram.title);
+        const std::size_t self = graph.node("diagram", diagram.id, diagram.title);
         for (const DiagramNode& node : diagram.nodes) {
             graph.links(self, node.links, [&](std::string_view link) {
                 return fill_template("el nodo «{}» del diagrama «{}» cita «{}»",
@@ -147,10 +158,10 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
     }
 
     for (const Component& component : document.components) {
-        const std::string& self = graph.node("component", component.id, component.name);
+        const std::size_t self = graph.node("component", component.id, component.name);
         graph.links(self, component.links, cites(component.name));
         for (const ApiSpec& api : component.apis) {
-            const std::string& api_node = graph.node("api", fill_template("{}/{}", {component.id, api.id}),
+            const std::size_t api_node = graph.node("api", fill_template("{}/{}", {component.id, api.id}),
                                                      fill_template("{} {}", {api.method, api.path}));
             graph.edge_to(api_node, self, "part-of",
                           fill_template("la API pertenece a «{}»", {component.name}));
@@ -160,7 +171,7 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
     }
 
     for (const BuildTask& task : document.tasks) {
-        const std::string& self = graph.node("task", task.id, task.title);
+        const std::size_t self = graph.node("task", task.id, task.title);
         for (const std::string& entry : task.depends_on)
             graph.edge(self, "task", entry, "depends-on",
                        fill_template("«{}» depende de «{}»", {task.title, entry}));
@@ -185,7 +196,10 @@ json::Value prompt_project_graph(const PromptProject& document) {
         nodes.push_back({{"id", id}, {"kind", node.kind}, {"label", node.label}});
     json::Value edges = json::Value::array();
     for (const ArtifactEdge& edge : graph.edges)
-        edges.push_back({{"from", edge.from}, {"to", edge.to}, {"kind", edge.kind}, {"reason", edge.reason}});
+        edges.push_back({{"from", graph.id(edge.from)},
+                         {"to", graph.id(edge.to)},
+                         {"kind", edge.kind},
+                         {"reason", edge.reason}});
     return {{"nodes", std::move(nodes)}, {"edges", std::move(edges)}};
 }
 
@@ -199,13 +213,13 @@ void write_prompt_project_graph(std::string& out, const PromptProject& document)
     for (const ArtifactEdge& edge : graph.edges) {
         out += first ? R"({"from":)" : R"(,{"from":)";
         first = false;
-        json::write_string(out, edge.from);
+        json::write_string(out, graph.id(edge.from));
         out += R"(,"kind":)";
         json::write_string(out, edge.kind);
         out += R"(,"reason":)";
         json::write_string(out, edge.reason);
         out += R"(,"to":)";
-        json::write_string(out, edge.to);
+        json::write_string(out, graph.id(edge.to));
         out += '}';
     }
     out += R"(],"nodes":[)";
@@ -227,30 +241,31 @@ ImpactReport impact_of(const PromptProject& document, std::string_view target) {
     ImpactReport report;
     report.target = trim_white_space(target);
     const ArtifactGraph graph = build_artifact_graph(document);
-    report.known = graph.find(report.target) != nullptr;
+    const std::size_t start = graph.position(report.target);
+    report.known = start < graph.nodes.size();
+    if (!report.known) return report;
 
-    std::unordered_map<std::string_view, std::vector<std::size_t>> incoming;
+    std::vector<std::vector<std::size_t>> incoming(graph.nodes.size());
     for (std::size_t at = 0; at < graph.edges.size(); ++at)
         incoming[graph.edges[at].to].push_back(at);
 
-    std::unordered_set<std::string_view> visited{report.target};
-    std::deque<std::pair<std::string_view, std::size_t>> queue{{report.target, 0}};
+    std::vector<bool> visited(graph.nodes.size());
+    visited[start] = true;
+    std::deque<std::pair<std::size_t, std::size_t>> queue{{start, 0}};
     while (!queue.empty()) {
         const auto [current, depth] = queue.front();
         queue.pop_front();
-        const auto edges = incoming.find(current);
-        if (edges == incoming.end()) continue;
-        for (std::size_t at : edges->second) {
+        for (const std::size_t at : incoming[current]) {
             const ArtifactEdge& edge = graph.edges[at];
-            if (!visited.insert(edge.from).second) continue;
+            if (visited[edge.from]) continue;
+            visited[edge.from] = true;
+            const auto& [id, node] = graph.nodes[edge.from];
             AffectedArtifact& affected = report.affected.emplace_back();
-            affected.id = edge.from;
-            if (const ArtifactNode* node = graph.find(edge.from)) {
-                affected.kind = node->kind;
-                affected.label = node->label;
-            }
+            affected.id = id;
+            affected.kind = node.kind;
+            affected.label = node.label;
             affected.reason = edge.reason;
-            affected.via = std::string(current);
+            affected.via = graph.id(current);
             affected.depth = depth + 1;
             queue.emplace_back(edge.from, depth + 1);
         }

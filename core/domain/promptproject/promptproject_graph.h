@@ -20,9 +20,11 @@ struct ArtifactNode {
 };
 
 struct ArtifactEdge {
-    std::string from;
-    std::string to;
-    std::string kind;
+    // Positions in the graph's nodes.
+    std::size_t from = 0;
+    std::size_t to = 0;
+    // One of the builder's fixed kinds.
+    std::string_view kind;
     std::string reason;
 };
 
@@ -32,8 +34,11 @@ struct ArtifactGraph {
     // In the order they were added; repeats are kept.
     std::vector<ArtifactEdge> edges;
 
+    // The position of the node of `id` in `nodes`, or nodes.size().
+    std::size_t position(std::string_view id) const;
     // The node of `id`, or null.
     const ArtifactNode* find(std::string_view id) const;
+    const std::string& id(std::size_t position) const { return nodes[position].first; }
 };
 
 // Never fails: a reference to nothing becomes a node of its own.

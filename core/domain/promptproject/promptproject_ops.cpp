@@ -38,7 +38,16 @@ void refuse_long_lists(const json::Value& document) {
     }
 }
 
+thread_local PromptProject* given_document = nullptr;
+
 }  // namespace
+
+GivenDocumentScope::GivenDocumentScope(PromptProject& document) noexcept
+    : previous_(std::exchange(given_document, &document)) {}
+
+GivenDocumentScope::~GivenDocumentScope() {
+    given_document = previous_;
+}
 
 CoreError long_document_list_error(std::size_t items) {
     return CoreError::invalid_argument("invalid promptproject document: a list holds " +
@@ -47,6 +56,7 @@ CoreError long_document_list_error(std::size_t items) {
 }
 
 PromptProject read_prompt_project_document_param(const json::Value& payload) {
+    if (PromptProject* given = std::exchange(given_document, nullptr)) return std::move(*given);
     const json::Value* document = find_member(payload, "document");
     if (document == nullptr) throw missing_document_field_error();
     refuse_long_lists(*document);
@@ -55,6 +65,10 @@ PromptProject read_prompt_project_document_param(const json::Value& payload) {
     } catch (const json::DecodeError& error) {
         throw invalid_prompt_project_error(error.what());
     }
+}
+
+bool has_prompt_project_document_param(const json::Value& payload) {
+    return given_document != nullptr || find_member(payload, "document") != nullptr;
 }
 
 json::Value op_promptproject_import_document(Storage&, const json::Value& payload) {
@@ -79,7 +93,7 @@ PromptProject create_from_payload(Storage& storage, const json::Value& payload) 
     const std::string name = read_optional_string(payload, "name");
     std::optional<PromptProject> document;
     // Only a present member is read; null included, it must read as a document.
-    if (find_member(payload, "document") != nullptr) document = read_prompt_project_document_param(payload);
+    if (has_prompt_project_document_param(payload)) document = read_prompt_project_document_param(payload);
     return create_prompt_project(storage, project_id, name, std::move(document));
 }
 

@@ -138,5 +138,56 @@ TEST_F(PromptProjectRepeatedKeys, OnlyTheLastValueIsRead) {
               "invalid proposal: duplicate field `module`");
 }
 
+// A request whose document is read straight from its text answers as the
+// generic reading of the whole request would: a later op, payload or document
+// replaces the earlier one, a member nobody reads still counts against the
+// nesting limit and the escape rules, a long list anywhere in the document is
+// refused, and the payload's other members keep their repeated keys on record.
+TEST_F(PromptProjectRepeatedKeys, DocumentRequestsReadAsAnyRequest) {
+    const std::string doc =
+        R"({"name":"Tienda","requirements":[{"id":"r1","code":"FR-1","title":"Uno","links":["entity:Cliente"]}]})";
+    const std::string graph = R"({"op":"promptproject.graph","payload":)";
+    const std::string deep = std::string(121, '[') + std::string(121, ']');
+    std::string long_list = "0";
+    for (int i = 0; i < 100000; ++i)
+        long_list += ",0";
+    const struct {
+        std::string request;
+        const char* pointer;  // into the reply
+        const char* expected;
+    } cases[] = {
+        {graph + R"({"document":)" + doc + "}}", "/data/edges/0/to", R"("entity:Cliente")"},
+        {R"({"payload":{"document":)" + doc + R"(},"op":"promptproject.graph"})", "/data/nodes/1/label",
+         R"("Uno")"},
+        {graph + R"({"document":)" + doc + R"(},"op":"promptproject.seed_tasks"})", "/data/tasks/0/id",
+         R"("t-00-cimientos")"},
+        {graph + R"({"document":)" + doc + R"(,"document":{"name":"Otra"}}})", "/data/nodes", "[]"},
+        {graph + R"({"document":{"name":"Otra"}},"payload":{"document":)" + doc + "}}", "/data/nodes/0/id",
+         R"("entity:Cliente")"},
+        {R"({"op":"promptproject.\u0067raph","payload":{"document":)" + doc + "}}", "/data/edges/0/from",
+         R"("requirement:FR-1")"},
+        {graph + R"({"document":{"extra":[[[)" + deep + "]]]}}}", "/data/nodes", "[]"},
+        {graph + R"({"document":{"extra":[[[[)" + deep + "]]]]}}}", "/error/message",
+         R"("JSON de solicitud inválido: recursion limit exceeded at line 1 column 184")"},
+        {graph + R"({"document":{"name":"x","extra":"\udc00"}}})", "/error/message",
+         R"("JSON de solicitud inválido: lone leading surrogate in hex escape at line 1 column 77")"},
+        {graph + R"({"document":{"extra":[)" + long_list + "]}}}", "/error/message",
+         R"x("invalid promptproject document: a list holds 100001 items (at most 100000)")x"},
+        {graph + R"({"document":null}})", "/error/message",
+         R"("invalid promptproject document: invalid type: null, expected struct PromptProject")"},
+        {R"({"op":"promptproject.impact","payload":{"document":)" + doc +
+             R"(,"x":{"a":1,"a":2},"target":" entity:Cliente "}})",
+         "/data/affected/0/via", R"("entity:Cliente")"},
+        {R"({"op":"promptproject.apply_proposal","payload":{"document":)" + doc +
+             R"(,"proposal":{"module":"notes","module":"notes"}}})",
+         "/error/message", R"("invalid proposal: duplicate field `module`")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 200));
+        const Json reply = Json::parse(execute(handle_.get(), c.request));
+        EXPECT_EQ(reply.value(Json::json_pointer(c.pointer), Json()), Json::parse(c.expected)) << reply.dump();
+    }
+}
+
 }  // namespace
 }  // namespace vx::test
