@@ -52,6 +52,16 @@ public:
         }
     }
 
+    // The position of the node `id` in insertion order, if there is one.
+    std::optional<std::size_t> find(std::string_view id) const {
+        const auto found = positions_.find(id);
+        if (found == positions_.end()) return std::nullopt;
+        return found->second;
+    }
+    const std::pair<std::string, ArtifactNode>& at(std::size_t position) const { return nodes_[position]; }
+    std::size_t size() const noexcept { return nodes_.size(); }
+    const std::vector<ArtifactEdge>& edges() const noexcept { return edges_; }
+
     // The nodes in id order, the edges' ends moved with them.
     ArtifactGraph take() {
         std::vector<std::size_t> order(nodes_.size());
@@ -84,20 +94,16 @@ private:
 
 }  // namespace
 
-std::size_t ArtifactGraph::position(std::string_view id) const {
+const ArtifactNode* ArtifactGraph::find(std::string_view id) const {
     const auto found = std::ranges::lower_bound(
         nodes, id, {}, [](const auto& node) { return std::string_view(node.first); });
-    return found != nodes.end() && found->first == id ? static_cast<std::size_t>(found - nodes.begin())
-                                                      : nodes.size();
+    return found != nodes.end() && found->first == id ? &found->second : nullptr;
 }
 
-const ArtifactNode* ArtifactGraph::find(std::string_view id) const {
-    const std::size_t at = position(id);
-    return at < nodes.size() ? &nodes[at].second : nullptr;
-}
+namespace {
 
-ArtifactGraph build_artifact_graph(const PromptProject& document) {
-    GraphBuilder graph;
+// Every node and edge of the document, in the order the reply lists edges.
+void add_document(GraphBuilder& graph, const PromptProject& document) {
     std::unordered_set<std::string_view> entity_names;
     for (const Entity& entity : document.data_model.entities)
         entity_names.insert(entity.name);
@@ -186,6 +192,13 @@ ArtifactGraph build_artifact_graph(const PromptProject& document) {
                        fill_template("«{}» construye «{}»", {task.title, entry}));
         graph.links(self, task.links, cites(task.title));
     }
+}
+
+}  // namespace
+
+ArtifactGraph build_artifact_graph(const PromptProject& document) {
+    GraphBuilder graph;
+    add_document(graph, document);
     return graph.take();
 }
 
@@ -240,32 +253,43 @@ void write_prompt_project_graph(std::string& out, const PromptProject& document)
 ImpactReport impact_of(const PromptProject& document, std::string_view target) {
     ImpactReport report;
     report.target = trim_white_space(target);
-    const ArtifactGraph graph = build_artifact_graph(document);
-    const std::size_t start = graph.position(report.target);
-    report.known = start < graph.nodes.size();
+    // The walk needs no id order: it looks in the builder's own table.
+    GraphBuilder graph;
+    add_document(graph, document);
+    const std::optional<std::size_t> start = graph.find(report.target);
+    report.known = start.has_value();
     if (!report.known) return report;
 
-    std::vector<std::vector<std::size_t>> incoming(graph.nodes.size());
-    for (std::size_t at = 0; at < graph.edges.size(); ++at)
-        incoming[graph.edges[at].to].push_back(at);
+    // The edges into each node, in edge order: those into node n stand at
+    // incoming[first[n]] up to incoming[first[n + 1]].
+    const std::vector<ArtifactEdge>& edges = graph.edges();
+    std::vector<std::size_t> first(graph.size() + 1);
+    for (const ArtifactEdge& edge : edges)
+        ++first[edge.to + 1];
+    for (std::size_t n = 1; n < first.size(); ++n)
+        first[n] += first[n - 1];
+    std::vector<std::size_t> incoming(edges.size());
+    std::vector<std::size_t> filled(first.begin(), first.end() - 1);
+    for (std::size_t at = 0; at < edges.size(); ++at)
+        incoming[filled[edges[at].to]++] = at;
 
-    std::vector<bool> visited(graph.nodes.size());
-    visited[start] = true;
-    std::deque<std::pair<std::size_t, std::size_t>> queue{{start, 0}};
+    std::vector<bool> visited(graph.size());
+    visited[*start] = true;
+    std::deque<std::pair<std::size_t, std::size_t>> queue{{*start, 0}};
     while (!queue.empty()) {
         const auto [current, depth] = queue.front();
         queue.pop_front();
-        for (const std::size_t at : incoming[current]) {
-            const ArtifactEdge& edge = graph.edges[at];
+        for (std::size_t in = first[current]; in < first[current + 1]; ++in) {
+            const ArtifactEdge& edge = edges[incoming[in]];
             if (visited[edge.from]) continue;
             visited[edge.from] = true;
-            const auto& [id, node] = graph.nodes[edge.from];
+            const auto& [id, node] = graph.at(edge.from);
             AffectedArtifact& affected = report.affected.emplace_back();
             affected.id = id;
             affected.kind = node.kind;
             affected.label = node.label;
             affected.reason = edge.reason;
-            affected.via = graph.id(current);
+            affected.via = graph.at(current).first;
             affected.depth = depth + 1;
             queue.emplace_back(edge.from, depth + 1);
         }

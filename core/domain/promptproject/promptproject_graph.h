@@ -34,8 +34,6 @@ struct ArtifactGraph {
     // In the order they were added; repeats are kept.
     std::vector<ArtifactEdge> edges;
 
-    // The position of the node of `id` in `nodes`, or nodes.size().
-    std::size_t position(std::string_view id) const;
     // The node of `id`, or null.
     const ArtifactNode* find(std::string_view id) const;
     const std::string& id(std::size_t position) const { return nodes[position].first; }

@@ -1,5 +1,7 @@
 #include "domain/promptproject/promptproject_replies.h"
 
+#include <cstddef>
+
 namespace vx {
 
 json::Value prompt_project_summaries_to_value(const std::vector<PromptProjectSummary>& rows) {
@@ -15,6 +17,13 @@ json::Value export_files_to_value(const std::vector<ExportFile>& files) {
 }
 
 void write_export_files(std::string& out, const std::vector<ExportFile>& files) {
+    // The texts make up the reply: room for them once, with their keys and a
+    // share for escaped line ends, saves growing a reply of megabytes step
+    // by step.
+    std::size_t room = out.size();
+    for (const ExportFile& file : files)
+        room += file.path.size() + file.content.size() + file.content.size() / 8 + 32;
+    out.reserve(room);
     json::write_sorted(out, files);
 }
 
