@@ -1,11 +1,16 @@
 #include "domain/lib.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "domain/blueprint/blueprint.h"
+#include "domain/common/given_document.h"
+#include "domain/mockup/mockup.h"
+#include "domain/mockup/mockup_ops.h"
 #include "domain/mockup/mockup_store.h"
 #include "domain/ops/ops.h"
 #include "domain/ops/request_scan.h"
@@ -144,31 +149,54 @@ std::optional<Value> read_import_payload(std::string_view text) {
 }
 
 // Only allocation can throw in its implicit members.
+template <class Document>
 struct DocumentRequest {  // NOLINT(bugprone-exception-escape)
     std::string op;
     Value payload;
     json::RepeatedKeys repeats;
-    PromptProject document;
+    Document document;
 };
 
-// A prompt-project op that reads its payload's document before any other
-// member, with that document read straight into its record, in its strict
-// form; the long-list refusal has looked over the text before.
-std::optional<DocumentRequest> read_document_request(std::string_view text) {
-    if (text.find(kDocumentScanPrefix) == std::string_view::npos) return std::nullopt;
-    DocumentRequest request;
-    const auto takes_op = [&](std::string_view name) {
-        const OpEntry* entry = find_op_entry(name);
-        if (entry == nullptr || entry->document_scan != DocumentScan::always) return false;
+// An op that `takes_op` names, one that reads its payload's document before
+// any other member, with that document read straight into its record by
+// `read_document` (in its strict form).
+template <class Document, class TakesOp, class ReadDocument>
+std::optional<DocumentRequest<Document>> read_document_request(std::string_view text, TakesOp takes_op,
+                                                               ReadDocument read_document) {
+    DocumentRequest<Document> request;
+    const auto takes = [&](std::string_view name) {
+        if (!takes_op(name)) return false;
         request.op = name;
         return true;
     };
-    const bool read = read_request_of(text, takes_op, "document", request.payload, &request.repeats,
+    const bool read = read_request_of(text, takes, "document", request.payload, &request.repeats,
                                       [&](json::TextReader& reader, Value::object_t&, const std::string&) {
-                                          read_prompt_project_request_text(reader, request.document);
+                                          read_document(reader, request.document);
                                       });
     if (!read) return std::nullopt;
     return request;
+}
+
+// The prompt-project ops whose document is read first; the long-list
+// refusal has looked over the text before.
+bool reads_prompt_project_first(std::string_view op) {
+    const OpEntry* entry = find_op_entry(op);
+    return entry != nullptr && entry->document_scan == DocumentScan::always;
+}
+
+bool reads_mockup_first(std::string_view op) {
+    return std::ranges::find(kMockupDocumentOps, op) != std::end(kMockupDocumentOps);
+}
+
+// Runs a request read by read_document_request, as the generic reading runs
+// its op and payload.
+template <class Document>
+void run_document_request(std::mutex& lock, Storage& storage, DocumentRequest<Document>& request,
+                          std::string& data) {
+    const std::lock_guard<std::mutex> guard(lock);
+    const json::RepeatedKeysScope scope(request.repeats);
+    const GivenDocument<Document> given(request.document);
+    run_held(storage, data, [&] { dispatch_op_text(storage, request.op, request.payload, data); });
 }
 
 CoreError reply_too_large(const std::string& size) {
@@ -217,13 +245,20 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
         return;
     }
     refuse_long_document_list(text);
-    if (auto document_request = read_document_request(text)) {
-        const std::lock_guard<std::mutex> guard(lock);
-        const json::RepeatedKeysScope scope(document_request->repeats);
-        const GivenDocumentScope given(document_request->document);
-        run_held(storage, data,
-                 [&] { dispatch_op_text(storage, document_request->op, document_request->payload, data); });
-        return;
+    // A text that does not spell an area's prefix names none of its ops but
+    // through escapes, which the generic reading takes.
+    if (text.find(kDocumentScanPrefix) != std::string_view::npos) {
+        if (auto request = read_document_request<PromptProject>(text, reads_prompt_project_first,
+                                                                read_prompt_project_request_text)) {
+            run_document_request(lock, storage, *request, data);
+            return;
+        }
+    }
+    if (text.find("mockup.") != std::string_view::npos) {
+        if (auto request = read_document_request<MockupDoc>(text, reads_mockup_first, read_mockup_request_text)) {
+            run_document_request(lock, storage, *request, data);
+            return;
+        }
     }
 
     // Repeated keys are kept as the later value and recorded, for the readers

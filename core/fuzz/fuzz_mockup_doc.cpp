@@ -1,6 +1,7 @@
 // libFuzzer target over the reader of stored mockup documents: any text is
 // read or refused with the corrupt-document error; what reads is written back
-// byte-stably, reads the same from a payload, validates and lays out.
+// byte-stably, reads the same from a payload and from a request's text,
+// validates and lays out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "domain/mockup/mockup_layout.h"
 #include "domain/mockup/mockup_validation.h"
 #include "json/json.h"
+#include "json/text_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -35,6 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         value = nullptr;
     }
     if (!value.is_null() && !(vx::mockup_doc_from_value(value) == doc)) __builtin_trap();
+
+    // The request form of the reader takes only what the parse takes, and
+    // reads it as the payload reading does.
+    vx::MockupDoc direct;
+    try {
+        vx::json::TextReader reader(text);
+        vx::read_mockup_request_text(reader, direct);
+        reader.end();
+        if (value.is_null() || !(direct == doc)) __builtin_trap();
+    } catch (const vx::json::DecodeError&) {
+    }
 
     vx::validate_mockup(doc, {"n-1"});
     vx::resolve_document_layout(doc);

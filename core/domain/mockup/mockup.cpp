@@ -10,6 +10,11 @@ MockupDoc mockup_doc_from_value(const json::Value& value) {
     return json::from_value<MockupDoc>(value);
 }
 
+void read_mockup_request_text(json::TextReader& reader, MockupDoc& out) {
+    json::TextSource source(reader, true);
+    json::Codec<MockupDoc>::read(source, out);
+}
+
 MockupDoc mockup_doc_from_json(std::string_view text) {
     try {
         return json::from_text<MockupDoc>(text);

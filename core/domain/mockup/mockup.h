@@ -169,6 +169,12 @@ inline constexpr std::int64_t kMockupSchemaVersion = 2;
 // Reads the payload member `document`; throws json::DecodeError with the
 // reader's message, which carries no position.
 MockupDoc mockup_doc_from_value(const json::Value& value);
+// A request's document at the reader's position, read straight from the
+// request text: a key met twice is refused, and a member no record knows is
+// parsed in full, so it takes no text the payload reading refuses, and what it
+// takes reads as mockup_doc_from_value reads the parsed payload. Throws
+// json::DecodeError.
+void read_mockup_request_text(json::TextReader& reader, MockupDoc& out);
 // Reads a stored document_json; any failure is invalid_argument
 // "corrupt mockup document: {message} at line L column C".
 MockupDoc mockup_doc_from_json(std::string_view text);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/common/given_document.h"
 #include "domain/common/payload.h"
 #include "domain/mockup/mockup.h"
 #include "domain/mockup/mockup_layout.h"
@@ -18,8 +19,10 @@ namespace vx {
 
 namespace {
 
-// The payload member "document", read before any other member of the op.
+// The payload member "document", or the given one, read before any other
+// member of the op.
 MockupDoc read_mockup_document_param(const Value& payload) {
+    if (MockupDoc* given = GivenDocument<MockupDoc>::take()) return std::move(*given);
     const Value* member = find_member(payload, "document");
     if (member == nullptr) throw missing_document_error();
     try {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/common/given_document.h"
 #include "domain/common/payload.h"
 #include "domain/common/reply.h"
 #include "domain/mockup/mockup_store.h"
@@ -38,16 +39,7 @@ void refuse_long_lists(const json::Value& document) {
     }
 }
 
-thread_local PromptProject* given_document = nullptr;
-
 }  // namespace
-
-GivenDocumentScope::GivenDocumentScope(PromptProject& document) noexcept
-    : previous_(std::exchange(given_document, &document)) {}
-
-GivenDocumentScope::~GivenDocumentScope() {
-    given_document = previous_;
-}
 
 CoreError long_document_list_error(std::size_t items) {
     return CoreError::invalid_argument("invalid promptproject document: a list holds " +
@@ -56,7 +48,7 @@ CoreError long_document_list_error(std::size_t items) {
 }
 
 PromptProject read_prompt_project_document_param(const json::Value& payload) {
-    if (PromptProject* given = std::exchange(given_document, nullptr)) return std::move(*given);
+    if (PromptProject* given = GivenDocument<PromptProject>::take()) return std::move(*given);
     const json::Value* document = find_member(payload, "document");
     if (document == nullptr) throw missing_document_field_error();
     refuse_long_lists(*document);
@@ -68,7 +60,7 @@ PromptProject read_prompt_project_document_param(const json::Value& payload) {
 }
 
 bool has_prompt_project_document_param(const json::Value& payload) {
-    return given_document != nullptr || find_member(payload, "document") != nullptr;
+    return GivenDocument<PromptProject>::given() || find_member(payload, "document") != nullptr;
 }
 
 json::Value op_promptproject_import_document(Storage&, const json::Value& payload) {

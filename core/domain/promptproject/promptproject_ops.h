@@ -18,28 +18,14 @@ inline constexpr std::size_t kMaxDocumentListItems = 100000;
 // (at most 100000)".
 CoreError long_document_list_error(std::size_t items);
 
-// The document of the member "document": "Falta el campo 'document'" when it
-// is missing, "invalid promptproject document: {}" when it does not read (a
-// null included).
+// The document of the member "document", or the given one
+// (GivenDocument<PromptProject>): "Falta el campo 'document'" when it is
+// missing, "invalid promptproject document: {}" when it does not read (a null
+// included).
 PromptProject read_prompt_project_document_param(const json::Value& payload);
-// Whether the payload has a member "document", or a given document stands in
-// for it.
+// Whether the payload has a member "document", or a given document
+// (GivenDocument<PromptProject>) stands in for it.
 bool has_prompt_project_document_param(const json::Value& payload);
-
-// While alive, the first read of the payload's document on this thread takes
-// `document` instead: the request's text was read straight into it (a valid
-// document, within the list limit), and its payload holds no "document".
-// Scopes nest.
-class GivenDocumentScope {
-public:
-    explicit GivenDocumentScope(PromptProject& document) noexcept;
-    ~GivenDocumentScope();
-    GivenDocumentScope(const GivenDocumentScope&) = delete;
-    GivenDocumentScope& operator=(const GivenDocumentScope&) = delete;
-
-private:
-    PromptProject* previous_;
-};
 
 // promptproject.import_document: the document read by the reading rules and
 // answered whole as {"document": ...}; nothing is stored.

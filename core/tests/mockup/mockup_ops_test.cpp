@@ -55,6 +55,43 @@ TEST_F(MockupOps, PayloadErrors) {
               R"({"error":{"code":"not_found","message":"Mockup not found: nope"},"ok":false})");
 }
 
+// A request whose document is read straight from its text answers as the
+// generic reading of the whole request would: a later op or document replaces
+// the earlier one, a key repeated in the document keeps its last value, and a
+// member nobody reads still counts against the nesting limit and the escape
+// rules.
+TEST_F(MockupOps, DocumentRequestsReadAsAnyRequest) {
+    const std::string resolve = R"({"op":"mockup.resolve","payload":)";
+    const std::string root = R"("root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":960,"h":600}})";
+    const auto deep = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const struct {
+        std::string request;
+        const char* pointer;  // into the reply
+        const char* expected;
+    } cases[] = {
+        {R"({"payload":{"document":)" + kDoc + R"(},"op":"mockup.resolve"})", "/data/name", R"("Uno")"},
+        {resolve + R"({"document":)" + kDoc + R"(},"op":"mockup.validate"})", "/data/valid", "true"},
+        {resolve + R"({"document":)" + kDoc + R"(,"document":{"name":"Dos",)" + root + "}}}", "/data/name",
+         R"("Dos")"},
+        {resolve + R"({"document":{"name":"Uno","name":"Tres",)" + root + "}}}", "/data/name", R"("Tres")"},
+        {R"({"op":"mockup.\u0072esolve","payload":{"document":)" + kDoc + "}}", "/data/root/id", R"("s")"},
+        {resolve + R"({"document":{"x":)" + deep(124) + R"(,"name":"Uno",)" + root + "}}}", "/data/name",
+         R"("Uno")"},
+        {resolve + R"({"document":{"x":)" + deep(125) + R"(,"name":"Uno",)" + root + "}}}", "/error/message",
+         R"("JSON de solicitud inválido: recursion limit exceeded at line 1 column 175")"},
+        {resolve + R"({"document":{"x":"\udc00","name":"Uno",)" + root + "}}}", "/error/message",
+         R"("JSON de solicitud inválido: lone leading surrogate in hex escape at line 1 column 57")"},
+        {R"({"op":"mockup.save","payload":{"document":)" + kDoc + "}}", "/error/message",
+         R"("Missing required field 'mockup_id'")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 200));
+        const json::Value reply = json::parse_text(test::execute(handle_.get(), c.request));
+        EXPECT_EQ(reply.value(json::Value::json_pointer(c.pointer), json::Value()), json::parse_text(c.expected))
+            << reply.dump();
+    }
+}
+
 TEST_F(MockupOps, CreateSaveGetListVersionsDelete) {
     const json::Value created = data("mockup.create", R"({"project_id":7,"document":)" + kDoc + "}");
     const std::string id = created["id"];
