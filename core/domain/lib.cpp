@@ -1,7 +1,5 @@
 #include "domain/lib.h"
 
-#include <algorithm>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,12 +8,10 @@
 #include "domain/blueprint/blueprint.h"
 #include "domain/common/given_document.h"
 #include "domain/mockup/mockup.h"
-#include "domain/mockup/mockup_ops.h"
 #include "domain/mockup/mockup_store.h"
 #include "domain/ops/ops.h"
 #include "domain/ops/request_scan.h"
 #include "domain/promptproject/promptproject.h"
-#include "domain/promptproject/promptproject_ops.h"
 #include "json/record.h"
 #include "json/repeats.h"
 #include "json/text_reader.h"
@@ -177,17 +173,6 @@ std::optional<DocumentRequest<Document>> read_document_request(std::string_view 
     return request;
 }
 
-// The prompt-project ops whose document is read first; the long-list
-// refusal has looked over the text before.
-bool reads_prompt_project_first(std::string_view op) {
-    const OpEntry* entry = find_op_entry(op);
-    return entry != nullptr && entry->document_scan == DocumentScan::always;
-}
-
-bool reads_mockup_first(std::string_view op) {
-    return std::ranges::find(kMockupDocumentOps, op) != std::end(kMockupDocumentOps);
-}
-
 // Runs a request read by read_document_request, as the generic reading runs
 // its op and payload.
 template <class Document>
@@ -245,7 +230,9 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
         return;
     }
     refuse_long_document_list(text);
-    // A text that does not spell an area's prefix names none of its ops but
+    // A document read straight from the text is given to its op: the refusal
+    // above has looked the text over for long lists, so it is within them. A
+    // text that does not spell an area's prefix names none of its ops but
     // through escapes, which the generic reading takes.
     if (text.find(kDocumentScanPrefix) != std::string_view::npos) {
         if (auto request = read_document_request<PromptProject>(text, reads_prompt_project_first,
@@ -255,7 +242,8 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
         }
     }
     if (text.find("mockup.") != std::string_view::npos) {
-        if (auto request = read_document_request<MockupDoc>(text, reads_mockup_first, read_mockup_request_text)) {
+        if (auto request =
+                read_document_request<MockupDoc>(text, reads_mockup_first, read_mockup_request_text)) {
             run_document_request(lock, storage, *request, data);
             return;
         }

@@ -2,18 +2,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "domain/common/issue.h"
 #include "domain/store/storage.h"
 
 namespace vx {
-
-// The ops that read the payload's document before any other member; a
-// document read from the request text can be given to them
-// (GivenDocument<MockupDoc>).
-inline constexpr std::string_view kMockupDocumentOps[] = {"mockup.create", "mockup.resolve", "mockup.save",
-                                                          "mockup.validate"};
 
 Value op_mockup_create(Storage& storage, const Value& payload);
 Value op_mockup_delete(Storage& storage, const Value& payload);

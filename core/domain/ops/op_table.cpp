@@ -132,6 +132,10 @@ static_assert(std::ranges::all_of(kOps, [](const OpEntry& entry) {
     return entry.document_scan == DocumentScan::none || entry.name.starts_with(kDocumentScanPrefix);
 }));
 
+static_assert(std::ranges::all_of(kMockupDocumentOps, [](std::string_view op) {
+    return std::ranges::binary_search(kOps, op, {}, &OpEntry::name) && op.starts_with("mockup.");
+}));
+
 }  // namespace
 
 std::span<const OpEntry> op_table() noexcept {

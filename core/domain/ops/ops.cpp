@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <utility>
 
 #include "domain/blueprint/blueprint.h"
@@ -29,6 +30,15 @@ const OpEntry* find_op_entry(std::string_view op) noexcept {
     const auto found = std::ranges::lower_bound(table, op, {}, &OpEntry::name);
     if (found == table.end() || found->name != op) return nullptr;
     return &*found;
+}
+
+bool reads_prompt_project_first(std::string_view op) noexcept {
+    const OpEntry* entry = find_op_entry(op);
+    return entry != nullptr && entry->document_scan == DocumentScan::always;
+}
+
+bool reads_mockup_first(std::string_view op) noexcept {
+    return std::ranges::find(kMockupDocumentOps, op) != std::end(kMockupDocumentOps);
 }
 
 void set_dispatch_fault_hook(DispatchFaultHook hook) noexcept {

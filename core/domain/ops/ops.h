@@ -43,6 +43,18 @@ struct OpEntry {
 // so a request whose text cannot spell it is not looked over.
 inline constexpr std::string_view kDocumentScanPrefix = "promptproject.";
 
+// The mockup ops that read the payload's document before any other member
+// (each checked in op_table.cpp).
+inline constexpr std::string_view kMockupDocumentOps[] = {"mockup.create", "mockup.resolve", "mockup.save",
+                                                          "mockup.validate"};
+
+// Whether the op reads its payload's document before any other member, as a
+// prompt project (its document scan is `always`) or as a mockup: the document
+// of such a request can be read straight from its text and given to the op
+// (GivenDocument).
+bool reads_prompt_project_first(std::string_view op) noexcept;
+bool reads_mockup_first(std::string_view op) noexcept;
+
 // Every op the core answers, sorted by name (op_table.cpp).
 std::span<const OpEntry> op_table() noexcept;
 // The row of the op named `op` (matched byte for byte), or null.

@@ -168,7 +168,7 @@ void add_document(GraphBuilder& graph, const PromptProject& document) {
         graph.links(self, component.links, cites(component.name));
         for (const ApiSpec& api : component.apis) {
             const std::size_t api_node = graph.node("api", fill_template("{}/{}", {component.id, api.id}),
-                                                     fill_template("{} {}", {api.method, api.path}));
+                                                    fill_template("{} {}", {api.method, api.path}));
             graph.edge_to(api_node, self, "part-of",
                           fill_template("la API pertenece a «{}»", {component.name}));
             graph.links(api_node, api.links,

@@ -185,7 +185,8 @@ TEST_F(PromptProjectRepeatedKeys, DocumentRequestsReadAsAnyRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.substr(0, 200));
         const Json reply = Json::parse(execute(handle_.get(), c.request));
-        EXPECT_EQ(reply.value(Json::json_pointer(c.pointer), Json()), Json::parse(c.expected)) << reply.dump();
+        EXPECT_EQ(reply.value(Json::json_pointer(c.pointer), Json()), Json::parse(c.expected))
+            << reply.dump();
     }
 }
 

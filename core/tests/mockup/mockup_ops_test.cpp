@@ -62,7 +62,8 @@ TEST_F(MockupOps, PayloadErrors) {
 // rules.
 TEST_F(MockupOps, DocumentRequestsReadAsAnyRequest) {
     const std::string resolve = R"({"op":"mockup.resolve","payload":)";
-    const std::string root = R"("root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":960,"h":600}})";
+    const std::string root =
+        R"("root":{"id":"s","kind":"screen","name":"S","layout":{"x":0,"y":0,"w":960,"h":600}})";
     const auto deep = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     const struct {
         std::string request;
@@ -87,7 +88,8 @@ TEST_F(MockupOps, DocumentRequestsReadAsAnyRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.substr(0, 200));
         const json::Value reply = json::parse_text(test::execute(handle_.get(), c.request));
-        EXPECT_EQ(reply.value(json::Value::json_pointer(c.pointer), json::Value()), json::parse_text(c.expected))
+        EXPECT_EQ(reply.value(json::Value::json_pointer(c.pointer), json::Value()),
+                  json::parse_text(c.expected))
             << reply.dump();
     }
 }
