@@ -354,10 +354,8 @@ void TextReader::scan_string() {
     }
 }
 
-std::string_view TextReader::parse_string() {
-    scan_string<true>();
-    return last_string_;
-}
+// parse_string's way for a string past a plain run: escapes, or its end missing.
+template void TextReader::scan_string<true>();
 
 bool TextReader::has_next_element(bool& first) {
     int c = peek_blank();
@@ -393,7 +391,7 @@ bool TextReader::has_next_key(bool& first) {
     fail_peek("key must be a string");
 }
 
-void TextReader::parse_object_colon() {
+void TextReader::parse_spaced_colon() {
     int c = peek_blank();
     if (c == ':') {
         eat();

@@ -79,13 +79,31 @@ public:
     // opening quote of a string are consumed by the caller.
     void parse_ident(std::string_view rest);
     Number parse_number(bool negative);
-    // The decoded text; it lives until the next string is parsed.
-    std::string_view parse_string();
+    // The decoded text; it lives until the next string is parsed. Most
+    // strings are a run of plain bytes up to their closing quote: those are
+    // taken here, and the rest by scan_string.
+    std::string_view parse_string() {
+        const std::size_t run = plain_string_run(text_.substr(index_));
+        if (index_ + run < text_.size() && text_[index_ + run] == '"') {
+            last_string_ = text_.substr(index_, run);
+            index_ += run + 1;
+            return last_string_;
+        }
+        scan_string<true>();
+        return last_string_;
+    }
 
     // Separators of arrays and objects; `first` tracks the first member.
     bool has_next_element(bool& first);
     bool has_next_key(bool& first);
-    void parse_object_colon();
+    // Compact text has the colon straight after the key.
+    void parse_object_colon() {
+        if (peek() == ':') {
+            eat();
+            return;
+        }
+        parse_spaced_colon();
+    }
     // After the last element of a fixed-length array: its closing bracket.
     void end_fixed_seq();
 
@@ -109,6 +127,7 @@ public:
 private:
     template <bool Decode>
     void scan_string();
+    void parse_spaced_colon();
     void parse_escape();
     void skip_escape();
     std::uint16_t decode_hex();
