@@ -273,16 +273,8 @@ void write_optional_text(std::string& out, const std::optional<std::string_view>
     }
 }
 
-// A properties text a save has just written with write_compact_sorted: the
-// reply's own form already, so it goes in as it stands.
-void write_own_object_text(std::string& out, std::string_view text) {
-    out += text;
-}
-
 // One node row as Codec<Node>::write_sorted writes the node it reads as,
-// checked in the order node_from_raw checks it; its properties text written
-// by `write_properties`.
-template <void (*write_properties)(std::string&, std::string_view)>
+// checked in the order node_from_raw checks it.
 void write_node_reply(std::string& out, const NodeRow& row) {
     const NodeKind kind = stored_kind<NodeKind>(row.kind, read_node_kind, "invalid kind in DB: ");
     write_literal(out, "{\"description\":");
@@ -301,7 +293,7 @@ void write_node_reply(std::string& out, const NodeRow& row) {
     write_literal(out, ",\"y\":");
     json::write_real(out, row.y);
     write_literal(out, "},\"properties\":");
-    write_properties(out, row.properties);
+    write_object_column(out, row.properties);
     write_literal(out, ",\"spec\":");
     if (!row.spec) {
         write_literal(out, "null");
@@ -374,7 +366,7 @@ void write_connection_reply(std::string& out, const ConnectionRow& row) {
 // The node rows in reply form, comma-separated; the failure to raise, if any.
 std::exception_ptr write_node_rows_reply(std::string& nodes, Storage& storage,
                                          std::string_view blueprint_id) {
-    return write_rows_reply<NodeRow, read_node_row, write_node_reply<write_object_column>>(
+    return write_rows_reply<NodeRow, read_node_row, write_node_reply>(
         nodes, storage,
         "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
         "WHERE blueprint_id=?1 ORDER BY rowid",
@@ -553,7 +545,7 @@ void write_saved_blueprint_reply(std::string& out, const SavedRevision& saved) {
         for (std::size_t i = 0; i < nodes; ++i) {
             const Node& node = blueprint.nodes[i];
             if (i > 0) out.push_back(',');
-            write_node_reply<write_own_object_text>(out, NodeRow{node.id, kind_name(node.kind), node.name, node.description,
+            write_node_reply(out, NodeRow{node.id, kind_name(node.kind), node.name, node.description,
                                           saved.properties_texts[i], node.position.x, node.position.y,
                                           optional_view(node.parent_id), optional_view(saved.spec_texts[i])});
         }
