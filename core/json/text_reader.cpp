@@ -357,7 +357,7 @@ void TextReader::scan_string() {
 // parse_string's way for a string past a plain run: escapes, or its end missing.
 template void TextReader::scan_string<true>();
 
-bool TextReader::has_next_element(bool& first) {
+bool TextReader::has_next_spaced_element(bool& first) {
     int c = peek_blank();
     if (c < 0) fail_peek("EOF while parsing a list");
     if (c == ']') return false;
@@ -373,7 +373,7 @@ bool TextReader::has_next_element(bool& first) {
     return true;
 }
 
-bool TextReader::has_next_key(bool& first) {
+bool TextReader::has_next_spaced_key(bool& first) {
     int c = peek_blank();
     if (c < 0) fail_peek("EOF while parsing an object");
     if (c == '}') return false;

@@ -94,8 +94,39 @@ public:
     }
 
     // Separators of arrays and objects; `first` tracks the first member.
-    bool has_next_element(bool& first);
-    bool has_next_key(bool& first);
+    // Compact text, with no blanks around them, is taken here; the rest by
+    // the spaced forms, which also give every refusal.
+    bool has_next_element(bool& first) {
+        const int c = peek();
+        if (c == ']') return false;
+        if (first) {
+            if (is_blank_or_end(c)) return has_next_spaced_element(first);
+            first = false;
+            return true;
+        }
+        if (c == ',' && index_ + 1 < text_.size()) {
+            const int next = static_cast<unsigned char>(text_[index_ + 1]);
+            if (next != ']' && !is_blank_or_end(next)) {
+                eat();
+                return true;
+            }
+        }
+        return has_next_spaced_element(first);
+    }
+    bool has_next_key(bool& first) {
+        const int c = peek();
+        if (c == '}') return false;
+        if (first) {
+            if (c != '"') return has_next_spaced_key(first);
+            first = false;
+            return true;
+        }
+        if (c == ',' && index_ + 1 < text_.size() && text_[index_ + 1] == '"') {
+            eat();
+            return true;
+        }
+        return has_next_spaced_key(first);
+    }
     // Compact text has the colon straight after the key.
     void parse_object_colon() {
         if (peek() == ':') {
@@ -128,6 +159,9 @@ private:
     template <bool Decode>
     void scan_string();
     void parse_spaced_colon();
+    bool has_next_spaced_element(bool& first);
+    bool has_next_spaced_key(bool& first);
+    static bool is_blank_or_end(int c) noexcept { return c < 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     void parse_escape();
     void skip_escape();
     std::uint16_t decode_hex();
