@@ -161,7 +161,9 @@ private:
     void parse_spaced_colon();
     bool has_next_spaced_element(bool& first);
     bool has_next_spaced_key(bool& first);
-    static bool is_blank_or_end(int c) noexcept { return c < 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool is_blank_or_end(int c) noexcept {
+        return c < 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
     void parse_escape();
     void skip_escape();
     std::uint16_t decode_hex();

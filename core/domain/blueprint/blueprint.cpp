@@ -73,8 +73,8 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
     FlatSet<std::string_view> connected(nodes.size());
     // Each flow by its source, in the order of the connections: only a
     // decision's branches are looked up, so without one none are kept.
-    const bool any_decision =
-        std::any_of(nodes.begin(), nodes.end(), [](const Node& node) { return node.kind == NodeKind::Decision; });
+    const bool any_decision = std::any_of(nodes.begin(), nodes.end(),
+                                          [](const Node& node) { return node.kind == NodeKind::Decision; });
     std::vector<std::pair<std::string_view, const Connection*>> flow_branches;
     for (const auto& connection : connections) {
         if (!connection_ids.insert(connection.id)) {
