@@ -40,13 +40,12 @@ public:
     int peek() const noexcept {
         return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1;
     }
-    // Skips space, tab, LF and CR, then peeks.
+    // The blanks between tokens: space, tab, LF and CR.
+    static constexpr bool is_blank(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    // Skips blanks, then peeks.
     int peek_blank() noexcept {
-        while (index_ < text_.size()) {
-            char c = text_[index_];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+        while (index_ < text_.size() && is_blank(text_[index_]))
             ++index_;
-        }
         return peek();
     }
     void eat() noexcept { ++index_; }
@@ -100,13 +99,13 @@ public:
         const int c = peek();
         if (c == ']') return false;
         if (first) {
-            if (is_blank_or_end(c)) return has_next_spaced_element(first);
+            if (c < 0 || is_blank(c)) return has_next_spaced_element(first);
             first = false;
             return true;
         }
         if (c == ',' && index_ + 1 < text_.size()) {
             const int next = static_cast<unsigned char>(text_[index_ + 1]);
-            if (next != ']' && !is_blank_or_end(next)) {
+            if (next != ']' && !is_blank(next)) {
                 eat();
                 return true;
             }
@@ -161,9 +160,6 @@ private:
     void parse_spaced_colon();
     bool has_next_spaced_element(bool& first);
     bool has_next_spaced_key(bool& first);
-    static bool is_blank_or_end(int c) noexcept {
-        return c < 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    }
     void parse_escape();
     void skip_escape();
     std::uint16_t decode_hex();

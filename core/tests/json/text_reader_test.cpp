@@ -2,9 +2,10 @@
 // classification, the nesting budget and the blanks rule.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,7 @@ TEST(JsonText, RealsReadAsTheGeneralConversion) {
         double expected = 0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         const double read = parse_text(text).get<double>();
-        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected)) << text;
     }
 }
 
