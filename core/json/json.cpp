@@ -507,7 +507,16 @@ std::size_t valid_utf8_length(std::string_view bytes) noexcept {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time: requests are mostly ASCII.
+        // Thirty-two ASCII bytes at a time, then eight: requests are mostly
+        // ASCII, and a large one is mostly long runs of it.
+        if (n - i >= 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, p + i, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (n - i >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p + i, 8);

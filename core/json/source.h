@@ -237,7 +237,14 @@ public:
     void read_string(std::string& out) const {
         if (start() != '"') fail_invalid_type({"a string"});
         reader_.eat();
-        out.assign(reader_.parse_string());
+        const std::string_view text = reader_.parse_string();
+        // Readers fill fresh targets: an empty one takes the bytes by append,
+        // which has none of assign's checks for a source inside the target.
+        if (out.empty()) {
+            out.append(text);
+        } else {
+            out.assign(text);
+        }
     }
     bool read_bool() const {
         int c = start();

@@ -121,6 +121,12 @@ Number TextReader::parse_number(bool negative) {
     // Decimal magnitude of the first significant digit, to tell overflow from
     // underflow when the conversion is out of range.
     std::int64_t magnitude = 0;
+    // Every digit as one integer while it stays within 2^53, how many of them
+    // follow the point, and the exponent written: such a decimal converts
+    // exactly below without the general conversion.
+    constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
+    std::int64_t fraction_digits = 0;
+    std::int64_t written_exponent = 0;
     if (first == '0') {
         if (is_digit(peek())) fail_peek("invalid number");
     } else if (first >= '1' && first <= '9') {
@@ -144,6 +150,8 @@ Number TextReader::parse_number(bool negative) {
     }
 
     bool real = beyond_u64;
+    std::uint64_t digits = significand;
+    bool exact = !beyond_u64 && significand <= exact_limit;
     if (peek() == '.') {
         ++index_;
         bool any = false;
@@ -151,6 +159,15 @@ Number TextReader::parse_number(bool negative) {
         while (is_digit(peek())) {
             char c = text_[index_++];
             any = true;
+            if (exact) {
+                const auto digit = static_cast<std::uint64_t>(c - '0');
+                if (digits > (exact_limit - digit) / 10) {
+                    exact = false;
+                } else {
+                    digits = digits * 10 + digit;
+                    ++fraction_digits;
+                }
+            }
             if (leading) {
                 if (c == '0') {
                     --magnitude;
@@ -195,7 +212,8 @@ Number TextReader::parse_number(bool negative) {
             n.d = negative ? -0.0 : 0.0;
             return n;
         }
-        magnitude += positive_exp ? exp : -static_cast<std::int64_t>(exp);
+        written_exponent = positive_exp ? exp : -static_cast<std::int64_t>(exp);
+        magnitude += written_exponent;
         real = true;
     }
 
@@ -215,6 +233,21 @@ Number TextReader::parse_number(bool negative) {
         }
     }
     n.kind = Number::Kind::Real;
+    // A significand within 2^53 and a power of ten up to 10^22 are both exact
+    // doubles, so one multiplication or division rounds as the general
+    // conversion does; most reals written (positions, sizes, zoom) are such.
+    if (exact) {
+        const std::int64_t scale = written_exponent - fraction_digits;
+        if (scale >= -22 && scale <= 22) {
+            static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            const auto value = static_cast<double>(digits);
+            const double scaled = scale < 0 ? value / powers_of_ten[-scale] : value * powers_of_ten[scale];
+            n.d = negative ? -scaled : scaled;
+            return n;
+        }
+    }
     const char* begin = text_.data() + start;
     const char* stop = text_.data() + index_;
     auto [ptr, ec] = std::from_chars(begin, stop, n.d, std::chars_format::general);
@@ -354,12 +387,10 @@ void TextReader::scan_string() {
     }
 }
 
-std::string_view TextReader::parse_string() {
-    scan_string<true>();
-    return last_string_;
-}
+// parse_string's way for a string past a plain run: escapes, or its end missing.
+template void TextReader::scan_string<true>();
 
-bool TextReader::has_next_element(bool& first) {
+bool TextReader::has_next_spaced_element(bool& first) {
     int c = peek_blank();
     if (c < 0) fail_peek("EOF while parsing a list");
     if (c == ']') return false;
@@ -375,7 +406,7 @@ bool TextReader::has_next_element(bool& first) {
     return true;
 }
 
-bool TextReader::has_next_key(bool& first) {
+bool TextReader::has_next_spaced_key(bool& first) {
     int c = peek_blank();
     if (c < 0) fail_peek("EOF while parsing an object");
     if (c == '}') return false;
@@ -393,7 +424,7 @@ bool TextReader::has_next_key(bool& first) {
     fail_peek("key must be a string");
 }
 
-void TextReader::parse_object_colon() {
+void TextReader::parse_spaced_colon() {
     int c = peek_blank();
     if (c == ':') {
         eat();

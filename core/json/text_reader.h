@@ -40,13 +40,12 @@ public:
     int peek() const noexcept {
         return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1;
     }
-    // Skips space, tab, LF and CR, then peeks.
+    // The blanks between tokens: space, tab, LF and CR.
+    static constexpr bool is_blank(int c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    // Skips blanks, then peeks.
     int peek_blank() noexcept {
-        while (index_ < text_.size()) {
-            char c = text_[index_];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+        while (index_ < text_.size() && is_blank(text_[index_]))
             ++index_;
-        }
         return peek();
     }
     void eat() noexcept { ++index_; }
@@ -79,13 +78,62 @@ public:
     // opening quote of a string are consumed by the caller.
     void parse_ident(std::string_view rest);
     Number parse_number(bool negative);
-    // The decoded text; it lives until the next string is parsed.
-    std::string_view parse_string();
+    // The decoded text; it lives until the next string is parsed. Most
+    // strings are a run of plain bytes up to their closing quote: those are
+    // taken here, and the rest by scan_string.
+    std::string_view parse_string() {
+        const std::size_t run = plain_string_run(text_.substr(index_));
+        if (index_ + run < text_.size() && text_[index_ + run] == '"') {
+            last_string_ = text_.substr(index_, run);
+            index_ += run + 1;
+            return last_string_;
+        }
+        scan_string<true>();
+        return last_string_;
+    }
 
     // Separators of arrays and objects; `first` tracks the first member.
-    bool has_next_element(bool& first);
-    bool has_next_key(bool& first);
-    void parse_object_colon();
+    // Compact text, with no blanks around them, is taken here; the rest by
+    // the spaced forms, which also give every refusal.
+    bool has_next_element(bool& first) {
+        const int c = peek();
+        if (c == ']') return false;
+        if (first) {
+            if (c < 0 || is_blank(c)) return has_next_spaced_element(first);
+            first = false;
+            return true;
+        }
+        if (c == ',' && index_ + 1 < text_.size()) {
+            const int next = static_cast<unsigned char>(text_[index_ + 1]);
+            if (next != ']' && !is_blank(next)) {
+                eat();
+                return true;
+            }
+        }
+        return has_next_spaced_element(first);
+    }
+    bool has_next_key(bool& first) {
+        const int c = peek();
+        if (c == '}') return false;
+        if (first) {
+            if (c != '"') return has_next_spaced_key(first);
+            first = false;
+            return true;
+        }
+        if (c == ',' && index_ + 1 < text_.size() && text_[index_ + 1] == '"') {
+            eat();
+            return true;
+        }
+        return has_next_spaced_key(first);
+    }
+    // Compact text has the colon straight after the key.
+    void parse_object_colon() {
+        if (peek() == ':') {
+            eat();
+            return;
+        }
+        parse_spaced_colon();
+    }
     // After the last element of a fixed-length array: its closing bracket.
     void end_fixed_seq();
 
@@ -109,6 +157,9 @@ public:
 private:
     template <bool Decode>
     void scan_string();
+    void parse_spaced_colon();
+    bool has_next_spaced_element(bool& first);
+    bool has_next_spaced_key(bool& first);
     void parse_escape();
     void skip_escape();
     std::uint16_t decode_hex();

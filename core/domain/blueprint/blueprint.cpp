@@ -71,7 +71,10 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
     FlatSet<std::string_view> connection_ids(connections.size());
     FlatSet<ConnectionTriple, ConnectionTripleHash> triples(connections.size());
     FlatSet<std::string_view> connected(nodes.size());
-    // Each flow by its source, in the order of the connections.
+    // Each flow by its source, in the order of the connections: only a
+    // decision's branches are looked up, so without one none are kept.
+    const bool any_decision = std::any_of(nodes.begin(), nodes.end(),
+                                          [](const Node& node) { return node.kind == NodeKind::Decision; });
     std::vector<std::pair<std::string_view, const Connection*>> flow_branches;
     for (const auto& connection : connections) {
         if (!connection_ids.insert(connection.id)) {
@@ -97,7 +100,7 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
         }
         connected.insert(connection.source);
         connected.insert(connection.target);
-        if (connection.kind == ConnectionKind::Flow)
+        if (any_decision && connection.kind == ConnectionKind::Flow)
             flow_branches.emplace_back(connection.source, &connection);
     }
     std::stable_sort(flow_branches.begin(), flow_branches.end(),

@@ -12,6 +12,9 @@
 namespace vx {
 
 bool is_white_space(char32_t c) {
+    // White_Space among ASCII is TAB through CR and the space; names and ids
+    // are mostly ASCII, so those are told apart without a lookup.
+    if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
     return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
 }
 
@@ -65,24 +68,30 @@ std::string u32_to_utf8(std::u32string_view text) {
 
 namespace {
 
-// Byte offsets of the first and one past the last character that is not white space.
-std::pair<std::size_t, std::size_t> non_blank_span(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    auto length = static_cast<std::int32_t>(text.size());
+// The byte offset of the first character that is not white space.
+std::int32_t first_non_blank(const std::uint8_t* bytes, std::int32_t length) {
     std::int32_t begin = 0;
     while (begin < length) {
         std::int32_t next = begin;
         UChar32 c;
         U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
         begin = next;
     }
+    return begin;
+}
+
+// Byte offsets of the first and one past the last character that is not white space.
+std::pair<std::size_t, std::size_t> non_blank_span(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    auto length = static_cast<std::int32_t>(text.size());
+    const std::int32_t begin = first_non_blank(bytes, length);
     std::int32_t end = length;
     while (end > begin) {
         std::int32_t previous = end;
         UChar32 c;
         U8_PREV(bytes, begin, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
         end = previous;
     }
     return {static_cast<std::size_t>(begin), static_cast<std::size_t>(end)};
@@ -92,7 +101,8 @@ std::pair<std::size_t, std::size_t> non_blank_span(std::string_view text) {
 
 bool is_blank_text(std::string_view text) {
     // A malformed sequence is no white space, so such a text is not blank.
-    return non_blank_span(text).first == text.size();
+    return static_cast<std::size_t>(first_non_blank(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                    static_cast<std::int32_t>(text.size()))) == text.size();
 }
 
 std::string trim_white_space(std::string_view text) {

@@ -216,6 +216,13 @@ TEST(BlankText, UnicodeWhiteSpaceOnly) {
         {"\u200b", false},  // zero width space has no White_Space property
         {"\ufeff", false},
         {" a ", false},
+        // Control characters just outside TAB..CR, and the separators below the
+        // space, have no White_Space property.
+        {"\b", false},
+        {"\x0e", false},
+        {"\x1c", false},
+        {"\x1f", false},
+        {"\x7f", false},
         {"\xff", false},  // malformed UTF-8 is not white space
     };
     for (const auto& c : cases) {

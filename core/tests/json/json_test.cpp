@@ -111,6 +111,21 @@ TEST(JsonWrite, StringEscapesAtEveryPlaceOfALongText) {
     EXPECT_EQ(out, "\"" + filler + "\"");
 }
 
+// Long texts are checked by blocks of ASCII: an ill-formed byte is found at
+// its place wherever it falls in or across a block, and well-formed sequences
+// there pass.
+TEST(Utf8, FindsTheFirstIllFormedByteAtEveryPlaceOfALongText) {
+    const std::string ascii(80, 'a');
+    for (const std::string& bad : {std::string("\xFF"), std::string("\xC3"), std::string("\xED\xA0\x80")}) {
+        for (std::size_t at = 0; at < ascii.size(); ++at) {
+            const std::string text = ascii.substr(0, at) + bad + ascii.substr(at);
+            EXPECT_EQ(valid_utf8_length(text), at) << "at " << at;
+            const std::string good = ascii.substr(0, at) + "\xC3\xB1" + ascii.substr(at);
+            EXPECT_EQ(valid_utf8_length(good), good.size()) << "at " << at;
+        }
+    }
+}
+
 TEST(JsonWrite, CompactSorted) {
     Value v = Value::object();
     v["ok"] = true;

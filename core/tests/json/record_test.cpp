@@ -185,6 +185,36 @@ TEST(JsonRecord, ItemMessagesOnBothPaths) {
         check_both<Item>(c);
 }
 
+// Compact separators are taken by a quicker way than spaced ones: the same
+// record is read either way, and every misplaced comma is refused alike.
+TEST(JsonRecord, SeparatorsWithAndWithoutBlanks) {
+    for (const char* text : {R"({"id":"a","tags":["x","y"],"count":2})",
+                             " { \"id\" : \"a\" , \"tags\" : [ \"x\" , \"y\" ] , \"count\" : 2 } ",
+                             "{\"id\":\"a\",\n\"tags\":[\"x\",\t\"y\"]\r,\"count\":2}"}) {
+        const Item item = from_text<Item>(text);
+        EXPECT_EQ(item.id, "a") << text;
+        EXPECT_EQ(item.tags, (std::vector<std::string>{"x", "y"})) << text;
+        EXPECT_EQ(item.count, 2) << text;
+    }
+    const ErrorCase cases[] = {
+        {R"({"id":"a","tags":["x",]})", "trailing comma at line 1 column 23"},
+        {R"({"id":"a","tags":["x", ]})", "trailing comma at line 1 column 24"},
+        {R"({"id":"a","tags":["x" ,]})", "trailing comma at line 1 column 24"},
+        {R"({"id":"a","tags":[,"x"]})", "expected value at line 1 column 19"},
+        {R"({"id":"a","tags":["x",,"y"]})", "expected value at line 1 column 23"},
+        {R"({"id":"a","tags":["x" "y"]})", "expected `,` or `]` at line 1 column 23"},
+        {R"({"id":"a","tags":["x",)", "EOF while parsing a value at line 1 column 22"},
+        {R"({"id":"a","tags":[)", "EOF while parsing a list at line 1 column 18"},
+        {R"({"id":"a",,"count":2})", "key must be a string at line 1 column 11"},
+        {R"({"id":"a", })", "trailing comma at line 1 column 12"},
+        {R"({"id":"a",5:1})", "key must be a string at line 1 column 11"},
+        {R"({,"id":"a"})", "key must be a string at line 1 column 2"},
+        {R"({"id":"a",)", "EOF while parsing a value at line 1 column 10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_error<Item>(c.text), c.message) << c.text;
+}
+
 TEST(JsonRecord, SkippedValuesAreChecked) {
     // Unknown members are skipped unbuilt on the text path, but must be well formed.
     const ErrorCase cases[] = {

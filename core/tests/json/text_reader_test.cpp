@@ -2,8 +2,12 @@
 // classification, the nesting budget and the blanks rule.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "json/json.h"
 
@@ -128,6 +132,49 @@ TEST(JsonText, NumberClassification) {
     EXPECT_EQ(parse_text("123456789012345678901234567890e-10").get<double>(),
               12345678901234567890.1234567890);
     EXPECT_EQ(parse_text("0e999999999999").get<double>(), 0.0);
+}
+
+// Short decimals take an exact shortcut; on both sides of its limits (2^53
+// in the digits, 10^22 in the scale) a real reads bit for bit as the general
+// conversion reads it.
+TEST(JsonText, RealsReadAsTheGeneralConversion) {
+    std::vector<std::string> texts = {"20.5",
+                                      "-20.5",
+                                      "0.1",
+                                      "0.3",
+                                      "-0.0",
+                                      "0.000",
+                                      "1e22",
+                                      "1e23",
+                                      "1.5e-22",
+                                      "1e-23",
+                                      "123.456e3",
+                                      "1E+2",
+                                      "-4.35",
+                                      "9007199254740992.5",
+                                      "9007199254740993.0",
+                                      "900719925474099.3",
+                                      "0.9007199254740993",
+                                      "4503599627370497.5",
+                                      "1234567890123456789.0",
+                                      "3.14159265358979323846",
+                                      "0.00000000000000000000001",
+                                      "7e-22",
+                                      "7.0e22",
+                                      "2.5E-3"};
+    // Every step of a hundredth up to a hundred, and the same scaled by powers
+    // of ten around the shortcut's scale.
+    for (int hundredths = 0; hundredths <= 10000; ++hundredths)
+        texts.push_back(std::to_string(hundredths / 100) + "." +
+                        std::to_string(100 + hundredths % 100).substr(1));
+    for (int scale = -25; scale <= 25; ++scale)
+        texts.push_back("8.123456789e" + std::to_string(scale));
+    for (const std::string& text : texts) {
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const double read = parse_text(text).get<double>();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
 }
 
 TEST(JsonText, StringsDecode) {
