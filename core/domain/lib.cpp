@@ -107,23 +107,43 @@ bool read_request_of(std::string_view text, TakesOp takes_op, std::string_view s
 }
 
 // Only allocation can throw in its implicit members.
-struct SaveRequest {  // NOLINT(bugprone-exception-escape)
+template <class Doc>
+struct DocumentRequest {  // NOLINT(bugprone-exception-escape)
+    std::string op;
     Value payload;
-    Document document;
+    json::RepeatedKeys repeats;
+    Doc document;
 };
+
+// An op that `takes_op` names, one that reads its payload's document before
+// any other member, with that document read straight into its record by
+// `read_document` (in its strict form).
+template <class Doc, class TakesOp, class ReadDocument>
+std::optional<DocumentRequest<Doc>> read_document_request(std::string_view text, TakesOp takes_op,
+                                                          ReadDocument read_document) {
+    DocumentRequest<Doc> request;
+    const auto takes = [&](std::string_view name) {
+        if (!takes_op(name)) return false;
+        request.op = name;
+        return true;
+    };
+    const bool read = read_request_of(text, takes, "document", request.payload, &request.repeats,
+                                      [&](json::TextReader& reader, Value::object_t&, const std::string&) {
+                                          read_document(reader, request.document);
+                                      });
+    if (!read) return std::nullopt;
+    return request;
+}
 
 // blueprint.save with its document read straight into its record, in its
 // strict form (which refuses whatever the generic reading might take
 // differently).
-std::optional<SaveRequest> read_save_request(std::string_view text) {
-    SaveRequest request;
-    const bool read = read_request_of(text, op_named("blueprint.save"), "document", request.payload, nullptr,
-                                      [&](json::TextReader& reader, Value::object_t&, const std::string&) {
-                                          json::TextSource source(reader, true);
-                                          json::Codec<Document>::read(source, request.document);
-                                      });
-    if (!read) return std::nullopt;
-    return request;
+std::optional<DocumentRequest<Document>> read_save_request(std::string_view text) {
+    return read_document_request<Document>(text, op_named("blueprint.save"),
+                                           [](json::TextReader& reader, Document& document) {
+                                               json::TextSource source(reader, true);
+                                               json::Codec<Document>::read(source, document);
+                                           });
 }
 
 // blueprint.import with the nesting of its file counted from the blueprint
@@ -144,43 +164,14 @@ std::optional<Value> read_import_payload(std::string_view text) {
     return payload;
 }
 
-// Only allocation can throw in its implicit members.
-template <class Document>
-struct DocumentRequest {  // NOLINT(bugprone-exception-escape)
-    std::string op;
-    Value payload;
-    json::RepeatedKeys repeats;
-    Document document;
-};
-
-// An op that `takes_op` names, one that reads its payload's document before
-// any other member, with that document read straight into its record by
-// `read_document` (in its strict form).
-template <class Document, class TakesOp, class ReadDocument>
-std::optional<DocumentRequest<Document>> read_document_request(std::string_view text, TakesOp takes_op,
-                                                               ReadDocument read_document) {
-    DocumentRequest<Document> request;
-    const auto takes = [&](std::string_view name) {
-        if (!takes_op(name)) return false;
-        request.op = name;
-        return true;
-    };
-    const bool read = read_request_of(text, takes, "document", request.payload, &request.repeats,
-                                      [&](json::TextReader& reader, Value::object_t&, const std::string&) {
-                                          read_document(reader, request.document);
-                                      });
-    if (!read) return std::nullopt;
-    return request;
-}
-
 // Runs a request read by read_document_request, as the generic reading runs
 // its op and payload.
-template <class Document>
-void run_document_request(std::mutex& lock, Storage& storage, DocumentRequest<Document>& request,
+template <class Doc>
+void run_document_request(std::mutex& lock, Storage& storage, DocumentRequest<Doc>& request,
                           std::string& data) {
     const std::lock_guard<std::mutex> guard(lock);
     const json::RepeatedKeysScope scope(request.repeats);
-    const GivenDocument<Document> given(request.document);
+    const GivenDocument<Doc> given(request.document);
     run_held(storage, data, [&] { dispatch_op_text(storage, request.op, request.payload, data); });
 }
 
@@ -220,6 +211,7 @@ void run_request(std::mutex& lock, Storage& storage, std::string_view text, std:
     }
     if (auto save = read_save_request(text)) {
         const std::lock_guard<std::mutex> guard(lock);
+        const json::RepeatedKeysScope scope(save->repeats);
         run_held(storage, data,
                  [&] { dispatch_save_text(storage, save->payload, std::move(save->document), data); });
         return;
