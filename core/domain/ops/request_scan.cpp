@@ -1,5 +1,6 @@
 #include "domain/ops/request_scan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -155,8 +156,10 @@ std::optional<std::size_t> long_document_list(std::string_view request, std::siz
 }
 
 void refuse_long_document_list(std::string_view request) {
-    // A list past the limit takes two bytes an item at the least.
+    // A list past the limit takes two bytes an item at the least, and a
+    // comma between each two of its items.
     if (request.size() < 2 * kMaxDocumentListItems + 1) return;
+    if (static_cast<std::size_t>(std::ranges::count(request, ',')) < kMaxDocumentListItems) return;
     // Only an op of one area has a document scan, and a text that neither
     // spells that prefix nor holds a \u escape (which could spell it) names
     // none: a large mockup or blueprint is not walked for nothing.
