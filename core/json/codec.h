@@ -392,16 +392,25 @@ private:
 };
 
 // The fields of record R as members of the object being written, in
-// declaration order, without its braces.
-template <class R>
-void write_record_fields(TextWriter& w, const R& v) {
+// declaration order, without its braces. Each member's value is first offered
+// to `write_own(w, member)`, which writes it itself and answers true, or
+// answers false to leave it to the field's codec.
+template <class R, class WriteOwn>
+void write_record_fields(TextWriter& w, const R& v, WriteOwn&& write_own) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((w.quoted_key(QuotedFieldKey<R, I>::text),
-          field_codec<decltype(std::get<I>(Record<R>::fields))>::write(
-              w, v.*(std::get<I>(Record<R>::fields).member))),
-         ...);
+        [[maybe_unused]] const auto member = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
+            const auto& field = std::get<Index>(Record<R>::fields);
+            w.quoted_key(QuotedFieldKey<R, Index>::text);
+            if (!write_own(w, v.*(field.member))) field_codec<decltype(field)>::write(w, v.*(field.member));
+        };
+        (member(std::integral_constant<std::size_t, I>{}), ...);
     }
     (std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(Record<R>::fields)>>>{});
+}
+
+template <class R>
+void write_record_fields(TextWriter& w, const R& v) {
+    write_record_fields(w, v, [](TextWriter&, const auto&) { return false; });
 }
 
 // One member of an object written in key order: its key and the writer of its

@@ -245,30 +245,23 @@ namespace {
 void write_node_with_spec(json::TextWriter& writer, const Node& node, const std::optional<std::string>& spec,
                           const std::string* properties) {
     writer.begin_object();
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        const auto member = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
-            const auto& f = std::get<Index>(json::Record<Node>::fields);
-            writer.quoted_key(json::QuotedFieldKey<Node, Index>::text);
-            using M = std::remove_cvref_t<decltype(node.*(f.member))>;
-            if constexpr (std::is_same_v<M, std::optional<ComponentSpec>>) {
-                if (spec) {
-                    writer.raw(*spec);
-                } else {
-                    writer.null();
-                }
-            } else if constexpr (std::is_same_v<M, json::Value>) {
-                if (properties != nullptr) {
-                    writer.raw(*properties);
-                } else {
-                    json::field_codec<decltype(f)>::write(writer, node.*(f.member));
-                }
+    json::write_record_fields(writer, node, [&](json::TextWriter& w, const auto& member) {
+        using M = std::remove_cvref_t<decltype(member)>;
+        if constexpr (std::is_same_v<M, std::optional<ComponentSpec>>) {
+            if (spec) {
+                w.raw(*spec);
             } else {
-                json::field_codec<decltype(f)>::write(writer, node.*(f.member));
+                w.null();
             }
-        };
-        (member(std::integral_constant<std::size_t, I>{}), ...);
-    }
-    (std::make_index_sequence<std::tuple_size_v<decltype(json::Record<Node>::fields)>>{});
+            return true;
+        } else if constexpr (std::is_same_v<M, json::Value>) {
+            if (properties == nullptr) return false;
+            w.raw(*properties);
+            return true;
+        } else {
+            return false;
+        }
+    });
     writer.end_object();
 }
 
@@ -294,26 +287,20 @@ std::string write_document_with_texts(const Blueprint& blueprint, const SpecText
     out.reserve(size);
     json::TextWriter writer(out);
     writer.begin_object();
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        const auto member = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
-            const auto& f = std::get<Index>(json::Record<Blueprint>::fields);
-            writer.quoted_key(json::QuotedFieldKey<Blueprint, Index>::text);
-            using M = std::remove_cvref_t<decltype(blueprint.*(f.member))>;
-            if constexpr (std::is_same_v<M, std::vector<Node>>) {
-                writer.begin_array();
-                for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
-                    writer.element();
-                    write_node_with_spec(writer, blueprint.nodes[i], spec_texts[i],
-                                         properties_texts != nullptr ? &(*properties_texts)[i] : nullptr);
-                }
-                writer.end_array();
-            } else {
-                json::field_codec<decltype(f)>::write(writer, blueprint.*(f.member));
+    json::write_record_fields(writer, blueprint, [&](json::TextWriter& w, const auto& member) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, std::vector<Node>>) {
+            w.begin_array();
+            for (std::size_t i = 0; i < blueprint.nodes.size(); ++i) {
+                w.element();
+                write_node_with_spec(w, blueprint.nodes[i], spec_texts[i],
+                                     properties_texts != nullptr ? &(*properties_texts)[i] : nullptr);
             }
-        };
-        (member(std::integral_constant<std::size_t, I>{}), ...);
-    }
-    (std::make_index_sequence<std::tuple_size_v<decltype(json::Record<Blueprint>::fields)>>{});
+            w.end_array();
+            return true;
+        } else {
+            return false;
+        }
+    });
     writer.end_object();
     return out;
 }
