@@ -398,11 +398,13 @@ private:
 template <class R, class WriteOwn>
 void write_record_fields(TextWriter& w, const R& v, WriteOwn&& write_own) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        [[maybe_unused]] const auto member = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
-            const auto& field = std::get<Index>(Record<R>::fields);
-            w.quoted_key(QuotedFieldKey<R, Index>::text);
-            if (!write_own(w, v.*(field.member))) field_codec<decltype(field)>::write(w, v.*(field.member));
-        };
+        [[maybe_unused]] const auto member =
+            [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
+                const auto& field = std::get<Index>(Record<R>::fields);
+                w.quoted_key(QuotedFieldKey<R, Index>::text);
+                if (!write_own(w, v.*(field.member)))
+                    field_codec<decltype(field)>::write(w, v.*(field.member));
+            };
         (member(std::integral_constant<std::size_t, I>{}), ...);
     }
     (std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(Record<R>::fields)>>>{});
