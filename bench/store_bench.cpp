@@ -2,11 +2,15 @@
 // rows written and read with bare prepared SQLite statements in one
 // transaction, for blueprints of 100, 1,000 and 5,000 nodes with specs. The
 // table at the end gives each op's time as a multiple of its baseline; both
-// ops are meant to stay within 1.5 times it at every size.
+// ops are meant to stay within 1.5 times it at every size. A save writes only
+// the rows that differ from the stored ones, so the saves come twice: the
+// same document again, and every node moved by each save, which rewrites
+// every row; the bare save writes every row either way.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "blueprint_fixture.h"
 #include "scale_table.h"
@@ -20,6 +24,25 @@ void BM_CoreSave(benchmark::State& state) {
     if (!answers(state, bench.handle, bench.save_request)) return;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
         char* reply = vermilux_execute(bench.handle, bench.save_request.c_str());
+        benchmark::DoNotOptimize(reply);
+        vermilux_string_free(reply);
+    }
+}
+
+void BM_CoreSaveMoved(benchmark::State& state) {
+    CoreCase bench(static_cast<int>(state.range(0)));
+    Json moved = bench.document;
+    for (Json& node : moved["nodes"])
+        node["position"]["x"] = node["position"]["x"].get<double>() + 1.0;
+    const std::string moved_request =
+        Json{{"op", "blueprint.save"},
+             {"payload", {{"blueprint_id", bench.blueprint_id}, {"document", moved}}}}
+            .dump();
+    if (!answers(state, bench.handle, bench.save_request)) return;
+    bool back = false;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
+        back = !back;
+        char* reply = vermilux_execute(bench.handle, (back ? moved_request : bench.save_request).c_str());
         benchmark::DoNotOptimize(reply);
         vermilux_string_free(reply);
     }
@@ -50,6 +73,7 @@ void BM_BareGet(benchmark::State& state) {
 
 // Each op beside its baseline, node counts in the same order.
 BENCHMARK(BM_CoreSave)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreSaveMoved)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSave)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreGet)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGet)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -59,13 +83,14 @@ BENCHMARK(BM_BareGet)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
     // Medians of interleaved repetitions, with the machine's load beside them.
     return vx::bench::run_scale_benchmarks(argc, argv, [](const vx::bench::TimingReporter& times) {
-        std::printf("\n%-8s %7s %10s %10s %8s\n", "op", "nodes", "core ms", "bare ms", "ratio");
-        for (const char* op : {"Save", "Get"}) {
+        std::printf("\n%-10s %7s %10s %10s %8s\n", "op", "nodes", "core ms", "bare ms", "ratio");
+        for (const auto& [op, baseline] :
+             {std::pair{"Save", "Save"}, {"SaveMoved", "Save"}, {"Get", "Get"}}) {
             for (const char* nodes : {"100", "1000", "5000"}) {
                 const double core = times.seconds(std::string("BM_Core") + op + "/" + nodes);
-                const double bare = times.seconds(std::string("BM_Bare") + op + "/" + nodes);
+                const double bare = times.seconds(std::string("BM_Bare") + baseline + "/" + nodes);
                 if (core <= 0 || bare <= 0) continue;
-                std::printf("%-8s %7s %10.3f %10.3f %7.2fx\n", op, nodes, core * 1e3, bare * 1e3,
+                std::printf("%-10s %7s %10.3f %10.3f %7.2fx\n", op, nodes, core * 1e3, bare * 1e3,
                             core / bare);
             }
         }

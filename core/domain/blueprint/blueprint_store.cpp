@@ -582,6 +582,50 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
                             connections);
 }
 
+namespace {
+
+// How a blueprint's stored rows of one table become a new list. The rows are
+// walked in rowid order (the list's order) beside the list: as long as the
+// ids agree, a row stays where it is and is rewritten only if a column
+// differs; from the first row whose id does not, every stored row goes and
+// the rest of the list is inserted, after the kept rows in rowid order. A save
+// that moves one node writes one row, and the rows end up as a delete of all
+// and an insert of the list would leave them, rowids aside.
+struct RowPlan {
+    std::vector<std::pair<std::int64_t, std::size_t>> rewritten;  // rowid, list position
+    std::size_t kept = 0;                                         // list items with a row already
+    std::optional<std::int64_t> dropped_from;                     // first rowid that goes
+};
+
+// `sql` selects rowid then id then the columns `same` compares, of the
+// blueprint's rows in rowid order.
+template <class Item, class Same>
+RowPlan plan_rows(Storage& storage, std::string_view sql, std::string_view blueprint_id,
+                  const std::vector<Item>& items, const Same& same) {
+    RowPlan plan;
+    SqlStatement query = storage.prepare_cached(sql);
+    query.bind_all(blueprint_id);
+    while (query.step()) {
+        const Row row = query.row();
+        const std::int64_t rowid = row.int64(0);
+        if (plan.kept == items.size() || !row.holds_text(1, items[plan.kept].id)) {
+            // Every later row has a higher rowid and goes with this one.
+            plan.dropped_from = rowid;
+            break;
+        }
+        if (!same(row, items[plan.kept], plan.kept)) plan.rewritten.emplace_back(rowid, plan.kept);
+        ++plan.kept;
+    }
+    return plan;
+}
+
+// `sql` deletes the blueprint's rows (?1) from a rowid (?2) on.
+void drop_rows(Storage& storage, std::string_view sql, std::string_view blueprint_id, const RowPlan& plan) {
+    if (plan.dropped_from) storage.execute(sql, blueprint_id, *plan.dropped_from);
+}
+
+}  // namespace
+
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const SpecTexts& spec_texts, const std::vector<std::string>& properties_texts,
                              const std::vector<Connection>& connections) {
@@ -591,19 +635,71 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
     const auto borrowed = [](const std::optional<std::string>& text) {
         return text ? std::optional<Borrowed>(Borrowed{*text}) : std::nullopt;
     };
-    storage.execute("DELETE FROM nodes WHERE blueprint_id=?1", blueprint_id);
-    storage.execute("DELETE FROM connections WHERE blueprint_id=?1", blueprint_id);
+
+    const RowPlan node_plan =
+        plan_rows(storage,
+                  "SELECT rowid,id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
+                  "WHERE blueprint_id=?1 ORDER BY rowid",
+                  blueprint_id, nodes, [&](const Row& row, const Node& node, std::size_t i) {
+                      return row.holds_text(2, kind_name(node.kind)) && row.holds_text(3, node.name) &&
+                             row.holds_text(4, node.description) && row.holds_text(5, properties_texts[i]) &&
+                             row.holds_real(6, node.position.x) && row.holds_real(7, node.position.y) &&
+                             row.holds_optional_text(8, optional_view(node.parent_id)) &&
+                             row.holds_optional_text(9, optional_view(spec_texts[i]));
+                  });
+    const RowPlan connection_plan =
+        plan_rows(storage,
+                  "SELECT rowid,id,source_id,target_id,kind,label,description FROM connections "
+                  "WHERE blueprint_id=?1 ORDER BY rowid",
+                  blueprint_id, connections, [](const Row& row, const Connection& connection, std::size_t) {
+                      return row.holds_text(2, connection.source) && row.holds_text(3, connection.target) &&
+                             row.holds_text(4, kind_name(connection.kind)) &&
+                             row.holds_optional_text(5, optional_view(connection.label)) &&
+                             row.holds_text(6, connection.description);
+                  });
+
+    // Every text bound below outlives its row's run. Ids never change in
+    // place, so a list with one id twice fails at its insert as it always has.
+    if (!node_plan.rewritten.empty()) {
+        SqlStatement update(storage.handle(),
+                            "UPDATE nodes SET kind=?2,name=?3,description=?4,properties_json=?5,x=?6,y=?7,"
+                            "parent_id=?8,spec_json=?9 WHERE rowid=?1");
+        for (const auto& [rowid, i] : node_plan.rewritten) {
+            const Node& node = nodes[i];
+            update.bind_all(rowid, Borrowed{kind_name(node.kind)}, Borrowed{node.name},
+                            Borrowed{node.description}, Borrowed{properties_texts[i]}, node.position.x,
+                            node.position.y, borrowed(node.parent_id), borrowed(spec_texts[i]));
+            update.run();
+            update.reset();
+        }
+    }
+    drop_rows(storage, "DELETE FROM nodes WHERE blueprint_id=?1 AND rowid>=?2", blueprint_id, node_plan);
+    if (!connection_plan.rewritten.empty()) {
+        SqlStatement update(
+            storage.handle(),
+            "UPDATE connections SET source_id=?2,target_id=?3,kind=?4,label=?5,description=?6 "
+            "WHERE rowid=?1");
+        for (const auto& [rowid, i] : connection_plan.rewritten) {
+            const Connection& connection = connections[i];
+            update.bind_all(rowid, Borrowed{connection.source}, Borrowed{connection.target},
+                            Borrowed{kind_name(connection.kind)}, borrowed(connection.label),
+                            Borrowed{connection.description});
+            update.run();
+            update.reset();
+        }
+    }
+    drop_rows(storage, "DELETE FROM connections WHERE blueprint_id=?1 AND rowid>=?2", blueprint_id,
+              connection_plan);
 
     // Every node row goes in before the first connection row.
-    if (!nodes.empty()) {
+    if (node_plan.kept < nodes.size()) {
         // One prepare for the whole list: a save of thousands of nodes must
         // not pay one per row.
         SqlStatement insert(storage.handle(),
                             "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,"
                             "parent_id,spec_json) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (std::size_t i = node_plan.kept; i < nodes.size(); ++i) {
             const Node& node = nodes[i];
-            // Every text bound here outlives the row's run.
             insert.bind_all(Borrowed{node.id}, Borrowed{blueprint_id}, Borrowed{kind_name(node.kind)},
                             Borrowed{node.name}, Borrowed{node.description}, Borrowed{properties_texts[i]},
                             node.position.x, node.position.y, borrowed(node.parent_id),
@@ -612,11 +708,12 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
             insert.reset();
         }
     }
-    if (!connections.empty()) {
+    if (connection_plan.kept < connections.size()) {
         SqlStatement insert(storage.handle(),
                             "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,"
                             "description) VALUES(?1,?2,?3,?4,?5,?6,?7)");
-        for (const Connection& connection : connections) {
+        for (std::size_t i = connection_plan.kept; i < connections.size(); ++i) {
+            const Connection& connection = connections[i];
             insert.bind_all(Borrowed{connection.id}, Borrowed{blueprint_id}, Borrowed{connection.source},
                             Borrowed{connection.target}, Borrowed{kind_name(connection.kind)},
                             borrowed(connection.label), Borrowed{connection.description});

@@ -48,8 +48,9 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id);
 // stored texts in the core's own form are moved into the reply as they stand.
 void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_id, std::string& out);
 
-// The one writer of the node and connection rows: deletes the blueprint's rows
-// and inserts the lists in order. Runs inside the caller's transaction.
+// The one writer of the node and connection rows: leaves the blueprint's rows
+// holding the lists in order, writing only the rows that differ from the
+// stored ones (see plan_rows). Runs inside the caller's transaction.
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const std::vector<Connection>& connections);
 // The same with the nodes' spec texts already written (write_node_spec_texts).

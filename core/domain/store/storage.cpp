@@ -4,8 +4,10 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -81,6 +83,23 @@ double Row::real(int column) const {
     const int type = sqlite3_column_type(statement_, column);
     if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) wrong_type(column, type);
     return sqlite3_column_double(statement_, column);
+}
+
+bool Row::holds_text(int column, std::string_view text) const noexcept {
+    if (sqlite3_column_type(statement_, column) != SQLITE_TEXT) return false;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) ==
+           text;
+}
+
+bool Row::holds_optional_text(int column, std::optional<std::string_view> text) const noexcept {
+    return text ? holds_text(column, *text) : sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+bool Row::holds_real(int column, double value) const noexcept {
+    if (sqlite3_column_type(statement_, column) != SQLITE_FLOAT) return false;
+    return std::bit_cast<std::uint64_t>(sqlite3_column_double(statement_, column)) ==
+           std::bit_cast<std::uint64_t>(value);
 }
 
 SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {

@@ -52,6 +52,12 @@ public:
     // INTEGER columns read as reals too.
     double real(int column) const;
 
+    // Whether the column holds exactly this value in the class a bind of it
+    // stores: these bytes as TEXT, this real bit for bit, NULL. Never throws.
+    bool holds_text(int column, std::string_view text) const noexcept;
+    bool holds_optional_text(int column, std::optional<std::string_view> text) const noexcept;
+    bool holds_real(int column, double value) const noexcept;
+
 private:
     [[noreturn]] void wrong_type(int column, int found) const;
 

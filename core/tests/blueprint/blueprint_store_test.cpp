@@ -131,6 +131,90 @@ TEST_F(BlueprintStore, ReplacingTheGraphIsAllOrNothing) {
     EXPECT_TRUE(emptied.connections.empty());
 }
 
+// A save leaves the graph rows, columns, storage classes and order, as a
+// blueprint created with the saved document holds them, whichever rows it
+// could keep from the stored graph.
+TEST_F(BlueprintStore, SavedRowsAreTheRowsOfTheDocument) {
+    const auto edit = [](auto change) {
+        Document document = linked_document();
+        change(document);
+        return document;
+    };
+    ComponentSpec spec;
+    spec.content.objective = "Check the order";
+    const struct {
+        const char* name;
+        Document document;
+    } cases[] = {
+        {"unchanged", linked_document()},
+        {"one node moved", edit([](Document& d) { d.nodes[1].position.x = 7.25; })},
+        {"columns of each kind changed", edit([&](Document& d) {
+             d.nodes[0].kind = NodeKind::Component;
+             d.nodes[0].name = "Renamed";
+             d.nodes[1].description = "now described";
+             d.nodes[1].properties = {{"k", 2}};
+             d.nodes[1].parent_id = "b";
+             d.nodes[2].spec = spec;
+             d.nodes[0].position.y = 0.0;
+             d.connections[0].label = "";
+             d.connections[1].description = "also";
+             d.connections[1].kind = ConnectionKind::DataFlow;
+             d.connections[1].target = "c";
+         })},
+        {"a middle node removed", edit([](Document& d) { d.nodes.erase(d.nodes.begin() + 1); })},
+        {"a node inserted in the middle",
+         edit([](Document& d) { d.nodes.insert(d.nodes.begin() + 1, make_node("x")); })},
+        {"nodes reordered", edit([](Document& d) { std::swap(d.nodes[0], d.nodes[1]); })},
+        {"a node and a connection appended", edit([](Document& d) {
+             d.nodes.push_back(make_node("d"));
+             d.connections.push_back(make_connection("c3", "c", "d"));
+         })},
+        {"the last rows dropped", edit([](Document& d) {
+             d.nodes.pop_back();
+             d.connections.pop_back();
+         })},
+        {"emptied", Document{}},
+    };
+    const auto rows = [&](const std::string& id) {
+        std::string out;
+        for (const char* sql :
+             {"SELECT group_concat(quote(id)||quote(kind)||quote(name)||quote(description)||"
+              "quote(properties_json)||quote(x)||quote(y)||quote(parent_id)||quote(spec_json),'|') FROM "
+              "(SELECT * FROM nodes WHERE blueprint_id=?1 ORDER BY rowid)",
+              "SELECT group_concat(quote(id)||quote(source_id)||quote(target_id)||quote(kind)||quote(label)||"
+              "quote(description),'|') FROM (SELECT * FROM connections WHERE blueprint_id=?1 ORDER BY "
+              "rowid)"}) {
+            out += db().query_row(
+                sql, [](const Row& row) { return row.is_null(0) ? std::string("-") : row.text(0); }, id);
+            out += "\n";
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Blueprint saved = create();
+        save_blueprint_revision(db(), saved.id, c.document, "", true);
+        // Saved over no rows, every row is inserted.
+        const Blueprint fresh = create(Document{});
+        save_blueprint_revision(db(), fresh.id, c.document, "", true);
+        EXPECT_EQ(rows(saved.id), rows(fresh.id));
+        EXPECT_EQ(load_blueprint(db(), saved.id).nodes, c.document.nodes);
+    }
+
+    // A stored column of another storage class is rewritten though its bytes
+    // agree, and a list that repeats a kept id fails with nothing written.
+    const Blueprint edited = create();
+    db().execute("UPDATE nodes SET name=CAST(name AS BLOB) WHERE blueprint_id=?1 AND id='a'", edited.id);
+    save_blueprint(db(), edited.id, linked_document(), "");
+    EXPECT_EQ(rows(edited.id), rows(create().id));
+    const std::string before = snapshot(edited.id);
+    Document repeated = linked_document();
+    repeated.nodes.push_back(make_node("a"));
+    expect_error([&] { save_blueprint_revision(db(), edited.id, repeated, "", true); },
+                 ErrorKind::StorageError, "Storage error: ");
+    EXPECT_EQ(snapshot(edited.id), before);
+}
+
 TEST_F(BlueprintStore, CreateWritesOneRevisionAndOneEntry) {
     const Blueprint bare = create(std::nullopt, "  Spaced  ");
     EXPECT_EQ(bare.name, "  Spaced  ");
