@@ -175,12 +175,16 @@ Blueprint read_header_rows(Storage& storage, std::string_view blueprint_id, std:
     return std::move(*header);
 }
 
+// The graph's readers take a blueprint's rows in rowid order, the lists'
+// order: the rowids come from the key's index, and the rows are fetched by
+// them in that order, so no copy of every row is sorted.
+
 // Every row is read before any is converted, so a row of the wrong type is a
 // storage error whatever the rows before it hold.
 std::vector<RawNode> read_node_rows(Storage& storage, std::string_view blueprint_id) {
     return storage.query_all(
         "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-        "WHERE blueprint_id=?1 ORDER BY rowid",
+        "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
         [](const Row& row) {
             return RawNode{row.text(0), row.text(1), row.text(2),          row.text(3),         row.text(4),
                            row.real(5), row.real(6), row.optional_text(7), row.optional_text(8)};
@@ -191,7 +195,7 @@ std::vector<RawNode> read_node_rows(Storage& storage, std::string_view blueprint
 std::vector<Connection> read_connections(Storage& storage, std::string_view blueprint_id) {
     auto raw_connections = storage.query_all(
         "SELECT id,source_id,target_id,kind,label,description FROM connections "
-        "WHERE blueprint_id=?1 ORDER BY rowid",
+        "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
         [](const Row& row) {
             return RawConnection{row.text(0), row.text(1),          row.text(2),
                                  row.text(3), row.optional_text(4), row.text(5)};
@@ -369,7 +373,7 @@ std::exception_ptr write_node_rows_reply(std::string& nodes, Storage& storage,
     return write_rows_reply<NodeRow, read_node_row, write_node_reply>(
         nodes, storage,
         "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-        "WHERE blueprint_id=?1 ORDER BY rowid",
+        "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
         blueprint_id);
 }
 
@@ -383,7 +387,7 @@ std::exception_ptr write_connection_rows_reply(std::string& out, Storage& storag
         failed = write_rows_reply<ConnectionRow, read_connection_row, write_connection_reply>(
             out, storage,
             "SELECT id,source_id,target_id,kind,label,description FROM connections "
-            "WHERE blueprint_id=?1 ORDER BY rowid",
+            "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
             blueprint_id);
     } catch (...) {
         failed = std::current_exception();
@@ -639,7 +643,7 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
     const RowPlan node_plan =
         plan_rows(storage,
                   "SELECT rowid,id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-                  "WHERE blueprint_id=?1 ORDER BY rowid",
+                  "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
                   blueprint_id, nodes, [&](const Row& row, const Node& node, std::size_t i) {
                       return row.holds_text(2, kind_name(node.kind)) && row.holds_text(3, node.name) &&
                              row.holds_text(4, node.description) && row.holds_text(5, properties_texts[i]) &&
@@ -650,7 +654,7 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
     const RowPlan connection_plan =
         plan_rows(storage,
                   "SELECT rowid,id,source_id,target_id,kind,label,description FROM connections "
-                  "WHERE blueprint_id=?1 ORDER BY rowid",
+                  "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
                   blueprint_id, connections, [](const Row& row, const Connection& connection, std::size_t) {
                       return row.holds_text(2, connection.source) && row.holds_text(3, connection.target) &&
                              row.holds_text(4, kind_name(connection.kind)) &&
