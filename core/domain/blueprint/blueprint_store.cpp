@@ -820,9 +820,9 @@ Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::s
 SavedRevision save_blueprint_revision(Storage& storage, std::string_view blueprint_id, Document document,
                                       std::string_view summary, bool force) {
     WriteLock lock(storage);
-    // The stored graph is replaced whole, so only the header is read: a save
-    // costs what the new document costs, and one over rows that no longer read
-    // replaces them.
+    // The stored graph is replaced whole, so only the header is read as a
+    // blueprint: the graph's rows are only compared, column by column, with
+    // the new ones, and one over rows that no longer read replaces them.
     SavedRevision saved{load_blueprint_header(storage, blueprint_id), {}, {}, {}, {}};
     Blueprint& blueprint = saved.blueprint;
     if (document.name) blueprint.name = std::move(*document.name);
