@@ -80,6 +80,17 @@ inline Json execute(CoreHandle* handle, const std::string& request) {
     return parsed["data"];
 }
 
+// A reply that is not ok would time the failure path instead.
+inline bool answers(benchmark::State& state, CoreHandle* handle, const std::string& request) {
+    try {
+        execute(handle, request);
+        return true;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return false;
+    }
+}
+
 // One blueprint of `nodes` nodes behind the C interface.
 struct CoreCase {
     explicit CoreCase(int nodes) {
@@ -100,6 +111,31 @@ struct CoreCase {
         get_request = Json{{"op", "blueprint.get"}, {"payload", {{"blueprint_id", blueprint_id}}}}.dump();
     }
     ~CoreCase() { vermilux_close(handle); }
+
+    // The save of the document with every node moved: taken in turns with
+    // save_request, each save rewrites every node row.
+    std::string moved_save_request() const {
+        Json moved = document;
+        for (Json& node : moved["nodes"])
+            node["position"]["x"] = node["position"]["x"].get<double>() + 1.0;
+        return Json{{"op", "blueprint.save"},
+                    {"payload", {{"blueprint_id", blueprint_id}, {"document", moved}}}}
+            .dump();
+    }
+    // Times saves of the document and of its moved form in turns.
+    void time_moved_saves(benchmark::State& state) const {
+        const std::string moved = moved_save_request();
+        if (!answers(state, handle, save_request)) return;
+        bool back = false;
+        for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
+            back = !back;
+            char* reply = vermilux_execute(handle, (back ? moved : save_request).c_str());
+            benchmark::DoNotOptimize(reply);
+            vermilux_string_free(reply);
+        }
+        // Untimed: the stored graph is the document again for the next op.
+        if (back) vermilux_string_free(vermilux_execute(handle, save_request.c_str()));
+    }
 
     TempDir dir;
     CoreHandle* handle = nullptr;
@@ -291,16 +327,5 @@ struct BareCase {
     std::vector<ConnectionRow> connection_rows;
     std::string document_text;
 };
-
-// A reply that is not ok would time the failure path instead.
-inline bool answers(benchmark::State& state, CoreHandle* handle, const std::string& request) {
-    try {
-        execute(handle, request);
-        return true;
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-        return false;
-    }
-}
 
 }  // namespace vx::bench

@@ -1,6 +1,8 @@
 // The blueprint's ops through the C interface on blueprints of 1,000, 5,000
 // and 20,000 nodes with specs (the benchmark's argument): save and get beside
-// the bare SQLite save and read of the same rows, validate and autofix_plan of
+// the bare SQLite save and read of the same rows (a save writes only the rows
+// that differ from the stored ones, so it is timed again with every node
+// moved by each save), validate and autofix_plan of
 // the same document with defects spread through it (unnamed nodes, dangling
 // and self connections, decisions without branches, isolated nodes), and
 // apply_changeset of 100 changes. The table at the end gives each op's growth
@@ -114,6 +116,10 @@ void BM_Save(benchmark::State& state) {
     time_execute(state, c.handle, c.save_request);
 }
 
+void BM_SaveMoved(benchmark::State& state) {
+    stored(state.range(0)).time_moved_saves(state);
+}
+
 void BM_BareGet(benchmark::State& state) {
     BareCase& b = bare(state.range(0));
     for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
@@ -160,6 +166,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_BareSave)->Apply(sizes);
 BENCHMARK(BM_Save)->Apply(sizes);
+BENCHMARK(BM_SaveMoved)->Apply(sizes);
 BENCHMARK(BM_BareGet)->Apply(sizes);
 BENCHMARK(BM_Get)->Apply(sizes);
 BENCHMARK(BM_Validate)->Apply(sizes);
@@ -173,6 +180,7 @@ int main(int argc, char** argv) {
         print_scale_table(times, "blueprint (nodes)", {std::begin(kSizes), std::end(kSizes)},
                           {{"baseline: bare save", "BM_BareSave"},
                            {"blueprint.save", "BM_Save"},
+                           {"blueprint.save, every node moved", "BM_SaveMoved"},
                            {"baseline: bare read", "BM_BareGet"},
                            {"blueprint.get", "BM_Get"},
                            {"blueprint.validate", "BM_Validate"},
@@ -180,11 +188,13 @@ int main(int argc, char** argv) {
                            {"blueprint.apply_changeset (100 changes)", "BM_ApplyChangeset"}});
         std::printf("\n%-20s %11s %11s %11s\n", "times the bare op", "1000", "5000", "20000");
         for (const auto& [label, op] :
-             {std::pair{"blueprint.save", "Save"}, std::pair{"blueprint.get", "Get"}}) {
+             {std::pair{"blueprint.save", "Save"}, std::pair{"save, all moved", "SaveMoved"},
+              std::pair{"blueprint.get", "Get"}}) {
             std::printf("%-20s", label);
             for (const long size : kSizes) {
                 const double core = times.seconds(std::string("BM_") + op + "/" + std::to_string(size));
-                const double base = times.seconds(std::string("BM_Bare") + op + "/" + std::to_string(size));
+                const std::string baseline = std::string(op) == "SaveMoved" ? "Save" : op;
+                const double base = times.seconds("BM_Bare" + baseline + "/" + std::to_string(size));
                 if (core > 0 && base > 0) {
                     std::printf(" %10.2fx", core / base);
                 } else {

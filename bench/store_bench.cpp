@@ -30,22 +30,7 @@ void BM_CoreSave(benchmark::State& state) {
 }
 
 void BM_CoreSaveMoved(benchmark::State& state) {
-    CoreCase bench(static_cast<int>(state.range(0)));
-    Json moved = bench.document;
-    for (Json& node : moved["nodes"])
-        node["position"]["x"] = node["position"]["x"].get<double>() + 1.0;
-    const std::string moved_request =
-        Json{{"op", "blueprint.save"},
-             {"payload", {{"blueprint_id", bench.blueprint_id}, {"document", moved}}}}
-            .dump();
-    if (!answers(state, bench.handle, bench.save_request)) return;
-    bool back = false;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
-        back = !back;
-        char* reply = vermilux_execute(bench.handle, (back ? moved_request : bench.save_request).c_str());
-        benchmark::DoNotOptimize(reply);
-        vermilux_string_free(reply);
-    }
+    CoreCase(static_cast<int>(state.range(0))).time_moved_saves(state);
 }
 
 void BM_BareSave(benchmark::State& state) {
