@@ -756,11 +756,14 @@ Storage open_storage(std::string_view path) {
     if (sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())) != SQLITE_OK)
         throw storage_error(db);
 
-    // A page cache of 16 MiB, where SQLite's own default is 2 MiB: a catalogue
+    // A page cache of 64 MiB, where SQLite's own default is 2 MiB: a catalogue
     // of thousands of skills or a blueprint of thousands of nodes is read
-    // again from memory, not from the file at every request. Pages are kept
+    // again from memory, not from the file at every request. A list read
+    // whole in rowid order that is larger than the cache is read from the
+    // file at every request, since the least recently used pages go first,
+    // and a blueprint of 20,000 nodes has some 17 MiB of rows. Pages are kept
     // only once read.
-    storage.exec_batch("PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384;");
+    storage.exec_batch("PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;");
     switch_to_wal(storage);
     if (sqlite3_create_function_v2(db, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    unicode_lower, nullptr, nullptr, nullptr) != SQLITE_OK) {
