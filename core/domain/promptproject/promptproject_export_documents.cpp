@@ -27,7 +27,7 @@ void append_paragraph(std::string& out, std::string_view prefix, const std::stri
     out += "\n\n";
 }
 
-std::string_view area_label(const std::string& area) {
+std::string_view area_label(std::string_view area) {
     static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
         {"identidad", "Identidad"},
         {"requerimientos", "Requerimientos"},

@@ -29,14 +29,14 @@ void PrintTo(const Seen& seen, std::ostream* out) {
 std::vector<Seen> seen_of(const EvaluationReport& report) {
     std::vector<Seen> seen;
     for (const Finding& finding : report.findings)
-        seen.push_back({finding.code, finding.target, finding.message});
+        seen.push_back({std::string(finding.code), finding.target, finding.message});
     return seen;
 }
 
 std::vector<std::string> codes_of(const EvaluationReport& report) {
     std::vector<std::string> codes;
     for (const Finding& finding : report.findings)
-        codes.push_back(finding.code);
+        codes.emplace_back(finding.code);
     return codes;
 }
 
