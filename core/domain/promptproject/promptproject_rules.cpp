@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "domain/common/flat_set.h"
 #include "domain/common/list_routines.h"
@@ -700,6 +701,17 @@ std::string_view value_in(std::string_view link, const Link& parts) {
     return link.substr(link.find(parts.value, link.find(':') + 1), parts.value.size());
 }
 
+// The run of entries of a list sorted by `first` whose `first` is `key`.
+template <typename Pair>
+std::pair<typename std::vector<Pair>::const_iterator, typename std::vector<Pair>::const_iterator> entries_keyed(
+    const std::vector<Pair>& sorted, std::string_view key) {
+    struct ByFirst {
+        bool operator()(const Pair& entry, std::string_view text) const { return entry.first < text; }
+        bool operator()(std::string_view text, const Pair& entry) const { return text < entry.first; }
+    };
+    return std::equal_range(sorted.begin(), sorted.end(), key, ByFirst{});
+}
+
 // How a task reaches a process through the requirements it names. Each
 // requirement's reach is added once, from the processes its links lead to:
 // a plan of thousands of tasks must not walk every process for each.
@@ -729,8 +741,7 @@ public:
             if (parts && parts->kind == "process") covered.insert(value_in(link, *parts));
         }
         for (const std::string& entry : task.requirements) {
-            const auto [first, last] =
-                std::ranges::equal_range(by_key_, std::string_view(entry), {}, &Key::first);
+            const auto [first, last] = entries_keyed(by_key_, entry);
             for (auto at = first; at != last; ++at) {
                 if (added_[at->second]) continue;
                 added_[at->second] = true;
@@ -741,8 +752,7 @@ public:
                         const std::string_view id = link.substr(8);
                         if (process_ids_.contains(id)) covered.insert(id);
                     } else if (link.starts_with("entity:")) {
-                        const auto [from, to] = std::ranges::equal_range(processes_of_entity_, link.substr(7),
-                                                                         {}, &Reader::first);
+                        const auto [from, to] = entries_keyed(processes_of_entity_, link.substr(7));
                         for (auto reader = from; reader != to; ++reader)
                             covered.insert(reader->second);
                     }
