@@ -703,8 +703,8 @@ std::string_view value_in(std::string_view link, const Link& parts) {
 
 // The run of entries of a list sorted by `first` whose `first` is `key`.
 template <typename Pair>
-std::pair<typename std::vector<Pair>::const_iterator, typename std::vector<Pair>::const_iterator> entries_keyed(
-    const std::vector<Pair>& sorted, std::string_view key) {
+std::pair<typename std::vector<Pair>::const_iterator, typename std::vector<Pair>::const_iterator>
+entries_keyed(const std::vector<Pair>& sorted, std::string_view key) {
     struct ByFirst {
         bool operator()(const Pair& entry, std::string_view text) const { return entry.first < text; }
         bool operator()(std::string_view text, const Pair& entry) const { return text < entry.first; }
