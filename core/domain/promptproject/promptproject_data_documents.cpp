@@ -221,8 +221,8 @@ std::string render_data_model_document(const PromptProject& document) {
     out += std::to_string(model.entities.size()) +
            " entidad(es). Esquema ejecutable en `esquema.sql`; diagrama en `entidad-relacion.svg`.\n\n";
     for (const Entity& entity : model.entities) {
-        out += "## " + entity.name + "\n\n";
-        if (!entity.description.empty()) out += trim_white_space(entity.description) + "\n\n";
+        append_all(out, {"## ", entity.name, "\n\n"});
+        if (!entity.description.empty()) append_all(out, {trim_white_space(entity.description), "\n\n"});
         out += "| Campo | Tipo | Clave | Nulo | Referencia |\n|---|---|---|---|---|\n";
         for (const Field& field : entity.fields) {
             append_table_row(
@@ -232,7 +232,11 @@ std::string render_data_model_document(const PromptProject& document) {
         }
         out += '\n';
         append_list_section(out, "**Reglas de integridad:**\n\n", entity.rules);
-        if (!entity.indexes.empty()) out += "**Índices:** " + join_texts(entity.indexes, ", ") + "\n\n";
+        if (!entity.indexes.empty()) {
+            out += "**Índices:** ";
+            append_texts(out, entity.indexes, ", ");
+            out += "\n\n";
+        }
     }
     if (!model.relations.empty()) {
         out += "## Relaciones\n\n| Origen | Destino | Tipo |\n|---|---|---|\n";
@@ -254,7 +258,7 @@ std::string render_sql_schema(const PromptProject& document) {
     for (const Entity& entity : model.entities) {
         const std::string label =
             entity.name.empty() ? std::string("sin_nombre") : trim_white_space(entity.name);
-        out += "CREATE TABLE " + sql_identifier(label) + " (\n";
+        append_all(out, {"CREATE TABLE ", sql_identifier(label), " (\n"});
         for (std::size_t i = 0; i < entity.fields.size(); ++i) {
             if (i != 0) out += ",\n";
             out += column_line(entity.fields[i]);
@@ -284,7 +288,7 @@ std::string render_sql_schema(const PromptProject& document) {
     if (!model.seed_data.empty()) {
         out += "-- Datos iniciales acordados:\n";
         for (const std::string& item : model.seed_data)
-            out += "-- · " + comment_text(item) + "\n";
+            append_all(out, {"-- · ", comment_text(item), "\n"});
     }
     return out;
 }

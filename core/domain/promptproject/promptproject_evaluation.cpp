@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
+#include "domain/common/flat_set.h"
 #include "domain/common/list_routines.h"
 #include "domain/common/text.h"
 #include "domain/promptproject/promptproject_rules.h"
@@ -60,7 +60,7 @@ std::vector<AreaScore> area_scores(const PromptProject& doc, std::size_t covered
     const std::size_t Sk = doc.skills.size();
     const std::size_t Dl = doc.deliverables.size();
     const std::size_t T = doc.testing.cases.size();
-    std::unordered_set<std::string_view> verified;
+    FlatSet<std::string_view> verified(doc.testing.cases.size());
     for (const TestCase& test : doc.testing.cases)
         if (!test.requirement.empty()) verified.insert(test.requirement);
     const double V = static_cast<double>(verified.size());
@@ -165,20 +165,28 @@ std::uint64_t& count_of(SeverityCounts& counts, Severity severity) {
     return counts.optional;
 }
 
-// The findings in rank order, each rank in the order the rules gave them:
-// with six ranks one pass places every finding, where a stable sort of these
-// large records would move each of them many times over.
-std::vector<Finding> in_rank_order(std::vector<Finding>& findings) {
+// The findings put in rank order, each rank in the order the rules gave them:
+// with six ranks one pass finds every finding's place, and the findings are
+// swapped along the cycles into them, so a report of many findings is moved
+// where it stands instead of into a second list.
+void put_in_rank_order(std::vector<Finding>& findings) {
     constexpr std::size_t kRanks = static_cast<std::size_t>(Severity::Optional) + 1;
     std::array<std::size_t, kRanks + 1> next{};
     for (const Finding& finding : findings)
         ++next[static_cast<std::size_t>(finding.severity) + 1];
     for (std::size_t rank = 1; rank <= kRanks; ++rank)
         next[rank] += next[rank - 1];
-    std::vector<Finding> ordered(findings.size());
-    for (Finding& finding : findings)
-        ordered[next[static_cast<std::size_t>(finding.severity)]++] = std::move(finding);
-    return ordered;
+    // place[i]: where the finding now at i belongs.
+    std::vector<std::size_t> place(findings.size());
+    for (std::size_t i = 0; i < findings.size(); ++i)
+        place[i] = next[static_cast<std::size_t>(findings[i].severity)]++;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        while (place[i] != i) {
+            const std::size_t to = place[i];
+            std::swap(findings[i], findings[to]);
+            std::swap(place[i], place[to]);
+        }
+    }
 }
 
 }  // namespace
@@ -216,7 +224,8 @@ EvaluationReport evaluate_prompt_project(const PromptProject& document, bool che
              decimal(counts.warning), decimal(counts.recommendation), std::to_string(report.score)});
     }
 
-    report.findings = in_rank_order(rules.findings);
+    put_in_rank_order(rules.findings);
+    report.findings = std::move(rules.findings);
     return report;
 }
 

@@ -27,7 +27,7 @@ void append_paragraph(std::string& out, std::string_view prefix, const std::stri
     out += "\n\n";
 }
 
-std::string_view area_label(const std::string& area) {
+std::string_view area_label(std::string_view area) {
     static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
         {"identidad", "Identidad"},
         {"requerimientos", "Requerimientos"},
@@ -191,6 +191,7 @@ std::string render_requirements_document(std::string_view title,
     std::string out = "# ";
     out += title;
     out += "\n\n";
+    std::string attributes;  // one requirement's at a time
     for (const Requirement* requirement : requirements) {
         out += "## ";
         out += dash_if_empty(requirement->code);
@@ -198,7 +199,7 @@ std::string render_requirements_document(std::string_view title,
         out += requirement->title;
         out += "\n\n";
         append_paragraph(out, "", requirement->statement);
-        std::string attributes;
+        attributes.clear();
         const auto part = [&attributes](std::string_view label, const std::string& value) {
             if (value.empty()) return;
             if (!attributes.empty()) attributes += " · ";
@@ -208,10 +209,13 @@ std::string render_requirements_document(std::string_view title,
         part("tipo: ", requirement->kind);
         part("prioridad: ", requirement->priority);
         part("estado: ", requirement->status);
-        if (!attributes.empty()) out += "_" + attributes + "_\n\n";
+        if (!attributes.empty()) append_all(out, {"_", attributes, "_\n\n"});
         append_list_section(out, "**Criterios de aceptación:**\n\n", requirement->acceptance);
-        if (!requirement->links.empty())
-            out += "**Trazabilidad:** " + join_texts(requirement->links, ", ") + "\n\n";
+        if (!requirement->links.empty()) {
+            out += "**Trazabilidad:** ";
+            append_texts(out, requirement->links, ", ");
+            out += "\n\n";
+        }
     }
     return out;
 }
@@ -220,8 +224,10 @@ std::string render_acceptance_matrix(const PromptProject& document) {
     std::string out = titled("# Criterios de aceptación — ", document);
     out += "Un requerimiento se considera cumplido sólo si se verifican todos sus criterios.\n\n";
     out += "| Código | Requerimiento | Criterio |\n|---|---|---|\n";
+    std::string item;  // one criterion at a time
     for (const Requirement& requirement : document.requirements) {
-        for (std::string item : requirement.acceptance) {
+        for (const std::string& criterion : requirement.acceptance) {
+            item = criterion;
             std::replace(item.begin(), item.end(), '|', '/');
             append_table_row(out, {dash_if_empty(requirement.code), requirement.title, item});
         }
@@ -259,8 +265,8 @@ std::string render_architecture_document(const PromptProject& document,
         out += "## Diagramas\n\n";
         for (std::size_t i = 0; i < document.diagrams.size(); ++i) {
             const Diagram& diagram = document.diagrams[i];
-            out += "- **" + diagram.title + "** (`" + diagram.kind + "`): `02-arquitectura/diagramas/" +
-                   diagram_stems[i] + ".svg`\n";
+            append_all(out, {"- **", diagram.title, "** (`", diagram.kind, "`): `02-arquitectura/diagramas/",
+                             diagram_stems[i], ".svg`\n"});
         }
         out += '\n';
     }
@@ -280,17 +286,24 @@ std::string render_decisions_document(const PromptProject& document) {
         append_paragraph(out, "**Elegido:** ", decision.choice, false);
         append_paragraph(out, "**Por qué:** ", decision.rationale);
         append_list_section(out, "**Alternativas consideradas:**\n\n", decision.alternatives);
-        if (!decision.status.empty()) out += "_Estado: " + decision.status + "_\n\n";
+        if (!decision.status.empty()) append_all(out, {"_Estado: ", decision.status, "_\n\n"});
     }
     return out;
 }
 
 std::string render_process_document(const Process& process) {
-    std::string out = "# Proceso: " + process.name + "\n\n";
+    std::string out = "# Proceso: ";
+    append_all(out, {process.name, "\n\n"});
     append_paragraph(out, "", process.summary);
     append_paragraph(out, "**Disparador:** ", process.trigger, false);
-    if (!process.inputs.empty()) out += "**Entradas:** " + join_texts(process.inputs, ", ") + "\n\n";
-    if (!process.outputs.empty()) out += "**Salidas:** " + join_texts(process.outputs, ", ") + "\n\n";
+    const auto list_line = [&out](std::string_view label, const TextList& items) {
+        if (items.empty()) return;
+        out += label;
+        append_texts(out, items, ", ");
+        out += "\n\n";
+    };
+    list_line("**Entradas:** ", process.inputs);
+    list_line("**Salidas:** ", process.outputs);
     append_list_section(out, "## Reglas\n\n", process.rules);
     append_list_section(out, "## Errores previstos\n\n", process.errors);
     const std::string pseudocode =
@@ -301,7 +314,11 @@ std::string render_process_document(const Process& process) {
         out += pseudocode;
         out += "\n```\n\n";
     }
-    if (!process.links.empty()) out += "**Trazabilidad:** " + join_texts(process.links, ", ") + "\n";
+    if (!process.links.empty()) {
+        out += "**Trazabilidad:** ";
+        append_texts(out, process.links, ", ");
+        out += '\n';
+    }
     return out;
 }
 
@@ -366,12 +383,12 @@ std::string render_test_strategy(const PromptProject& document) {
 std::string render_test_cases(const PromptProject& document) {
     std::string out = titled("# Casos de prueba — ", document);
     for (const TestCase& test : document.testing.cases) {
-        out += "## " + (test.title.empty() ? test.id : test.title) + "\n\n";
+        append_all(out, {"## ", test.title.empty() ? test.id : test.title, "\n\n"});
         out += "- **Verifica:** ";
         out += dash_if_empty(test.requirement);
         out += '\n';
-        if (!test.level.empty()) out += "- **Nivel:** " + test.level + "\n";
-        if (!test.priority.empty()) out += "- **Prioridad:** " + test.priority + "\n";
+        if (!test.level.empty()) append_all(out, {"- **Nivel:** ", test.level, "\n"});
+        if (!test.priority.empty()) append_all(out, {"- **Prioridad:** ", test.priority, "\n"});
         out += '\n';
         append_paragraph(out, "**Dado** ", test.given);
         append_paragraph(out, "**Cuando** ", test.when);
@@ -490,17 +507,17 @@ std::string render_delivery_checklist(const PromptProject& document) {
     if (!document.testing.cases.empty()) {
         out += "\n## Verificación\n\n";
         for (const TestCase& test : document.testing.cases)
-            out += "- [ ] Prueba: " + (test.title.empty() ? test.id : test.title) + "\n";
+            append_all(out, {"- [ ] Prueba: ", test.title.empty() ? test.id : test.title, "\n"});
     }
     if (!document.deliverables.empty()) {
         out += "\n## Entregables\n\n";
         for (const Deliverable& deliverable : document.deliverables)
-            out += "- [ ] " + deliverable.title + "\n";
+            append_all(out, {"- [ ] ", deliverable.title, "\n"});
     }
     if (!document.testing.definition_of_done.empty()) {
         out += "\n## Terminado cuando\n\n";
         for (const std::string& entry : document.testing.definition_of_done)
-            out += "- [ ] " + entry + "\n";
+            append_all(out, {"- [ ] ", entry, "\n"});
     }
     return out;
 }

@@ -32,6 +32,15 @@ void append_table_row(std::string& out, std::initializer_list<std::string_view> 
 
 // The items as stored, joined by `separator`.
 std::string join_texts(const TextList& items, std::string_view separator);
+// The same appended to `out`.
+void append_texts(std::string& out, const TextList& items, std::string_view separator);
+
+// Appends the pieces in order: a line of several parts is written where it
+// goes, with no text put together for it first.
+inline void append_all(std::string& out, std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces)
+        out += piece;
+}
 
 // A text in headings and table cells: "—" when it is empty.
 inline std::string_view dash_if_empty(const std::string& code) {

@@ -83,10 +83,13 @@ void append_requirements(std::string& out, const std::vector<Requirement>& requi
         out += dash_if_empty(requirement.code);
         out += "** [";
         out += requirement.status.empty() ? std::string_view("draft") : std::string_view(requirement.status);
-        out +=
-            "; prioridad: " + requirement.priority + "] " + requirement.title + ": " + requirement.statement;
-        if (!requirement.acceptance.empty())
-            out += " _(aceptación: " + join_texts(requirement.acceptance, "; ") + ")_";
+        append_all(out, {"; prioridad: ", requirement.priority, "] ", requirement.title, ": ",
+                         requirement.statement});
+        if (!requirement.acceptance.empty()) {
+            out += " _(aceptación: ";
+            append_texts(out, requirement.acceptance, "; ");
+            out += ")_";
+        }
         out += '\n';
     }
     out += '\n';
@@ -104,13 +107,17 @@ void append_data(std::string& out, const std::vector<Entity>& entities) {
            ". El esquema SQL está en `03-datos/esquema.sql` y el diagrama en "
            "`03-datos/entidad-relacion.svg`.\n\n";
     for (const Entity& entity : entities) {
-        out += "### " + entity.name + "\n\n" + entity.description + "\n\n";
+        append_all(out, {"### ", entity.name, "\n\n", entity.description, "\n\n"});
         for (const Field& field : entity.fields) {
-            out += "- `" + field.name + "`: " + field.data_type + "; clave " + field.key +
-                   "; admite nulos: " + (field.nullable ? "true" : "false");
-            if (!field.references.empty()) out += "; referencia `" + field.references + "`";
-            if (!field.default_value.empty()) out += "; valor inicial `" + field.default_value + "`";
-            if (!field.constraints.empty()) out += "; " + join_texts(field.constraints, "; ");
+            append_all(out, {"- `", field.name, "`: ", field.data_type, "; clave ", field.key,
+                             "; admite nulos: ", field.nullable ? "true" : "false"});
+            if (!field.references.empty()) append_all(out, {"; referencia `", field.references, "`"});
+            if (!field.default_value.empty())
+                append_all(out, {"; valor inicial `", field.default_value, "`"});
+            if (!field.constraints.empty()) {
+                out += "; ";
+                append_texts(out, field.constraints, "; ");
+            }
             out += '\n';
         }
         out += markdown_bullets(entity.rules);
@@ -129,7 +136,7 @@ void append_processes(std::string& out, const std::vector<Process>& processes) {
     // The same stems under which the package stores the process documents.
     const std::vector<std::string> stems = unique_file_stems(names);
     for (std::size_t i = 0; i < processes.size(); ++i) {
-        out += "\n### " + processes[i].name + " (`" + stems[i] + ".md`)\n\n";
+        append_all(out, {"\n### ", processes[i].name, " (`", stems[i], ".md`)\n\n"});
         out += lines_from(render_process_document(processes[i]), 2);
         out += '\n';
     }
@@ -144,7 +151,7 @@ void append_visual(std::string& out, const VisualDesign& visual) {
         out += "Paleta: ";
         for (std::size_t i = 0; i < visual.palette.size(); ++i) {
             if (i != 0) out += ", ";
-            out += visual.palette[i].name + " `" + visual.palette[i].hex + "`";
+            append_all(out, {visual.palette[i].name, " `", visual.palette[i].hex, "`"});
         }
         out += ".";
     }
@@ -155,10 +162,10 @@ void append_mockups(std::string& out, const std::vector<MockupRef>& mockups) {
     if (mockups.empty()) return;
     out += "## Referencias visuales\n\n";
     for (const MockupRef& mockup : mockups) {
-        out += "- **" + mockup.name + "** — ";
+        append_all(out, {"- **", mockup.name, "** — "});
         out += mockup.mockup_id.empty() ? "PENDIENTE DE DIBUJAR; no existe aún un archivo visual"
                                         : "vinculado; comprobar el archivo del paquete antes de implementar";
-        out += ". Pantalla/proceso: " + mockup.screen + ". " + mockup.notes + "\n";
+        append_all(out, {". Pantalla/proceso: ", mockup.screen, ". ", mockup.notes, "\n"});
     }
     out += '\n';
 }
@@ -167,9 +174,9 @@ void append_decisions(std::string& out, const std::vector<TechDecision>& decisio
     if (decisions.empty()) return;
     out += "## Decisiones y razones\n\n";
     for (const TechDecision& decision : decisions) {
-        out += "- **" + decision.topic + "** [";
+        append_all(out, {"- **", decision.topic, "** ["});
         out += decision.status.empty() ? std::string_view("proposed") : std::string_view(decision.status);
-        out += "]: " + decision.choice + ". Razón: " + decision.rationale + "\n";
+        append_all(out, {"]: ", decision.choice, ". Razón: ", decision.rationale, "\n"});
     }
     out +=
         "\nRespeta las decisiones aceptadas. No adoptes propuestas ni alternativas rechazadas sin "
@@ -180,18 +187,27 @@ void append_diagrams(std::string& out, const std::vector<Diagram>& diagrams) {
     if (diagrams.empty()) return;
     out += "## Flujos y conexiones\n\n";
     for (const Diagram& diagram : diagrams) {
-        out += "### " + diagram.title + " (" + diagram.kind + ")\n\n" + diagram.description + "\n\n";
+        append_all(out, {"### ", diagram.title, " (", diagram.kind, ")\n\n", diagram.description, "\n\n"});
         std::unordered_map<std::string_view, const DiagramNode*> by_id;
         for (const DiagramNode& node : diagram.nodes) {
             by_id.emplace(node.id, &node);
-            out += "- `" + node.id + "`: " + node.label + " [" + node.group + "]\n";
+            append_all(out, {"- `", node.id, "`: ", node.label, " [", node.group, "]\n"});
         }
-        const auto end_label = [&by_id](const std::string& id) {
+        const auto append_end = [&by_id, &out](const std::string& id) {
             const auto found = by_id.find(id);
-            return found == by_id.end() ? "REFERENCIA ROTA: " + id : found->second->label;
+            if (found == by_id.end()) {
+                append_all(out, {"REFERENCIA ROTA: ", id});
+            } else {
+                out += found->second->label;
+            }
         };
-        for (const DiagramEdge& edge : diagram.edges)
-            out += "- " + end_label(edge.from) + " → " + end_label(edge.to) + ": " + edge.label + "\n";
+        for (const DiagramEdge& edge : diagram.edges) {
+            out += "- ";
+            append_end(edge.from);
+            out += " → ";
+            append_end(edge.to);
+            append_all(out, {": ", edge.label, "\n"});
+        }
         out += '\n';
     }
 }
@@ -257,21 +273,23 @@ std::string render_master_prompt(const PromptProject& document) {
     if (!document.contexts.empty()) {
         out += "## Contexto de operación\n\n";
         for (const ContextDoc& context : document.contexts)
-            out += "### " + context.title + "\n\n" + context.summary + "\n\n";
+            append_all(out, {"### ", context.title, "\n\n", context.summary, "\n\n"});
     }
     append_diagrams(out, document.diagrams);
     if (!document.skills.empty()) {
         out += "## Capacidades que debes aplicar\n\n";
         for (const SkillNeed& skill : document.skills)
-            out += "- **" + skill.name + "** (" + skill.when + "): " + skill.purpose + "\n";
+            append_all(out, {"- **", skill.name, "** (", skill.when, "): ", skill.purpose, "\n"});
         out += '\n';
     }
     append_testing(out, document.testing);
     if (!document.deliverables.empty()) {
         out += "## Qué debes entregar además del código\n\n";
         for (const Deliverable& deliverable : document.deliverables)
-            out += "- " + deliverable.title + " (" +
-                   (deliverable.format.empty() ? "markdown" : deliverable.format) + ")\n";
+            append_all(out, {"- ", deliverable.title, " (",
+                             deliverable.format.empty() ? std::string_view("markdown")
+                                                        : std::string_view(deliverable.format),
+                             ")\n"});
         out += '\n';
     }
     append_pending_notes(out, document.notes);

@@ -174,7 +174,7 @@ json::Value op_promptproject_evaluate(Storage&, const json::Value& payload) {
 
 void op_promptproject_evaluate_text(Storage&, const json::Value& payload, std::string& out) {
     // A report of many findings is written straight from its records.
-    json::write_sorted(out, evaluate_payload_document(payload));
+    write_evaluation_report(out, evaluate_payload_document(payload));
 }
 
 json::Value op_promptproject_graph(Storage&, const json::Value& payload) {

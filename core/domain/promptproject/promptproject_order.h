@@ -1,10 +1,10 @@
 // The build tasks of a prompt-project document put in dependency order.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace vx {
@@ -35,8 +35,25 @@ public:
     bool reaches(std::string_view start, std::string_view goal);
 
 private:
-    std::unordered_map<std::string_view, const BuildTask*> first_task_;
-    std::unordered_map<std::string_view, std::unordered_set<std::string_view>> closures_;
+    // The closure of the first task that bears an id, sorted, at
+    // [begin, end) of members_.
+    struct Closure {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool walked = false;
+    };
+    const Closure& closure_of(std::size_t task);
+
+    const std::vector<BuildTask>& tasks_;
+    std::unordered_map<std::string_view, std::size_t> first_task_;
+    std::vector<Closure> closures_;
+    // Every walked closure, one after another.
+    std::vector<std::string_view> members_;
+    // Scratch of a walk: the ids still to visit, and the number of the last
+    // walk that visited each task.
+    std::vector<std::string_view> pending_;
+    std::vector<std::size_t> visited_in_;
+    std::size_t walks_ = 0;
 };
 
 // True when `goal` is `start` or is reached from it along depends_on, each id

@@ -39,12 +39,14 @@ struct ExportFile {
 // In rank order: the order of the findings in a report.
 enum class FindingSeverity { Critical, Inconsistency, Missing, Warning, Recommendation, Optional };
 
+// The code, area and suggestion are the rule's own texts, viewed where the
+// rule table holds them: a report of thousands of findings copies none of them.
 struct Finding {
-    std::string code;
-    std::string area;
+    std::string_view code;
+    std::string_view area;
     FindingSeverity severity = FindingSeverity::Critical;
     std::string message;
-    std::string suggestion;
+    std::string_view suggestion;
     std::string target;
     bool operator==(const Finding&) const = default;
 };
@@ -83,6 +85,8 @@ json::Value export_files_to_value(const std::vector<ExportFile>& files);
 // The same list appended to `out` as its compact sorted text.
 void write_export_files(std::string& out, const std::vector<ExportFile>& files);
 json::Value evaluation_report_to_value(const EvaluationReport& report);
+// The same report appended to `out` as its compact sorted text.
+void write_evaluation_report(std::string& out, const EvaluationReport& report);
 
 }  // namespace vx
 
@@ -122,15 +126,22 @@ struct Enum<FindingSeverity> {
     };
 };
 
+// A member that views a text held elsewhere: written as a string, never read.
+struct ViewedTextCodec {
+    static Value to_value(std::string_view v) { return Value(v); }
+    static void write(TextWriter& w, std::string_view v) { w.string(v); }
+    static void write_sorted(std::string& out, std::string_view v) { write_string(out, v); }
+};
+
 template <>
 struct Record<Finding> {
     static constexpr std::string_view name = "Finding";
     static constexpr auto fields = std::tuple{
-        defaulted("code", &Finding::code),
-        defaulted("area", &Finding::area),
+        defaulted<ViewedTextCodec>("code", &Finding::code),
+        defaulted<ViewedTextCodec>("area", &Finding::area),
         defaulted("severity", &Finding::severity),
         defaulted("message", &Finding::message),
-        defaulted("suggestion", &Finding::suggestion),
+        defaulted<ViewedTextCodec>("suggestion", &Finding::suggestion),
         defaulted("target", &Finding::target),
     };
 };

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "domain/common/flat_set.h"
 #include "domain/common/list_routines.h"
 #include "domain/common/text.h"
 #include "domain/promptproject/promptproject_assist.h"
@@ -20,7 +22,9 @@ namespace vx {
 namespace {
 
 using Severity = FindingSeverity;
-using TextSet = std::unordered_set<std::string_view>;
+// Views of the document's texts, held in one block: a check over thousands of
+// entries pays no allocation per entry.
+using TextSet = FlatSet<std::string_view>;
 
 struct RuleText {
     std::string_view code;
@@ -251,18 +255,26 @@ std::string decimal(std::uint64_t count) {
     return std::to_string(count);
 }
 
-std::string join(const std::vector<std::string_view>& items) {
-    std::string out;
+void append_joined(std::string& out, const std::vector<std::string_view>& items) {
     for (std::size_t at = 0; at < items.size(); ++at) {
         if (at > 0) out += ", ";
         out += items[at];
     }
+}
+
+std::string join(const std::vector<std::string_view>& items) {
+    std::string out;
+    append_joined(out, items);
     return out;
 }
 
 class Evaluation {
 public:
-    explicit Evaluation(const PromptProject& document) : doc(document) {
+    explicit Evaluation(const PromptProject& document)
+        : doc(document),
+          covered_processes(document.processes.size()),
+          entity_names(document.data_model.entities.size()),
+          requirement_refs(2 * document.requirements.size()) {
         for (const Entity& entity : document.data_model.entities)
             entity_names.insert(entity.name);
         for (const Requirement& requirement : document.requirements) {
@@ -288,8 +300,9 @@ public:
     std::vector<Finding> findings;
     // Codes of the requirements whose code is not blank, in order.
     std::vector<std::string_view> code_list;
-    // Processes that some task covers, and ids that task links name.
-    std::unordered_set<std::string> covered_processes;
+    // Processes that some task covers, and ids that task links name: views
+    // of the document's texts.
+    TextSet covered_processes;
     // Every entity's name as stored, the empty one included.
     TextSet entity_names;
     // What names a requirement: its code and its id, when not empty.
@@ -332,9 +345,9 @@ void requirement_rules(Evaluation& e) {
         if (requirement.status != "approved" && requirement.status != "rejected") ++unapproved;
         if (requirement.kind == "permission" || requirement.kind == "use_case") grants_access = true;
     }
-    TextSet seen;
+    TextSet seen(e.code_list.size());
     for (std::string_view code : e.code_list)
-        if (!seen.insert(code).second) e.fire(13, code, {code});
+        if (!seen.insert(code)) e.fire(13, code, {code});
     if (unapproved > 0) e.fire(14, {}, {decimal(unapproved)});
     if (!requirements.empty() && !grants_access && e.doc.architecture.auth.empty()) e.fire(15, {});
 }
@@ -373,12 +386,25 @@ std::vector<std::string> collect_diagram_ids(const PromptProject& document) {
 
 namespace {
 
+// Views of the names themselves, not of copies.
+void insert_all(TextSet& set, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names)
+        set.insert(name);
+}
+
 // What a link of each kind may name, as sets of the stored texts.
 struct LinkTargets {
-    explicit LinkTargets(const Evaluation& e) : requirement_refs(e.requirement_refs) {
+    explicit LinkTargets(const Evaluation& e)
+        : entity_names(e.entity_names),
+          requirement_refs(e.requirement_refs),
+          processes(e.doc.processes.size()),
+          diagrams(e.doc.diagrams.size()),
+          tasks(e.doc.tasks.size()),
+          skills(3 * e.doc.skills.size()),
+          mockups(2 * e.doc.mockups.size()),
+          components(2 * e.doc.components.size()),
+          apis(2 * api_count(e.doc)) {
         const PromptProject& doc = e.doc;
-        for (const Entity& entity : doc.data_model.entities)
-            if (!entity.name.empty()) entities.insert(entity.name);
         for (const Process& process : doc.processes)
             if (!process.id.empty()) processes.insert(process.id);
         for (const Diagram& diagram : doc.diagrams)
@@ -386,73 +412,99 @@ struct LinkTargets {
         for (const BuildTask& task : doc.tasks)
             tasks.insert(task.id);
         for (const SkillNeed& skill : doc.skills)
-            skills.insert({skill.id, skill.name, skill.skill_id});
+            insert_all(skills, {skill.id, skill.name, skill.skill_id});
         for (const MockupRef& mockup : doc.mockups)
-            mockups.insert({mockup.mockup_id, mockup.name});
+            insert_all(mockups, {mockup.mockup_id, mockup.name});
+        // The "component/api" paths are written into one text, its room
+        // taken before any is viewed.
+        std::size_t path_bytes = 0;
         for (const Component& component : doc.components) {
-            components.insert({component.id, component.name});
+            insert_all(components, {component.id, component.name});
+            for (const ApiSpec& api : component.apis)
+                path_bytes += component.id.size() + 1 + api.id.size();
+        }
+        api_path_text.reserve(path_bytes);
+        for (const Component& component : doc.components) {
             for (const ApiSpec& api : component.apis) {
                 apis.insert(api.id);
-                api_paths.insert(fill_template("{}/{}", {component.id, api.id}));
+                const std::size_t at = api_path_text.size();
+                api_path_text += component.id;
+                api_path_text += '/';
+                api_path_text += api.id;
+                apis.insert(std::string_view(api_path_text).substr(at));
             }
         }
     }
+    static std::size_t api_count(const PromptProject& doc) {
+        std::size_t count = 0;
+        for (const Component& component : doc.components)
+            count += component.apis.size();
+        return count;
+    }
+    LinkTargets(const LinkTargets&) = delete;
+    LinkTargets& operator=(const LinkTargets&) = delete;
 
     // Known kinds resolve or not; nullopt for a kind the check does not look at.
     std::optional<bool> resolves(std::string_view kind, const std::string& value) const {
         if (kind == "requirement") return requirement_refs.contains(value);
-        if (kind == "entity") return entities.contains(value);
+        // An entity without a name is no target.
+        if (kind == "entity") return !value.empty() && entity_names.contains(value);
         if (kind == "process") return processes.contains(value);
         if (kind == "diagram") return diagrams.contains(value);
         if (kind == "task") return tasks.contains(value);
         if (kind == "skill") return skills.contains(value);
         if (kind == "mockup") return mockups.contains(value);
         if (kind == "component") return components.contains(value);
-        if (kind == "api") return apis.contains(value) || api_paths.contains(value);
+        if (kind == "api") return apis.contains(value);
         return std::nullopt;
     }
 
+    const TextSet& entity_names;
     const TextSet& requirement_refs;
-    TextSet entities, processes, diagrams, tasks, skills, mockups, components, apis;
-    std::unordered_set<std::string> api_paths;
+    TextSet processes, diagrams, tasks, skills, mockups, components;
+    // Api ids and "component/api" paths, the paths viewing api_path_text.
+    TextSet apis;
+    std::string api_path_text;
 };
 
+// The owner's words are put together only for a link that is broken: most
+// owners have none.
 void broken_link_finding(Evaluation& e, const LinkTargets& targets, const std::vector<std::string>& links,
-                         std::string_view owner, std::string_view owner_id) {
+                         std::string_view owner_id, std::string_view owner_pattern,
+                         std::initializer_list<std::string_view> owner_values) {
+    std::string owner;
     for (const std::string& link : links) {
         const std::optional<Link> parts = split_link(link);
         if (!parts) continue;
         const std::optional<bool> resolved = targets.resolves(parts->kind, parts->value);
-        if (resolved && !*resolved) e.fire(16, owner_id, {owner, link});
+        if (!resolved || *resolved) continue;
+        if (owner.empty()) owner = fill_template(owner_pattern, owner_values);
+        e.fire(16, owner_id, {owner, link});
     }
 }
 
 void link_rules(Evaluation& e) {
     const LinkTargets targets(e);
     for (const Requirement& requirement : e.doc.requirements) {
-        broken_link_finding(e, targets, requirement.links,
-                            fill_template("El requerimiento «{}»", {requirement_label(requirement)}),
-                            requirement.id);
+        broken_link_finding(e, targets, requirement.links, requirement.id, "El requerimiento «{}»",
+                            {requirement_label(requirement)});
     }
     for (const Process& process : e.doc.processes)
-        broken_link_finding(e, targets, process.links, fill_template("El proceso «{}»", {process.name}),
-                            process.id);
+        broken_link_finding(e, targets, process.links, process.id, "El proceso «{}»", {process.name});
     for (const Diagram& diagram : e.doc.diagrams) {
         for (const DiagramNode& node : diagram.nodes) {
-            broken_link_finding(e, targets, node.links,
-                                fill_template("El nodo «{}» del diagrama «{}»", {node.label, diagram.title}),
-                                node.id);
+            broken_link_finding(e, targets, node.links, node.id, "El nodo «{}» del diagrama «{}»",
+                                {node.label, diagram.title});
         }
     }
     for (const Component& component : e.doc.components) {
-        broken_link_finding(e, targets, component.links,
-                            fill_template("El componente «{}»", {component.name}), component.id);
+        broken_link_finding(e, targets, component.links, component.id, "El componente «{}»",
+                            {component.name});
         for (const ApiSpec& api : component.apis)
-            broken_link_finding(e, targets, api.links,
-                                fill_template("La API «{} {}»", {api.method, api.path}), api.id);
+            broken_link_finding(e, targets, api.links, api.id, "La API «{} {}»", {api.method, api.path});
     }
     for (const BuildTask& task : e.doc.tasks)
-        broken_link_finding(e, targets, task.links, fill_template("La tarea «{}»", {task.title}), task.id);
+        broken_link_finding(e, targets, task.links, task.id, "La tarea «{}»", {task.title});
 }
 
 // ---- architecture, decisions and data model ----
@@ -563,10 +615,9 @@ void coherence_rules(Evaluation& e) {
 
 void diagram_rules(Evaluation& e) {
     if (e.doc.diagrams.empty() && !e.doc.requirements.empty()) e.fire(40, {});
-    TextSet node_ids;
     for (const Diagram& diagram : e.doc.diagrams) {
         if (diagram.nodes.empty()) e.fire(41, diagram.id, {diagram.title});
-        node_ids.clear();
+        TextSet node_ids(diagram.nodes.size());
         for (const DiagramNode& node : diagram.nodes)
             node_ids.insert(node.id);
         for (const DiagramEdge& edge : diagram.edges)
@@ -610,7 +661,7 @@ void testing_rules(Evaluation& e) {
     if (doc.testing.cases.empty() && has_requirements) e.fire(50, {});
     if (is_blank_text(doc.testing.strategy) && has_requirements) e.fire(51, {});
     if (has_requirements && !doc.testing.cases.empty() && !e.code_list.empty()) {
-        TextSet covered;
+        TextSet covered(doc.testing.cases.size());
         for (const TestCase& test : doc.testing.cases)
             if (!test.requirement.empty()) covered.insert(test.requirement);
         std::vector<std::string_view> uncovered;
@@ -644,74 +695,157 @@ const std::string& task_label(const BuildTask& task) {
     return is_blank_text(task.title) ? task.id : task.title;
 }
 
+// The trimmed value of a link as a view of the link's own text: trimming
+// only cuts its ends, so the value stands in the text after the colon.
+std::string_view value_in(std::string_view link, const Link& parts) {
+    return link.substr(link.find(parts.value, link.find(':') + 1), parts.value.size());
+}
+
+// The run of entries of a list sorted by `first` whose `first` is `key`.
+template <typename Pair>
+std::pair<typename std::vector<Pair>::const_iterator, typename std::vector<Pair>::const_iterator>
+entries_keyed(const std::vector<Pair>& sorted, std::string_view key) {
+    struct ByFirst {
+        bool operator()(const Pair& entry, std::string_view text) const { return entry.first < text; }
+        bool operator()(std::string_view text, const Pair& entry) const { return text < entry.first; }
+    };
+    return std::equal_range(sorted.begin(), sorted.end(), key, ByFirst{});
+}
+
 // How a task reaches a process through the requirements it names. Each
 // requirement's reach is added once, from the processes its links lead to:
 // a plan of thousands of tasks must not walk every process for each.
 class Coverage {
 public:
-    Coverage(const PromptProject& doc, const TextSet& entity_names) {
+    Coverage(const PromptProject& doc, const TextSet& entity_names)
+        : requirements_(doc.requirements), process_ids_(doc.processes.size()) {
         for (const Process& process : doc.processes) {
             process_ids_.insert(process.id);
             for (const std::string_view entry : find_listed_id_next(process, entity_names))
-                processes_of_entity_[entry].push_back(process.id);
+                processes_of_entity_.emplace_back(entry, process.id);
         }
+        std::sort(processes_of_entity_.begin(), processes_of_entity_.end());
+        by_key_.reserve(doc.requirements.size());
         for (std::size_t at = 0; at < doc.requirements.size(); ++at) {
             const Requirement& requirement = doc.requirements[at];
-            by_key_.emplace(is_blank_text(requirement.code) ? requirement.id : requirement.code, at);
-            Reach& reach = reaches_.emplace_back();
-            for (std::string_view link : requirement.links) {
-                if (link.starts_with("process:")) reach.processes.insert(link.substr(8));
-                if (link.starts_with("entity:")) reach.entities.insert(link.substr(7));
-            }
+            by_key_.emplace_back(is_blank_text(requirement.code) ? requirement.id : requirement.code, at);
         }
-        added_.assign(reaches_.size(), false);
+        std::sort(by_key_.begin(), by_key_.end());
+        added_.assign(doc.requirements.size(), false);
     }
 
     // Adds what `task` covers to `covered`, the one set every task adds to.
-    void collect(const BuildTask& task, std::unordered_set<std::string>& covered) {
+    void collect(const BuildTask& task, TextSet& covered) {
         for (const std::string& link : task.links) {
             const std::optional<Link> parts = split_link(link);
-            if (parts && parts->kind == "process") covered.insert(parts->value);
+            if (parts && parts->kind == "process") covered.insert(value_in(link, *parts));
         }
         for (const std::string& entry : task.requirements) {
-            const auto [first, last] = by_key_.equal_range(entry);
+            const auto [first, last] = entries_keyed(by_key_, entry);
             for (auto at = first; at != last; ++at) {
                 if (added_[at->second]) continue;
                 added_[at->second] = true;
                 // A process is covered when the requirement links it, or one
                 // of the entities it reads or writes.
-                const Reach& reach = reaches_[at->second];
-                for (const std::string_view id : reach.processes)
-                    if (process_ids_.contains(id)) covered.emplace(id);
-                for (const std::string_view entity : reach.entities) {
-                    const auto processes = processes_of_entity_.find(entity);
-                    if (processes == processes_of_entity_.end()) continue;
-                    for (const std::string_view id : processes->second)
-                        covered.emplace(id);
+                for (const std::string_view link : requirements_[at->second].links) {
+                    if (link.starts_with("process:")) {
+                        const std::string_view id = link.substr(8);
+                        if (process_ids_.contains(id)) covered.insert(id);
+                    } else if (link.starts_with("entity:")) {
+                        const auto [from, to] = entries_keyed(processes_of_entity_, link.substr(7));
+                        for (auto reader = from; reader != to; ++reader)
+                            covered.insert(reader->second);
+                    }
                 }
             }
         }
     }
 
 private:
-    struct Reach {
-        TextSet processes;
-        TextSet entities;
-    };
+    // An entity's name and a process that reads or writes it.
+    using Reader = std::pair<std::string_view, std::string_view>;
+    // A requirement's code, or its id when the code is blank, and its index.
+    using Key = std::pair<std::string_view, std::size_t>;
 
+    const std::vector<Requirement>& requirements_;
     TextSet process_ids_;
-    // The processes that read or write each entity, by the entity's name.
-    std::unordered_map<std::string_view, std::vector<std::string_view>> processes_of_entity_;
-    std::unordered_multimap<std::string_view, std::size_t> by_key_;
-    std::vector<Reach> reaches_;
+    std::vector<Reader> processes_of_entity_;  // sorted
+    std::vector<Key> by_key_;                  // sorted
     // Whether each requirement's reach is in the covered set already.
     std::vector<bool> added_;
+};
+
+// The files of the tasks by number, one number per distinct path: pairs of
+// tasks are then compared by small integers instead of by their paths.
+class TaskFiles {
+public:
+    explicit TaskFiles(const std::vector<BuildTask>& tasks) {
+        std::vector<std::string_view> paths;
+        for (const BuildTask& task : tasks)
+            paths.insert(paths.end(), task.files.begin(), task.files.end());
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+
+        start_.reserve(tasks.size() + 1);
+        start_.push_back(0);
+        for (const BuildTask& task : tasks) {
+            for (const std::string& file : task.files)
+                numbers_.push_back(static_cast<std::size_t>(
+                    std::lower_bound(paths.begin(), paths.end(), std::string_view(file)) - paths.begin()));
+            start_.push_back(numbers_.size());
+        }
+        sorted_ = numbers_;
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            std::sort(sorted_.begin() + static_cast<std::ptrdiff_t>(start_[i]),
+                      sorted_.begin() + static_cast<std::ptrdiff_t>(start_[i + 1]));
+
+        // The tasks of each file in ascending order, each once: counted, then
+        // placed task by task.
+        task_start_.assign(paths.size() + 1, 0);
+        for_each_distinct([&](std::size_t, std::size_t file) { ++task_start_[file + 1]; });
+        for (std::size_t file = 1; file <= paths.size(); ++file)
+            task_start_[file] += task_start_[file - 1];
+        std::vector<std::size_t> next(task_start_.begin(), task_start_.end() - 1);
+        tasks_.resize(task_start_.back());
+        for_each_distinct([&](std::size_t task, std::size_t file) { tasks_[next[file]++] = task; });
+    }
+
+    // The numbers of task i's files, in the order the task lists them.
+    std::span<const std::size_t> of(std::size_t task) const {
+        return std::span(numbers_).subspan(start_[task], start_[task + 1] - start_[task]);
+    }
+    // The tasks that list the file, ascending.
+    std::span<const std::size_t> tasks_of(std::size_t file) const {
+        return std::span(tasks_).subspan(task_start_[file], task_start_[file + 1] - task_start_[file]);
+    }
+    bool lists(std::size_t task, std::size_t file) const {
+        const auto first = sorted_.begin() + static_cast<std::ptrdiff_t>(start_[task]);
+        const auto last = sorted_.begin() + static_cast<std::ptrdiff_t>(start_[task + 1]);
+        return std::binary_search(first, last, file);
+    }
+
+private:
+    // Calls visit(task, file) for each task and each distinct file it lists,
+    // tasks in order.
+    template <class Visit>
+    void for_each_distinct(Visit visit) const {
+        for (std::size_t task = 0; task + 1 < start_.size(); ++task)
+            for (std::size_t at = start_[task]; at < start_[task + 1]; ++at)
+                if (at == start_[task] || sorted_[at] != sorted_[at - 1]) visit(task, sorted_[at]);
+    }
+
+    std::vector<std::size_t> start_;    // task i's files at [start_[i], start_[i + 1])
+    std::vector<std::size_t> numbers_;  // as listed
+    std::vector<std::size_t> sorted_;   // the same, ascending within each task
+    std::vector<std::size_t> task_start_;
+    std::vector<std::size_t> tasks_;
 };
 
 void task_rules(Evaluation& e) {
     const PromptProject& doc = e.doc;
     if (!doc.tasks.empty()) {
-        TextSet task_ids, case_ids;
+        TextSet task_ids(doc.tasks.size());
+        TextSet case_ids(doc.testing.cases.size());
         for (const BuildTask& task : doc.tasks)
             task_ids.insert(task.id);
         for (const TestCase& test : doc.testing.cases)
@@ -740,22 +874,18 @@ void task_rules(Evaluation& e) {
         // Only the pairs that share a file are compared, later task by later
         // task as a walk over every pair would meet them: a plan of thousands
         // of tasks must not pay for every pair.
-        std::vector<TextSet> files;
-        std::unordered_map<std::string_view, std::vector<std::size_t>> tasks_of_file;
-        for (std::size_t i = 0; i < doc.tasks.size(); ++i) {
-            const BuildTask& task = doc.tasks[i];
-            files.emplace_back(task.files.begin(), task.files.end());
-            for (const std::string_view file : files.back())
-                tasks_of_file[file].push_back(i);
-        }
+        const TaskFiles files(doc.tasks);
         TaskReach reach(doc);
         std::vector<std::size_t> partners;
+        // Scratch of one pair at a time.
+        std::vector<std::string_view> shared;
+        std::string shared_list;
         for (std::size_t a = 0; a < doc.tasks.size(); ++a) {
             const BuildTask& first = doc.tasks[a];
-            if (first.files.empty()) continue;
+            const std::span<const std::size_t> numbers = files.of(a);
             partners.clear();
-            for (const std::string_view file : files[a]) {
-                const std::vector<std::size_t>& sharing = tasks_of_file[file];
+            for (const std::size_t file : numbers) {
+                const std::span<const std::size_t> sharing = files.tasks_of(file);
                 partners.insert(partners.end(), std::upper_bound(sharing.begin(), sharing.end(), a),
                                 sharing.end());
             }
@@ -763,13 +893,15 @@ void task_rules(Evaluation& e) {
             partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
             for (const std::size_t b : partners) {
                 const BuildTask& second = doc.tasks[b];
-                std::vector<std::string_view> shared;
-                for (const std::string& file : first.files)
-                    if (files[b].contains(file)) shared.push_back(file);
+                shared.clear();
+                for (std::size_t k = 0; k < numbers.size(); ++k)
+                    if (files.lists(b, numbers[k])) shared.push_back(first.files[k]);
                 if (shared.empty() || reach.reaches(first.id, second.id) ||
                     reach.reaches(second.id, first.id))
                     continue;
-                e.fire(66, first.id, {first.title, second.title, join(shared)});
+                shared_list.clear();
+                append_joined(shared_list, shared);
+                e.fire(66, first.id, {first.title, second.title, shared_list});
             }
         }
 

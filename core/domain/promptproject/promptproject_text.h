@@ -13,8 +13,12 @@ namespace vx {
 
 // Each "{}" of `pattern` takes the next of `values`; extra places stay empty.
 inline std::string fill_template(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    // Room for every value once: the text is made in one allocation.
+    std::size_t room = pattern.size();
+    for (const std::string_view value : values)
+        room += value.size();
     std::string out;
-    out.reserve(pattern.size() + 16 * values.size());
+    out.reserve(room);
     const std::string_view* value = values.begin();
     for (std::size_t at = 0;;) {
         const std::size_t place = pattern.find("{}", at);

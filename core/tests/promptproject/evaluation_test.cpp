@@ -29,14 +29,14 @@ void PrintTo(const Seen& seen, std::ostream* out) {
 std::vector<Seen> seen_of(const EvaluationReport& report) {
     std::vector<Seen> seen;
     for (const Finding& finding : report.findings)
-        seen.push_back({finding.code, finding.target, finding.message});
+        seen.push_back({std::string(finding.code), finding.target, finding.message});
     return seen;
 }
 
 std::vector<std::string> codes_of(const EvaluationReport& report) {
     std::vector<std::string> codes;
     for (const Finding& finding : report.findings)
-        codes.push_back(finding.code);
+        codes.emplace_back(finding.code);
     return codes;
 }
 
@@ -208,6 +208,14 @@ const std::vector<Mutation>& mutations() {
          },
          {{"link.broken", "c-1", "El componente «Catálogo» cita «mockup:m-9», que no existe."},
           {"link.broken", "a-1", "La API «GET /pedidos» cita «entity:Cliente», que no existe."}}},
+        {"an entity without a name is no link target",
+         [](PromptProject& d) {
+             d.data_model.entities.emplace_back();
+             d.requirements[0].links.push_back("entity: ");
+         },
+         {{"link.broken", "r-1", "El requerimiento «FR-001» cita «entity: », que no existe."},
+          {"entity.fields.empty", "", "La entidad «» no tiene campos."},
+          {"entity.pk.missing", "", "La entidad «» no tiene clave primaria."}}},
         {"task links: trimmed, skipped and an API path of another component",
          [](PromptProject& d) {
              d.tasks[1].links = {"requirement: FR-001 ", "Requirement:FR-9", "ver FR-001", "nota:x",
@@ -473,6 +481,13 @@ const std::vector<Mutation>& mutations() {
          [](PromptProject& d) { d.tasks[1].depends_on.clear(); },
          {{"task.file_conflict", "t-1",
            "«Base» y «Pantalla» escriben README.md sin dependencia entre ellas."}}},
+        {"a file listed twice is named twice",
+         [](PromptProject& d) {
+             d.tasks[1].depends_on.clear();
+             d.tasks[0].files = {"README.md", "docs/modelo.md", "README.md"};
+         },
+         {{"task.file_conflict", "t-1",
+           "«Base» y «Pantalla» escriben README.md, README.md sin dependencia entre ellas."}}},
         {"process not covered",
          [](PromptProject& d) { d.tasks[0].links.clear(); },
          {{"coverage.task_gap", "p-1", "El proceso «Alta de pedido» no está cubierto por ninguna tarea."}}},
