@@ -91,6 +91,16 @@ inline bool answers(benchmark::State& state, CoreHandle* handle, const std::stri
     }
 }
 
+// Times the request, once it is seen to answer.
+inline void time_execute(benchmark::State& state, CoreHandle* handle, const std::string& request) {
+    if (!answers(state, handle, request)) return;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
+        char* reply = vermilux_execute(handle, request.c_str());
+        benchmark::DoNotOptimize(reply);
+        vermilux_string_free(reply);
+    }
+}
+
 // One blueprint of `nodes` nodes behind the C interface.
 struct CoreCase {
     explicit CoreCase(int nodes) {

@@ -96,15 +96,6 @@ Json round_trip_changes(long nodes) {
     return changes;
 }
 
-void time_execute(benchmark::State& state, CoreHandle* handle, const std::string& request) {
-    if (!answers(state, handle, request)) return;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
-        char* reply = vermilux_execute(handle, request.c_str());
-        benchmark::DoNotOptimize(reply);
-        vermilux_string_free(reply);
-    }
-}
-
 void BM_BareSave(benchmark::State& state) {
     BareCase& b = bare(state.range(0));
     for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs

@@ -20,13 +20,8 @@ namespace {
 using namespace vx::bench;
 
 void BM_CoreSave(benchmark::State& state) {
-    CoreCase bench(static_cast<int>(state.range(0)));
-    if (!answers(state, bench.handle, bench.save_request)) return;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
-        char* reply = vermilux_execute(bench.handle, bench.save_request.c_str());
-        benchmark::DoNotOptimize(reply);
-        vermilux_string_free(reply);
-    }
+    const CoreCase bench(static_cast<int>(state.range(0)));
+    time_execute(state, bench.handle, bench.save_request);
 }
 
 void BM_CoreSaveMoved(benchmark::State& state) {
@@ -40,13 +35,8 @@ void BM_BareSave(benchmark::State& state) {
 }
 
 void BM_CoreGet(benchmark::State& state) {
-    CoreCase bench(static_cast<int>(state.range(0)));
-    if (!answers(state, bench.handle, bench.get_request)) return;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
-        char* reply = vermilux_execute(bench.handle, bench.get_request.c_str());
-        benchmark::DoNotOptimize(reply);
-        vermilux_string_free(reply);
-    }
+    const CoreCase bench(static_cast<int>(state.range(0)));
+    time_execute(state, bench.handle, bench.get_request);
 }
 
 void BM_BareGet(benchmark::State& state) {

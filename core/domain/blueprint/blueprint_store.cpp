@@ -588,44 +588,68 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
 
 namespace {
 
-// How a blueprint's stored rows of one table become a new list. The rows are
-// walked in rowid order (the list's order) beside the list: as long as the
-// ids agree, a row stays where it is and is rewritten only if a column
+// The statements over one table's rows of a blueprint (?1). `select` reads
+// rowid, id and then the columns a row's `same` compares, in rowid order;
+// `update` writes the columns of the row ?1 from ?2 on; `drop` deletes the
+// rows from the rowid ?2 on; `insert` writes a row whose id is ?1 and
+// blueprint ?2, its columns from ?3 on in `update`'s order.
+struct RowStatements {
+    std::string_view select;
+    std::string_view update;
+    std::string_view drop;
+    std::string_view insert;
+};
+
+// Leaves a blueprint's rows of one table holding `items` in order. The rows
+// are walked in rowid order (the list's order) beside the list: as long as
+// the ids agree, a row stays where it is and is rewritten only if a column
 // differs; from the first row whose id does not, every stored row goes and
 // the rest of the list is inserted, after the kept rows in rowid order. A save
 // that moves one node writes one row, and the rows end up as a delete of all
 // and an insert of the list would leave them, rowids aside.
-struct RowPlan {
+// `bind(statement, i, head...)` binds `head` and then item i's columns.
+template <class Item, class Same, class Bind>
+void write_rows(Storage& storage, const RowStatements& sql, std::string_view blueprint_id,
+                const std::vector<Item>& items, const Same& same, const Bind& bind) {
     std::vector<std::pair<std::int64_t, std::size_t>> rewritten;  // rowid, list position
-    std::size_t kept = 0;                                         // list items with a row already
-    std::optional<std::int64_t> dropped_from;                     // first rowid that goes
-};
-
-// `sql` selects rowid then id then the columns `same` compares, of the
-// blueprint's rows in rowid order.
-template <class Item, class Same>
-RowPlan plan_rows(Storage& storage, std::string_view sql, std::string_view blueprint_id,
-                  const std::vector<Item>& items, const Same& same) {
-    RowPlan plan;
-    SqlStatement query = storage.prepare_cached(sql);
-    query.bind_all(blueprint_id);
-    while (query.step()) {
-        const Row row = query.row();
-        const std::int64_t rowid = row.int64(0);
-        if (plan.kept == items.size() || !row.holds_text(1, items[plan.kept].id)) {
-            // Every later row has a higher rowid and goes with this one.
-            plan.dropped_from = rowid;
-            break;
+    std::size_t kept = 0;
+    std::optional<std::int64_t> dropped_from;
+    {
+        SqlStatement query = storage.prepare_cached(sql.select);
+        query.bind_all(blueprint_id);
+        while (query.step()) {
+            const Row row = query.row();
+            const std::int64_t rowid = row.int64(0);
+            if (kept == items.size() || !row.holds_text(1, items[kept].id)) {
+                // Every later row has a higher rowid and goes with this one.
+                dropped_from = rowid;
+                break;
+            }
+            if (!same(row, items[kept], kept)) rewritten.emplace_back(rowid, kept);
+            ++kept;
         }
-        if (!same(row, items[plan.kept], plan.kept)) plan.rewritten.emplace_back(rowid, plan.kept);
-        ++plan.kept;
     }
-    return plan;
-}
 
-// `sql` deletes the blueprint's rows (?1) from a rowid (?2) on.
-void drop_rows(Storage& storage, std::string_view sql, std::string_view blueprint_id, const RowPlan& plan) {
-    if (plan.dropped_from) storage.execute(sql, blueprint_id, *plan.dropped_from);
+    // One prepare for each statement over the whole list: a save of thousands
+    // of nodes must not pay one per row. Ids never change in place, so a list
+    // with one id twice fails at its insert as it always has.
+    if (!rewritten.empty()) {
+        SqlStatement update(storage.handle(), sql.update);
+        for (const auto& [rowid, i] : rewritten) {
+            bind(update, i, rowid);
+            update.run();
+            update.reset();
+        }
+    }
+    if (dropped_from) storage.execute(sql.drop, blueprint_id, *dropped_from);
+    if (kept < items.size()) {
+        SqlStatement insert(storage.handle(), sql.insert);
+        for (std::size_t i = kept; i < items.size(); ++i) {
+            bind(insert, i, SqlStatement::Borrowed{items[i].id}, SqlStatement::Borrowed{blueprint_id});
+            insert.run();
+            insert.reset();
+        }
+    }
 }
 
 }  // namespace
@@ -640,91 +664,52 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
         return text ? std::optional<Borrowed>(Borrowed{*text}) : std::nullopt;
     };
 
-    const RowPlan node_plan =
-        plan_rows(storage,
-                  "SELECT rowid,id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-                  "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
-                  blueprint_id, nodes, [&](const Row& row, const Node& node, std::size_t i) {
-                      return row.holds_text(2, kind_name(node.kind)) && row.holds_text(3, node.name) &&
-                             row.holds_text(4, node.description) && row.holds_text(5, properties_texts[i]) &&
-                             row.holds_real(6, node.position.x) && row.holds_real(7, node.position.y) &&
-                             row.holds_optional_text(8, optional_view(node.parent_id)) &&
-                             row.holds_optional_text(9, optional_view(spec_texts[i]));
-                  });
-    const RowPlan connection_plan =
-        plan_rows(storage,
-                  "SELECT rowid,id,source_id,target_id,kind,label,description FROM connections "
-                  "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
-                  blueprint_id, connections, [](const Row& row, const Connection& connection, std::size_t) {
-                      return row.holds_text(2, connection.source) && row.holds_text(3, connection.target) &&
-                             row.holds_text(4, kind_name(connection.kind)) &&
-                             row.holds_optional_text(5, optional_view(connection.label)) &&
-                             row.holds_text(6, connection.description);
-                  });
-
-    // Every text bound below outlives its row's run. Ids never change in
-    // place, so a list with one id twice fails at its insert as it always has.
-    if (!node_plan.rewritten.empty()) {
-        SqlStatement update(storage.handle(),
-                            "UPDATE nodes SET kind=?2,name=?3,description=?4,properties_json=?5,x=?6,y=?7,"
-                            "parent_id=?8,spec_json=?9 WHERE rowid=?1");
-        for (const auto& [rowid, i] : node_plan.rewritten) {
+    // Every text bound below outlives its row's run. Every node row goes in
+    // before the first connection row.
+    write_rows(
+        storage,
+        {"SELECT rowid,id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
+         "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
+         "UPDATE nodes SET kind=?2,name=?3,description=?4,properties_json=?5,x=?6,y=?7,parent_id=?8,"
+         "spec_json=?9 WHERE rowid=?1",
+         "DELETE FROM nodes WHERE blueprint_id=?1 AND rowid>=?2",
+         "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,parent_id,spec_json) "
+         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)"},
+        blueprint_id, nodes,
+        [&](const Row& row, const Node& node, std::size_t i) {
+            return row.holds_text(2, kind_name(node.kind)) && row.holds_text(3, node.name) &&
+                   row.holds_text(4, node.description) && row.holds_text(5, properties_texts[i]) &&
+                   row.holds_real(6, node.position.x) && row.holds_real(7, node.position.y) &&
+                   row.holds_optional_text(8, optional_view(node.parent_id)) &&
+                   row.holds_optional_text(9, optional_view(spec_texts[i]));
+        },
+        [&](SqlStatement& statement, std::size_t i, const auto&... head) {
             const Node& node = nodes[i];
-            update.bind_all(rowid, Borrowed{kind_name(node.kind)}, Borrowed{node.name},
-                            Borrowed{node.description}, Borrowed{properties_texts[i]}, node.position.x,
-                            node.position.y, borrowed(node.parent_id), borrowed(spec_texts[i]));
-            update.run();
-            update.reset();
-        }
-    }
-    drop_rows(storage, "DELETE FROM nodes WHERE blueprint_id=?1 AND rowid>=?2", blueprint_id, node_plan);
-    if (!connection_plan.rewritten.empty()) {
-        SqlStatement update(
-            storage.handle(),
-            "UPDATE connections SET source_id=?2,target_id=?3,kind=?4,label=?5,description=?6 "
-            "WHERE rowid=?1");
-        for (const auto& [rowid, i] : connection_plan.rewritten) {
+            statement.bind_all(head..., Borrowed{kind_name(node.kind)}, Borrowed{node.name},
+                               Borrowed{node.description}, Borrowed{properties_texts[i]}, node.position.x,
+                               node.position.y, borrowed(node.parent_id), borrowed(spec_texts[i]));
+        });
+    write_rows(
+        storage,
+        {"SELECT rowid,id,source_id,target_id,kind,label,description FROM connections "
+         "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
+         "UPDATE connections SET source_id=?2,target_id=?3,kind=?4,label=?5,description=?6 WHERE rowid=?1",
+         "DELETE FROM connections WHERE blueprint_id=?1 AND rowid>=?2",
+         "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,description) "
+         "VALUES(?1,?2,?3,?4,?5,?6,?7)"},
+        blueprint_id, connections,
+        [](const Row& row, const Connection& connection, std::size_t) {
+            return row.holds_text(2, connection.source) && row.holds_text(3, connection.target) &&
+                   row.holds_text(4, kind_name(connection.kind)) &&
+                   row.holds_optional_text(5, optional_view(connection.label)) &&
+                   row.holds_text(6, connection.description);
+        },
+        [&](SqlStatement& statement, std::size_t i, const auto&... head) {
             const Connection& connection = connections[i];
-            update.bind_all(rowid, Borrowed{connection.source}, Borrowed{connection.target},
-                            Borrowed{kind_name(connection.kind)}, borrowed(connection.label),
-                            Borrowed{connection.description});
-            update.run();
-            update.reset();
-        }
-    }
-    drop_rows(storage, "DELETE FROM connections WHERE blueprint_id=?1 AND rowid>=?2", blueprint_id,
-              connection_plan);
-
-    // Every node row goes in before the first connection row.
-    if (node_plan.kept < nodes.size()) {
-        // One prepare for the whole list: a save of thousands of nodes must
-        // not pay one per row.
-        SqlStatement insert(storage.handle(),
-                            "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,"
-                            "parent_id,spec_json) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
-        for (std::size_t i = node_plan.kept; i < nodes.size(); ++i) {
-            const Node& node = nodes[i];
-            insert.bind_all(Borrowed{node.id}, Borrowed{blueprint_id}, Borrowed{kind_name(node.kind)},
-                            Borrowed{node.name}, Borrowed{node.description}, Borrowed{properties_texts[i]},
-                            node.position.x, node.position.y, borrowed(node.parent_id),
-                            borrowed(spec_texts[i]));
-            insert.run();
-            insert.reset();
-        }
-    }
-    if (connection_plan.kept < connections.size()) {
-        SqlStatement insert(storage.handle(),
-                            "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,"
-                            "description) VALUES(?1,?2,?3,?4,?5,?6,?7)");
-        for (std::size_t i = connection_plan.kept; i < connections.size(); ++i) {
-            const Connection& connection = connections[i];
-            insert.bind_all(Borrowed{connection.id}, Borrowed{blueprint_id}, Borrowed{connection.source},
-                            Borrowed{connection.target}, Borrowed{kind_name(connection.kind)},
-                            borrowed(connection.label), Borrowed{connection.description});
-            insert.run();
-            insert.reset();
-        }
-    }
+            statement.bind_all(head..., Borrowed{connection.source}, Borrowed{connection.target},
+                               Borrowed{kind_name(connection.kind)}, borrowed(connection.label),
+                               Borrowed{connection.description});
+        });
 }
 
 // ---- revisions and lists ----

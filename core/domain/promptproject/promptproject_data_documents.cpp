@@ -232,11 +232,7 @@ std::string render_data_model_document(const PromptProject& document) {
         }
         out += '\n';
         append_list_section(out, "**Reglas de integridad:**\n\n", entity.rules);
-        if (!entity.indexes.empty()) {
-            out += "**Índices:** ";
-            append_texts(out, entity.indexes, ", ");
-            out += "\n\n";
-        }
+        append_labelled_texts(out, "**Índices:** ", entity.indexes, "\n\n");
     }
     if (!model.relations.empty()) {
         out += "## Relaciones\n\n| Origen | Destino | Tipo |\n|---|---|---|\n";

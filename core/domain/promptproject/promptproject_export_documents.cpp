@@ -211,11 +211,7 @@ std::string render_requirements_document(std::string_view title,
         part("estado: ", requirement->status);
         if (!attributes.empty()) append_all(out, {"_", attributes, "_\n\n"});
         append_list_section(out, "**Criterios de aceptación:**\n\n", requirement->acceptance);
-        if (!requirement->links.empty()) {
-            out += "**Trazabilidad:** ";
-            append_texts(out, requirement->links, ", ");
-            out += "\n\n";
-        }
+        append_labelled_texts(out, "**Trazabilidad:** ", requirement->links, "\n\n");
     }
     return out;
 }
@@ -296,14 +292,8 @@ std::string render_process_document(const Process& process) {
     append_all(out, {process.name, "\n\n"});
     append_paragraph(out, "", process.summary);
     append_paragraph(out, "**Disparador:** ", process.trigger, false);
-    const auto list_line = [&out](std::string_view label, const TextList& items) {
-        if (items.empty()) return;
-        out += label;
-        append_texts(out, items, ", ");
-        out += "\n\n";
-    };
-    list_line("**Entradas:** ", process.inputs);
-    list_line("**Salidas:** ", process.outputs);
+    append_labelled_texts(out, "**Entradas:** ", process.inputs, "\n\n");
+    append_labelled_texts(out, "**Salidas:** ", process.outputs, "\n\n");
     append_list_section(out, "## Reglas\n\n", process.rules);
     append_list_section(out, "## Errores previstos\n\n", process.errors);
     const std::string pseudocode =
@@ -314,11 +304,7 @@ std::string render_process_document(const Process& process) {
         out += pseudocode;
         out += "\n```\n\n";
     }
-    if (!process.links.empty()) {
-        out += "**Trazabilidad:** ";
-        append_texts(out, process.links, ", ");
-        out += '\n';
-    }
+    append_labelled_texts(out, "**Trazabilidad:** ", process.links, "\n");
     return out;
 }
 

@@ -52,17 +52,4 @@ void append_table_row(std::string& out, std::initializer_list<std::string_view> 
     out += "|\n";
 }
 
-std::string join_texts(const TextList& items, std::string_view separator) {
-    std::string out;
-    append_texts(out, items, separator);
-    return out;
-}
-
-void append_texts(std::string& out, const TextList& items, std::string_view separator) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i != 0) out += separator;
-        out += items[i];
-    }
-}
-
 }  // namespace vx

@@ -1,6 +1,7 @@
 // The text pieces every document of the export package and the master prompt
 // share (the project's display name, bullet lists and list sections), and the
-// joined lists the merge, the build plan and the first document write too.
+// joined lists the merge, the build plan, the evaluation and the first
+// document write too.
 #pragma once
 
 #include <initializer_list>
@@ -30,10 +31,32 @@ void append_numbered(std::string& out, const TextList& entries, std::string_view
 // One row of a Markdown table, "| a | b |\n", the cells as given.
 void append_table_row(std::string& out, std::initializer_list<std::string_view> cells);
 
-// The items as stored, joined by `separator`.
-std::string join_texts(const TextList& items, std::string_view separator);
-// The same appended to `out`.
-void append_texts(std::string& out, const TextList& items, std::string_view separator);
+// The items as stored, joined by `separator`, appended to `out`.
+template <class Texts>
+void append_texts(std::string& out, const Texts& items, std::string_view separator) {
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out += separator;
+        first = false;
+        out += item;
+    }
+}
+// The same as a text of its own.
+template <class Texts>
+std::string join_texts(const Texts& items, std::string_view separator) {
+    std::string out;
+    append_texts(out, items, separator);
+    return out;
+}
+// `label`, the items joined by `separator` and `end`; nothing for no items.
+template <class Texts>
+void append_labelled_texts(std::string& out, std::string_view label, const Texts& items, std::string_view end,
+                           std::string_view separator = ", ") {
+    if (items.empty()) return;
+    out += label;
+    append_texts(out, items, separator);
+    out += end;
+}
 
 // Appends the pieces in order: a line of several parts is written where it
 // goes, with no text put together for it first.

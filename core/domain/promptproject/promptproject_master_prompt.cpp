@@ -40,7 +40,7 @@ void append_identity(std::string& out, const Identity& identity) {
     if (!identity.problem.empty())
         out += "**Problema que resuelve:** " + trim_white_space(identity.problem) + "\n\n";
     if (!identity.vision.empty()) out += "**Visión:** " + trim_white_space(identity.vision) + "\n\n";
-    if (!identity.users.empty()) out += "**Para quién:** " + join_texts(identity.users, ", ") + "\n\n";
+    append_labelled_texts(out, "**Para quién:** ", identity.users, "\n\n");
     append_list_section(out, "**Objetivos:**\n", identity.goals);
     append_list_section(out, "**Alcance de esta versión:**\n", identity.scope);
     append_list_section(out, "**Fuera de alcance (no lo implementes):**\n", identity.out_of_scope);
@@ -85,11 +85,7 @@ void append_requirements(std::string& out, const std::vector<Requirement>& requi
         out += requirement.status.empty() ? std::string_view("draft") : std::string_view(requirement.status);
         append_all(out, {"; prioridad: ", requirement.priority, "] ", requirement.title, ": ",
                          requirement.statement});
-        if (!requirement.acceptance.empty()) {
-            out += " _(aceptación: ";
-            append_texts(out, requirement.acceptance, "; ");
-            out += ")_";
-        }
+        append_labelled_texts(out, " _(aceptación: ", requirement.acceptance, ")_", "; ");
         out += '\n';
     }
     out += '\n';
@@ -114,10 +110,7 @@ void append_data(std::string& out, const std::vector<Entity>& entities) {
             if (!field.references.empty()) append_all(out, {"; referencia `", field.references, "`"});
             if (!field.default_value.empty())
                 append_all(out, {"; valor inicial `", field.default_value, "`"});
-            if (!field.constraints.empty()) {
-                out += "; ";
-                append_texts(out, field.constraints, "; ");
-            }
+            append_labelled_texts(out, "; ", field.constraints, "", "; ");
             out += '\n';
         }
         out += markdown_bullets(entity.rules);

@@ -15,6 +15,7 @@
 #include "domain/common/list_routines.h"
 #include "domain/common/text.h"
 #include "domain/promptproject/promptproject_assist.h"
+#include "domain/promptproject/promptproject_export_text.h"
 #include "domain/promptproject/promptproject_order.h"
 #include "domain/promptproject/promptproject_text.h"
 
@@ -253,19 +254,6 @@ bool is_one_of(std::string_view text, const Choices& choices) {
 
 std::string decimal(std::uint64_t count) {
     return std::to_string(count);
-}
-
-void append_joined(std::string& out, const std::vector<std::string_view>& items) {
-    for (std::size_t at = 0; at < items.size(); ++at) {
-        if (at > 0) out += ", ";
-        out += items[at];
-    }
-}
-
-std::string join(const std::vector<std::string_view>& items) {
-    std::string out;
-    append_joined(out, items);
-    return out;
 }
 
 class Evaluation {
@@ -667,7 +655,7 @@ void testing_rules(Evaluation& e) {
         std::vector<std::string_view> uncovered;
         for (std::string_view code : e.code_list)
             if (!covered.contains(code)) uncovered.push_back(code);
-        if (!uncovered.empty()) e.fire(52, {}, {join(uncovered)});
+        if (!uncovered.empty()) e.fire(52, {}, {join_texts(uncovered, ", ")});
     }
     if (doc.testing.definition_of_done.empty()) e.fire(53, {});
     if (doc.deliverables.empty()) e.fire(54, {});
@@ -868,7 +856,7 @@ void task_rules(Evaluation& e) {
         const TaskOrder order = order_build_tasks(doc);
         if (!order.ok && !order.ids.empty()) {
             std::vector<std::string_view> ids(order.ids.begin(), order.ids.end());
-            e.fire(65, order.ids.front(), {join(ids)});
+            e.fire(65, order.ids.front(), {join_texts(ids, ", ")});
         }
 
         // Only the pairs that share a file are compared, later task by later
@@ -900,7 +888,7 @@ void task_rules(Evaluation& e) {
                     reach.reaches(second.id, first.id))
                     continue;
                 shared_list.clear();
-                append_joined(shared_list, shared);
+                append_texts(shared_list, shared, ", ");
                 e.fire(66, first.id, {first.title, second.title, shared_list});
             }
         }
