@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,16 @@ public:
         return text;
     }
 
+    // Whether the request succeeds, read from the reply's first bytes where
+    // the core hands it out: a timed loop that copied a reply of megabytes
+    // would time its own copy as the op's.
+    bool answers(const std::string& request) {
+        char* reply = vermilux_execute(handle_, request.c_str());
+        const bool ok = reply != nullptr && std::strncmp(reply, R"({"data")", 7) == 0;
+        vermilux_string_free(reply);
+        return ok;
+    }
+
 private:
     std::filesystem::path dir_;
     CoreHandle* handle_ = nullptr;
@@ -46,9 +57,14 @@ private:
 
 // The timed loop of one request, with the size of its reply as a counter.
 inline void time_request(benchmark::State& state, CoreSession& core, const std::string& request) {
-    std::size_t bytes = 0;
-    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
-        bytes = core.run(request).size();
+    // Untimed: a failure shows its reply, and the reply's size is taken.
+    const std::size_t bytes = core.run(request).size();
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
+        if (!core.answers(request)) {
+            state.SkipWithError("the request failed while it was timed");
+            break;
+        }
+    }
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 
