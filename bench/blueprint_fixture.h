@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core_session.h"
 #include "vermilux_ffi.h"
 
 namespace vx::bench {
@@ -93,12 +94,7 @@ inline bool answers(benchmark::State& state, CoreHandle* handle, const std::stri
 
 // Times the request, once it is seen to answer.
 inline void time_execute(benchmark::State& state, CoreHandle* handle, const std::string& request) {
-    if (!answers(state, handle, request)) return;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
-        char* reply = vermilux_execute(handle, request.c_str());
-        benchmark::DoNotOptimize(reply);
-        vermilux_string_free(reply);
-    }
+    if (answers(state, handle, request)) time_replies(state, handle, request);
 }
 
 // One blueprint of `nodes` nodes behind the C interface.

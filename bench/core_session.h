@@ -14,6 +14,21 @@
 
 namespace vx::bench {
 
+// Times the request on `handle`. Each run's reply is checked from its first
+// bytes where the core hands it out: a loop that copied a reply of megabytes
+// would time its own copy as the op's.
+inline void time_replies(benchmark::State& state, CoreHandle* handle, const std::string& request) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
+        char* reply = vermilux_execute(handle, request.c_str());
+        const bool ok = reply != nullptr && std::strncmp(reply, R"({"data")", 7) == 0;
+        vermilux_string_free(reply);
+        if (!ok) {
+            state.SkipWithError("the request failed while it was timed");
+            break;
+        }
+    }
+}
+
 class CoreSession {
 public:
     CoreSession() {
@@ -40,15 +55,7 @@ public:
         return text;
     }
 
-    // Whether the request succeeds, read from the reply's first bytes where
-    // the core hands it out: a timed loop that copied a reply of megabytes
-    // would time its own copy as the op's.
-    bool answers(const std::string& request) {
-        char* reply = vermilux_execute(handle_, request.c_str());
-        const bool ok = reply != nullptr && std::strncmp(reply, R"({"data")", 7) == 0;
-        vermilux_string_free(reply);
-        return ok;
-    }
+    CoreHandle* handle() const noexcept { return handle_; }
 
 private:
     std::filesystem::path dir_;
@@ -59,12 +66,7 @@ private:
 inline void time_request(benchmark::State& state, CoreSession& core, const std::string& request) {
     // Untimed: a failure shows its reply, and the reply's size is taken.
     const std::size_t bytes = core.run(request).size();
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): counts the runs
-        if (!core.answers(request)) {
-            state.SkipWithError("the request failed while it was timed");
-            break;
-        }
-    }
+    time_replies(state, core.handle(), request);
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 

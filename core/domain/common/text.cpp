@@ -106,8 +106,12 @@ bool is_blank_text(std::string_view text) {
 }
 
 std::string trim_white_space(std::string_view text) {
+    return std::string(trimmed_white_space(text));
+}
+
+std::string_view trimmed_white_space(std::string_view text) {
     auto [begin, end] = non_blank_span(text);
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
 
 std::string trim_leading_white_space(std::string_view text) {

@@ -19,6 +19,8 @@ std::size_t utf8_length(std::string_view text);
 bool is_blank_text(std::string_view text);
 // White_Space code points trimmed at both ends (or the start) of UTF-8 text.
 std::string trim_white_space(std::string_view text);
+// The same as a view of `text`.
+std::string_view trimmed_white_space(std::string_view text);
 std::string trim_leading_white_space(std::string_view text);
 std::string trim_trailing_white_space(std::string_view text);
 // Full Unicode case mapping in the root locale.

@@ -44,21 +44,24 @@ struct ExportPackage::Files {
     std::vector<std::string> context_stems;
     // Functional, non-functional and business-rule requirements.
     std::array<std::vector<const Requirement*>, 3> groups;
+    // The files whose text, still to be made, reads the evaluation.
+    std::size_t report_readers = 0;
 
-    void add(std::string path, std::function<std::string()> text) {
-        list.push_back({std::move(path), std::move(text)});
+    void add(std::string path, std::function<std::string()> text, bool reads_report = false) {
+        list.push_back({std::move(path), std::move(text), reads_report});
+        if (reads_report) ++report_readers;
     }
 };
 
 ExportPackage::ExportPackage(const PromptProject& document, const std::vector<Mockup>& mockups)
     : document_(document), mockups_(mockups), files_(std::make_unique<Files>()) {
     Files& files = *files_;
-    files.add("PROMPTPROJECT.md", [this] {
-        return render_entry_document(document_, mockups_.size(), report(), master_prompt());
-    });
-    files.list.back().reads_report = true;
-    files.add("README.md", [this] { return render_readme_document(document_, report()); });
-    files.list.back().reads_report = true;
+    files.add(
+        "PROMPTPROJECT.md",
+        [this] { return render_entry_document(document_, mockups_.size(), report(), master_prompt()); },
+        true);
+    files.add(
+        "README.md", [this] { return render_readme_document(document_, report()); }, true);
     files.add("plan.vermilux.json", [this] { return render_plan_file(document_); });
     add_requirement_documents();
     add_architecture_documents();
@@ -69,8 +72,6 @@ ExportPackage::ExportPackage(const PromptProject& document, const std::vector<Mo
     files.add("09-instrucciones/plan-implementacion.md",
               [this] { return render_implementation_plan(document_); });
     files.add("09-instrucciones/checklist.md", [this] { return render_delivery_checklist(document_); });
-    for (const Files::File& file : files.list)
-        if (file.reads_report) ++report_readers_;
 }
 
 ExportPackage::~ExportPackage() = default;
@@ -88,7 +89,7 @@ std::string ExportPackage::text(std::size_t at) {
     std::string text = file.text();
     // The evaluation goes once its last reader has its text: a report of many
     // findings is not kept while the other files are made.
-    if (file.reads_report && --report_readers_ == 0) report_.reset();
+    if (file.reads_report && --files_->report_readers == 0) report_.reset();
     return text;
 }
 

@@ -48,7 +48,6 @@ private:
     const std::vector<Mockup>& mockups_;
     std::unique_ptr<Files> files_;
     std::optional<EvaluationReport> report_;
-    std::size_t report_readers_ = 0;
     std::optional<std::string> master_prompt_;
 };
 

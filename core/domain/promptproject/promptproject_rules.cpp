@@ -433,7 +433,7 @@ struct LinkTargets {
     LinkTargets& operator=(const LinkTargets&) = delete;
 
     // Known kinds resolve or not; nullopt for a kind the check does not look at.
-    std::optional<bool> resolves(std::string_view kind, const std::string& value) const {
+    std::optional<bool> resolves(std::string_view kind, std::string_view value) const {
         if (kind == "requirement") return requirement_refs.contains(value);
         // An entity without a name is no target.
         if (kind == "entity") return !value.empty() && entity_names.contains(value);
@@ -683,12 +683,6 @@ const std::string& task_label(const BuildTask& task) {
     return is_blank_text(task.title) ? task.id : task.title;
 }
 
-// The trimmed value of a link as a view of the link's own text: trimming
-// only cuts its ends, so the value stands in the text after the colon.
-std::string_view value_in(std::string_view link, const Link& parts) {
-    return link.substr(link.find(parts.value, link.find(':') + 1), parts.value.size());
-}
-
 // The run of entries of a list sorted by `first` whose `first` is `key`.
 template <typename Pair>
 std::pair<typename std::vector<Pair>::const_iterator, typename std::vector<Pair>::const_iterator>
@@ -726,7 +720,7 @@ public:
     void collect(const BuildTask& task, TextSet& covered) {
         for (const std::string& link : task.links) {
             const std::optional<Link> parts = split_link(link);
-            if (parts && parts->kind == "process") covered.insert(value_in(link, *parts));
+            if (parts && parts->kind == "process") covered.insert(parts->value);
         }
         for (const std::string& entry : task.requirements) {
             const auto [first, last] = entries_keyed(by_key_, entry);

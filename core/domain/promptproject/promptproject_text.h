@@ -32,17 +32,18 @@ inline std::string fill_template(std::string_view pattern, std::initializer_list
     }
 }
 
-// A link split at its first colon, both parts trimmed of White_Space.
+// A link split at its first colon, both parts trimmed of White_Space: views
+// of the link's own text.
 struct Link {
-    std::string kind;
-    std::string value;
+    std::string_view kind;
+    std::string_view value;
 };
 
 // None for a text without a colon.
 inline std::optional<Link> split_link(std::string_view link) {
     const std::size_t colon = link.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    return Link{trim_white_space(link.substr(0, colon)), trim_white_space(link.substr(colon + 1))};
+    return Link{trimmed_white_space(link.substr(0, colon)), trimmed_white_space(link.substr(colon + 1))};
 }
 
 }  // namespace vx

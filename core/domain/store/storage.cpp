@@ -59,6 +59,10 @@ std::string Row::text(int column) const {
 std::string_view Row::text_view(int column) const {
     const int type = sqlite3_column_type(statement_, column);
     if (type != SQLITE_TEXT) wrong_type(column, type);
+    return text_bytes(column);
+}
+
+std::string_view Row::text_bytes(int column) const noexcept {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
 }
@@ -86,10 +90,7 @@ double Row::real(int column) const {
 }
 
 bool Row::holds_text(int column, std::string_view text) const noexcept {
-    if (sqlite3_column_type(statement_, column) != SQLITE_TEXT) return false;
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) ==
-           text;
+    return sqlite3_column_type(statement_, column) == SQLITE_TEXT && text_bytes(column) == text;
 }
 
 bool Row::holds_optional_text(int column, std::optional<std::string_view> text) const noexcept {

@@ -60,6 +60,8 @@ public:
 
 private:
     [[noreturn]] void wrong_type(int column, int found) const;
+    // A TEXT column's bytes, valid until the statement steps again.
+    std::string_view text_bytes(int column) const noexcept;
 
     sqlite3_stmt* statement_;
 };
