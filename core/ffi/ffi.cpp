@@ -13,6 +13,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "domain/lib.h"
 #include "ffi/handle.h"
 #include "ffi/utf8.h"
@@ -49,6 +53,27 @@ char* hand_out(std::string reply) {
     return text;
 }
 
+// A large document's requests and replies take and let go of tens of
+// megabytes on every call. glibc's allocator by default maps its largest
+// blocks afresh, and gives the top of its heap back to the system once more
+// than twice the largest of them lies free there, so the next call of the
+// same size faults every page in again: some 7,000 pages, a third of its
+// time, for each export of a 12 MB package once saves have grown the heap.
+// Blocks up to 32 MiB come from the heap, and up to 64 MiB of it stays free
+// at its top. Set once per process, at the first open.
+void keep_heap_between_calls() noexcept {
+#if defined(__GLIBC__)
+    constexpr int kHeapBlockLimit = 32 << 20;
+    constexpr int kKeptHeapTop = 64 << 20;
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+        mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
+        return true;
+    }();
+    static_cast<void>(kept);
+#endif
+}
+
 void set_last_error(std::string_view message) noexcept {
     try {
         // The text is handed out NUL-terminated, so an inner NUL would cut it.
@@ -82,6 +107,7 @@ CoreHandle* vermilux_open(const char* db_path) {
         set_last_error("db_path no es UTF-8 válido");
         return nullptr;
     }
+    keep_heap_between_calls();
     try {
         return new CoreHandle(vx::open_database(path));
     } catch (const vx::CoreError& error) {

@@ -100,4 +100,12 @@ json::Value component_list_to_value(const std::vector<Component>& components) {
     return json::to_value(components);
 }
 
+void write_build_task_list(std::string& out, const std::vector<BuildTask>& tasks) {
+    json::write_sorted(out, tasks);
+}
+
+void write_component_list(std::string& out, const std::vector<Component>& components) {
+    json::write_sorted(out, components);
+}
+
 }  // namespace vx

@@ -91,6 +91,9 @@ json::Value diagram_to_value(const Diagram& diagram);
 json::Value palette_to_value(const std::vector<PaletteColor>& palette);
 json::Value build_task_list_to_value(const std::vector<BuildTask>& tasks);
 json::Value component_list_to_value(const std::vector<Component>& components);
+// The same lists as reply text, written from their records with no value built.
+void write_build_task_list(std::string& out, const std::vector<BuildTask>& tasks);
+void write_component_list(std::string& out, const std::vector<Component>& components);
 
 }  // namespace vx
 

@@ -305,11 +305,27 @@ json::Value op_promptproject_seed_tasks(Storage&, const json::Value& payload) {
     return reply;
 }
 
+void op_promptproject_seed_tasks_text(Storage&, const json::Value& payload, std::string& out) {
+    // A plan of thousands of tasks is written straight from its records.
+    const std::vector<BuildTask> tasks = seed_build_tasks(read_prompt_project_document_param(payload));
+    out += R"({"tasks":)";
+    write_build_task_list(out, tasks);
+    out += '}';
+}
+
 json::Value op_promptproject_derive_components(Storage&, const json::Value& payload) {
     json::Value reply = json::Value::object();
     reply["components"] = component_list_to_value(
         derive_prompt_project_components(read_prompt_project_document_param(payload)));
     return reply;
+}
+
+void op_promptproject_derive_components_text(Storage&, const json::Value& payload, std::string& out) {
+    const std::vector<Component> components =
+        derive_prompt_project_components(read_prompt_project_document_param(payload));
+    out += R"({"components":)";
+    write_component_list(out, components);
+    out += '}';
 }
 
 json::Value op_promptproject_from_project(Storage& storage, const json::Value& payload) {

@@ -77,7 +77,9 @@ json::Value op_promptproject_apply_proposal(Storage& storage, const json::Value&
 // `document`, `module` and an optional text `target_id`.
 json::Value op_promptproject_context(Storage& storage, const json::Value& payload);
 json::Value op_promptproject_seed_tasks(Storage& storage, const json::Value& payload);
+void op_promptproject_seed_tasks_text(Storage& storage, const json::Value& payload, std::string& out);
 json::Value op_promptproject_derive_components(Storage& storage, const json::Value& payload);
+void op_promptproject_derive_components_text(Storage& storage, const json::Value& payload, std::string& out);
 // {"prompt_project", "created"}: the project's newest prompt project, or a
 // first one made and stored.
 json::Value op_promptproject_from_project(Storage& storage, const json::Value& payload);

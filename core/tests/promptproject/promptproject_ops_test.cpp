@@ -108,6 +108,10 @@ protected:
         document_["diagrams"][0]["nodes"][0]["x"] = 60.0;
         document_["diagrams"][0]["nodes"][0]["y"] = 1e-7;
         document_["diagrams"][0]["nodes"][1]["x"] = -1e16;
+        // Two boxes and a dependency between them, so components are derived.
+        for (json::Value& node : document_["diagrams"][0]["nodes"])
+            node["shape"] = "box";
+        document_["diagrams"][0]["edges"][0]["kind"] = "dependency";
         project_id_ = vx::dispatch_op(storage_, "project.create", {{"name", "Tienda"}})["id"];
     }
     std::string text_of(const char* op, const json::Value& payload) {
@@ -152,6 +156,8 @@ TEST_F(TextReplies, AnswerAsTheValueHandlers) {
         // The first reaches most of the graph, the second nothing.
         {"promptproject.impact", {{"document", document_}, {"target", " entity:Pedido "}}},
         {"promptproject.impact", {{"document", document_}, {"target", "entity:\"Nada\"\n"}}},
+        {"promptproject.seed_tasks", {{"document", document_}}},
+        {"promptproject.derive_components", {{"document", document_}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.op);
