@@ -60,7 +60,8 @@ char* hand_out(std::string reply) {
 // same size faults every page in again: some 7,000 pages, a third of its
 // time, for each export of a 12 MB package once saves have grown the heap.
 // Blocks up to 32 MiB come from the heap, and up to 64 MiB of it stays free
-// at its top. Set once per process, at the first open.
+// at its top: the most the allocator's own adjustment would reach, held from
+// the start. Set once per process, at the first open.
 void keep_heap_between_calls() noexcept {
 #if defined(__GLIBC__)
     constexpr int kHeapBlockLimit = 32 << 20;
