@@ -178,14 +178,20 @@ int main(int argc, char** argv) {
                            {"blueprint.autofix_plan", "BM_AutofixPlan"},
                            {"blueprint.apply_changeset (100 changes)", "BM_ApplyChangeset"}});
         std::printf("\n%-20s %11s %11s %11s\n", "times the bare op", "1000", "5000", "20000");
-        for (const auto& [label, op] :
-             {std::pair{"blueprint.save", "Save"}, std::pair{"save, all moved", "SaveMoved"},
-              std::pair{"blueprint.get", "Get"}}) {
-            std::printf("%-20s", label);
+        // Each op with the bare op it is measured against.
+        struct Ratio {
+            const char* label;
+            const char* op;
+            const char* baseline;
+        };
+        for (const Ratio& ratio :
+             {Ratio{"blueprint.save", "Save", "Save"}, Ratio{"save, all moved", "SaveMoved", "Save"},
+              Ratio{"blueprint.get", "Get", "Get"}}) {
+            std::printf("%-20s", ratio.label);
             for (const long size : kSizes) {
-                const double core = times.seconds(std::string("BM_") + op + "/" + std::to_string(size));
-                const std::string baseline = std::string(op) == "SaveMoved" ? "Save" : op;
-                const double base = times.seconds("BM_Bare" + baseline + "/" + std::to_string(size));
+                const std::string at = "/" + std::to_string(size);
+                const double core = times.seconds(std::string("BM_") + ratio.op + at);
+                const double base = times.seconds(std::string("BM_Bare") + ratio.baseline + at);
                 if (core > 0 && base > 0) {
                     std::printf(" %10.2fx", core / base);
                 } else {

@@ -61,17 +61,13 @@ char* hand_out(std::string reply) {
 // time, for each export of a 12 MB package once saves have grown the heap.
 // Blocks up to 32 MiB come from the heap, and up to 64 MiB of it stays free
 // at its top: the most the allocator's own adjustment would reach, held from
-// the start. Set once per process, at the first open.
+// the start. Set at every open, to the same values.
 void keep_heap_between_calls() noexcept {
 #if defined(__GLIBC__)
     constexpr int kHeapBlockLimit = 32 << 20;
     constexpr int kKeptHeapTop = 64 << 20;
-    static const bool kept = [] {
-        mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-        mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
-        return true;
-    }();
-    static_cast<void>(kept);
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
 #endif
 }
 

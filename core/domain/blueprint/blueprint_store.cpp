@@ -175,16 +175,21 @@ Blueprint read_header_rows(Storage& storage, std::string_view blueprint_id, std:
     return std::move(*header);
 }
 
-// The graph's readers take a blueprint's rows in rowid order, the lists'
-// order: the rowids come from the key's index, and the rows are fetched by
-// them in that order, so no copy of every row is sorted.
+// A blueprint's rows of each table in rowid order, the lists' order: the
+// rowids come from the key's index, and the rows are fetched by them in that
+// order, so no copy of every row is sorted.
+constexpr std::string_view node_rows_query =
+    "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
+    "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid";
+constexpr std::string_view connection_rows_query =
+    "SELECT id,source_id,target_id,kind,label,description FROM connections "
+    "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid";
 
 // Every row is read before any is converted, so a row of the wrong type is a
 // storage error whatever the rows before it hold.
 std::vector<RawNode> read_node_rows(Storage& storage, std::string_view blueprint_id) {
     return storage.query_all(
-        "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-        "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
+        node_rows_query,
         [](const Row& row) {
             return RawNode{row.text(0), row.text(1), row.text(2),          row.text(3),         row.text(4),
                            row.real(5), row.real(6), row.optional_text(7), row.optional_text(8)};
@@ -194,8 +199,7 @@ std::vector<RawNode> read_node_rows(Storage& storage, std::string_view blueprint
 
 std::vector<Connection> read_connections(Storage& storage, std::string_view blueprint_id) {
     auto raw_connections = storage.query_all(
-        "SELECT id,source_id,target_id,kind,label,description FROM connections "
-        "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
+        connection_rows_query,
         [](const Row& row) {
             return RawConnection{row.text(0), row.text(1),          row.text(2),
                                  row.text(3), row.optional_text(4), row.text(5)};
@@ -370,11 +374,8 @@ void write_connection_reply(std::string& out, const ConnectionRow& row) {
 // The node rows in reply form, comma-separated; the failure to raise, if any.
 std::exception_ptr write_node_rows_reply(std::string& nodes, Storage& storage,
                                          std::string_view blueprint_id) {
-    return write_rows_reply<NodeRow, read_node_row, write_node_reply>(
-        nodes, storage,
-        "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-        "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
-        blueprint_id);
+    return write_rows_reply<NodeRow, read_node_row, write_node_reply>(nodes, storage, node_rows_query,
+                                                                      blueprint_id);
 }
 
 // The connection list in reply form; every failure, a row of the wrong type
@@ -385,10 +386,7 @@ std::exception_ptr write_connection_rows_reply(std::string& out, Storage& storag
     out.push_back('[');
     try {
         failed = write_rows_reply<ConnectionRow, read_connection_row, write_connection_reply>(
-            out, storage,
-            "SELECT id,source_id,target_id,kind,label,description FROM connections "
-            "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
-            blueprint_id);
+            out, storage, connection_rows_query, blueprint_id);
     } catch (...) {
         failed = std::current_exception();
     }

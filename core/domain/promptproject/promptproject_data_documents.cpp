@@ -222,7 +222,7 @@ std::string render_data_model_document(const PromptProject& document) {
            " entidad(es). Esquema ejecutable en `esquema.sql`; diagrama en `entidad-relacion.svg`.\n\n";
     for (const Entity& entity : model.entities) {
         append_all(out, {"## ", entity.name, "\n\n"});
-        if (!entity.description.empty()) append_all(out, {trim_white_space(entity.description), "\n\n"});
+        if (!entity.description.empty()) append_all(out, {trimmed_white_space(entity.description), "\n\n"});
         out += "| Campo | Tipo | Clave | Nulo | Referencia |\n|---|---|---|---|---|\n";
         for (const Field& field : entity.fields) {
             append_table_row(

@@ -683,7 +683,9 @@ const std::string& task_label(const BuildTask& task) {
     return is_blank_text(task.title) ? task.id : task.title;
 }
 
-// The run of entries of a list sorted by `first` whose `first` is `key`.
+// The run of entries of a list sorted by `first` whose `first` is `key`. Not
+// std::ranges::equal_range with a projection: the clang that checks the
+// sources cannot take its subrange apart with this standard library.
 template <typename Pair>
 std::pair<typename std::vector<Pair>::const_iterator, typename std::vector<Pair>::const_iterator>
 entries_keyed(const std::vector<Pair>& sorted, std::string_view key) {
