@@ -15,6 +15,16 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#define VX_GLIBC_HEAP 1
+#endif
+// Under a sanitizer every allocation is the sanitizer's: glibc's heap is never
+// set up, and its limits would only wake it from whichever thread opens first.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#undef VX_GLIBC_HEAP
+#elif defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#undef VX_GLIBC_HEAP
+#endif
 #endif
 
 #include "domain/lib.h"
@@ -61,13 +71,17 @@ char* hand_out(std::string reply) {
 // time, for each export of a 12 MB package once saves have grown the heap.
 // Blocks up to 32 MiB come from the heap, and up to 64 MiB of it stays free
 // at its top: the most the allocator's own adjustment would reach, held from
-// the start. Set at every open, to the same values.
+// the start. Set once per process, at the first open.
 void keep_heap_between_calls() noexcept {
-#if defined(__GLIBC__)
+#ifdef VX_GLIBC_HEAP
     constexpr int kHeapBlockLimit = 32 << 20;
     constexpr int kKeptHeapTop = 64 << 20;
-    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-    mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+        mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
+        return true;
+    }();
+    static_cast<void>(kept);
 #endif
 }
 
