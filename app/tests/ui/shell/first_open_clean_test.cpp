@@ -90,6 +90,13 @@ QStringList entityNames(const Json& document) {
     return names;
 }
 
+QString messagesOf(const QList<ValidationIssue>& issues) {
+    QStringList messages;
+    for (const ValidationIssue& issue : issues)
+        messages << issue.message;
+    return messages.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
 class FirstOpenCleanTest : public QObject {
@@ -168,8 +175,8 @@ private slots:
         clickNamed(w, QStringLiteral("rail-editor"));
         EditorController* editor = nullptr;
         QTRY_VERIFY((editor = w.state->editor()) && editor->report.has_value());
-        QVERIFY2(editor->report->errors.isEmpty(), qPrintable(editor->report->errors.first().message));
-        QVERIFY2(editor->report->warnings.isEmpty(), qPrintable(editor->report->warnings.first().message));
+        QVERIFY2(editor->report->errors.isEmpty(), qPrintable(messagesOf(editor->report->errors)));
+        QVERIFY2(editor->report->warnings.isEmpty(), qPrintable(messagesOf(editor->report->warnings)));
         const ValidationReport stored =
             w.core->validate(w.core->getBlueprint(editor->blueprint.id).documentPayload());
         QVERIFY(stored.errors.isEmpty() && stored.warnings.isEmpty());
@@ -191,9 +198,14 @@ private slots:
             clickNamed(w, QStringLiteral("template-wizard-next"));
             if (QTest::currentTestFailed()) return;
         }
-        QCOMPARE(wizard->stage(), TemplateWizardState::Stage::review);
-        if (auto* approve = qobject_cast<QCheckBox*>(w.shown(QStringLiteral("template-wizard-approve"))))
-            approve->setChecked(true);
+        QVERIFY(wizard->stage() == TemplateWizardState::Stage::review);
+        // Changes on review wait for the user's approval.
+        if (!wizard->canSave()) {
+            QAbstractButton* approve = nullptr;
+            QTRY_VERIFY((approve = qobject_cast<QCheckBox*>(w.shown(QStringLiteral("template-wizard-approve")))));
+            approve->click();
+        }
+        QVERIFY2(wizard->canSave(), qPrintable(wizard->message()));
         clickNamed(w, QStringLiteral("template-wizard-save"));
         QTRY_VERIFY(w.state->project().has_value());
         opensClean(w, "template");
