@@ -552,7 +552,8 @@ TEST_F(WizardStateTest, HandoffDocument) {
 }
 
 TEST_F(WizardStateTest, AcceptedEntitiesJoinTheDataModel) {
-    const Json document = Json::parse(R"({"data_model": {"entities": [{"id": "wizard-entity-1", "name": "citas"}],
+    const Json document =
+        Json::parse(R"({"data_model": {"entities": [{"id": "wizard-entity-1", "name": "citas"}],
                                                           "relations": [{"id": "r"}]}})");
     const Json before = document;
     struct Case {
@@ -563,10 +564,16 @@ TEST_F(WizardStateTest, AcceptedEntitiesJoinTheDataModel) {
         std::vector<std::string> ids;
     };
     const Case cases[] = {
-        {"no data model yet", Json::object(), {U("clientes"), U("citas")}, {"clientes", "citas"},
+        {"no data model yet",
+         Json::object(),
+         {U("clientes"), U("citas")},
+         {"clientes", "citas"},
          {"wizard-entity-1", "wizard-entity-2"}},
-        {"a name it holds stays one, a taken id is not given again", document,
-         {U("clientes"), U("citas")}, {"citas", "clientes"}, {"wizard-entity-1", "wizard-entity-2"}},
+        {"a name it holds stays one, a taken id is not given again",
+         document,
+         {U("clientes"), U("citas")},
+         {"citas", "clientes"},
+         {"wizard-entity-1", "wizard-entity-2"}},
         {"nothing accepted", document, {}, {"citas"}, {"wizard-entity-1"}},
     };
     for (const Case& c : cases) {

@@ -202,7 +202,8 @@ private slots:
         // Changes on review wait for the user's approval.
         if (!wizard->canSave()) {
             QAbstractButton* approve = nullptr;
-            QTRY_VERIFY((approve = qobject_cast<QCheckBox*>(w.shown(QStringLiteral("template-wizard-approve")))));
+            QTRY_VERIFY(
+                (approve = qobject_cast<QCheckBox*>(w.shown(QStringLiteral("template-wizard-approve")))));
             approve->click();
         }
         QVERIFY2(wizard->canSave(), qPrintable(wizard->message()));
