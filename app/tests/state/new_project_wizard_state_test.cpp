@@ -552,10 +552,8 @@ TEST_F(WizardStateTest, HandoffDocument) {
 }
 
 TEST_F(WizardStateTest, AcceptedEntitiesJoinTheDataModel) {
-    const Json document =
-        Json::parse(R"({"data_model": {"entities": [{"id": "wizard-entity-1", "name": "citas"}],
-                                                          "relations": [{"id": "r"}]}})");
-    const Json before = document;
+    const Json document = Json::parse(R"({"data_model": {
+        "entities": [{"id": "wizard-entity-1", "name": "citas"}], "relations": [{"id": "r"}]}})");
     struct Case {
         const char* what;
         Json document;
@@ -587,9 +585,8 @@ TEST_F(WizardStateTest, AcceptedEntitiesJoinTheDataModel) {
         EXPECT_EQ(names, c.names) << c.what;
         EXPECT_EQ(ids, c.ids) << c.what;
     }
-    EXPECT_EQ(document, before);
     const Json out = wizardWithEntities(document, {U("clientes")});
-    EXPECT_EQ(out["data_model"]["relations"], before["data_model"]["relations"]);
+    EXPECT_EQ(out["data_model"]["relations"], document["data_model"]["relations"]);
     EXPECT_EQ(out["data_model"]["entities"][1]["fields"], Json::array());
 
     // The finish stores them, so that the first review reads them.
