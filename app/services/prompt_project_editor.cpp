@@ -354,12 +354,16 @@ void PromptProjectEditor::setStrings(const QString& section, const QString& fiel
 }
 
 void PromptProjectEditor::replaceDocument(const Json& document) {
+    placeDocument(document);
+    changed_ = true;
+}
+
+void PromptProjectEditor::placeDocument(const Json& document) {
     Json copy = document.is_object() ? document : Json::object();
     doc_ = Json::object();
     for (auto it = copy.begin(); it != copy.end(); ++it)
         doc_[it.key()] = std::move(it.value());
     _giveFieldIds(doc_);
-    changed_ = true;
 }
 
 QString PromptProjectEditor::newId(const QString& prefix) {

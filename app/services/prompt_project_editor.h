@@ -50,6 +50,10 @@ public:
     void setString(const QString& section, const QString& key, const QString& text);
     void setStrings(const QString& section, const QString& key, const QStringList& values);
     void replaceDocument(const Json& document);
+    // replaceDocument for what no user did (the placement of diagrams never
+    // laid out, on opening): the changed flag stays as it was, so the result
+    // waits in the draft for the next save the user asks for.
+    void placeDocument(const Json& document);
     QString newId(const QString& prefix);
 
     // Section records.

@@ -115,6 +115,40 @@ Json wizardHandoffDocument(const Json& document, const MegaPrompt& mega, const Q
     return copy;
 }
 
+Json wizardWithEntities(const Json& document, const QStringList& entities) {
+    Json copy = document.is_object() ? document : Json::object();
+    Json model = read::objectOrEmpty(copy, "data_model");
+    Json list = listOrEmpty(model, "entities");
+    QSet<QString> names;
+    QSet<QString> ids;
+    for (const Json& entity : list) {
+        if (!entity.is_object()) continue;
+        names.insert(RoomEngine::_str(read::find(entity, "name")));
+        ids.insert(RoomEngine::_str(read::find(entity, "id")));
+    }
+    int number = 0;
+    for (const QString& name : entities) {
+        if (name.isEmpty() || names.contains(name)) continue;
+        names.insert(name);
+        QString id;
+        do {
+            id = QStringLiteral("wizard-entity-%1").arg(++number);
+        } while (ids.contains(id));
+        ids.insert(id);
+        Json entity = Json::object();
+        entity["id"] = toStdString(id);
+        entity["name"] = toStdString(name);
+        entity["description"] = "";
+        entity["fields"] = Json::array();
+        entity["indexes"] = Json::array();
+        entity["rules"] = Json::array();
+        list.push_back(std::move(entity));
+    }
+    model["entities"] = list;
+    copy["data_model"] = model;
+    return copy;
+}
+
 QString wizardBoundedContext(const Json& sections, int budget) {
     if (budget < kSmallestContextBudget || !sections.is_object() || sections.empty()) return QString();
     const qsizetype share = budget / static_cast<qsizetype>(sections.size());

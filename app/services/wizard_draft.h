@@ -21,6 +21,12 @@ namespace vx::app {
 // decisions; the instructions' notes become the general instructions.
 Json wizardHandoffDocument(const Json& document, const MegaPrompt& mega, const QSet<QString>& editedPartIds);
 
+// A new document whose data model also holds the entities the user accepted,
+// in their order: a name with an id of its own and no fields (the wizard knows
+// none). A name the data model already holds is left as it is; `document` is
+// not changed.
+Json wizardWithEntities(const Json& document, const QStringList& entities);
+
 // Everything the wizard knows, as the text every AI request of the wizard
 // carries: one line per section of the `sections` object, "key: compact JSON",
 // in the object's order. Each section gets an equal share of `budget` UTF-16

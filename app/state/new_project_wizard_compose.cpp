@@ -162,7 +162,8 @@ RoomBlueprint NewProjectWizardState::_deterministicBlueprint() const {
     receiveView.variable = QStringLiteral("vista");
     receiveView.source = QStringLiteral("navegacion");
     Statement callQuery = statement(StatementOp::llamar);
-    callQuery.process = QStringLiteral("consultar ") + f;
+    // The process the composition makes for F below, so that the call resolves.
+    callQuery.process = QStringLiteral("Gestionar ") + f;
     callQuery.into = QStringLiteral("datos");
     Statement returnData = statement(StatementOp::devolver);
     returnData.value = QStringLiteral("datos");

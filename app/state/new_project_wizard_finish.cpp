@@ -230,8 +230,11 @@ void NewProjectWizardState::_finish() {
         QSet<QString> edited;
         for (auto it = _parts.edits.constBegin(); it != _parts.edits.constEnd(); ++it)
             edited.insert(it.key());
+        // The entities the user accepted go into the data model, so that the
+        // first review reads them.
         c.savePromptProject(
-            made.promptProject.id, wizardHandoffDocument(made.promptProject.document, *_mega, edited),
+            made.promptProject.id,
+            wizardWithEntities(wizardHandoffDocument(made.promptProject.document, *_mega, edited), _entities),
             QStringLiteral("Cierre del wizard: megaprompt editable y borradores por conciliar"));
         step("open");
         state->openProject(project.id);

@@ -230,8 +230,10 @@ void PromptProjectViewState::placeUnplacedDiagrams() {
         }
         if (count >= 2 && allAtOrigin) unplaced.append(textOf(member(*diagram, "id")));
     }
+    // Not an edit: an untouched design opens clean, and the placement goes
+    // with the user's next save.
     for (const QString& id : unplaced)
-        editor_->replaceDocument(core()->promptProjectLayoutDiagram(editor_->snapshot(), id));
+        editor_->placeDocument(core()->promptProjectLayoutDiagram(editor_->snapshot(), id));
 }
 
 void PromptProjectViewState::_open(const QString& promptProjectId) {

@@ -300,13 +300,11 @@ TEST_F(WizardStateTest, RuleBlueprintAsTheCoreSeesIt) {
         QStringList entities;
         int nodes;
         int connections;
-        const char* callWarning;
     } cases[] = {
-        {{}, 4, 3, "CALL to 'consultar registros' does not match any node"},
-        {{U("clientes"), U("citas"), U("facturas"), U("extra")},
-         8,
-         7,
-         "CALL to 'consultar clientes' does not match any node"},
+        {{}, 4, 3},
+        {{U("clientes")}, 4, 3},
+        {{U("clientes"), U("citas")}, 6, 5},
+        {{U("clientes"), U("citas"), U("facturas"), U("extra")}, 8, 7},
     };
     for (const Case& c : cases) {
         wizard.reset();
@@ -328,11 +326,12 @@ TEST_F(WizardStateTest, RuleBlueprintAsTheCoreSeesIt) {
         EXPECT_EQ(nodes[3]["description"],
                   c.entities.isEmpty() ? "Almacén de registros" : "Almacén de clientes");
 
+        // The screen calls the process made for its entity.
+        EXPECT_EQ(nodes[1]["spec"]["pseudocode"]["statements"][1]["process"], nodes[2]["name"]);
+
         const ValidationReport report = core->validate(blueprint.document);
         EXPECT_TRUE(report.errors.isEmpty()) << report.errors.first().message.toStdString();
-        ASSERT_EQ(report.warnings.size(), 1);
-        EXPECT_EQ(report.warnings[0].nodeId.value_or(QString()), U("n2"));
-        EXPECT_EQ(report.warnings[0].message, U(c.callWarning));
+        EXPECT_TRUE(report.warnings.isEmpty()) << report.warnings.first().message.toStdString();
     }
 
     // Empty name: the blueprint says so, the database reaches the data nodes.
@@ -550,6 +549,71 @@ TEST_F(WizardStateTest, HandoffDocument) {
     ASSERT_EQ(edited["notes"].size(), 1u);
     EXPECT_EQ(edited["notes"][0]["id"], "wizard-reconcile-identidad");
     EXPECT_EQ(edited["notes"][0]["status"], "open");
+}
+
+TEST_F(WizardStateTest, AcceptedEntitiesJoinTheDataModel) {
+    const Json document = Json::parse(R"({"data_model": {
+        "entities": [{"id": "wizard-entity-1", "name": "citas"}], "relations": [{"id": "r"}]}})");
+    struct Case {
+        const char* what;
+        Json document;
+        QStringList entities;
+        std::vector<std::string> names;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {"no data model yet",
+         Json::object(),
+         {U("clientes"), U("citas")},
+         {"clientes", "citas"},
+         {"wizard-entity-1", "wizard-entity-2"}},
+        {"a name it holds stays one, a taken id is not given again",
+         document,
+         {U("clientes"), U("citas")},
+         {"citas", "clientes"},
+         {"wizard-entity-1", "wizard-entity-2"}},
+        {"nothing accepted", document, {}, {"citas"}, {"wizard-entity-1"}},
+    };
+    for (const Case& c : cases) {
+        const Json out = wizardWithEntities(c.document, c.entities);
+        std::vector<std::string> names;
+        std::vector<std::string> ids;
+        for (const Json& entity : out["data_model"]["entities"]) {
+            names.push_back(entity["name"]);
+            ids.push_back(entity["id"]);
+        }
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(ids, c.ids) << c.what;
+    }
+    const Json out = wizardWithEntities(document, {U("clientes")});
+    EXPECT_EQ(out["data_model"]["relations"], document["data_model"]["relations"]);
+    EXPECT_EQ(out["data_model"]["entities"][1]["fields"], Json::array());
+
+    // The finish stores them, so that the first review reads them.
+    NewProjectWizardState& w = make();
+    w._nameCtrl.setText(U("Clínica"));
+    w._intentCtrl.setText(U("citas y pacientes"));
+    w.chooseDatabase(U("PostgreSQL"));
+    w.addEntity(U("pacientes"));
+    w.addEntity(U("citas"));
+    for (int i = 0; i < 6; ++i)
+        w._goNext();
+    ASSERT_EQ(w._phase, 6);
+    w._finish();
+    ASSERT_FALSE(w._error) << w._error->en.toStdString();
+    const QList<Project> projects = core->listProjects();
+    ASSERT_EQ(projects.size(), 1);
+    const QList<PromptProjectSummary> prompts = core->listPromptProjects(projects.first().id);
+    ASSERT_EQ(prompts.size(), 1);
+    const Json stored = core->getPromptProject(prompts.first().id).document;
+    std::vector<std::string> names;
+    for (const Json& entity : stored["data_model"]["entities"])
+        names.push_back(entity["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"pacientes", "citas"}));
+    for (const Finding& finding : core->evaluatePromptProject(stored).findings) {
+        EXPECT_NE(finding.code, U("data.model.missing"));
+        EXPECT_NE(finding.code, U("data.empty"));
+    }
 }
 
 // Everything the store holds for projects, and what the finish left on disk.

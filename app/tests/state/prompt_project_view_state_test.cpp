@@ -18,6 +18,7 @@
 #include "state/build_tasks_state.h"
 #include "state/prompt_project_findings.h"
 #include "state/prompt_project_view_state.h"
+#include "state/unsaved_sources.h"
 #include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
@@ -603,12 +604,40 @@ private slots:
         onlyPromptProject(QStringLiteral("Con diagrama"), document);
         openScreen();
         QVERIFY(screen_->editor()->mapsAt("", "diagrams").size() == 2);
-        QVERIFY(screen_->_dirty());
+        // The placement is no edit of the user's: nothing asks to be saved.
+        QVERIFY(!screen_->_dirty());
+        QVERIFY(!screen_->anyDirty());
+        for (const auto& [handle, source] : unsavedSources())
+            QVERIFY2(!source.dirty(), source.message.en);
+        const auto placedOnce = [](const Json& placed) {
+            const Json& nodes = placed["diagrams"][0]["nodes"];
+            return nodes[0]["x"].get<double>() != 0 || nodes[0]["y"].get<double>() != 0 ||
+                   nodes[1]["x"].get<double>() != 0 || nodes[1]["y"].get<double>() != 0;
+        };
         const Json placed = screen_->editor()->snapshot();
-        const Json& nodes = placed["diagrams"][0]["nodes"];
-        QVERIFY(nodes[0]["x"].get<double>() != 0 || nodes[0]["y"].get<double>() != 0 ||
-                nodes[1]["x"].get<double>() != 0 || nodes[1]["y"].get<double>() != 0);
+        QVERIFY(placedOnce(placed));
         QVERIFY(placed["diagrams"][1]["nodes"][0]["x"].get<double>() == 0);
+        // Stored as it was until the user saves; then the placement goes too.
+        const QString id = screen_->promptProject()->id;
+        QVERIFY(!placedOnce(core().getPromptProject(id).document));
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Con nombre"); });
+        QVERIFY(screen_->_dirty());
+        QVERIFY(screen_->_save());
+        const Json stored = core().getPromptProject(id).document;
+        QVERIFY(placedOnce(stored));
+        QCOMPARE(dump(stored["diagrams"][0]["nodes"]), dump(placed["diagrams"][0]["nodes"]));
+        QVERIFY(!screen_->_dirty());
+    }
+
+    // An edit after the placement, thrown away, goes back to the stored
+    // document: the diagram as it was never placed.
+    void discardAfterPlacementReturnsToTheStoredDocument() {
+        const Json document = Json::parse(R"({"diagrams":[
+            {"id":"g-1","kind":"architecture","title":"A","nodes":[{"id":"a","label":"Web"},{"id":"b","label":"API"}],
+             "edges":[]}]})");
+        onlyPromptProject(QStringLiteral("Con diagrama"), document);
+        openScreen();
+        edit([](PromptProjectEditor& e) { e.setString("identity", "name", "Otro"); });
         screen_->_discard();
         QVERIFY(!screen_->_dirty());
         QVERIFY(screen_->editor()->snapshot()["diagrams"][0]["nodes"][1]["x"].get<double>() == 0);
