@@ -121,6 +121,7 @@ std::vector<Settled> postAll(AiHttp& http, const QStringList& urls, int timeoutM
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     if (left > 0) loop.exec();
     std::vector<Settled> settled;
+    settled.reserve(ended.size());
     for (auto& one : ended) {
         settled.push_back(one ? std::move(*one)
                               : Settled{AiOutcome<Json>::failure(std::make_exception_ptr(
@@ -342,29 +343,46 @@ TEST(AiHttp, CallsBeyondSixToAHostWait) {
     EXPECT_GE(settled.back().ms, 1'100);
 }
 
-// A provider that takes six calls and never answers them: a call to another
+// A provider that takes six calls and then stalls on them: a call to another
 // host goes through at once, and a seventh call to it waits for one of the
 // six to end by its limits, then ends by its own.
 TEST(AiHttp, StalledHostHoldsOnlyItsOwnCalls) {
-    RawServer stalled([](QTcpSocket* socket) { onRequest(socket, [](QTcpSocket*) {}); });
-    RawServer other([](QTcpSocket* socket) {
-        onRequest(socket, [](QTcpSocket* peer) { peer->write(head(200, 11, true) + R"({"ok":true})"); });
-    });
-    AiHttp http;
-    http.setTimeouts({.connectMs = 300, .postMs = 1'200, .getMs = 1'200});
-    QStringList urls;
-    for (int i = 0; i < 7; ++i)
-        urls << stalled.url();
-    urls << other.url();
-    const std::vector<Settled> settled = postAll(http, urls);
-    for (std::size_t i = 0; i < 7; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(failureOf(settled[i].outcome).toStdString(), "The provider did not respond in time");
+    struct Case {
+        const char* name;
+        bool sendsHead;  // the stall comes after the head, in the body
+        AiTimeouts timeouts;
+    };
+    const Case cases[] = {
+        {"no head", false, {.connectMs = 300, .postMs = 1'200, .getMs = 1'200}},
+        {"no body", true, {.connectMs = 300, .postMs = 10'000, .getMs = 10'000, .bodyIdleMs = 1'200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer stalled([&c](QTcpSocket* socket) {
+            onRequest(socket, [&c](QTcpSocket* peer) {
+                if (c.sendsHead) peer->write(head(200, 11, true));
+            });
+        });
+        RawServer other([](QTcpSocket* socket) {
+            onRequest(socket, [](QTcpSocket* peer) { peer->write(head(200, 11, true) + R"({"ok":true})"); });
+        });
+        AiHttp http;
+        http.setTimeouts(c.timeouts);
+        QStringList urls;
+        for (int i = 0; i < 7; ++i)
+            urls << stalled.url();
+        urls << other.url();
+        const std::vector<Settled> settled = postAll(http, urls);
+        for (std::size_t i = 0; i < 7; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(failureOf(settled[i].outcome).toStdString(), "The provider did not respond in time");
+        }
+        // Its own limit, started when it went out, after one of the six
+        // had ended by the same limit.
+        EXPECT_GE(settled[6].ms, 2'280);
+        ASSERT_TRUE(settled[7].outcome.ok()) << failureOf(settled[7].outcome).toStdString();
+        EXPECT_LT(settled[7].ms, 1'000);
     }
-    // Its own limits, started when it went out: the response limit twice over.
-    EXPECT_GE(settled[6].ms, 2'280);
-    ASSERT_TRUE(settled[7].outcome.ok()) << failureOf(settled[7].outcome).toStdString();
-    EXPECT_LT(settled[7].ms, 1'000);
 }
 
 }  // namespace
