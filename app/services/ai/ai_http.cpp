@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
+#include <utility>
 
 #include "services/ai/ai_json_read.h"
 #include "services/ai/ai_replies.h"
@@ -20,10 +21,20 @@ const QString kNonJson = QStringLiteral("The provider returned a non-JSON respon
 const QString kTooLarge = QStringLiteral("The provider returned a response that is too large");
 const QString kNoConnection = QStringLiteral("No connection to the provider: ");
 const QString kNoTime = QStringLiteral("The provider did not respond in time");
+const QString kInterim = QStringLiteral("The provider sent an interim response (%1), which is not supported");
 
 // A reply past this is read on a worker, so that the event loop goes on while
 // it is parsed: one of 16 MiB takes about a second.
 constexpr qsizetype kWorkerReadBytes = qsizetype{1} << 20;
+
+// Idle lanes kept beyond this are let go; a host never holds more at once.
+constexpr qsizetype kIdleLanes = AiHttp::kConnectionsPerHost;
+
+// What the toolkit pools connections by.
+QString hostKey(const QUrl& url) {
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    return url.scheme() + QLatin1String("://") + url.host() + u':' + QString::number(port);
+}
 
 bool isLoopbackHost(const QString& host) {
     if (host == QLatin1String("localhost")) return true;
@@ -54,6 +65,9 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     QNetworkReply* reply = nullptr;
     QString secret;
     AiHttp::Done done;
+    // Gives the lane back, to carry the next request or, when false, to go.
+    std::function<void(bool reusable)> freeLane;
+    bool laneSpoilt = false;
     AiTimeouts timeouts;
     QByteArray body;
     bool settled = false;
@@ -72,6 +86,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
         if (!owner) return;
         if (reply->isRunning()) reply->abort();
         reply->deleteLater();
+        if (const auto free = std::exchange(freeLane, nullptr)) free(!laneSpoilt);
         done(std::move(outcome));
     }
     void fail(const QString& message, std::optional<int> status = std::nullopt) {
@@ -149,7 +164,13 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
             error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
         // A failed handshake lies in the transport range but is passed
         // through as the last branch is, not reported as no connection.
-        if (status.isValid() && !transportError) {
+        if (status.isValid() && !transportError && status.toInt() / 100 == 1) {
+            // The toolkit ends a request at an interim head and leaves the
+            // answer that follows on the connection, where the next request
+            // would take it for its own.
+            laneSpoilt = true;
+            fail(kInterim.arg(status.toInt()));
+        } else if (status.isValid() && !transportError) {
             answer(status.toInt());
         } else if (error == QNetworkReply::SslHandshakeFailedError) {  // NOLINT(bugprone-branch-clone)
             passThrough(reply->errorString());
@@ -197,7 +218,7 @@ QUrl checkedProviderUrl(const QString& text) {
     throw AiException(QStringLiteral("The base URL must use https"));
 }
 
-AiHttp::AiHttp(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this)) {}
+AiHttp::AiHttp(QObject* parent) : QObject(parent) {}
 
 void AiHttp::post(const QString& url, const AiHeaders& headers, const Json& body, const QString& secret,
                   Done done) {
@@ -241,9 +262,55 @@ void AiHttp::send(bool isPost, const QString& text, const AiHeaders& headers, co
     exchange->secret = secret;
     exchange->done = std::move(done);
     exchange->timeouts = timeouts_;
-    exchange->reply = isPost ? network_->post(request, body) : network_->get(request);
+    const QString host = hostKey(url);
+    // Its limits start when it is sent, not while it waits for a lane.
+    hosts_[host].waiting.append([this, exchange, request, body, isPost, host](QNetworkAccessManager* lane) {
+        exchange->freeLane = [this, host, lane](bool reusable) { release(host, lane, reusable); };
+        exchange->reply = isPost ? lane->post(request, body) : lane->get(request);
+        exchange->start(isPost);
+    });
+    startWaiting(host);
+}
 
-    exchange->start(isPost);
+void AiHttp::startWaiting(const QString& host) {
+    for (;;) {
+        const auto found = hosts_.find(host);
+        if (found == hosts_.end()) return;
+        if (found->waiting.isEmpty()) {
+            if (found->inFlight == 0) hosts_.erase(found);
+            return;
+        }
+        if (found->inFlight >= kConnectionsPerHost) return;
+        ++found->inFlight;
+        const Start start = found->waiting.takeFirst();
+        start(takeLane(host));
+    }
+}
+
+QNetworkAccessManager* AiHttp::takeLane(const QString& host) {
+    if (idle_.isEmpty()) return new QNetworkAccessManager(this);
+    // One that served this host may still have a connection to it.
+    qsizetype pick = 0;
+    for (qsizetype i = 0; i < idle_.size(); ++i) {
+        if (idle_[i].host == host) {
+            pick = i;
+            break;
+        }
+    }
+    return idle_.takeAt(pick).lane;
+}
+
+void AiHttp::release(const QString& host, QNetworkAccessManager* lane, bool reusable) {
+    const auto found = hosts_.find(host);
+    if (found != hosts_.end()) --found->inFlight;
+    if (reusable) {
+        idle_.prepend({host, lane});
+        if (idle_.size() > kIdleLanes) idle_.takeLast().lane->deleteLater();
+    } else {
+        // Its connections go with it.
+        lane->deleteLater();
+    }
+    startWaiting(host);
 }
 
 }  // namespace vx::app

@@ -1,9 +1,16 @@
 // The HTTP exchange under the AI client: one connection pool, our own time
 // limits, a size cap on every reply, no redirects (the key goes only to the
 // host the user chose), and the mapping of failures to the user's messages.
+//
+// The pool is a set of lanes, each a network manager that carries one
+// request at a time, so that its connections are kept for the next request
+// yet a connection that may still hold another request's answer is dropped
+// with its lane before anything else is sent on it. At most six requests to
+// a host are in flight; the rest wait here, where no time limit runs.
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -40,6 +47,9 @@ class AiHttp : public QObject {
 public:
     using Done = std::function<void(AiOutcome<Json>)>;
 
+    // Requests in flight to one host at most; the rest wait their turn.
+    static constexpr int kConnectionsPerHost = 6;
+
     explicit AiHttp(QObject* parent = nullptr);
 
     void setTimeouts(const AiTimeouts& timeouts) { timeouts_ = timeouts; }
@@ -53,10 +63,25 @@ public:
     void get(const QString& url, const AiHeaders& headers, const QString& secret, Done done);
 
 private:
+    // Puts a request on the lane it is given.
+    using Start = std::function<void(QNetworkAccessManager*)>;
+    struct Host {
+        int inFlight = 0;
+        QList<Start> waiting;
+    };
+    struct IdleLane {
+        QString host;  // the last it served, whose connection it may keep
+        QNetworkAccessManager* lane;
+    };
+
     void send(bool isPost, const QString& url, const AiHeaders& headers, const QByteArray& body,
               const QString& secret, Done done);
+    void startWaiting(const QString& host);
+    QNetworkAccessManager* takeLane(const QString& host);
+    void release(const QString& host, QNetworkAccessManager* lane, bool reusable);
 
-    QNetworkAccessManager* network_;
+    QHash<QString, Host> hosts_;
+    QList<IdleLane> idle_;  // the last released first
     AiTimeouts timeouts_;
 };
 

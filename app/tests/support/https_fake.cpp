@@ -7,6 +7,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace vx::app::testing {
 namespace {
@@ -138,12 +139,18 @@ void HttpsFake::answer(QSslSocket* socket, const Response& response) {
     const bool held = response.holdAfter >= 0;
     const bool closes = !held && !response.sendLength;  // the end of the body is the end of the connection
     head += closes ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    socket->write(head + (held ? response.body.left(response.holdAfter) : response.body));
     if (held || closes) socket->setProperty("done", true);
-    if (closes) {
-        socket->flush();
-        socket->disconnectFromHost();
-    }
+    const auto send = [socket, closes,
+                       whole = head + (held ? response.body.left(response.holdAfter) : response.body)] {
+        socket->write(whole);
+        if (closes) {
+            socket->flush();
+            socket->disconnectFromHost();
+        }
+    };
+    if (response.interim.isEmpty()) return send();
+    socket->write(response.interim);
+    QTimer::singleShot(response.interimMs, socket, send);
 }
 
 }  // namespace vx::app::testing

@@ -37,8 +37,10 @@ public:
         Headers headers;                       // besides Content-Length
         bool sendLength;                       // Content-Length of the body
         std::optional<qint64> declaredLength;  // a Content-Length other than the body's
-        qint64 holdAfter;  // send this much of the body, then nothing more (connection kept)
-        bool silent;       // read the request, never answer
+        qint64 holdAfter;    // send this much of the body, then nothing more (connection kept)
+        bool silent;         // read the request, never answer
+        QByteArray interim;  // a whole interim head (1xx) sent first, the answer `interimMs` later
+        int interimMs = 0;
     };
     struct Request {
         QByteArray method;

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "services/ai/ai_http.h"
 #include "support/await_outcome.h"
+#include "support/https_fake.h"
 
 namespace vx::app {
 namespace {
@@ -34,16 +38,19 @@ public:
             }
         });
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/v1").arg(server_.serverPort()); }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    QString url() const { return base() + QStringLiteral("/v1"); }
 
 private:
     QTcpServer server_;
     std::function<void(QTcpSocket*)> serve_;
 };
 
-// Calls `then` once the request's head and its whole body are in; `read` is
-// what was read of it already.
-void onRequest(QTcpSocket* socket, std::function<void(QTcpSocket*)> then, const QByteArray& read = {}) {
+// Calls `then` with the request's head once the head and its whole body are
+// in, for each request the connection carries; `read` is what was read of
+// it already.
+void onRequestHead(QTcpSocket* socket, std::function<void(QTcpSocket*, const QByteArray&)> then,
+                   const QByteArray& read = {}) {
     auto buffer = std::make_shared<QByteArray>(read);
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, then = std::move(then)] {
         *buffer += socket->readAll();
@@ -56,15 +63,28 @@ void onRequest(QTcpSocket* socket, std::function<void(QTcpSocket*)> then, const 
                                .trimmed()
                                .toLongLong();
         if (buffer->size() < headEnd + 4 + length) return;
+        const QByteArray head = buffer->left(headEnd);
         buffer->clear();
-        then(socket);
+        then(socket, head);
     });
 }
 
-QByteArray head(int status, qsizetype length) {
+void onRequest(QTcpSocket* socket, std::function<void(QTcpSocket*)> then, const QByteArray& read = {}) {
+    onRequestHead(
+        socket, [then = std::move(then)](QTcpSocket* peer, const QByteArray&) { then(peer); }, read);
+}
+
+QByteArray head(int status, qsizetype length, bool keepAlive = false) {
     return "HTTP/1.1 " + QByteArray::number(status) +
            " Scripted\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(length) +
-           "\r\nConnection: close\r\n\r\n";
+           (keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
+}
+
+// Runs the event loop for a while.
+void pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Settled {
@@ -81,6 +101,34 @@ Settled post(AiHttp& http, const QString& url, const Json& body = Json::object()
         },
         60'000);
     return {std::move(outcome), clock.elapsed()};
+}
+
+// Sends a POST to each base URL at once; each outcome with the time from the
+// first call to its end.
+std::vector<Settled> postAll(AiHttp& http, const QStringList& urls, int timeoutMs = 30'000) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::optional<Settled>> ended(static_cast<std::size_t>(urls.size()));
+    qsizetype left = urls.size();
+    QEventLoop loop;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        http.post(urls[i] + QStringLiteral("/chat/completions"), {}, Json::object(), {},
+                  [&, i](AiOutcome<Json> outcome) {
+                      ended[static_cast<std::size_t>(i)] = Settled{std::move(outcome), clock.elapsed()};
+                      if (--left == 0) loop.quit();
+                  });
+    }
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (left > 0) loop.exec();
+    std::vector<Settled> settled;
+    settled.reserve(ended.size());
+    for (auto& one : ended) {
+        settled.push_back(one ? std::move(*one)
+                              : Settled{AiOutcome<Json>::failure(std::make_exception_ptr(
+                                            std::runtime_error("no outcome in time"))),
+                                        -1});
+    }
+    return settled;
 }
 
 TEST(AiHttp, DefaultLimits) {
@@ -213,6 +261,128 @@ TEST(AiHttp, SlowUploadIsNotAConnectFailure) {
     ASSERT_TRUE(settled.outcome.ok()) << failureOf(settled.outcome).toStdString();
     EXPECT_EQ(settled.outcome.value().dump(), R"({"ok":true})");
     EXPECT_GE(settled.ms, 900);
+}
+
+// A server in front of the provider may send interim heads before the
+// answer. The toolkit cannot read past them, so the call fails plainly and
+// its connection, which still has the answer to come, serves nothing else:
+// the next call gets the reply that was sent for it.
+TEST(AiHttp, InterimResponseNeverShiftsReplies) {
+    const QByteArray forA = R"({"for":"a"})";
+    const QByteArray forB = R"({"for":"b"})";
+    for (const bool secure : {false, true}) {
+        for (const int interim : {102, 103}) {
+            SCOPED_TRACE(std::string(secure ? "https " : "http ") + std::to_string(interim));
+            const QByteArray interimHead =
+                "HTTP/1.1 " + QByteArray::number(interim) + " Interim\r\nLink: </s.css>; rel=preload\r\n\r\n";
+            // Both serve /a with the interim head and, a moment later, its
+            // answer on a connection kept open; /b at once.
+            RawServer plain([&](QTcpSocket* socket) {
+                onRequestHead(socket, [&](QTcpSocket* peer, const QByteArray& request) {
+                    if (!request.startsWith("POST /a/")) {
+                        peer->write(head(200, forB.size(), true) + forB);
+                        return;
+                    }
+                    peer->write(interimHead);
+                    QTimer::singleShot(150, peer,
+                                       [&forA, peer] { peer->write(head(200, forA.size(), true) + forA); });
+                });
+            });
+            testing::HttpsFake tls;
+            ASSERT_TRUE(tls.error().isEmpty()) << tls.error().toStdString();
+            testing::HttpsFake::Response delayed(200, forA);
+            delayed.interim = interimHead;
+            delayed.interimMs = 150;
+            tls.route("/a/chat/completions", delayed);
+            tls.route("/b/chat/completions", testing::HttpsFake::Response(200, forB));
+            const QString base = secure ? tls.base() : plain.base();
+
+            AiHttp http;
+            http.setTimeouts({.connectMs = 5'000, .postMs = 10'000, .getMs = 10'000});
+            const Settled first = post(http, base + QStringLiteral("/a"));
+            EXPECT_EQ(failureOf(first.outcome).toStdString(), "The provider sent an interim response (" +
+                                                                  std::to_string(interim) +
+                                                                  "), which is not supported");
+            // The answer to /a has reached the connection by now.
+            pause(400);
+            for (int round = 0; round < 2; ++round) {
+                const Settled next = post(http, base + QStringLiteral("/b"));
+                ASSERT_TRUE(next.outcome.ok()) << failureOf(next.outcome).toStdString();
+                EXPECT_EQ(next.outcome.value().dump(), forB.toStdString());
+            }
+        }
+    }
+}
+
+// Six slow but healthy answers take the six connections a host gets; the
+// seventh call waits for one of them, its connect limit not yet running.
+TEST(AiHttp, CallsBeyondSixToAHostWait) {
+    int open = 0;
+    int most = 0;
+    RawServer server([&](QTcpSocket* socket) {
+        onRequest(socket, [&](QTcpSocket* peer) {
+            most = std::max(most, ++open);
+            QTimer::singleShot(600, peer, [&open, peer] {
+                --open;
+                peer->write(head(200, 11, true) + R"({"ok":true})");
+            });
+        });
+    });
+    AiHttp http;
+    http.setTimeouts({.connectMs = 300, .postMs = 10'000, .getMs = 10'000});
+    QStringList urls;
+    for (int i = 0; i < 7; ++i)
+        urls << server.url();
+    const std::vector<Settled> settled = postAll(http, urls);
+    for (const Settled& one : settled) {
+        ASSERT_TRUE(one.outcome.ok()) << failureOf(one.outcome).toStdString();
+        EXPECT_EQ(one.outcome.value().dump(), R"({"ok":true})");
+    }
+    EXPECT_EQ(most, AiHttp::kConnectionsPerHost);
+    // The seventh went out once one of the first six was answered.
+    EXPECT_GE(settled.back().ms, 1'100);
+}
+
+// A provider that takes six calls and then stalls on them: a call to another
+// host goes through at once, and a seventh call to it waits for one of the
+// six to end by its limits, then ends by its own.
+TEST(AiHttp, StalledHostHoldsOnlyItsOwnCalls) {
+    struct Case {
+        const char* name;
+        bool sendsHead;  // the stall comes after the head, in the body
+        AiTimeouts timeouts;
+    };
+    const Case cases[] = {
+        {"no head", false, {.connectMs = 300, .postMs = 1'200, .getMs = 1'200}},
+        {"no body", true, {.connectMs = 300, .postMs = 10'000, .getMs = 10'000, .bodyIdleMs = 1'200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer stalled([&c](QTcpSocket* socket) {
+            onRequest(socket, [&c](QTcpSocket* peer) {
+                if (c.sendsHead) peer->write(head(200, 11, true));
+            });
+        });
+        RawServer other([](QTcpSocket* socket) {
+            onRequest(socket, [](QTcpSocket* peer) { peer->write(head(200, 11, true) + R"({"ok":true})"); });
+        });
+        AiHttp http;
+        http.setTimeouts(c.timeouts);
+        QStringList urls;
+        for (int i = 0; i < 7; ++i)
+            urls << stalled.url();
+        urls << other.url();
+        const std::vector<Settled> settled = postAll(http, urls);
+        for (std::size_t i = 0; i < 7; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(failureOf(settled[i].outcome).toStdString(), "The provider did not respond in time");
+        }
+        // Its own limit, started when it went out, after one of the six
+        // had ended by the same limit.
+        EXPECT_GE(settled[6].ms, 2'280);
+        ASSERT_TRUE(settled[7].outcome.ok()) << failureOf(settled[7].outcome).toStdString();
+        EXPECT_LT(settled[7].ms, 1'000);
+    }
 }
 
 }  // namespace
