@@ -1,7 +1,11 @@
 #include "services/ai/ai_replies.h"
 
+#include <QHash>
+#include <QList>
 #include <QStringList>
+#include <QStringView>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include "services/ai/ai_json_read.h"
 
@@ -37,6 +41,47 @@ QString shortened(const QString& text, qsizetype characters) {
         if (previous > 0) end = previous;
     }
     return text.left(end) + QChar(0x2026);
+}
+
+// Shorter echoes of the key say too little to hide (and would hide common
+// words); a key shorter than this is hidden whole.
+constexpr qsizetype kKeyRun = 8;
+
+// One character of a text as it is compared with the key: folded to one
+// letter case, "%41" read as "a", and where it stands in the text.
+struct KeyUnit {
+    QChar folded;
+    qsizetype begin;
+    qsizetype end;
+};
+
+int hexDigit(QChar ch) {
+    if (ch >= u'0' && ch <= u'9') return ch.unicode() - u'0';
+    if (ch >= u'a' && ch <= u'f') return ch.unicode() - u'a' + 10;
+    if (ch >= u'A' && ch <= u'F') return ch.unicode() - u'A' + 10;
+    return -1;
+}
+
+// The text's characters without the spaces between them, each "%XY" of an
+// ASCII character read as that character.
+QList<KeyUnit> keyUnits(const QString& text) {
+    QList<KeyUnit> units;
+    units.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        QChar ch = text.at(at);
+        qsizetype next = at + 1;
+        if (ch == u'%' && at + 2 < text.size()) {
+            const int high = hexDigit(text.at(at + 1));
+            const int low = hexDigit(text.at(at + 2));
+            if (high >= 0 && high < 8 && low >= 0) {
+                ch = QChar(char16_t(high * 16 + low));
+                next = at + 3;
+            }
+        }
+        if (!ch.isSpace()) units.append({ch.toCaseFolded(), at, next});
+        at = next;
+    }
+    return units;
 }
 
 }  // namespace
@@ -121,9 +166,52 @@ QString statusMessage(int status, const QByteArray& body, const QString& secret)
     }
 }
 
-QString redactSecret(QString text, const QString& secret) {
-    if (secret.isEmpty()) return text;
-    return text.replace(secret, QStringLiteral("•••"));
+QString redactSecret(const QString& text, const QString& secret) {
+    QString key;
+    for (const KeyUnit& unit : keyUnits(secret))
+        key += unit.folded;
+    if (key.isEmpty()) return text;
+    // Any run of the key's characters as long as kKeyRun, by where it starts in the key.
+    const qsizetype run = std::min(kKeyRun, key.size());
+    QHash<QStringView, QList<qsizetype>> pieces;
+    for (qsizetype at = 0; at + run <= key.size(); ++at)
+        pieces[QStringView(key).mid(at, run)].append(at);
+
+    const QList<KeyUnit> units = keyUnits(text);
+    QString folded;
+    folded.reserve(units.size());
+    for (const KeyUnit& unit : units)
+        folded += unit.folded;
+    // The stretches of units that copy part of the key; overlapping copies are one.
+    QList<std::pair<qsizetype, qsizetype>> hidden;
+    for (qsizetype at = 0; at + run <= folded.size(); ++at) {
+        const auto found = pieces.constFind(QStringView(folded).mid(at, run));
+        if (found == pieces.constEnd()) continue;
+        qsizetype longest = run;
+        for (const qsizetype from : *found) {
+            qsizetype length = run;
+            while (at + length < folded.size() && from + length < key.size() &&
+                   folded.at(at + length) == key.at(from + length))
+                ++length;
+            longest = std::max(longest, length);
+        }
+        if (!hidden.isEmpty() && at < hidden.last().second) {
+            hidden.last().second = std::max(hidden.last().second, at + longest);
+        } else {
+            hidden.append({at, at + longest});
+        }
+    }
+    if (hidden.isEmpty()) return text;
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype copied = 0;
+    for (const auto& [first, last] : hidden) {
+        shown += QStringView(text).mid(copied, units.at(first).begin - copied);
+        shown += QStringLiteral("•••");
+        copied = units.at(last - 1).end;
+    }
+    shown += QStringView(text).mid(copied);
+    return shown;
 }
 
 }  // namespace vx::app

@@ -31,7 +31,9 @@ QString errorDetail(const QByteArray& body);
 // cut to its first 300 characters and "…"; `secret` never appears in it.
 QString statusMessage(int status, const QByteArray& body, const QString& secret = QString());
 
-// `text` with every occurrence of the secret shown as "•••".
-QString redactSecret(QString text, const QString& secret);
+// `text` with every copy of the secret, or of any run of 8 of its characters
+// (all of it when shorter), shown as "•••": letter case, "%XY" escapes and
+// spaces between its characters do not hide a copy.
+QString redactSecret(const QString& text, const QString& secret);
 
 }  // namespace vx::app
