@@ -43,17 +43,9 @@ QString shortened(const QString& text, qsizetype characters) {
     return text.left(end) + QChar(0x2026);
 }
 
-// Shorter echoes of the key say too little to hide (and would hide common
-// words); a key shorter than this is hidden whole.
+// Shorter echoes of the key say too little to hide, and would hide common
+// words.
 constexpr qsizetype kKeyRun = 8;
-
-// One character of a text as it is compared with the key: folded to one
-// letter case, "%41" read as "a", and where it stands in the text.
-struct KeyUnit {
-    QChar folded;
-    qsizetype begin;
-    qsizetype end;
-};
 
 int hexDigit(QChar ch) {
     if (ch >= u'0' && ch <= u'9') return ch.unicode() - u'0';
@@ -62,27 +54,37 @@ int hexDigit(QChar ch) {
     return -1;
 }
 
-// The text's characters without the spaces between them, each "%XY" of an
-// ASCII character read as that character.
-QList<KeyUnit> keyUnits(const QString& text) {
-    QList<KeyUnit> units;
-    units.reserve(text.size());
-    for (qsizetype at = 0; at < text.size();) {
-        QChar ch = text.at(at);
-        qsizetype next = at + 1;
-        if (ch == u'%' && at + 2 < text.size()) {
-            const int high = hexDigit(text.at(at + 1));
-            const int low = hexDigit(text.at(at + 2));
-            if (high >= 0 && high < 8 && low >= 0) {
-                ch = QChar(char16_t(high * 16 + low));
-                next = at + 3;
+// A text as it is compared with the key: its characters folded to one letter
+// case, without the spaces between them, each "%XY" of an ASCII character read
+// as that character; and where each of them starts in the text.
+struct KeyForm {
+    QString folded;
+    QList<qsizetype> begins;
+
+    explicit KeyForm(const QString& text) {
+        folded.reserve(text.size());
+        begins.reserve(text.size());
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype next = at + length(text, at);
+            const QChar ch = next - at == 3 ? QChar(char16_t(hexDigit(text.at(at + 1)) * 16 +
+                                                             hexDigit(text.at(at + 2))))
+                                            : text.at(at);
+            if (!ch.isSpace()) {
+                folded += ch.toCaseFolded();
+                begins.append(at);
             }
+            at = next;
         }
-        if (!ch.isSpace()) units.append({ch.toCaseFolded(), at, next});
-        at = next;
     }
-    return units;
-}
+
+    // How many code units of the text the character at `at` takes: 3 for an
+    // escape of an ASCII character, else 1.
+    static qsizetype length(const QString& text, qsizetype at) {
+        if (text.at(at) != u'%' || at + 2 >= text.size()) return 1;
+        const int high = hexDigit(text.at(at + 1));
+        return high >= 0 && high < 8 && hexDigit(text.at(at + 2)) >= 0 ? 3 : 1;
+    }
+};
 
 }  // namespace
 
@@ -147,9 +149,19 @@ QString errorDetail(const QByteArray& body) {
 }
 
 QString statusMessage(int status, const QByteArray& body, const QString& secret) {
-    // The key is hidden before the cut, so that no part of it is left at the cut.
-    QString detail = redactSecret(errorDetail(body), secret);
-    if (!detail.isEmpty()) detail = QStringLiteral(": ") + shortened(detail.mid(2), kDetailCharacters);
+    // The key is hidden before the cut, so that no part of it is left at the
+    // cut; only as much of the provider's words is searched as can be shown
+    // when copies of the key shrink to "•••".
+    QString detail = errorDetail(body);
+    if (!detail.isEmpty()) {
+        qsizetype searched = kDetailCharacters * 16;
+        const bool more = detail.size() - 2 > searched;
+        if (more && detail.at(1 + searched).isHighSurrogate()) --searched;
+        const QString words = redactSecret(detail.mid(2, searched), secret);
+        QString kept = shortened(words, kDetailCharacters);
+        if (more && kept.size() == words.size()) kept += QChar(0x2026);
+        detail = QStringLiteral(": ") + kept;
+    }
     switch (status) {
     case 401:
         return QStringLiteral("Invalid API key (401)") + detail;
@@ -167,29 +179,26 @@ QString statusMessage(int status, const QByteArray& body, const QString& secret)
 }
 
 QString redactSecret(const QString& text, const QString& secret) {
-    QString key;
-    for (const KeyUnit& unit : keyUnits(secret))
-        key += unit.folded;
-    if (key.isEmpty()) return text;
-    // Any run of the key's characters as long as kKeyRun, by where it starts in the key.
-    const qsizetype run = std::min(kKeyRun, key.size());
+    const QString key = KeyForm(secret).folded;
+    // Too short to tell its copies from common words: hidden only as it is.
+    if (key.size() < kKeyRun)
+        return secret.isEmpty() ? text : QString(text).replace(secret, QStringLiteral("•••"));
+    // Every run of kKeyRun of the key's characters, by where it starts in the key.
     QHash<QStringView, QList<qsizetype>> pieces;
-    for (qsizetype at = 0; at + run <= key.size(); ++at)
-        pieces[QStringView(key).mid(at, run)].append(at);
+    for (qsizetype at = 0; at + kKeyRun <= key.size(); ++at)
+        pieces[QStringView(key).mid(at, kKeyRun)].append(at);
 
-    const QList<KeyUnit> units = keyUnits(text);
-    QString folded;
-    folded.reserve(units.size());
-    for (const KeyUnit& unit : units)
-        folded += unit.folded;
-    // The stretches of units that copy part of the key; overlapping copies are one.
+    const KeyForm form(text);
+    const QString& folded = form.folded;
+    // The stretches of the text's characters that copy part of the key;
+    // overlapping copies are one.
     QList<std::pair<qsizetype, qsizetype>> hidden;
-    for (qsizetype at = 0; at + run <= folded.size(); ++at) {
-        const auto found = pieces.constFind(QStringView(folded).mid(at, run));
+    for (qsizetype at = 0; at + kKeyRun <= folded.size(); ++at) {
+        const auto found = pieces.constFind(QStringView(folded).mid(at, kKeyRun));
         if (found == pieces.constEnd()) continue;
-        qsizetype longest = run;
+        qsizetype longest = kKeyRun;
         for (const qsizetype from : *found) {
-            qsizetype length = run;
+            qsizetype length = kKeyRun;
             while (at + length < folded.size() && from + length < key.size() &&
                    folded.at(at + length) == key.at(from + length))
                 ++length;
@@ -206,9 +215,10 @@ QString redactSecret(const QString& text, const QString& secret) {
     shown.reserve(text.size());
     qsizetype copied = 0;
     for (const auto& [first, last] : hidden) {
-        shown += QStringView(text).mid(copied, units.at(first).begin - copied);
+        shown += QStringView(text).mid(copied, form.begins.at(first) - copied);
         shown += QStringLiteral("•••");
-        copied = units.at(last - 1).end;
+        const qsizetype end = form.begins.at(last - 1);
+        copied = end + KeyForm::length(text, end);
     }
     shown += QStringView(text).mid(copied);
     return shown;

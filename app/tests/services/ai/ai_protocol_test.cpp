@@ -254,14 +254,21 @@ TEST(AiReplies, NearCopiesOfTheKeyAreHidden) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(redactSecret(c.text, key), c.shown);
     }
-    // A key shorter than eight characters is hidden whole, in any case.
+    // A key shorter than eight characters is hidden only as it stands: its
+    // near-copies are common words.
     EXPECT_EQ(redactSecret(QStringLiteral("a KEY b key c K E Y"), QStringLiteral("KEY")),
-              QStringLiteral("a ••• b ••• c •••"));
-    EXPECT_EQ(redactSecret(QStringLiteral("a KE b"), QStringLiteral("KEY")), QStringLiteral("a KE b"));
+              QStringLiteral("a ••• b key c K E Y"));
     // The status message hides it before it cuts the provider's words.
     const Json body = {{"error", {{"message", ("unknown key " + key.toLower().chopped(1)).toStdString()}}}};
     EXPECT_EQ(statusMessage(401, QByteArray::fromStdString(body.dump()), key),
               QStringLiteral("Invalid API key (401): unknown key •••"));
+    // Copies of the key all through a long message: none of them is left
+    // where the message is cut.
+    const Json echoes = {{"error", {{"message", (key.toLower() + u' ').repeated(400).toStdString()}}}};
+    const QString shown = statusMessage(500, QByteArray::fromStdString(echoes.dump()), key);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The provider responded 500: ••• ••• •••"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(key.left(8), Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
 
 // The provider's words in a status message stop after 300 characters, and
