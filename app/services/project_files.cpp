@@ -215,8 +215,12 @@ bool writeAll(int fd, const QByteArray& bytes) {
 void ProjectFiles::writeBelowRoot(const QString& relative, const QByteArray& bytes) const {
     const QString path = join(relative);
     const QString folderPath = QFileInfo(path).absolutePath();
-    const auto throughLink = [&] { return StateError(QStringLiteral("la ruta pasa por un enlace: ") + relative); };
-    const auto noFolder = [&] { return StateError(QStringLiteral("no se pudo crear la carpeta: ") + folderPath); };
+    const auto throughLink = [&] {
+        return StateError(QStringLiteral("la ruta pasa por un enlace: ") + relative);
+    };
+    const auto noFolder = [&] {
+        return StateError(QStringLiteral("no se pudo crear la carpeta: ") + folderPath);
+    };
     const auto notWritten = [&](int error) {
         return StateError(QStringLiteral("no se pudo escribir %1: %2").arg(relative, systemError(error)));
     };
@@ -237,8 +241,7 @@ void ProjectFiles::writeBelowRoot(const QString& relative, const QByteArray& byt
         if (segment.isEmpty() || segment == QLatin1String(".")) continue;
         if (segment == QLatin1String("..")) {
             // Back to a folder already held: never above the root.
-            if (folders.size() == 1)
-                throw StateError(QStringLiteral("ruta fuera del proyecto: ") + relative);
+            if (folders.size() == 1) throw StateError(QStringLiteral("ruta fuera del proyecto: ") + relative);
             folders.pop_back();
             continue;
         }

@@ -66,9 +66,9 @@ struct KeyForm {
         begins.reserve(text.size());
         for (qsizetype at = 0; at < text.size();) {
             const qsizetype next = at + length(text, at);
-            const QChar ch = next - at == 3 ? QChar(char16_t(hexDigit(text.at(at + 1)) * 16 +
-                                                             hexDigit(text.at(at + 2))))
-                                            : text.at(at);
+            const QChar ch = next - at == 3
+                                 ? QChar(char16_t(hexDigit(text.at(at + 1)) * 16 + hexDigit(text.at(at + 2))))
+                                 : text.at(at);
             if (!ch.isSpace()) {
                 folded += ch.toCaseFolded();
                 begins.append(at);

@@ -233,19 +233,21 @@ TEST(AiReplies, NearCopiesOfTheKeyAreHidden) {
          QStringLiteral("key ••• bad")},
         {"without its first character", QStringLiteral("[") + key.mid(1) + QStringLiteral("]"),
          QStringLiteral("[•••]")},
-        {"%-encoded", QStringLiteral("url ?key=%73%6B%2D%34%66%54%39%71%5A%32%6D%58%37%76%42%31%6E%4C%38%77%52%33"
-                                     "%63%59%36%68%4A%30%64%4B%35%61&x=1"),
+        {"%-encoded",
+         QStringLiteral("url ?key=%73%6B%2D%34%66%54%39%71%5A%32%6D%58%37%76%42%31%6E%4C%38%77%52%33"
+                        "%63%59%36%68%4A%30%64%4B%35%61&x=1"),
          QStringLiteral("url ?key=•••&x=1")},
         {"partly %-encoded, lower-case digits", QStringLiteral("k=sk%2d4ft9qz2mx7vb1nl8wr3cy6hj0dk5a"),
          QStringLiteral("k=•••")},
-        {"spaced out", QStringLiteral("key: s k - 4 f T 9 q Z 2 m X 7 v B 1 n L 8 w R 3 c Y 6 h J 0 d K 5 a!"),
+        {"spaced out",
+         QStringLiteral("key: s k - 4 f T 9 q Z 2 m X 7 v B 1 n L 8 w R 3 c Y 6 h J 0 d K 5 a!"),
          QStringLiteral("key: •••!")},
-        {"spaced out, %-encoded and lower case",
-         QStringLiteral("k=%73 %6b %2d 4 F t 9 Q z 2 end"), QStringLiteral("k=••• end")},
-        {"eight characters of its middle", QStringLiteral("was 9qZ2mX7v here"), QStringLiteral("was ••• here")},
+        {"spaced out, %-encoded and lower case", QStringLiteral("k=%73 %6b %2d 4 F t 9 Q z 2 end"),
+         QStringLiteral("k=••• end")},
+        {"eight characters of its middle", QStringLiteral("was 9qZ2mX7v here"),
+         QStringLiteral("was ••• here")},
         {"seven are not a copy", QStringLiteral("was 9qZ2mX7 here"), QStringLiteral("was 9qZ2mX7 here")},
-        {"two pieces", key.left(10) + QStringLiteral(" and ") + key.right(12),
-         QStringLiteral("••• and •••")},
+        {"two pieces", key.left(10) + QStringLiteral(" and ") + key.right(12), QStringLiteral("••• and •••")},
         {"the key with more after it", key + QStringLiteral("Zed"), QStringLiteral("•••Zed")},
         {"a % that encodes nothing", QStringLiteral("100%% sure, %zz"), QStringLiteral("100%% sure, %zz")},
         {"no key at all", QStringLiteral("Invalid request"), QStringLiteral("Invalid request")},
@@ -266,7 +268,8 @@ TEST(AiReplies, NearCopiesOfTheKeyAreHidden) {
     // where the message is cut.
     const Json echoes = {{"error", {{"message", (key.toLower() + u' ').repeated(400).toStdString()}}}};
     const QString shown = statusMessage(500, QByteArray::fromStdString(echoes.dump()), key);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("The provider responded 500: ••• ••• •••"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The provider responded 500: ••• ••• •••")))
+        << shown.toStdString();
     EXPECT_FALSE(shown.contains(key.left(8), Qt::CaseInsensitive)) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
