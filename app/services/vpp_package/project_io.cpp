@@ -235,16 +235,27 @@ bool writeJournal(const QString& path, const std::vector<PendingImport>& pending
     return !replaceFileWith(path, QByteArray::fromStdString(list.dump())).has_value();
 }
 
-// Lists the import of `mark` as `entry`, or takes it off the list.
-bool changeJournal(const QString& path, const std::string& mark, const std::optional<PendingImport>& entry) {
-    const FileLock journalLock = FileLock::take(journalLockPath(path), true, true);
+// The journal's lock, waited for; nothing when it cannot be taken.
+std::optional<FileLock> journalLockOf(const QString& path) {
+    FileLock lock = FileLock::take(journalLockPath(path), true, true);
 #ifndef Q_OS_WIN
-    if (!journalLock.held()) return false;
+    if (!lock.held()) return std::nullopt;
 #endif
+    return std::optional<FileLock>(std::move(lock));
+}
+
+// Lists the import of `mark` as `entry`, or takes it off the list, with the
+// journal's lock held by the caller.
+bool rewriteJournal(const QString& path, const std::string& mark, const std::optional<PendingImport>& entry) {
     std::vector<PendingImport> pending = readJournal(path);
     std::erase_if(pending, [&](const PendingImport& item) { return item.mark == mark; });
     if (entry) pending.push_back(*entry);
     return writeJournal(path, pending);
+}
+
+bool changeJournal(const QString& path, const std::string& mark, const std::optional<PendingImport>& entry) {
+    const std::optional<FileLock> journalLock = journalLockOf(path);
+    return journalLock && rewriteJournal(path, mark, entry);
 }
 
 // The project of an entry without its id: only the one that carries the
@@ -409,13 +420,18 @@ VppProjectImport VppProjectIo::importRead(VermiluxCore& core, VppProjectRead pac
         if ((!pending.lock.empty() && !importLock.held()) || !changeJournal(journal, pending.mark, pending))
             throw std::runtime_error("no se pudo anotar la importación en curso");
         reached("listed");
-        // The id is listed the moment the core gives it, before anything
-        // else is asked of the core.
-        projectId = core.createProject(name, description, QString()).id;
-        reached("created");
-        pending.projectId = projectId->toStdString();
-        if (!changeJournal(journal, pending.mark, pending))
-            throw std::runtime_error("no se pudo anotar la importación en curso");
+        {
+            // The project is made and its id listed in one step under the
+            // journal's lock: no start judges the entry in between, and only
+            // a crash in that instant leaves the project unlisted.
+            const std::optional<FileLock> journalLock = journalLockOf(journal);
+            if (!journalLock) throw std::runtime_error("no se pudo anotar la importación en curso");
+            projectId = core.createProject(name, description, QString()).id;
+            reached("created");
+            pending.projectId = projectId->toStdString();
+            if (!rewriteJournal(journal, pending.mark, pending))
+                throw std::runtime_error("no se pudo anotar la importación en curso");
+        }
         reached("recorded");
         QHash<QString, QString> idMap;
         for (const Json& file : read.mockups) {
