@@ -4,9 +4,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QUuid>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 #include "common/core_exception.h"
 #include "services/saved_file.h"
@@ -152,6 +164,125 @@ QString ProjectFiles::leer(const QString& relative) const {
     return text;
 }
 
+#ifndef Q_OS_WIN
+namespace {
+
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool isLinkIn(int folder, const QByteArray& name) {
+    struct stat status {};
+    return ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Every byte out, past short writes and signals.
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ProjectFiles::writeBelowRoot(const QString& relative, const QByteArray& bytes) const {
+    const QString path = join(relative);
+    const QString folderPath = QFileInfo(path).absolutePath();
+    const auto throughLink = [&] {
+        return StateError(QStringLiteral("la ruta pasa por un enlace: ") + relative);
+    };
+    const auto noFolder = [&] {
+        return StateError(QStringLiteral("no se pudo crear la carpeta: ") + folderPath);
+    };
+    const auto notWritten = [&](int error) {
+        return StateError(QStringLiteral("no se pudo escribir %1: %2").arg(relative, systemError(error)));
+    };
+    // Every folder below the root is opened from the one above it and never
+    // through a link, so whatever replaces a name in the path meanwhile, the
+    // file is made in a folder that lies inside the root.
+    const auto openRoot = [&] {
+        return Descriptor(::open(QFile::encodeName(root_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    };
+    std::vector<Descriptor> folders;
+    folders.push_back(openRoot());
+    // The chosen folder itself is the user's, made when it is missing.
+    if (!folders.back().valid() && errno == ENOENT && QDir().mkpath(root_)) folders.back() = openRoot();
+    if (!folders.back().valid()) throw noFolder();
+    QStringList segments = join(relative).mid(root_.size() + 1).split(QLatin1Char('/'));
+    const QByteArray name = QFile::encodeName(segments.takeLast());
+    for (const QString& segment : segments) {
+        if (segment.isEmpty() || segment == QLatin1String(".")) continue;
+        if (segment == QLatin1String("..")) {
+            // Back to a folder already held: never above the root.
+            if (folders.size() == 1) throw StateError(QStringLiteral("ruta fuera del proyecto: ") + relative);
+            folders.pop_back();
+            continue;
+        }
+        const QByteArray part = QFile::encodeName(segment);
+        const int parent = folders.back().get();
+        if (::mkdirat(parent, part.constData(), 0777) != 0 && errno != EEXIST) throw noFolder();
+        Descriptor next(::openat(parent, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) {
+            if (isLinkIn(parent, part)) throw throughLink();
+            throw noFolder();
+        }
+        folders.push_back(std::move(next));
+    }
+    const int folder = folders.back().get();
+    if (name.isEmpty() || name == "." || name == "..") throw notWritten(EISDIR);
+    // A link in the last place is refused as one further up is; one put
+    // there after this look is replaced by the rename, never followed.
+    struct stat existing {};
+    const bool exists = ::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISLNK(existing.st_mode)) throw throughLink();
+
+    const QByteArray temporary =
+        "." + name + "." + QUuid::createUuid().toString(QUuid::Id128).left(12).toLatin1() + ".tmp";
+    Descriptor file(::openat(folder, temporary.constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!file.valid()) throw notWritten(errno);
+    const auto discard = [&](int error) {
+        file = Descriptor();
+        ::unlinkat(folder, temporary.constData(), 0);
+        return notWritten(error);
+    };
+    // A replaced file keeps its permissions.
+    if (exists && S_ISREG(existing.st_mode) && ::fchmod(file.get(), existing.st_mode & 07777) != 0)
+        throw discard(errno);
+    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) throw discard(errno);
+    if (::close(file.release()) != 0) throw discard(errno);
+    if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0) throw discard(errno);
+    // The new name itself outlives a crash.
+    ::fsync(folder);
+}
+#else
 void ProjectFiles::refuseLinks(const QString& relative) const {
     // Resolving the path reads a link to a missing target as a missing name,
     // and the write would then follow it; so every component below the root,
@@ -168,8 +299,7 @@ void ProjectFiles::refuseLinks(const QString& relative) const {
     }
 }
 
-void ProjectFiles::escribir(const QString& relative, const QString& text) const {
-    requireInside(relative);
+void ProjectFiles::writeBelowRoot(const QString& relative, const QByteArray& bytes) const {
     // Before the folders are made, so that none is made through a link.
     refuseLinks(relative);
     const QString path = join(relative);
@@ -178,8 +308,14 @@ void ProjectFiles::escribir(const QString& relative, const QString& text) const 
     // The folders now exist: check again that no link among them leads out.
     if (!dentroDe(relative)) throw StateError(QStringLiteral("ruta fuera del proyecto: ") + relative);
     refuseLinks(relative);
-    if (const std::optional<QString> failure = replaceFileWith(path, text.toUtf8()))
+    if (const std::optional<QString> failure = replaceFileWith(path, bytes))
         throw StateError(QStringLiteral("no se pudo escribir %1: %2").arg(relative, *failure));
+}
+#endif
+
+void ProjectFiles::escribir(const QString& relative, const QString& text) const {
+    requireInside(relative);
+    writeBelowRoot(relative, text.toUtf8());
 }
 
 QList<FileEntry> ProjectFiles::arbol() const {

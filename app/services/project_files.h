@@ -4,6 +4,7 @@
 // ".." nor a link inside the folder leads out.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -40,7 +41,9 @@ public:
     QString leer(const QString& relative) const;
     // Writes the file atomically (a temporary beside it, then renamed),
     // creating its folders. StateError when outside, when the path passes
-    // through a link, or when the write fails.
+    // through a link, or when the write fails. Each folder is opened from
+    // the one above it, never through a link, so a name swapped for a link
+    // meanwhile cannot lead the write, or its temporary, out of the root.
     void escribir(const QString& relative, const QString& text) const;
 
     // The root, "/" and the relative path with "\" read as "/" and leading
@@ -58,9 +61,15 @@ private:
     bool rootUsable() const;
     void requireRoot() const;
     void requireInside(const QString& relative) const;
+    // Writes the bytes at the path below the root, making its folders;
+    // StateError when a component below the root is a link, whether or not
+    // it leads anywhere, or when the write fails.
+    void writeBelowRoot(const QString& relative, const QByteArray& bytes) const;
+#ifdef Q_OS_WIN
     // StateError when a component of the joined path below the root is a
     // link, whether or not it leads anywhere.
     void refuseLinks(const QString& relative) const;
+#endif
 
     QString root_;
 };

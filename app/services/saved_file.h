@@ -18,8 +18,10 @@ std::optional<QString> replaceFileWith(const QString& path, const QByteArray& by
 constexpr qint64 kMaxImportFileBytes = 96LL * 1024 * 1024;
 
 // The whole file at `path`; AppException with the reason when it cannot be
-// opened or read, and, judged by its size before it is read, when it is
-// larger than kMaxImportFileBytes (as a package the check cannot read).
+// opened or read, when it is not a regular file (a folder, a pipe or a
+// device: refused at once, in the language in force), and, judged by its
+// size before it is read, when it is larger than kMaxImportFileBytes (as a
+// package the check cannot read).
 QByteArray readWholeFile(const QString& path);
 
 // `name` with path separators, the characters file systems reserve

@@ -1,7 +1,11 @@
 #include "services/ai/ai_replies.h"
 
+#include <QHash>
+#include <QList>
 #include <QStringList>
+#include <QStringView>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include "services/ai/ai_json_read.h"
 
@@ -38,6 +42,49 @@ QString shortened(const QString& text, qsizetype characters) {
     }
     return text.left(end) + QChar(0x2026);
 }
+
+// Shorter echoes of the key say too little to hide, and would hide common
+// words.
+constexpr qsizetype kKeyRun = 8;
+
+int hexDigit(QChar ch) {
+    if (ch >= u'0' && ch <= u'9') return ch.unicode() - u'0';
+    if (ch >= u'a' && ch <= u'f') return ch.unicode() - u'a' + 10;
+    if (ch >= u'A' && ch <= u'F') return ch.unicode() - u'A' + 10;
+    return -1;
+}
+
+// A text as it is compared with the key: its characters folded to one letter
+// case, without the spaces between them, each "%XY" of an ASCII character read
+// as that character; and where each of them starts in the text.
+struct KeyForm {
+    QString folded;
+    QList<qsizetype> begins;
+
+    explicit KeyForm(const QString& text) {
+        folded.reserve(text.size());
+        begins.reserve(text.size());
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype next = at + length(text, at);
+            const QChar ch = next - at == 3
+                                 ? QChar(char16_t(hexDigit(text.at(at + 1)) * 16 + hexDigit(text.at(at + 2))))
+                                 : text.at(at);
+            if (!ch.isSpace()) {
+                folded += ch.toCaseFolded();
+                begins.append(at);
+            }
+            at = next;
+        }
+    }
+
+    // How many code units of the text the character at `at` takes: 3 for an
+    // escape of an ASCII character, else 1.
+    static qsizetype length(const QString& text, qsizetype at) {
+        if (text.at(at) != u'%' || at + 2 >= text.size()) return 1;
+        const int high = hexDigit(text.at(at + 1));
+        return high >= 0 && high < 8 && hexDigit(text.at(at + 2)) >= 0 ? 3 : 1;
+    }
+};
 
 }  // namespace
 
@@ -102,9 +149,19 @@ QString errorDetail(const QByteArray& body) {
 }
 
 QString statusMessage(int status, const QByteArray& body, const QString& secret) {
-    // The key is hidden before the cut, so that no part of it is left at the cut.
-    QString detail = redactSecret(errorDetail(body), secret);
-    if (!detail.isEmpty()) detail = QStringLiteral(": ") + shortened(detail.mid(2), kDetailCharacters);
+    // The key is hidden before the cut, so that no part of it is left at the
+    // cut; only as much of the provider's words is searched as can be shown
+    // when copies of the key shrink to "•••".
+    QString detail = errorDetail(body);
+    if (!detail.isEmpty()) {
+        qsizetype searched = kDetailCharacters * 16;
+        const bool more = detail.size() - 2 > searched;
+        if (more && detail.at(1 + searched).isHighSurrogate()) --searched;
+        const QString words = redactSecret(detail.mid(2, searched), secret);
+        QString kept = shortened(words, kDetailCharacters);
+        if (more && kept.size() == words.size()) kept += QChar(0x2026);
+        detail = QStringLiteral(": ") + kept;
+    }
     switch (status) {
     case 401:
         return QStringLiteral("Invalid API key (401)") + detail;
@@ -121,9 +178,50 @@ QString statusMessage(int status, const QByteArray& body, const QString& secret)
     }
 }
 
-QString redactSecret(QString text, const QString& secret) {
-    if (secret.isEmpty()) return text;
-    return text.replace(secret, QStringLiteral("•••"));
+QString redactSecret(const QString& text, const QString& secret) {
+    const QString key = KeyForm(secret).folded;
+    // Too short to tell its copies from common words: hidden only as it is.
+    if (key.size() < kKeyRun)
+        return secret.isEmpty() ? text : QString(text).replace(secret, QStringLiteral("•••"));
+    // Every run of kKeyRun of the key's characters, by where it starts in the key.
+    QHash<QStringView, QList<qsizetype>> pieces;
+    for (qsizetype at = 0; at + kKeyRun <= key.size(); ++at)
+        pieces[QStringView(key).mid(at, kKeyRun)].append(at);
+
+    const KeyForm form(text);
+    const QString& folded = form.folded;
+    // The stretches of the text's characters that copy part of the key;
+    // overlapping copies are one.
+    QList<std::pair<qsizetype, qsizetype>> hidden;
+    for (qsizetype at = 0; at + kKeyRun <= folded.size(); ++at) {
+        const auto found = pieces.constFind(QStringView(folded).mid(at, kKeyRun));
+        if (found == pieces.constEnd()) continue;
+        qsizetype longest = kKeyRun;
+        for (const qsizetype from : *found) {
+            qsizetype length = kKeyRun;
+            while (at + length < folded.size() && from + length < key.size() &&
+                   folded.at(at + length) == key.at(from + length))
+                ++length;
+            longest = std::max(longest, length);
+        }
+        if (!hidden.isEmpty() && at < hidden.last().second) {
+            hidden.last().second = std::max(hidden.last().second, at + longest);
+        } else {
+            hidden.append({at, at + longest});
+        }
+    }
+    if (hidden.isEmpty()) return text;
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype copied = 0;
+    for (const auto& [first, last] : hidden) {
+        shown += QStringView(text).mid(copied, form.begins.at(first) - copied);
+        shown += QStringLiteral("•••");
+        const qsizetype end = form.begins.at(last - 1);
+        copied = end + KeyForm::length(text, end);
+    }
+    shown += QStringView(text).mid(copied);
+    return shown;
 }
 
 }  // namespace vx::app

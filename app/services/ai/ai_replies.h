@@ -31,7 +31,10 @@ QString errorDetail(const QByteArray& body);
 // cut to its first 300 characters and "…"; `secret` never appears in it.
 QString statusMessage(int status, const QByteArray& body, const QString& secret = QString());
 
-// `text` with every occurrence of the secret shown as "•••".
-QString redactSecret(QString text, const QString& secret);
+// `text` with every copy of any run of 8 of the secret's characters shown as
+// "•••": letter case, "%XY" escapes and spaces between its characters do not
+// hide a copy. A secret shorter than that is hidden only where it stands as
+// it is.
+QString redactSecret(const QString& text, const QString& secret);
 
 }  // namespace vx::app

@@ -1,12 +1,10 @@
 #include "services/vpp_package/project_io.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -72,17 +70,15 @@ void remapValue(Json& value, const QHash<QString, QString>& idMap) {
 }
 
 // One import in progress, listed before its project is made: the mark that
-// names the entry, the project's id once it is known, the process making it,
-// the lock file it holds while it runs (entries of older versions have none)
-// and, for a crash before the id is listed, what tells its project apart: the
-// name, the description and the time just before it was made.
+// names the entry, the project's id once it is known, the process making it
+// and the lock file it holds while it runs (entries of older versions have
+// none). Nothing but the id names the project: the name, description and
+// time that older versions listed too are no proof, since another window may
+// make a project just like it in the same minute.
 struct PendingImport {
     std::string mark;
     std::string projectId;
     qint64 pid = 0;
-    std::string name;
-    std::string description;
-    qint64 listedAt = 0;
     std::string lock;
 };
 
@@ -219,10 +215,6 @@ std::vector<PendingImport> readJournal(const QString& path) {
         const Json* pid = member(item, "pid");
         if ((import.mark.empty() && import.projectId.empty()) || !pid || !pid->is_number_integer()) continue;
         import.pid = pid->get<qint64>();
-        import.name = storedText(item, "name");
-        import.description = storedText(item, "description");
-        const Json* listedAt = member(item, "listed_at");
-        if (listedAt && listedAt->is_number_integer()) import.listedAt = listedAt->get<qint64>();
         if (std::string lock = storedText(item, "lock"); plausibleLockName(path, lock))
             import.lock = std::move(lock);
         pending.push_back(std::move(import));
@@ -237,60 +229,45 @@ bool writeJournal(const QString& path, const std::vector<PendingImport>& pending
         Json entry = {{"pid", item.pid}};
         if (!item.mark.empty()) entry["mark"] = item.mark;
         if (!item.projectId.empty()) entry["project_id"] = item.projectId;
-        if (item.listedAt != 0) {
-            entry["name"] = item.name;
-            entry["description"] = item.description;
-            entry["listed_at"] = item.listedAt;
-        }
         if (!item.lock.empty()) entry["lock"] = item.lock;
         list.push_back(std::move(entry));
     }
     return !replaceFileWith(path, QByteArray::fromStdString(list.dump())).has_value();
 }
 
-// Lists the import of `mark` as `entry`, or takes it off the list.
-bool changeJournal(const QString& path, const std::string& mark, const std::optional<PendingImport>& entry) {
-    const FileLock journalLock = FileLock::take(journalLockPath(path), true, true);
+// The journal's lock, waited for; nothing when it cannot be taken.
+std::optional<FileLock> journalLockOf(const QString& path) {
+    FileLock lock = FileLock::take(journalLockPath(path), true, true);
 #ifndef Q_OS_WIN
-    if (!journalLock.held()) return false;
+    if (!lock.held()) return std::nullopt;
 #endif
+    return std::optional<FileLock>(std::move(lock));
+}
+
+// Lists the import of `mark` as `entry`, or takes it off the list, with the
+// journal's lock held by the caller.
+bool rewriteJournal(const QString& path, const std::string& mark, const std::optional<PendingImport>& entry) {
     std::vector<PendingImport> pending = readJournal(path);
     std::erase_if(pending, [&](const PendingImport& item) { return item.mark == mark; });
     if (entry) pending.push_back(*entry);
     return writeJournal(path, pending);
 }
 
-// How long after its listing an import's project can have been made.
-constexpr qint64 kCreateWindowMs = 60'000;
-constexpr qint64 kClockSlackMs = 2'000;
+bool changeJournal(const QString& path, const std::string& mark, const std::optional<PendingImport>& entry) {
+    const std::optional<FileLock> journalLock = journalLockOf(path);
+    return journalLock && rewriteJournal(path, mark, entry);
+}
 
-// The project an import made before it could list its id: made just after the
-// listing under the listed name and description, never changed and still
-// empty, as the import left it; of several, the one made closest to the
-// listing. Entries of older imports name it by the mark it carried as its path.
-std::optional<QString> unlistedProject(VermiluxCore& core, const PendingImport& item) {
+// The project of an entry without its id: only the one that carries the
+// entry's mark as its path, as older versions made their projects. Any other
+// project, however like the import's it looks, may be another window's.
+std::optional<QString> markedProject(VermiluxCore& core, const PendingImport& item) {
+    if (item.mark.empty()) return std::nullopt;
     const QString mark = QString::fromStdString(item.mark);
-    const QString name = QString::fromStdString(item.name);
-    const QString description = QString::fromStdString(item.description);
-    std::optional<QString> found;
-    qint64 closest = 0;
     for (const Project& project : core.listProjects()) {
-        if (!mark.isEmpty() && project.path == mark) return project.id;
-        if (item.listedAt == 0 || project.name != name || project.description != description ||
-            !project.path.isEmpty() || project.updatedAt != project.createdAt) {
-            continue;
-        }
-        const qint64 after = project.createdAt.toMSecsSinceEpoch() - item.listedAt;
-        if (after < -kClockSlackMs || after > kCreateWindowMs) continue;
-        if (found && std::abs(after) >= closest) continue;
-        if (!core.getProject(project.id).blueprints.isEmpty() || !core.listMockups(project.id).isEmpty() ||
-            !core.listPromptProjects(project.id).isEmpty()) {
-            continue;
-        }
-        found = project.id;
-        closest = std::abs(after);
+        if (project.path == mark) return project.id;
     }
-    return found;
+    return std::nullopt;
 }
 
 // Another running app may be importing into the same database. Entries of
@@ -340,10 +317,10 @@ int VppProjectIo::removeUnfinished(VermiluxCore& core) {
             if (!item.lock.empty()) QFile::remove(lockFilePath(path, item.lock));
         };
         try {
-            // Without an id the crash came before the project or just after
-            // it; none that fits means none was made.
+            // Without an id the crash came before the project was made or in
+            // the instant after: what it may have made is left, never guessed.
             const std::optional<QString> projectId =
-                item.projectId.empty() ? unlistedProject(core, item) : QString::fromStdString(item.projectId);
+                item.projectId.empty() ? markedProject(core, item) : QString::fromStdString(item.projectId);
             if (!projectId) {
                 dropLockFile();
                 continue;
@@ -426,13 +403,8 @@ VppProjectImport VppProjectIo::importRead(VermiluxCore& core, VppProjectRead pac
     // change would be a second entry in its history.
     const QString journal = journalPath(core);
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    PendingImport pending{"vermilux-import:" + uuid.toStdString(),
-                          std::string(),
-                          QCoreApplication::applicationPid(),
-                          name.toStdString(),
-                          description.toStdString(),
-                          QDateTime::currentMSecsSinceEpoch(),
-                          std::string()};
+    PendingImport pending{"vermilux-import:" + uuid.toStdString(), std::string(),
+                          QCoreApplication::applicationPid(), std::string()};
 #ifndef Q_OS_WIN
     // Held for the import's whole life, listed with it: while it is held, no
     // start takes the import for one a crash left.
@@ -448,11 +420,18 @@ VppProjectImport VppProjectIo::importRead(VermiluxCore& core, VppProjectRead pac
         if ((!pending.lock.empty() && !importLock.held()) || !changeJournal(journal, pending.mark, pending))
             throw std::runtime_error("no se pudo anotar la importación en curso");
         reached("listed");
-        projectId = core.createProject(name, description, QString()).id;
-        reached("created");
-        pending.projectId = projectId->toStdString();
-        if (!changeJournal(journal, pending.mark, pending))
-            throw std::runtime_error("no se pudo anotar la importación en curso");
+        {
+            // The project is made and its id listed in one step under the
+            // journal's lock: no start judges the entry in between, and only
+            // a crash in that instant leaves the project unlisted.
+            const std::optional<FileLock> journalLock = journalLockOf(journal);
+            if (!journalLock) throw std::runtime_error("no se pudo anotar la importación en curso");
+            projectId = core.createProject(name, description, QString()).id;
+            reached("created");
+            pending.projectId = projectId->toStdString();
+            if (!rewriteJournal(journal, pending.mark, pending))
+                throw std::runtime_error("no se pudo anotar la importación en curso");
+        }
         reached("recorded");
         QHash<QString, QString> idMap;
         for (const Json& file : read.mockups) {

@@ -1,12 +1,18 @@
 // The confined access to a project's folder, on temporary folders: joining,
 // the inside test with "..", links and letter case, the refused roots, the
 // tree's order, skips and limit, and whole reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
 
 #include "common/core_exception.h"
 #include "services/project_files.h"
@@ -130,6 +136,56 @@ TEST_F(ProjectFilesTest, WritesNeverPassThroughALink) {
     // Plain names, new folders included, are still written.
     files.escribir(QStringLiteral("real/new/x.txt"), QStringLiteral("y"));
     EXPECT_EQ(files.leer(QStringLiteral("real/new/x.txt")), QStringLiteral("y"));
+}
+
+// Another process that may write in the folder keeps trading a subfolder
+// for a link out of it while the export writes: no write, and no temporary
+// file, ever lands outside, and whatever is written lands inside.
+TEST_F(ProjectFilesTest, ALinkSwappedInMidWriteLeadsNowhere) {
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/deeper")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/promptproject/sub/deeper")));
+    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/promptproject/swap")));
+    const QByteArray sub = QFile::encodeName(root + QStringLiteral("/promptproject/sub"));
+    const QByteArray swap = QFile::encodeName(root + QStringLiteral("/promptproject/swap"));
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        // Each call trades the two names at once: "sub" is the folder or the link.
+        while (!stop)
+            ::renameat2(AT_FDCWD, sub.constData(), AT_FDCWD, swap.constData(), RENAME_EXCHANGE);
+    });
+    const ProjectFiles files(root);
+    int written = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const QString relative = i % 2 == 0 ? QStringLiteral("promptproject/sub/f%1.md").arg(i)
+                                            : QStringLiteral("promptproject/sub/deeper/f%1.md").arg(i);
+        try {
+            files.escribir(relative, QStringLiteral("x"));
+            ++written;
+        } catch (const StateError&) {
+            // Refused when the link stood in the path: as it should.
+        }
+    }
+    stop = true;
+    swapper.join();
+    QStringList escaped;
+    for (QDirIterator it(outside, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        if (!QFileInfo(path).isDir()) escaped << path;
+    }
+    EXPECT_EQ(escaped.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_GT(written, 0);
+    // Every write that was not refused is a whole file inside the folder, and
+    // no temporary file is left beside them.
+    int inside = 0;
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u'f')) << path.toStdString();
+        ++inside;
+    }
+    EXPECT_EQ(inside, written);
 }
 
 TEST_F(ProjectFilesTest, RefusesEmptyAndRelativeRoots) {

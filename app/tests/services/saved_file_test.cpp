@@ -1,12 +1,22 @@
-// Whole-file reads for imports: refused by size before a byte is read.
+// Whole-file reads for imports: refused by size before a byte is read, and
+// refused at once when the name is not a regular file.
 #include "services/saved_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <QFile>
+#include <QFuture>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "common/core_exception.h"
+#include "l10n/app_localizations.h"
 
 namespace vx::app {
 namespace {
@@ -47,6 +57,51 @@ TEST(ReadWholeFile, RefusesByItsSizeFirst) {
     file.close();
     EXPECT_EQ(readWholeFile(small), QByteArray("PK\x03\x04 and more"));
     EXPECT_THROW(readWholeFile(dir.filePath(QStringLiteral("absent"))), AppException);
+}
+
+// A pipe with no writer blocks a plain open for ever, and the thread pool
+// the import runs on is waited for when the app quits; a device reads
+// without end. Each is refused on the worker before anything is read.
+TEST(ReadWholeFile, ReadsOnlyRegularFiles) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("package.vpp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"a pipe", fifo},
+        {"a character device", QStringLiteral("/dev/zero")},
+        {"an empty device", QStringLiteral("/dev/null")},
+        {"a folder", dir.path()},
+    };
+    for (const char* language : {"en", "es"}) {
+        AppLocalizations::setCurrent(QString::fromLatin1(language));
+        const QString expected =
+            QString::fromUtf8(std::strcmp(language, "es") == 0
+                                  ? "No es un archivo normal y no se lee: %1. Elige un archivo de paquete, "
+                                    "no una carpeta, una tubería ni un dispositivo."
+                                  : "Not a regular file, so it is not read: %1. Choose a package file, not a "
+                                    "folder, a pipe or a device.");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + language);
+            QFuture<QString> read = QtConcurrent::run([path = c.path] {
+                try {
+                    readWholeFile(path);
+                } catch (const AppException& error) {
+                    return error.message();
+                }
+                return QString();
+            });
+            const bool ended = QThreadPool::globalInstance()->waitForDone(10'000);
+            // A reader stuck in open() is let go, so a failure here does not
+            // hang the test program's own exit.
+            if (!ended) ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            EXPECT_TRUE(ended);
+            EXPECT_EQ(read.result().toStdString(), expected.arg(c.path).toStdString());
+        }
+    }
+    AppLocalizations::setCurrent(QStringLiteral("en"));
 }
 
 }  // namespace

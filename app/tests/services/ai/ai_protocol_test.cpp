@@ -214,6 +214,66 @@ TEST(AiReplies, TextAndErrors) {
     EXPECT_EQ(redactSecret(QStringLiteral("a"), QString()), QStringLiteral("a"));
 }
 
+// A provider that echoes the key changed a little still shows none of it:
+// every run of 8 or more of its characters is hidden, whatever its letter
+// case, its %-encoding or the spaces set between its characters.
+TEST(AiReplies, NearCopiesOfTheKeyAreHidden) {
+    const QString key = QStringLiteral("sk-4fT9qZ2mX7vB1nL8wR3cY6hJ0dK5a");
+    struct Case {
+        const char* name;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the key itself", QStringLiteral("bad key ") + key + QStringLiteral("."),
+         QStringLiteral("bad key •••.")},
+        {"lower case", QStringLiteral("bad key ") + key.toLower(), QStringLiteral("bad key •••")},
+        {"upper case", key.toUpper() + QStringLiteral(" is bad"), QStringLiteral("••• is bad")},
+        {"without its last character", QStringLiteral("key ") + key.chopped(1) + QStringLiteral(" bad"),
+         QStringLiteral("key ••• bad")},
+        {"without its first character", QStringLiteral("[") + key.mid(1) + QStringLiteral("]"),
+         QStringLiteral("[•••]")},
+        {"%-encoded",
+         QStringLiteral("url ?key=%73%6B%2D%34%66%54%39%71%5A%32%6D%58%37%76%42%31%6E%4C%38%77%52%33"
+                        "%63%59%36%68%4A%30%64%4B%35%61&x=1"),
+         QStringLiteral("url ?key=•••&x=1")},
+        {"partly %-encoded, lower-case digits", QStringLiteral("k=sk%2d4ft9qz2mx7vb1nl8wr3cy6hj0dk5a"),
+         QStringLiteral("k=•••")},
+        {"spaced out",
+         QStringLiteral("key: s k - 4 f T 9 q Z 2 m X 7 v B 1 n L 8 w R 3 c Y 6 h J 0 d K 5 a!"),
+         QStringLiteral("key: •••!")},
+        {"spaced out, %-encoded and lower case", QStringLiteral("k=%73 %6b %2d 4 F t 9 Q z 2 end"),
+         QStringLiteral("k=••• end")},
+        {"eight characters of its middle", QStringLiteral("was 9qZ2mX7v here"),
+         QStringLiteral("was ••• here")},
+        {"seven are not a copy", QStringLiteral("was 9qZ2mX7 here"), QStringLiteral("was 9qZ2mX7 here")},
+        {"two pieces", key.left(10) + QStringLiteral(" and ") + key.right(12), QStringLiteral("••• and •••")},
+        {"the key with more after it", key + QStringLiteral("Zed"), QStringLiteral("•••Zed")},
+        {"a % that encodes nothing", QStringLiteral("100%% sure, %zz"), QStringLiteral("100%% sure, %zz")},
+        {"no key at all", QStringLiteral("Invalid request"), QStringLiteral("Invalid request")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(redactSecret(c.text, key), c.shown);
+    }
+    // A key shorter than eight characters is hidden only as it stands: its
+    // near-copies are common words.
+    EXPECT_EQ(redactSecret(QStringLiteral("a KEY b key c K E Y"), QStringLiteral("KEY")),
+              QStringLiteral("a ••• b key c K E Y"));
+    // The status message hides it before it cuts the provider's words.
+    const Json body = {{"error", {{"message", ("unknown key " + key.toLower().chopped(1)).toStdString()}}}};
+    EXPECT_EQ(statusMessage(401, QByteArray::fromStdString(body.dump()), key),
+              QStringLiteral("Invalid API key (401): unknown key •••"));
+    // Copies of the key all through a long message: none of them is left
+    // where the message is cut.
+    const Json echoes = {{"error", {{"message", (key.toLower() + u' ').repeated(400).toStdString()}}}};
+    const QString shown = statusMessage(500, QByteArray::fromStdString(echoes.dump()), key);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The provider responded 500: ••• ••• •••")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(key.left(8), Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+}
+
 // The provider's words in a status message stop after 300 characters, and
 // never inside one; the key is hidden before the cut.
 TEST(AiReplies, LongDetailsAreCut) {

@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -265,17 +263,22 @@ TEST_F(ProjectImport, ImportsAreJudgedByTheLockTheyHold) {
 }
 
 // The import process killed at each step after which a crash leaves
-// something else: at the next start nothing of it is left, and nothing stays
-// listed. Killed between making the project and listing its id, it leaves a
-// project that only the listed name, description and time tell apart.
+// something else: at the next start nothing it listed is left, and nothing
+// stays listed. Killed between making the project and listing its id, it
+// leaves an empty project that nothing tells apart from one made elsewhere:
+// that one stays.
 TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
     // Forked without a new exec, so the child keeps this fixture's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
     static const char* killedAt = nullptr;
-    const std::pair<const char*, int> steps[] = {{"listed", 0}, {"created", 1}, {"recorded", 1}};
+    const struct {
+        const char* step;
+        int made;
+        int removed;
+    } steps[] = {{"listed", 0, 0}, {"created", 1, 0}, {"recorded", 1, 1}};
     const QString journal = database() + QStringLiteral("-imports.json");
     const QByteArray bytes = package();
-    for (const auto& [step, left] : steps) {
+    for (const auto& [step, made, removed] : steps) {
         SCOPED_TRACE(step);
         killedAt = step;
         core->close();
@@ -290,14 +293,16 @@ TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
             },
             ::testing::KilledBySignal(SIGKILL), "");
         core->open(database());
-        EXPECT_EQ(core->listProjects().size(), left);
+        EXPECT_EQ(core->listProjects().size(), made);
         EXPECT_TRUE(QFileInfo::exists(journal));
         EXPECT_EQ(importLocks().size(), 1);
 
-        EXPECT_EQ(VppProjectIo::removeUnfinished(*core), left);
-        EXPECT_TRUE(core->listProjects().isEmpty());
+        EXPECT_EQ(VppProjectIo::removeUnfinished(*core), removed);
+        EXPECT_EQ(core->listProjects().size(), made - removed);
         EXPECT_FALSE(QFileInfo::exists(journal));
         EXPECT_TRUE(importLocks().isEmpty());
+        for (const Project& project : core->listProjects())
+            core->deleteProject(project.id);
     }
 
     // A finished import leaves no path on its project.
@@ -310,53 +315,62 @@ TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
     EXPECT_EQ(projects.first().description, QStringLiteral("Importada"));
 }
 
-// Killed before its project's id is listed, an import is known by its name,
-// its description and its time; projects that only look like it stay.
-TEST_F(ProjectImport, AnImportKilledBeforeItsIdIsListedRemovesOnlyItsProject) {
+// An entry without a project id names no project: the empty project of the
+// same name and description that another window made in the same minute
+// stays, whether the import died before making its own or just after. Only
+// an entry of an older version whose mark a project carries as its path
+// names that project.
+TEST_F(ProjectImport, AnImportKilledBeforeItsIdIsListedRemovesNothing) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    const QString importedName = QStringLiteral("Tienda");
-    const QString importedDescription = QStringLiteral("Importada");
-    QStringList kept;
-    // Same name and description, but holding work, or changed since made.
-    const Project withBlueprint = core->createProject(importedName, importedDescription);
-    core->createBlueprint(withBlueprint.id, QStringLiteral("Main"));
-    kept << withBlueprint.id;
-    const Project withMockup = core->createProject(importedName, importedDescription);
-    core->createMockup(MockupDoc(QStringLiteral("m")), withMockup.id);
-    kept << withMockup.id;
-    const Project changed = core->createProject(importedName, importedDescription);
-    // A later millisecond, so that the change shows in its times.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    core->updateProject(changed.id, std::nullopt, QStringLiteral("otra"));
-    core->updateProject(changed.id, std::nullopt, importedDescription);
-    kept << changed.id;
-    // Another name, another description, a path.
-    kept << core->createProject(QStringLiteral("Tienda 2"), importedDescription).id;
-    kept << core->createProject(importedName, QStringLiteral("Otra")).id;
-    kept << core->createProject(importedName, importedDescription, QStringLiteral("/tmp/tienda")).id;
-
+    static const char* killedAt = nullptr;
+    const QString journal = database() + QStringLiteral("-imports.json");
     const QByteArray bytes = package();
-    core->close();
-    EXPECT_EXIT(
-        {
-            VppProjectIo::setStepHook([](const char* at) {
-                if (std::strcmp(at, "created") == 0) ::raise(SIGKILL);
-            });
-            core->open(database());
-            VppProjectIo::importBytes(*core, bytes, shippedSchemas());
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
-    core->open(database());
-    ASSERT_EQ(core->listProjects().size(), kept.size() + 1);
+    for (const char* step : {"listed", "created"}) {
+        SCOPED_TRACE(step);
+        killedAt = step;
+        core->close();
+        EXPECT_EXIT(
+            {
+                VppProjectIo::setStepHook([](const char* at) {
+                    if (std::strcmp(at, killedAt) == 0) ::raise(SIGKILL);
+                });
+                core->open(database());
+                VppProjectIo::importBytes(*core, bytes, shippedSchemas());
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        core->open(database());
+        // Another window's own project, empty as the import's would be.
+        core->createProject(QStringLiteral("Tienda"), QStringLiteral("Importada"));
+        QStringList before;
+        for (const Project& project : core->listProjects())
+            before << project.id;
 
+        EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 0);
+        QStringList left;
+        for (const Project& project : core->listProjects())
+            left << project.id;
+        EXPECT_EQ(left, before);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_TRUE(importLocks().isEmpty());
+        for (const QString& id : left)
+            core->deleteProject(id);
+    }
+
+    const QString mark = QStringLiteral("vermilux-import:5d0c1e64-93a4-4f0c-9d8e-2f7c4c1b2a77");
+    const QString marked = core->createProject(QStringLiteral("Tienda"), QString(), mark).id;
+    const QString twin = core->createProject(QStringLiteral("Tienda"), QString()).id;
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(
+            Json::array({{{"mark", mark.toStdString()}, {"pid", 2147483646}}}).dump()));
+    }
     EXPECT_EQ(VppProjectIo::removeUnfinished(*core), 1);
-    QStringList left;
-    for (const Project& project : core->listProjects())
-        left << project.id;
-    std::sort(left.begin(), left.end());
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(left, kept);
+    const QList<Project> left = core->listProjects();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().id, twin);
+    EXPECT_NE(marked, twin);
 }
 
 TEST_F(ProjectImport, APackageOfTooManyMockupsWritesNothing) {
