@@ -110,11 +110,12 @@ protected:
         QColor clear = theme::kPanel;
         clear.setAlpha(0);
         QLinearGradient fade(0, below_ ? 0 : height(), 0, below_ ? height() : 0);
+        // The chevron stands on the plain panel, clear of what fades out.
+        const int size = 18;
         fade.setColorAt(0, clear);
-        fade.setColorAt(0.6, theme::kPanel);
+        fade.setColorAt(qreal(height() - size) / height(), theme::kPanel);
         fade.setColorAt(1, theme::kPanel);
         painter.fillRect(rect(), fade);
-        const int size = 16;
         const QRectF box((width() - size) / 2.0, below_ ? height() - size : 0, size, size);
         paintIcon(painter, box, below_ ? QStringLiteral("expand_more") : QStringLiteral("expand_less"),
                   underMouse() ? theme::kAccent : theme::kSecondaryText);

@@ -109,7 +109,7 @@ public:
     Rail(AppState* state, LocaleController* locale, QWidget* parent = nullptr);
 
     // The height of the cue that says more entries lie beyond an end of the list.
-    static constexpr int kCueHeight = 18;
+    static constexpr int kCueHeight = 24;
 
     const QList<RailButton*>& buttons() const { return buttons_; }
     QStringList groupTitles() const;
