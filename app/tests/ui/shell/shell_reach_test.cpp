@@ -510,7 +510,7 @@ private slots:
         const QList<RailButton*>& buttons = rail->buttons();
         QWidget* above = rail->findChild<QWidget*>(QStringLiteral("rail-more-above"));
         QWidget* below = rail->findChild<QWidget*>(QStringLiteral("rail-more-below"));
-        QVERIFY(above && below);
+        if (!above || !below) QFAIL("the rail has no cues");
         // The part of the list no cue lies over.
         const auto clearBand = [&] {
             QRect band = viewport->rect();
