@@ -1,6 +1,8 @@
 #include "state/agent_chat_state.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <utility>
 
 #include "core/vermilux_core.h"
 #include "services/ai/ai_controller.h"
@@ -27,13 +29,39 @@ bool usable(const SkillSummary& skill) {
 AgentChatState::AgentChatState(AppState* app, QObject* parent) : QObject(parent), app_(app) {
     if (!app_->core()) return;
     try {
-        for (const SkillSummary& skill : app_->core()->listSkills())
-            if (usable(skill)) availableSkills_.append(skill);
+        availableSkills_ = usableSkills();
         roles_ = app_->core()->agentRoles();
     } catch (const AppException& error) {
         // The screen still opens; the conversation says why its lists are empty.
         entries_.append(ChatEntry{ChatEntry::Kind::error, LocalizedText::same(errorText(error))});
     }
+}
+
+QList<SkillSummary> AgentChatState::usableSkills() const {
+    QList<SkillSummary> skills;
+    for (const SkillSummary& skill : app_->core()->listSkills())
+        if (usable(skill)) skills.append(skill);
+    return skills;
+}
+
+void AgentChatState::reloadSkills() {
+    if (!app_->core()) return;
+    QList<SkillSummary> skills;
+    try {
+        skills = usableSkills();
+    } catch (const AppException&) {
+        return;  // the strip keeps what it shows
+    }
+    // What the strip shows of a skill: the chip rebuilds only for a change.
+    const auto shown = [](const QList<SkillSummary>& list) {
+        QStringList parts;
+        for (const SkillSummary& skill : list)
+            parts << skill.id << skill.name << skill.specialty;
+        return parts;
+    };
+    if (shown(skills) == shown(availableSkills_)) return;
+    availableSkills_ = std::move(skills);
+    emit changed();
 }
 
 bool AgentChatState::isConfigured() const {

@@ -46,6 +46,10 @@ public:
     bool busy() const { return busy_; }
     bool isConfigured() const;
 
+    // Reads the usable skills again, as the catalogue may have been loaded or
+    // changed since; the chosen skills stay. A failure keeps the list.
+    void reloadSkills();
+
     // The strip's candidates for the search text.
     QList<SkillSummary> candidates() const;
     bool isChosen(const QString& skillId) const;
@@ -61,6 +65,7 @@ signals:
     void scrollToEnd();
 
 private:
+    QList<SkillSummary> usableSkills() const;
     void addEntry(ChatEntry::Kind kind, LocalizedText text);
     void finish();
 

@@ -372,6 +372,11 @@ bool PromptProjectViewState::_save() {
         statusText_ = status;
         _reloadList();
         evaluateInto();
+        // A correction saved is done with: the finding no longer waits on screen.
+        if (focusFinding_ && !focusStillOpen()) {
+            focusFinding_.reset();
+            focusAnchor_.reset();
+        }
         emit notice(status);
     } catch (const AppException& error) {
         setError(same(error.toString()));
@@ -553,18 +558,28 @@ void PromptProjectViewState::_reevaluate() {
     report_ = fresh;
     evaluated_ = editor_->workingDocument();
     if (focusFinding_) {
-        bool open = false;
-        for (const Finding& finding : report_.findings)
-            if (finding.code == focusFinding_->code && finding.target == focusFinding_->target) open = true;
-        if (open) {
+        if (focusStillOpen()) {
             statusText_ = LocalizedText::of(kFindingRemains);
         } else {
-            statusText_ = LocalizedText::of(kFindingResolved);
+            // With nothing unsaved (the draft went back to the stored one)
+            // there is no correction to save.
+            if (_dirty()) {
+                statusText_ = LocalizedText::of(kFindingResolved);
+            } else {
+                statusText_.reset();
+            }
             focusFinding_.reset();
             focusAnchor_.reset();
         }
     }
     rebuild();
+}
+
+bool PromptProjectViewState::focusStillOpen() const {
+    if (!focusFinding_) return false;
+    for (const Finding& finding : report_.findings)
+        if (finding.code == focusFinding_->code && finding.target == focusFinding_->target) return true;
+    return false;
 }
 
 // ---- megaprompt ----

@@ -358,6 +358,8 @@ private:
     // The report now comes from elsewhere than evaluateInto.
     void setReport(const EvaluationReport& report);
     void newEditorOn(const Json& document);
+    // Whether the report still holds the finding being followed.
+    bool focusStillOpen() const;
     // No prompt project open: the draft and everything that belongs to it
     // (pending pseudocode, its messages, the assistant texts, the build panel)
     // go together, so nothing is left dirty without an editor.

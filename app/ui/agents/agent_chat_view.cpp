@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -200,6 +201,13 @@ void AgentChatView::_scrollToEnd() {
 void AgentChatView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     QWidget::changeEvent(event);
+}
+
+void AgentChatView::showEvent(QShowEvent* event) {
+    // The screen stays alive while others are shown: the skill catalogue may
+    // have been loaded meanwhile.
+    chat_->reloadSkills();
+    QWidget::showEvent(event);
 }
 
 bool AgentChatView::eventFilter(QObject* watched, QEvent* event) {

@@ -213,6 +213,10 @@ SolutionExplorer::SolutionExplorer(AppState* state, QWidget* parent) : QWidget(p
     pages_->addWidget(filesPages_);
 
     connect(state_, &AppState::changed, this, [this] { refresh(); });
+    connect(state_, &AppState::editorAboutToChange, this, [this] {
+        disconnect(editorChanges_);
+        watched_ = nullptr;
+    });
     refresh();
 }
 
@@ -234,7 +238,19 @@ void SolutionExplorer::setTab(int tab) {
     refresh();
 }
 
+void SolutionExplorer::watchEditor() {
+    EditorController* editor = state_->editor();
+    if (editor == watched_) return;
+    disconnect(editorChanges_);
+    watched_ = editor;
+    if (!editor) return;
+    editorChanges_ = connect(editor, &EditorController::changed, this, [this] {
+        if (tab_ == 0) refreshModel();
+    });
+}
+
 void SolutionExplorer::refresh() {
+    watchEditor();
     const AppLocalizations& l10n = AppLocalizations::of(this);
     modelTab_->setText(l10n.text(kModel));
     filesTab_->setText(l10n.text(kFiles));

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace vx::app {
 
 class AppState;
+class EditorController;
 class ElidedLabel;
 class ExplorerRow;
 
@@ -53,11 +54,16 @@ protected:
 
 private:
     void refresh();
+    // Follows the open blueprint's own changes, which the application state
+    // does not announce (a node the model doctor or a change set added).
+    void watchEditor();
     void refreshModel();
     void refreshFiles();
     void openBlueprint(const QString& blueprintId);
 
     AppState* state_;
+    QPointer<EditorController> watched_;
+    QMetaObject::Connection editorChanges_;
     int tab_ = 0;
     std::optional<QList<FileEntry>> entries_;
     std::optional<QString> loadError_;

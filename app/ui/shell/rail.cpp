@@ -3,10 +3,12 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -85,6 +87,43 @@ void styleLabel(QLabel* label, int pixelSize, qreal spacing, const QColor& colou
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
+
+// Lies over one end of the rail's list while entries lie beyond it: the list
+// fades into the panel under a chevron, and a tap scrolls towards them.
+class RailScrollCue : public QAbstractButton {
+public:
+    RailScrollCue(QScrollBar* bar, bool below, QWidget* parent) : QAbstractButton(parent), below_(below) {
+        setObjectName(below ? QStringLiteral("rail-more-below") : QStringLiteral("rail-more-above"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        connect(this, &QAbstractButton::clicked, this, [bar, below] {
+            const int step = qMax(bar->pageStep() / 2, bar->singleStep());
+            bar->setValue(bar->value() + (below ? step : -step));
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        QColor clear = theme::kPanel;
+        clear.setAlpha(0);
+        QLinearGradient fade(0, below_ ? 0 : height(), 0, below_ ? height() : 0);
+        // The chevron stands on the plain panel, clear of what fades out.
+        const int size = 18;
+        fade.setColorAt(0, clear);
+        fade.setColorAt(qreal(height() - size) / height(), theme::kPanel);
+        fade.setColorAt(1, theme::kPanel);
+        painter.fillRect(rect(), fade);
+        const QRectF box((width() - size) / 2.0, below_ ? height() - size : 0, size, size);
+        paintIcon(painter, box, below_ ? QStringLiteral("expand_more") : QStringLiteral("expand_less"),
+                  underMouse() ? theme::kAccent : theme::kSecondaryText);
+    }
+
+private:
+    bool below_;
+};
 
 }  // namespace
 
@@ -444,12 +483,21 @@ Rail::Rail(AppState* state, LocaleController* locale, QWidget* parent) : QWidget
     scroll->setWidget(list);
     list->setAutoFillBackground(false);  // setWidget turns it on; the rail paints the panel
     layout->addWidget(scroll, 1);
-    // A view opened from elsewhere brings its entry into sight on a short rail.
-    connect(state_, &AppState::changed, scroll, [this, scroll] {
-        for (RailButton* button : buttons_) {
-            if (button->isActive()) scroll->ensureWidgetVisible(button, 0, 0);
-        }
+    QScrollBar* bar = scroll->verticalScrollBar();
+    cueAbove_ = new RailScrollCue(bar, false, scroll->viewport());
+    cueBelow_ = new RailScrollCue(bar, true, scroll->viewport());
+    scroll->viewport()->installEventFilter(this);
+    connect(bar, &QScrollBar::valueChanged, this, &Rail::syncCues);
+    // A new length (another size, another language) can push the active
+    // entry out of sight.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        syncCues();
+        revealed_ = nullptr;
+        revealActive();
     });
+    // A view opened from elsewhere brings its entry into sight on a short rail.
+    connect(state_, &AppState::changed, this, &Rail::revealActive);
+    syncCues();
 
     layout->addSpacing(8);
     layout->addWidget(new LanguageButton(locale, this), 0, Qt::AlignHCenter);
@@ -476,6 +524,52 @@ void Rail::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool Rail::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) placeCues();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Rail::placeCues() {
+    const QWidget* viewport = scroll_->viewport();
+    cueAbove_->setGeometry(0, 0, viewport->width(), kCueHeight);
+    cueBelow_->setGeometry(0, viewport->height() - kCueHeight, viewport->width(), kCueHeight);
+}
+
+void Rail::syncCues() {
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    cueAbove_->setVisible(bar->value() > bar->minimum());
+    cueBelow_->setVisible(bar->value() < bar->maximum());
+    cueAbove_->raise();
+    cueBelow_->raise();
+}
+
+void Rail::revealActive() {
+    const RailButton* active = nullptr;
+    for (const RailButton* button : buttons_) {
+        if (button->isActive()) {
+            active = button;
+            break;
+        }
+    }
+    // Only a change of entry moves the list: a user who scrolled it to look
+    // further keeps the place.
+    if (!active || active == revealed_) return;
+    revealed_ = active;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int top = active->mapTo(scroll_->widget(), QPoint(0, 0)).y();
+    const int bottom = top + active->height();
+    const int shown = scroll_->viewport()->height();
+    // Clear of both cues, as the list never stops with a cue over the entry
+    // at either end.
+    if (bottom - top + 2 * kCueHeight > shown) {
+        bar->setValue((top + bottom - shown) / 2);
+    } else if (top - kCueHeight < bar->value()) {
+        bar->setValue(top - kCueHeight);
+    } else if (bottom + kCueHeight > bar->value() + shown) {
+        bar->setValue(bottom + kCueHeight - shown);
+    }
+}
+
 void Rail::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     for (const auto& group : groups_)
@@ -489,7 +583,8 @@ void Rail::retranslate() {
         for (const RailButton* button : buttons_)
             tallest = qMax(tallest, button->sizeHint().height());
         const int title = groups_.isEmpty() ? 0 : groups_.first().first->sizeHint().height();
-        scroll_->setMinimumHeight(tallest + title + 4);
+        // Room for the entry between the two cues too.
+        scroll_->setMinimumHeight(tallest + qMax(title + 4, 2 * kCueHeight));
     });
 }
 

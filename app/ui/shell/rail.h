@@ -108,18 +108,29 @@ public:
 
     Rail(AppState* state, LocaleController* locale, QWidget* parent = nullptr);
 
+    // The height of the cue that says more entries lie beyond an end of the list.
+    static constexpr int kCueHeight = 24;
+
     const QList<RailButton*>& buttons() const { return buttons_; }
     QStringList groupTitles() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
+    void placeCues();
+    void syncCues();
+    // Scrolls the active entry clear of the cues.
+    void revealActive();
 
     AppState* state_;
     QScrollArea* scroll_ = nullptr;
+    QWidget* cueAbove_ = nullptr;
+    QWidget* cueBelow_ = nullptr;
+    const RailButton* revealed_ = nullptr;
     QList<RailButton*> buttons_;
     QList<QPair<QLabel*, Text>> groups_;
 };

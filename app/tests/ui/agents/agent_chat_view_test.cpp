@@ -111,6 +111,30 @@ private slots:
         QCOMPARE(chips("chatChosenChip").size(), 3);
     }
 
+    void theStripFillsWhenTheCatalogueIsLoadedMeanwhile() {
+        // A database without skills yet, as at a first start.
+        core_->close();
+        core_->open(folder_->filePath(QStringLiteral("empty.db")));
+        open();
+        QVERIFY(chat()->availableSkills().isEmpty());
+        QVERIFY(chips("chatSkillChip").isEmpty());
+
+        // The catalogue is loaded on another screen while this one stays
+        // alive, hidden; shown again, the strip offers the skills.
+        view_->hide();
+        core_->skillSeed();
+        view_->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!chat()->availableSkills().isEmpty());
+        QCOMPARE(chips("chatSkillChip").size(), int(chat()->availableSkills().size()));
+        // A skill chosen stays chosen through the next reading.
+        choose(0);
+        view_->hide();
+        view_->show();
+        QCOMPARE(chat()->contextSkills().size(), 1);
+        QCOMPARE(chips("chatChosenChip").size(), 1);
+    }
+
     void searchFiltersByNameOrSpecialtyInAnyCase() {
         open();
         QLineEdit* search = find<QLineEdit>("chatSearch");

@@ -90,6 +90,7 @@ private slots:
     void sizesAndFileIcons();
     void treeOfEntries();
     void modelTabListsLeafNodes();
+    void modelTabFollowsTheOpenBlueprintsChanges();
     void filesTabListsTheFolder();
     void theBriefsFolderWins();
     void choosingAFolderStoresItAfterTheGuard();
@@ -216,6 +217,32 @@ void ExplorersTest::modelTabListsLeafNodes() {
     QApplication::sendEvent(&explorer, &change);
     QVERIFY(
         part<ElidedLabel>(&explorer, "solutionHeading")->text().startsWith(QStringLiteral("Solución · ")));
+}
+
+void ExplorersTest::modelTabFollowsTheOpenBlueprintsChanges() {
+    const QString id = addBlueprint(QStringLiteral("Few"), blueprintWith(1, 2, NodeKind::process));
+    state_->openBlueprint(id);
+    SolutionExplorer explorer(state_);
+    explorer.show();
+    QVERIFY(!rowTexts(&explorer).contains(QStringLiteral("Fixed")));
+
+    // A change set (what the model doctor applies) adds a node: the tree
+    // shows it without the blueprint being opened again.
+    const BlueprintNode added(QStringLiteral("fix-1"), NodeKind::data, QStringLiteral("Fixed"), std::nullopt,
+                              Position{600, 0});
+    state_->editor()->applyAutofix(
+        {{"rationale", "add"}, {"changes", Json::array({{{"op", "add_node"}, {"node", added.toJson()}}})}});
+    QVERIFY(rowTexts(&explorer).contains(QStringLiteral("Fixed")));
+    // And a node removed on the canvas leaves it.
+    state_->editor()->removeNode(QStringLiteral("l0"));
+    QVERIFY(!rowTexts(&explorer).contains(QStringLiteral("Leaf 0")));
+
+    // Another blueprint's controller is followed in its turn, the old one no more.
+    const QString other = addBlueprint(QStringLiteral("Other"), blueprintWith(0, 1, NodeKind::process));
+    state_->openBlueprint(other);
+    QVERIFY(rowTexts(&explorer).contains(QStringLiteral("Leaf 0")));
+    state_->editor()->renameNode(QStringLiteral("l0"), QStringLiteral("Renamed"));
+    QVERIFY(rowTexts(&explorer).contains(QStringLiteral("Renamed")));
 }
 
 void ExplorersTest::filesTabListsTheFolder() {

@@ -96,6 +96,8 @@ private slots:
     void editingWritesTheKey_data();
     void editingWritesTheKey();
     void followingAFindingFocusesItsField();
+    void aSavedCorrectionLeavesNoFindingShown_data();
+    void aSavedCorrectionLeavesNoFindingShown();
     void aModuleChangeBeforeTheFrameCancelsTheFollow();
     void closingWithABufferedDraftAsks();
     void theBuildPanelKeepsItsTaskAfterSave();
@@ -279,6 +281,81 @@ void PromptProjectViewTest::followingAFindingFocusesItsField() {
     QVERIFY(!state().focusFinding());
     QVERIFY(!view_->findChild<QPushButton*>(QStringLiteral("check-correction")) ||
             !view_->findChild<QPushButton*>(QStringLiteral("check-correction"))->isVisible());
+}
+
+void PromptProjectViewTest::aSavedCorrectionLeavesNoFindingShown_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("checked, then saved") << "check-save";
+    QTest::newRow("saved at once") << "save";
+    QTest::newRow("discarded back to a saved correction, then checked") << "discard-check";
+}
+
+void PromptProjectViewTest::aSavedCorrectionLeavesNoFindingShown() {
+    QFETCH(QString, path);
+    const auto followMissing = [this]() -> std::optional<Finding> {
+        for (const Finding& finding : state().report().findings) {
+            if (finding.code == QLatin1String("requirement.acceptance.missing") &&
+                finding.target == QLatin1String("r-1")) {
+                state()._followFinding(finding);
+                return finding;
+            }
+        }
+        return std::nullopt;
+    };
+    // The header is built anew on a change: the save button is the one shown.
+    const auto shownButton = [this](const QString& name) -> QPushButton* {
+        for (QPushButton* button : view_->findChildren<QPushButton*>(name))
+            if (button->isVisibleTo(view_.get())) return button;
+        return nullptr;
+    };
+    const QString saveName = QStringLiteral("pp-save");
+    const QString checkName = QStringLiteral("check-correction");
+    std::optional<Finding> missing;
+    if (path == QLatin1String("discard-check")) {
+        // The correction is stored, then undone in the draft and followed;
+        // the draft goes back to the stored document.
+        const QString r1 = QStringLiteral("r-1");
+        state().editor()->setMapList(QStringLiteral("requirements"), r1, QStringLiteral("acceptance"),
+                                     {QStringLiteral("Recibe un correo")});
+        QVERIFY(state()._save());
+        state().editor()->setMapList(QStringLiteral("requirements"), r1, QStringLiteral("acceptance"), {});
+        state()._reevaluate();
+        QVERIFY((missing = followMissing()));
+        state()._discard();
+        QVERIFY(!state()._dirty());
+        QTRY_VERIFY(shownButton(checkName));
+        shownButton(checkName)->click();
+    } else {
+        QVERIFY((missing = followMissing()));
+        AnchorFrame* anchor = nullptr;
+        QTRY_VERIFY((anchor = view_->modulePage()->anchors().find(
+                         QStringLiteral("requirement-r-1-acceptance"))) != nullptr);
+        QTRY_VERIFY(isInsideView(QApplication::focusWidget(), anchor));
+        auto* add = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(add);
+        QTest::keyClicks(add, QStringLiteral("Recibe un correo"));
+        QTest::keyClick(add, Qt::Key_Return);
+        if (path == QLatin1String("check-save")) shownButton(checkName)->click();
+        QTRY_VERIFY(shownButton(saveName) && shownButton(saveName)->isEnabled());
+        shownButton(saveName)->click();
+    }
+    QCoreApplication::processEvents();
+
+    // The correction is stored: the screen shows neither the finding nor a
+    // call to save it.
+    QVERIFY(!state()._dirty());
+    QTRY_VERIFY(shownButton(saveName) && !shownButton(saveName)->isEnabled());
+    QVERIFY(!state().focusFinding());
+    QVERIFY(!shownButton(checkName));
+    auto* banner = view_->modulePage()->findChild<QLabel*>(QStringLiteral("module-focus"));
+    QVERIFY(banner && !banner->isVisibleTo(view_.get()));
+    for (AnchorFrame* frame : view_->modulePage()->findChildren<AnchorFrame*>())
+        QVERIFY2(!frame->outlined(), qPrintable(frame->objectName()));
+    for (QLabel* label : view_->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(view_.get())) continue;
+        QVERIFY2(!label->text().contains(QStringLiteral("Press Save")), qPrintable(label->text()));
+        QVERIFY2(!label->text().contains(missing->message), qPrintable(label->text()));
+    }
 }
 
 void PromptProjectViewTest::aModuleChangeBeforeTheFrameCancelsTheFollow() {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <QWheelEvent>
@@ -491,6 +492,92 @@ private slots:
             }
             std::reverse(order.begin(), order.end());
         }
+    }
+
+    void railShowsWhatLiesBeyondAndTheSelectedEntry_data() { railReachesEveryEntry_data(); }
+    void railShowsWhatLiesBeyondAndTheSelectedEntry() {
+        QFETCH(QString, language);
+        QFETCH(bool, smallest);
+        Harness h(language);
+        h.state->init(_dbPath());
+        QCoreApplication::processEvents();
+        if (smallest) h.root->resize(h.root->minimumSizeHint().expandedTo(QSize(1, 1)));
+        QCoreApplication::processEvents();
+        auto* rail = h.root->findChild<Rail*>();
+        auto* scroll = h.find<QScrollArea>(QStringLiteral("rail-scroll"));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QWidget* viewport = scroll->viewport();
+        const QList<RailButton*>& buttons = rail->buttons();
+        QWidget* above = rail->findChild<QWidget*>(QStringLiteral("rail-more-above"));
+        QWidget* below = rail->findChild<QWidget*>(QStringLiteral("rail-more-below"));
+        if (!above || !below) QFAIL("the rail has no cues");
+        // The part of the list no cue lies over.
+        const auto clearBand = [&] {
+            QRect band = viewport->rect();
+            if (above->isVisible()) band.setTop(above->geometry().bottom() + 1);
+            if (below->isVisible()) band.setBottom(below->geometry().top() - 1);
+            return band;
+        };
+        const auto inSight = [&](QWidget* button) {
+            return clearBand().contains(QRect(button->mapTo(viewport, QPoint(0, 0)), button->size()));
+        };
+        const auto scrollTo = [&](int value) {
+            bar->setValue(value);
+            QCoreApplication::processEvents();
+        };
+
+        if (bar->maximum() == 0) {
+            // Everything fits: no cue, every entry in sight.
+            QVERIFY(!above->isVisible() && !below->isVisible());
+            for (RailButton* button : buttons)
+                QVERIFY2(inSight(button), qPrintable(button->objectName()));
+        } else {
+            // The list's ends say what lies beyond them, and only then.
+            scrollTo(bar->minimum());
+            QVERIFY(!above->isVisible());
+            QVERIFY(below->isVisible());
+            QVERIFY(!inSight(buttons.last()));
+            scrollTo((bar->minimum() + bar->maximum()) / 2);
+            QVERIFY(above->isVisible() && below->isVisible());
+            scrollTo(bar->maximum());
+            QVERIFY(above->isVisible());
+            QVERIFY(!below->isVisible());
+            QVERIFY(inSight(buttons.last()));
+            // Each cue spans the list at its own end, drawn over the entries.
+            QCOMPARE(above->geometry().topLeft(), QPoint(0, 0));
+            QCOMPARE(below->geometry().bottom(), viewport->height() - 1);
+            QCOMPARE(above->width(), viewport->width());
+            QCOMPARE(below->width(), viewport->width());
+            // A tap on a cue scrolls towards what it announces.
+            QTest::mouseClick(above, Qt::LeftButton);
+            QVERIFY(bar->value() < bar->maximum());
+            const int before = bar->value();
+            QTest::mouseClick(below, Qt::LeftButton);
+            QVERIFY(bar->value() > before);
+        }
+
+        // The selected entry is scrolled clear of the cues, from either end.
+        for (const bool fromBottom : {true, false}) {
+            for (RailButton* button : buttons) {
+                // Another entry first, then the list scrolled away by hand.
+                h.state->setView((button == buttons.first() ? buttons.last() : buttons.first())->view());
+                QCoreApplication::processEvents();
+                scrollTo(fromBottom ? bar->maximum() : bar->minimum());
+                h.state->setView(button->view());
+                QCoreApplication::processEvents();
+                QVERIFY2(button->isActive(), qPrintable(button->objectName()));
+                QVERIFY2(inSight(button), qPrintable(button->objectName()));
+            }
+        }
+        // It stays in sight when the window gets shorter and when the
+        // language changes the labels' lengths.
+        h.state->setView(buttons.last()->view());
+        QCoreApplication::processEvents();
+        h.root->resize(h.root->minimumSizeHint().expandedTo(QSize(1, 1)));
+        QCoreApplication::processEvents();
+        QVERIFY(inSight(buttons.last()));
+        h.locale->setLanguage(language == QLatin1String("en") ? QStringLiteral("es") : QStringLiteral("en"));
+        QTRY_VERIFY(inSight(buttons.last()));
     }
 
     void restoredWindowKeepsTheSolutionPanel() {
