@@ -1,9 +1,9 @@
 #include "ui/agents/room_view.h"
 
 #include <QEvent>
-#include <QHideEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>

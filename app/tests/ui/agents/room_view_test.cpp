@@ -178,6 +178,8 @@ private slots:
         QPointer<RoomState> first(room());
         click("roomGenerate");
         QTRY_VERIFY(state_->editor());
+        QCOMPARE(snackText(),
+                 roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
         const QList<Project> projects = core_->listProjects();
         QCOMPARE(projects.size(), 1);
         QCOMPARE(projects[0].name, roomText("Panadería"));
@@ -201,12 +203,14 @@ private slots:
         convene(true);
         click("roomGenerate");
         QTRY_VERIFY(state_->view() == AppView::editor);
-        QCOMPARE(snackText(), roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
+        QCOMPARE(snackText(),
+                 roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
         QTRY_COMPARE(core_->listMockups(project.id).size(), 1);
         QTRY_COMPARE(executedUsages(), 2);
         QTest::qWait(50);
         QVERIFY(state_->view() == AppView::editor);
-        QCOMPARE(snackText(), roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
+        QCOMPARE(snackText(),
+                 roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
     }
 
     // Leaving the room drops its state: back in it, nothing of the last visit
@@ -483,7 +487,8 @@ private:
         return label ? label->text() : QString();
     }
     QString snackText() const {
-        for (QLabel* label : current_->window()->findChildren<QLabel*>(QStringLiteral("snackBar")))
+        QWidget* window = body_ ? body_->window() : current_->window();
+        for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("snackBar")))
             if (!label->isHidden()) return label->text();
         return {};
     }

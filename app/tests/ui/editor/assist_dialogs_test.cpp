@@ -294,7 +294,8 @@ void AssistDialogsTest::repairDialogAppliesFixesAndProposals() {
 // offers nothing: no auto-resolve, no apply, no spent global proposal.
 void AssistDialogsTest::expectClean(ResolveModelDialog* dialog) {
     QVERIFY(dialog->state().clean());
-    QCOMPARE(labelText(dialog, "resolveIntro"), QStringLiteral("Validation found no issues: the model is clean."));
+    QCOMPARE(labelText(dialog, "resolveIntro"),
+             QStringLiteral("Validation found no issues: the model is clean."));
     QVERIFY(!part<QPushButton>(dialog, "resolveAutoAll")->isVisible());
     QVERIFY(!part<QLabel>(dialog, "resolveNoAi")->isVisible());
     QVERIFY(!part<QPushButton>(dialog, "resolveApply")->isVisible());
@@ -305,7 +306,8 @@ void AssistDialogsTest::expectClean(ResolveModelDialog* dialog) {
     QApplication::sendEvent(dialog, &change);
     QCOMPARE(labelText(dialog, "resolveIntro"),
              QStringLiteral("La validación no encontró problemas: el modelo está limpio."));
-    QCOMPARE(labelText(dialog, "resolveClean"), QStringLiteral("El modelo está limpio: sin errores ni advertencias."));
+    QCOMPARE(labelText(dialog, "resolveClean"),
+             QStringLiteral("El modelo está limpio: sin errores ni advertencias."));
     AppLocalizations::setCurrent(QStringLiteral("en"));
     QApplication::sendEvent(dialog, &change);
 }
@@ -322,8 +324,10 @@ void AssistDialogsTest::repairDialogIsCleanOnceAutoResolveFixedAll() {
     ai.reply(QStringLiteral(R"({"explicacion":"Sobra","cambios":[{"op":"remove_node","node_id":"n7"}]})"));
     QCOMPARE(shown<QFrame>(&dialog, "resolveGlobalCard").size(), 1);
     shown<QPushButton>(&dialog, "proposalApprove").first()->click();
-    QTRY_COMPARE(labelText(&dialog, "resolveStatus"), QStringLiteral("AI proposal applied and re-validated."));
-    QCOMPARE(labelText(&dialog, "resolveClean"), QStringLiteral("The model is clean: no errors or warnings."));
+    QTRY_COMPARE(labelText(&dialog, "resolveStatus"),
+                 QStringLiteral("AI proposal applied and re-validated."));
+    QCOMPARE(labelText(&dialog, "resolveClean"),
+             QStringLiteral("The model is clean: no errors or warnings."));
     expectClean(&dialog);
     dialog.reject();
 
