@@ -178,6 +178,8 @@ void ResolveModelDialog::build() {
     // folds into a narrow column beside the title.
     ui.noAi->setFixedWidth(330);
     header->addWidget(ui.noAi);
+    // The row keeps its height when the button goes with the last issue.
+    ui.title->setMinimumHeight(ui.autoResolve->sizeHint().height());
     column->addLayout(header);
 
     ui.intro = plainLabel(QStringLiteral("resolveIntro"), {}, theme::kSecondaryText, 13, frame);
