@@ -8,9 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #if defined(Q_OS_WIN)
@@ -30,6 +31,10 @@ namespace vx::app {
 struct HostLookup {
     std::mutex mutex;
     UpdateService* owner = nullptr;
+    // Read on the UI thread alone.
+    QUrl url;
+    QElapsedTimer clock;
+    int openMillis = 0;
 };
 
 namespace {
@@ -90,22 +95,31 @@ void verifyRedirects(QNetworkReply* reply, QObject* context, const std::function
 // Whether the name has an address; blocks. The toolkit's own asynchronous
 // lookup would load and run much of its network library, and start a thread
 // pool of its own, at every start, for a check that offline ends here.
-bool hasAddress(const QString& host) {
+bool hasAddress(const QByteArray& host) {
 #if defined(Q_OS_WIN)
-    const QHostInfo found = QHostInfo::fromName(host);
+    const QHostInfo found = QHostInfo::fromName(QString::fromLatin1(host));
     return found.error() == QHostInfo::NoError && !found.addresses().isEmpty();
 #else
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const int error = getaddrinfo(host.toLatin1().constData(), nullptr, &hints, &found);
+    const int error = getaddrinfo(host.constData(), nullptr, &hints, &found);
     if (found != nullptr) freeaddrinfo(found);
     return error == 0;
 #endif
 }
 
+HostResolver& hostResolver() {
+    static HostResolver resolver;
+    return resolver;
+}
+
 }  // namespace
+
+void setHostResolver(HostResolver resolver) {
+    hostResolver() = std::move(resolver);
+}
 
 UpdateLimits& updateLimits() {
     static UpdateLimits limits;
@@ -267,31 +281,43 @@ void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
     // The server's name first, within the time the request has to be sent:
     // offline, the check fails here, before anything of TLS is loaded. The
     // GET then finds the addresses in the resolver's cache.
-    QElapsedTimer clock;
-    clock.start();
     lookupLimit_->start(openMillis);
     auto lookup = std::make_shared<HostLookup>();
     lookup->owner = this;
+    lookup->url = url;
+    lookup->openMillis = openMillis;
+    lookup->clock.start();
     lookup_ = lookup;
-    QThreadPool::globalInstance()->start(
-        [lookup, host = url.host(QUrl::EncodeUnicode), url, clock, openMillis] {
-            const bool found = hasAddress(host);
+    HostResolver resolve = hostResolver() ? hostResolver() : HostResolver(hasAddress);
+    // The system resolver cannot be interrupted, and offline or with a name
+    // server that does not answer it can wait for many seconds: the lookup
+    // gets a thread of its own that nobody joins, so quitting never waits
+    // for it and the process's end takes it along. It touches nothing of the
+    // service but the hand-over under the lock.
+    try {
+        std::thread([lookup, host = url.host(QUrl::EncodeUnicode).toLatin1(), resolve] {
+            const bool found = resolve(host);
             const std::lock_guard<std::mutex> hold(lookup->mutex);
             UpdateService* owner = lookup->owner;
             if (owner == nullptr) return;
             // Posted while the owner is there; should it go first, the call goes with it.
             QMetaObject::invokeMethod(
-                owner,
-                [owner, lookup, found, url, clock, openMillis] {
-                    if (owner->lookup_ != lookup) return;  // a later check took its place
-                    owner->lookup_ = nullptr;
-                    owner->lookupLimit_->stop();
-                    const int left = openMillis - int(clock.elapsed());
-                    if (!found || left <= 0) return owner->endCheck({});
-                    owner->startGet(url, left);
-                },
-                Qt::QueuedConnection);
-        });
+                owner, [owner, lookup, found] { owner->landLookup(lookup, found); }, Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the check fails, on the loop as ever.
+        QMetaObject::invokeMethod(
+            this, [this, lookup] { landLookup(lookup, false); }, Qt::QueuedConnection);
+    }
+}
+
+void UpdateService::landLookup(const std::shared_ptr<HostLookup>& lookup, bool found) {
+    if (lookup_ != lookup) return;  // a later check took its place
+    lookup_ = nullptr;
+    lookupLimit_->stop();
+    const int left = lookup->openMillis - int(lookup->clock.elapsed());
+    if (!found || left <= 0) return endCheck({});
+    startGet(lookup->url, left);
 }
 
 void UpdateService::startGet(const QUrl& url, int connectMillis) {

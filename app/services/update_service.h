@@ -45,6 +45,12 @@ struct UpdateLimits {
 };
 UpdateLimits& updateLimits();
 
+// Whether a host name has an address; called on a worker, may block.
+// Process-wide; tests put one that never answers in its place, and an empty
+// one restores the system resolver.
+using HostResolver = std::function<bool(const QByteArray& host)>;
+void setHostResolver(HostResolver resolver);
+
 // The address when it is a valid https address with a host, else none.
 std::optional<QUrl> httpsAddress(const QString& text);
 // Why an address that is not https is neither opened nor fetched.
@@ -116,6 +122,8 @@ private:
     void finishCheck(const HttpResponse& response);
     void endCheck(const UpdateCheck& check);
     void abortLookup();
+    // The lookup's answer, on the UI thread.
+    void landLookup(const std::shared_ptr<HostLookup>& lookup, bool found);
 
     QString current_;
     // Made for the first request: a check that cannot reach the server then

@@ -108,8 +108,8 @@ std::optional<ModelDoctor> ResolveModelState::_doctor() const {
 }
 
 bool ResolveModelState::clean() const {
-    return _plan && _changes().isEmpty() && _judgments().isEmpty() && !_globalLane->proposal &&
-           !_globalLane->error;
+    // The global lane's last proposal or error is spent once no issue is left.
+    return _plan && _changes().isEmpty() && _judgments().isEmpty();
 }
 
 void ResolveModelState::setAnswer(int index, int question, const QString& text) {

@@ -75,7 +75,7 @@ public:
     // What the footer button says and whether it acts.
     LocalizedText applyLabel() const;
     bool canApplyFixes() const { return !_applying && !_selectedFixes.isEmpty(); }
-    // The clean view: nothing to fix, decide or show.
+    // No issue left: nothing to fix or decide, and nothing offered.
     bool clean() const;
 
     static LocalizedText _describeFix(const Json& change);

@@ -159,6 +159,8 @@ struct BlueprintRun {
     bool thenMockup = false;
     // True when the stored blueprint may replace the editor's.
     std::function<bool()> guard;
+    // The window's notice, when the screen gave one.
+    std::function<void(const LocalizedText&)> announce;
 };
 
 using BlueprintRunPtr = std::shared_ptr<const BlueprintRun>;
@@ -198,7 +200,11 @@ bool storeBlueprint(const BlueprintRun& run, const RoomBlueprint& parsed, Vermil
     app->openProject(projectId);
     app->openBlueprint(blueprint.id);
     app->setView(AppView::editor);
-    if (room) emit room->notice(LocalizedText::of(kGeneratedNotice));
+    // The room is gone with the switch; the notice is for the editor's window.
+    if (run.announce)
+        run.announce(LocalizedText::of(kGeneratedNotice));
+    else if (room)
+        emit room->notice(LocalizedText::of(kGeneratedNotice));
     return true;
 }
 
@@ -382,6 +388,7 @@ void RoomState::_analyze() {
     notes.clear();
     resolutions.clear();
     findings.clear();
+    analysisFailure.reset();
     emit changed();
 
     QList<SkillSummary> catalogue;
@@ -418,9 +425,10 @@ void RoomState::_analyze() {
         return;
     }
 
-    const auto apply = [](const QPointer<RoomState>& room, QList<RoomExpert> found,
-                          QList<RoomQuestion> asked) {
+    const auto apply = [](const QPointer<RoomState>& room, QList<RoomExpert> found, QList<RoomQuestion> asked,
+                          std::optional<QString> failure) {
         if (!room) return;
+        room->analysisFailure = std::move(failure);
         room->experts = std::move(found);
         room->questions = std::move(asked);
         room->answers.clear();
@@ -448,7 +456,7 @@ void RoomState::_analyze() {
 
     QPointer<RoomState> self(this);
     if (!isConfigured() || catalogue.isEmpty()) {
-        apply(self, team, defaults);
+        apply(self, team, defaults, std::nullopt);
         return;
     }
     QStringList lines;
@@ -464,14 +472,17 @@ void RoomState::_analyze() {
         [self, apply, team, defaults, excerpt](const AiOutcome<QString>& outcome) {
             QList<RoomExpert> found = team;
             QList<RoomQuestion> asked = defaults;
-            // The AI's team is a suggestion: on any failure the defaults stay.
+            std::optional<QString> failure;
+            // The AI's team is a suggestion: on any failure the defaults stay,
+            // and the screen says why.
             try {
                 auto [experts, questions] = RoomEngine::parseAnalysis(outcome.value(), excerpt);
                 if (!experts.isEmpty()) found = std::move(experts);
                 if (!questions.isEmpty()) asked = std::move(questions);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                failure = errorText(error);
             }
-            apply(self, std::move(found), std::move(asked));
+            apply(self, std::move(found), std::move(asked), std::move(failure));
         });
 }
 
@@ -525,6 +536,7 @@ void RoomState::runBlueprint(bool thenMockup) {
     run->thenMockup = thenMockup;
     // Without a guard from the screen, unsaved edits are never dropped.
     run->guard = guardEdits ? guardEdits : [app = app_] { return !app->editor() || !app->editor()->dirty; };
+    run->announce = windowNotice;
 
     // The brief's pending decisions are sent for resolution once per screen life.
     if (run->brief && !pendingAsked && !run->brief->pendingDecisions.isEmpty()) {

@@ -43,6 +43,8 @@ public:
     QList<LocalizedText> notes;
     QList<Json> resolutions;
     QList<Json> findings;
+    // Why the AI could not convene the team; the defaults stand meanwhile.
+    std::optional<QString> analysisFailure;
     bool pendingAsked = false;
     bool briefSent = false;
 
@@ -50,6 +52,10 @@ public:
     // would replace the editor's blueprint; false keeps the editor as it is.
     // Without one, an editor with unsaved edits is never replaced.
     std::function<bool()> guardEdits;
+    // Shows a notice on the window; it may outlive this state, so a notice
+    // given as the room gives way to another view still reaches the user.
+    // Without one, such notices go out as `notice` while this state lives.
+    std::function<void(const LocalizedText&)> windowNotice;
 
     void _analyze();
     void _generate();

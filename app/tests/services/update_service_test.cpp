@@ -3,19 +3,27 @@
 // caps, the https-only rule and what is left on disk.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "services/remote_hosts.h"
 #include "services/update_service.h"
 #include "support/https_fake.h"
 #include "support/private_temp.h"
+#include "support/qtest_registry.h"
 
 namespace vx::app {
 namespace {
@@ -23,6 +31,29 @@ namespace {
 using testing::HttpsFake;
 
 constexpr int kUpdateWait = 20000;
+
+// This program run as `--qtest update_service_test`: an app whose update
+// check waits on a name lookup that never answers, quit as a user quits it.
+int quitWhileTheLookupWaits(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    RemoteHosts hosts;
+    hosts.catalogueServer = QStringLiteral("https://vermilux-update.test");
+    setRemoteHosts(hosts);
+    setHostResolver([](const QByteArray&) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+        return false;
+    });
+    QObject window;
+    buscarActualizacion(&window, {});
+    QTimer::singleShot(200, &app, [] {
+        std::puts("quitting");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    return app.exec();
+}
+
+const bool kQuitChildRegistered = testing::registerQtTest(__FILE__, quitWhileTheLookupWaits);
 
 class UpdateService_ : public ::testing::Test {
 protected:
@@ -183,6 +214,32 @@ TEST_F(UpdateService_, AnAnswerNoLongerWantedIsDropped) {
     QTest::qWait(200);
     EXPECT_FALSE(called);
     EXPECT_EQ(fake.requests().size(), 1);
+}
+
+// Quitting never waits for a lookup the check started: the process ends at once.
+TEST(UpdateServiceQuit, TheProcessEndsWhileTheLookupWaits) {
+    ASSERT_TRUE(kQuitChildRegistered);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--qtest"), QStringLiteral("update_service_test")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("quitting") && child.waitForReadyRead(10000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("quitting")) << said.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = child.waitForFinished(5000);
+    const qint64 took = clock.elapsed();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still running after 5 s";
+    EXPECT_LT(took, 2000);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 TEST_F(UpdateService_, DownloadsIntoAPrivateFolder) {

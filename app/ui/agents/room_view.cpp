@@ -3,12 +3,15 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "common/json_reader.h"
 #include "l10n/app_localizations.h"
@@ -66,6 +69,10 @@ constexpr Text kExpertsHint{
 constexpr Text kGenerateAll{"Generate full design (blueprint + mockups)",
                             "Generar diseño completo (blueprint + mockups)"};
 constexpr Text kReviewTitle{"Specialist review", "Revisión de especialistas"};
+constexpr Text kAnalysisFailed{
+    "The AI could not convene the team, so the default experts and questions stay. Reason: ",
+    "La IA no pudo convocar al equipo, así que se mantienen los expertos y las preguntas predeterminados. "
+    "Motivo: "};
 
 const QColor kSpecialtyColours[8] = {
     QColor(0x2D, 0xD4, 0xBF), QColor(0xA7, 0x8B, 0xFA), QColor(0x3E, 0x7C, 0xA6), QColor(0x4A, 0xDE, 0x80),
@@ -98,14 +105,12 @@ QVBoxLayout* column(QWidget* widget, int margin = 16, int spacing = 8) {
 }  // namespace
 
 RoomView::RoomView(AppState* state, QWidget* parent)
-    : QWidget(parent), app_(state), room_(new RoomState(state, this)) {
+    : QWidget(parent), app_(state), scroll_(new QScrollArea(this)) {
     setObjectName(QStringLiteral("roomView"));
-    QPointer<RoomView> self(this);
-    room_->guardEdits = [self, state] { return guardUnsavedEdits(self ? self.data() : nullptr, *state); };
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = scroll_;
     scroll->setObjectName(QStringLiteral("roomScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -161,16 +166,59 @@ RoomView::RoomView(AppState* state, QWidget* parent)
     root->addLayout(dynamic_);
     root->addStretch(1);
 
-    connect(idea_, &QPlainTextEdit::textChanged, this, [this] { room_->idea = idea_->toPlainText(); });
-    connect(automatic_, &QPushButton::clicked, room_, [this] { room_->setAutomatic(true); });
-    connect(granular_, &QPushButton::clicked, room_, [this] { room_->setAutomatic(false); });
-    connect(convene_, &QPushButton::clicked, room_, &RoomState::_analyze);
-    connect(review_, &QPushButton::clicked, room_, &RoomState::_review);
+    // The controls act on the state of the current showing.
+    connect(idea_, &QPlainTextEdit::textChanged, this, [this] {
+        if (room_) room_->idea = idea_->toPlainText();
+    });
+    connect(automatic_, &QPushButton::clicked, this, [this] {
+        if (room_) room_->setAutomatic(true);
+    });
+    connect(granular_, &QPushButton::clicked, this, [this] {
+        if (room_) room_->setAutomatic(false);
+    });
+    connect(convene_, &QPushButton::clicked, this, [this] {
+        if (room_) room_->_analyze();
+    });
+    connect(review_, &QPushButton::clicked, this, [this] {
+        if (room_) room_->_review();
+    });
+    if (AiController* ai = app_->ai()) connect(ai, &AiController::changed, this, &RoomView::refresh);
+    startState();
+    retranslate();
+}
+
+void RoomView::startState() {
+    room_ = new RoomState(app_, this);
+    QPointer<RoomView> self(this);
+    AppState* state = app_;
+    room_->guardEdits = [self, state] { return guardUnsavedEdits(self ? self.data() : nullptr, *state); };
+    // The window's snack bar: a notice given as the room gives way to the
+    // editor still reaches the user.
+    room_->windowNotice = [self](const LocalizedText& text) {
+        if (self) showSnackBar(self, text.in(AppLocalizations::of(self)));
+    };
     connect(room_, &RoomState::changed, this, &RoomView::refresh);
     connect(room_, &RoomState::notice, this,
             [this](const LocalizedText& text) { showSnackBar(this, text.in(AppLocalizations::of(this))); });
-    if (AiController* ai = app_->ai()) connect(ai, &AiController::changed, this, &RoomView::refresh);
-    retranslate();
+    // The fresh state's idea is empty, and so is the field.
+    idea_->clear();
+    scroll_->verticalScrollBar()->setValue(0);
+    refresh();
+}
+
+void RoomView::showEvent(QShowEvent* event) {
+    if (!room_) startState();
+    QWidget::showEvent(event);
+}
+
+void RoomView::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous() && room_) {
+        // Deleted at once: a step's later updates see the room gone.
+        RoomState* old = std::exchange(room_, nullptr);
+        old->disconnect(this);
+        delete old;
+    }
+    QWidget::hideEvent(event);
 }
 
 void RoomView::changeEvent(QEvent* event) {
@@ -193,6 +241,7 @@ void RoomView::retranslate() {
 }
 
 void RoomView::refresh() {
+    if (!room_) return;
     const AppLocalizations& l10n = AppLocalizations::of(this);
     review_->setEnabled(!room_->busy);
     convene_->setEnabled(!room_->busy);
@@ -213,6 +262,21 @@ void RoomView::refresh() {
         QLabel* text =
             agentLabel(QStringLiteral("roomStatusText"), 13, QFont::Normal, theme::kText, true, row);
         text->setText(room_->status->in(l10n));
+        layout->addWidget(text, 1);
+        dynamic_->addWidget(row);
+    }
+    if (room_->analysisFailure) {
+        auto* row = new QWidget(page);
+        row->setObjectName(QStringLiteral("roomAnalysisFailureRow"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(4, 0, 4, 0);
+        auto* mark = new QLabel(row);
+        mark->setPixmap(iconPixmap(QStringLiteral("info"), theme::kSecondaryText, 16, devicePixelRatioF()));
+        layout->addWidget(mark, 0, Qt::AlignTop);
+        QLabel* text = agentLabel(QStringLiteral("roomAnalysisFailure"), 12, QFont::Normal,
+                                  theme::kSecondaryText, true, row);
+        text->setText(l10n.text(kAnalysisFailed) + *room_->analysisFailure);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(text, 1);
         dynamic_->addWidget(row);
     }

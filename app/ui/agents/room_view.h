@@ -8,7 +8,8 @@
 // with "roomNote" lines, "roomResolutions" with "roomApplyAll", "roomQuestions"
 // with "roomOption" chips (properties "question", "option", "highlighted"),
 // "roomExpert" cards (properties "index", "selected"), "roomGenerate",
-// "roomGenerateWarning", "roomFinding" cards (property "border").
+// "roomGenerateWarning", "roomFinding" cards (property "border"),
+// "roomAnalysisFailure".
 #pragma once
 
 #include <QWidget>
@@ -16,6 +17,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vx::app {
@@ -27,12 +29,19 @@ class RoomView : public QWidget {
     Q_OBJECT
 public:
     explicit RoomView(AppState* state, QWidget* parent = nullptr);
+    // The state of this showing of the room; null while the room is hidden.
     RoomState* roomState() const { return room_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The state lives while the room is shown: the workspace showing another
+    // view drops it, and the next showing starts afresh. A minimised window
+    // keeps it.
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void startState();
     void retranslate();
     void refresh();
     QWidget* stepsCard(QWidget* parent);
@@ -42,7 +51,8 @@ private:
     QWidget* reviewSection(QWidget* parent);
 
     AppState* app_;
-    RoomState* room_;
+    RoomState* room_ = nullptr;
+    QScrollArea* scroll_;
     QLabel* title_;
     QLabel* intro_;
     QPushButton* review_;

@@ -41,6 +41,8 @@ constexpr Text kIntro{
     "La validación encontró problemas. Vermilux los resuelve en dos carriles: los mecánicos se aplican con "
     "su "
     "aprobación; los que requieren decisión quedan listados con opciones claras."};
+constexpr Text kIntroClean{"Validation found no issues: the model is clean.",
+                           "La validación no encontró problemas: el modelo está limpio."};
 constexpr Text kClean{"The model is clean: no errors or warnings.",
                       "El modelo está limpio: sin errores ni advertencias."};
 constexpr Text kFixes{"Deterministic fixes", "Arreglos deterministas"};
@@ -176,6 +178,8 @@ void ResolveModelDialog::build() {
     // folds into a narrow column beside the title.
     ui.noAi->setFixedWidth(330);
     header->addWidget(ui.noAi);
+    // The row keeps its height when the button goes with the last issue.
+    ui.title->setMinimumHeight(ui.autoResolve->sizeHint().height());
     column->addLayout(header);
 
     ui.intro = plainLabel(QStringLiteral("resolveIntro"), {}, theme::kSecondaryText, 13, frame);
@@ -234,22 +238,24 @@ void ResolveModelDialog::refresh() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const ResolveModelState& state = *state_;
     const bool ai = state._iaLista();
+    // With no issue left there is nothing to resolve, by hand or by the AI.
+    const bool clean = state.clean();
     ui.title->setText(l10n.text(kResolveModelDialogTitle));
-    ui.autoResolve->setVisible(ai);
+    ui.autoResolve->setVisible(ai && !clean);
     ui.autoResolve->setText(l10n.text(kAutoResolve));
     const bool globalBusy = state.globalLane().busy;
     ui.autoResolve->setIcon(globalBusy ? QIcon()
                                        : icon(QStringLiteral("auto_fix_high"), theme::kOnAccent, 16));
     ui.autoResolve->setEnabled(!globalBusy && !state.applying());
-    ui.autoSpinner->setVisible(ai && globalBusy);
-    ui.noAi->setVisible(!ai);
+    ui.autoSpinner->setVisible(ai && globalBusy && !clean);
+    ui.noAi->setVisible(!ai && !clean);
     ui.noAi->setText(l10n.text(kNoAi));
-    ui.intro->setText(l10n.text(kIntro));
+    ui.intro->setText(l10n.text(clean ? kIntroClean : kIntro));
     ui.cleanText->setText(l10n.text(kClean));
 
     if (!state.plan()) {
         ui.pages->setCurrentWidget(ui.blankPage);
-    } else if (state.clean()) {
+    } else if (clean) {
         ui.pages->setCurrentWidget(ui.cleanPage);
     } else {
         ui.pages->setCurrentWidget(ui.scroll);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -176,6 +178,8 @@ private slots:
         QPointer<RoomState> first(room());
         click("roomGenerate");
         QTRY_VERIFY(state_->editor());
+        QCOMPARE(snackText(),
+                 roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
         const QList<Project> projects = core_->listProjects();
         QCOMPARE(projects.size(), 1);
         QCOMPARE(projects[0].name, roomText("Panadería"));
@@ -186,6 +190,107 @@ private slots:
         QCOMPARE(requests_["mockup"].size(), 1);
         QVERIFY(state_->view() == AppView::editor);
         QTRY_COMPARE(executedUsages(), 2);
+    }
+
+    // With a project open the room survives the switch to the editor; the
+    // mockup half still stores its mockup but leaves the user in the editor.
+    void aFullDesignFromAnOpenProjectLeavesTheUserInTheEditor() {
+        configure();
+        const Project project = core_->createProject(roomText("P"), roomText(""));
+        state_->openProject(project.id);
+        replies_["blueprint"] = {kValidBlueprint};
+        replies_["mockup"] = {kMockup};
+        convene(true);
+        click("roomGenerate");
+        QTRY_VERIFY(state_->view() == AppView::editor);
+        QCOMPARE(snackText(),
+                 roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
+        QTRY_COMPARE(core_->listMockups(project.id).size(), 1);
+        QTRY_COMPARE(executedUsages(), 2);
+        QTest::qWait(50);
+        QVERIFY(state_->view() == AppView::editor);
+        QCOMPARE(snackText(),
+                 roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
+    }
+
+    // Leaving the room drops its state: back in it, nothing of the last visit
+    // is left, and a late answer for the old state changes nothing.
+    void leavingTheRoomStartsItAfresh() {
+        configure();
+        const Project project = core_->createProject(roomText("P"), roomText(""));
+        state_->openProject(project.id);
+        replies_["analysis"] = {
+            R"({"questions":[{"question":"¿Pagos?","options":[{"label":"a"},{"label":"b","recommended":true}]}]})"};
+        convene(true);
+        body_->resize(1200, 500);
+        room()->answer(0, 0);
+        auto* scroll = current_->findChild<QScrollArea*>(QStringLiteral("roomScroll"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QPointer<RoomState> old(room());
+        click("roomGenerate");  // the blueprint request stays unanswered while the user leaves
+        QVERIFY(room()->busy);
+
+        state_->setView(AppView::projects);
+        QVERIFY(old.isNull());
+        state_->setView(AppView::room);
+        QCOMPARE(qobject_cast<RoomView*>(body_->screen(AppView::room)), current_.data());
+        QVERIFY(room());
+        QCOMPARE(room()->phase, roomText("idle"));
+        QVERIFY(room()->experts.isEmpty());
+        QVERIFY(room()->answers.isEmpty());
+        QVERIFY(!room()->busy);
+        QVERIFY(room()->idea.isEmpty());
+        QVERIFY(find<QPlainTextEdit>("roomIdea")->toPlainText().isEmpty());
+        QVERIFY(find<QPushButton>("roomConvene")->isEnabled());
+        QVERIFY(!find<QWidget>("roomSteps"));
+        QVERIFY(!find<QPushButton>("roomGenerate"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QTRY_COMPARE(requests_["blueprint"].size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(room()->phase, roomText("idle"));
+        QVERIFY(state_->view() == AppView::room);
+    }
+
+    // A failed AI analysis keeps the default team and questions, and says so.
+    void aFailedAnalysisSaysSoBesideTheDefaults() {
+        struct Case {
+            const char* name;
+            QList<std::string> replies;  // none: the provider answers 500
+        };
+        const Case cases[] = {{"provider error", {}}, {"unreadable reply", {"no es JSON"}}};
+        for (const Case& c : cases) {
+            AppLocalizations::setCurrent(QStringLiteral("en"));
+            configure();
+            replies_["analysis"] = c.replies;
+            convene();
+            QVERIFY2(room()->experts[0].roleName.startsWith(roomText("Especialista en ")), c.name);
+            QCOMPARE(room()->questions.size(), 3);
+            QCOMPARE(room()->phase, roomText("experts"));
+            QVERIFY(!room()->error);
+            QVERIFY2(room()->analysisFailure, c.name);
+            const QString reason = *room()->analysisFailure;
+            QVERIFY(!reason.isEmpty());
+            if (c.replies.isEmpty()) QVERIFY2(reason.contains(roomText("unscripted")), qPrintable(reason));
+            QCOMPARE(shown("roomAnalysisFailure").size(), 1);
+            QCOMPARE(labelOf("roomAnalysisFailure"),
+                     roomText("The AI could not convene the team, so the default experts and questions "
+                              "stay. Reason: ") +
+                         reason);
+            AppLocalizations::setCurrent(QStringLiteral("es"));
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(current_.data(), &change);
+            QCOMPARE(labelOf("roomAnalysisFailure"),
+                     roomText("La IA no pudo convocar al equipo, así que se mantienen los expertos y las "
+                              "preguntas predeterminados. Motivo: ") +
+                         reason);
+        }
+        AppLocalizations::setCurrent(QStringLiteral("en"));
+        // A reply that is read, even without usable experts, is no failure.
+        replies_["analysis"] = {R"({"experts":[],"questions":[]})"};
+        convene();
+        QVERIFY(!room()->analysisFailure);
+        QVERIFY(shown("roomAnalysisFailure").isEmpty());
     }
 
     void aStoredBlueprintReportsItsCountsWhileTheRoomIsShown() {
@@ -375,6 +480,17 @@ private:
         for (QWidget* widget : current_->findChildren<QWidget*>(QString::fromLatin1(name)))
             if (widget->isVisible()) result.append(widget);
         return result;
+    }
+    QString labelOf(const char* name) const {
+        const QList<QWidget*> widgets = shown(name);
+        auto* label = widgets.isEmpty() ? nullptr : qobject_cast<QLabel*>(widgets.first());
+        return label ? label->text() : QString();
+    }
+    QString snackText() const {
+        QWidget* window = body_ ? body_->window() : current_->window();
+        for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("snackBar")))
+            if (!label->isHidden()) return label->text();
+        return {};
     }
     void typeIdea(const QString& text) { find<QPlainTextEdit>("roomIdea")->setPlainText(text); }
     void click(const char* name) {

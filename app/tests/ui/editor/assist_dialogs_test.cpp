@@ -137,6 +137,7 @@ private slots:
 
     void functionSetsDialogFromCreateToApproval();
     void repairDialogAppliesFixesAndProposals();
+    void repairDialogIsCleanOnceAutoResolveFixedAll();
     void repairDialogWithoutAi();
     void repairDialogGoesToANodeOrAConnection();
     void repairDialogBuildsAThousandCardsAsItScrolls();
@@ -146,6 +147,7 @@ private slots:
 
 private:
     EditorController* editor() const { return demo_.state->editor(); }
+    static void expectClean(ResolveModelDialog* dialog);
 
     std::unique_ptr<VermiluxCore> core_;
     testing::DemoEditor demo_;
@@ -278,6 +280,7 @@ void AssistDialogsTest::repairDialogAppliesFixesAndProposals() {
              QStringLiteral("propuesta de IA aprobada"));
     QCOMPARE(labelText(dialog.get(), "resolveClean"),
              QStringLiteral("The model is clean: no errors or warnings."));
+    expectClean(dialog.get());
 
     // A request outstanding when the dialog closes lands nowhere.
     dialog->state()._autoResolverTodo();  // no judgments: nothing is sent
@@ -285,6 +288,54 @@ void AssistDialogsTest::repairDialogAppliesFixesAndProposals() {
     dialog->reject();
     dialog.reset();
     QCOMPARE(ai.pending(), 0);
+}
+
+// With nothing left to resolve the header says so in either language, and
+// offers nothing: no auto-resolve, no apply, no spent global proposal.
+void AssistDialogsTest::expectClean(ResolveModelDialog* dialog) {
+    QVERIFY(dialog->state().clean());
+    QCOMPARE(labelText(dialog, "resolveIntro"),
+             QStringLiteral("Validation found no issues: the model is clean."));
+    QVERIFY(!part<QPushButton>(dialog, "resolveAutoAll")->isVisible());
+    QVERIFY(!part<QLabel>(dialog, "resolveNoAi")->isVisible());
+    QVERIFY(!part<QPushButton>(dialog, "resolveApply")->isVisible());
+    QVERIFY(shown<QFrame>(dialog, "resolveGlobalCard").isEmpty());
+    QVERIFY(shown<QPushButton>(dialog, "proposalApprove").isEmpty());
+    AppLocalizations::setCurrent(QStringLiteral("es"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(dialog, &change);
+    QCOMPARE(labelText(dialog, "resolveIntro"),
+             QStringLiteral("La validación no encontró problemas: el modelo está limpio."));
+    QCOMPARE(labelText(dialog, "resolveClean"),
+             QStringLiteral("El modelo está limpio: sin errores ni advertencias."));
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+    QApplication::sendEvent(dialog, &change);
+}
+
+void AssistDialogsTest::repairDialogIsCleanOnceAutoResolveFixedAll() {
+    QString failure;
+    QVERIFY2(!testing::openRepairBlueprint(*demo_.state, &failure).isEmpty(), qPrintable(failure));
+    testing::ScriptedCompletion ai;
+    ResolveModelDialog dialog(demo_.view.get(), editor(), demo_.state.get(), ai.fn());
+    dialog.present();
+    QCOMPARE(labelText(&dialog, "resolveIntro").left(24), QStringLiteral("Validation found issues."));
+    part<QPushButton>(&dialog, "resolveAutoAll")->click();  // the two fixes, then the batch
+    QCOMPARE(ai.count(), 1);
+    ai.reply(QStringLiteral(R"({"explicacion":"Sobra","cambios":[{"op":"remove_node","node_id":"n7"}]})"));
+    QCOMPARE(shown<QFrame>(&dialog, "resolveGlobalCard").size(), 1);
+    shown<QPushButton>(&dialog, "proposalApprove").first()->click();
+    QTRY_COMPARE(labelText(&dialog, "resolveStatus"),
+                 QStringLiteral("AI proposal applied and re-validated."));
+    QCOMPARE(labelText(&dialog, "resolveClean"),
+             QStringLiteral("The model is clean: no errors or warnings."));
+    expectClean(&dialog);
+    dialog.reject();
+
+    // Opened on a clean model, and without AI: the same header.
+    ResolveModelDialog again(demo_.view.get(), editor(), demo_.state.get());
+    again.present();
+    expectClean(&again);
+    again.reject();
 }
 
 void AssistDialogsTest::repairDialogWithoutAi() {
