@@ -45,13 +45,14 @@ constexpr Text kNotRegular{
     "No es un archivo normal y no se lee: %1. Elige un archivo de paquete, no una carpeta, una tubería ni un "
     "dispositivo."};
 
-AppException notRegular(const QString& path) {
-    return AppException(LocalizedText::filled(kNotRegular, path).in(AppLocalizations::of()));
+NotRegularFileError notRegular(const QString& path) {
+    return NotRegularFileError(LocalizedText::filled(kNotRegular, path).in(AppLocalizations::of()));
 }
 
-// Opens the file for reading, refusing anything but a regular file before a
-// byte is read: a pipe with no writer would block the open itself for ever,
-// and a device reads without end.
+}  // namespace
+
+// A pipe with no writer would block the open itself for ever, and a device
+// reads without end: both are refused before a byte is read.
 void openRegular(QFile& file, const QString& path) {
 #ifndef Q_OS_WIN
     int fd = -1;
@@ -79,8 +80,6 @@ void openRegular(QFile& file, const QString& path) {
     if (file.isSequential()) throw notRegular(path);
 #endif
 }
-
-}  // namespace
 
 QByteArray readWholeFile(const QString& path) {
     const auto tooLarge = [] {

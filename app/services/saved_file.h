@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <optional>
+
+#include "common/core_exception.h"
 
 namespace vx::app {
 
@@ -16,6 +19,17 @@ std::optional<QString> replaceFileWith(const QString& path, const QByteArray& by
 // The largest file an import reads: a package inflates to at most 64 MiB,
 // and its central directory comes on top.
 constexpr qint64 kMaxImportFileBytes = 96LL * 1024 * 1024;
+
+// A chosen path that names a folder, a pipe or a device, not a file to read.
+class NotRegularFileError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// Opens `file` at `path` for reading; NotRegularFileError, in the language in
+// force, when it is not a regular file (refused before anything is read), and
+// AppException with the reason when it cannot be opened.
+void openRegular(QFile& file, const QString& path);
 
 // The whole file at `path`; AppException with the reason when it cannot be
 // opened or read, when it is not a regular file (a folder, a pipe or a

@@ -598,9 +598,14 @@ void EditorController::exportToFile(const QString& path) {
 }
 
 void EditorController::importFromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppException(QStringLiteral("No se pudo leer %1: %2").arg(path, file.errorString()));
+    QFile file;
+    try {
+        openRegular(file, path);
+    } catch (const NotRegularFileError&) {
+        throw;
+    } catch (const AppException& error) {
+        throw AppException(QStringLiteral("No se pudo leer %1: %2").arg(path, error.message()));
+    }
     const QByteArray bytes = file.readAll();
     Json object;
     try {

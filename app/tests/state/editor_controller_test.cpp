@@ -2,12 +2,14 @@
 // built in memory; store operations against the real core on a temporary
 // database, with a scripted host for the file dialogs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "core/vermilux_core.h"
+#include "services/saved_file.h"
 #include "state/editor_controller.h"
 #include "support/test_support.h"
 
@@ -767,6 +769,15 @@ TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
         EXPECT_TRUE(editor->dirty);
     }
     EXPECT_THROW(editor->importFromFile(folder.filePath(s("missing.json"))), AppException);
+    // A pipe nobody writes to would block the open for ever, a device reads
+    // without end: both are refused before anything is read.
+    const QString fifo = folder.filePath(s("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, s("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_THROW(editor->importFromFile(path), NotRegularFileError);
+        EXPECT_EQ(editor->blueprint.toJson(), before);
+    }
 
     EXPECT_THROW(editor->exportToFile(folder.filePath(s("no-such-folder/out.json"))), AppException);
     EXPECT_EQ(core->getProject(project.id).blueprints.size(), 1);
