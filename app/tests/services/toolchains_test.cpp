@@ -263,17 +263,16 @@ TEST_F(Toolchains, PythonIsDetectedByTheLauncherOrPythonOnWindows) {
         const char* name;
         QByteArray launcher;  // empty: no py on the search path
         QByteArray python;
-        bool detected;
-        std::optional<QString> version;
+        std::optional<QString> version;  // none: not detected
         bool pythonRan;
     };
+    const QString found = QStringLiteral("Python 3.12.4");
     const Case cases[] = {
-        {"the launcher answers", "echo 'Python 3.12.4'", "echo 'Python 2.7.18'", true,
-         QStringLiteral("Python 3.12.4"), false},
+        {"the launcher answers", "echo 'Python 3.12.4'", "echo 'Python 2.7.18'", found, false},
         {"no Python 3 for the launcher", "echo 'No suitable Python runtime found' >&2; exit 103",
-         "echo 'Python 3.12.4'", true, QStringLiteral("Python 3.12.4"), true},
-        {"no launcher", {}, "echo 'Python 3.12.4'", true, QStringLiteral("Python 3.12.4"), true},
-        {"neither", "exit 1", "exit 9009", false, std::nullopt, true},
+         "echo 'Python 3.12.4'", found, true},
+        {"no launcher", {}, "echo 'Python 3.12.4'", found, true},
+        {"neither", "exit 1", "exit 9009", std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +289,7 @@ TEST_F(Toolchains, PythonIsDetectedByTheLauncherOrPythonOnWindows) {
             catalog.detectAll(
                 &owner, [&](ToolchainCatalog d) { detected = std::move(d); }, DetectionSystem::windows);
             ASSERT_TRUE(QTest::qWaitFor([&] { return detected.has_value(); }, kToolchainWait));
-            EXPECT_EQ(detected->entries[0].detectado, c.detected);
+            EXPECT_EQ(detected->entries[0].detectado, c.version.has_value());
             EXPECT_EQ(detected->entries[0].versionDetectada, c.version);
             EXPECT_EQ(fakes.ran("python"), c.pythonRan);
             if (!c.launcher.isEmpty()) {
