@@ -192,6 +192,18 @@ const CatalogueSources& catalogueSources() {
     return sourcesInForce();
 }
 
+void setCatalogueSources(const CatalogueSources& sources) {
+    sourcesInForce() = sources;
+    forgetCatalogues();
+}
+
+void forgetCatalogues() {
+    builtInCopy<ToolchainCatalog>().reset();
+    builtInCopy<McpCatalog>().reset();
+    servedCopy<ToolchainCatalog>().reset();
+    servedCopy<McpCatalog>().reset();
+}
+
 DetectionSystem runningDetectionSystem() {
 #if defined(Q_OS_WIN)
     return DetectionSystem::windows;
@@ -207,17 +219,6 @@ QList<QStringList> detectionCommands(const QStringList& command, DetectionSystem
     const QStringList arguments = command.mid(1);
     return {QStringList{QStringLiteral("py"), QStringLiteral("-3")} + arguments,
             QStringList{QStringLiteral("python")} + arguments};
-}
-void setCatalogueSources(const CatalogueSources& sources) {
-    sourcesInForce() = sources;
-    forgetCatalogues();
-}
-
-void forgetCatalogues() {
-    builtInCopy<ToolchainCatalog>().reset();
-    builtInCopy<McpCatalog>().reset();
-    servedCopy<ToolchainCatalog>().reset();
-    servedCopy<McpCatalog>().reset();
 }
 
 ToolchainCatalog ToolchainCatalog::builtIn() {

@@ -91,7 +91,7 @@ public:
         const QString id = textOf(node, "id");
         const QString label = textOf(node, "label");
         setObjectName(QStringLiteral("diagram-node-") + id);
-        setAccessibleName(label);
+        if (accessibleName() != label) setAccessibleName(label);
         if (label != label_ || selected != selected_ || scale != scale_) update();
         label_ = label;
         selected_ = selected;
