@@ -77,6 +77,7 @@ timed "make test: rest of build" make -s build BUILD="$BUILD" JOBS="$JOBS"
 timed "stage format" stage format
 timed "stage includes" stage includes
 timed "stage unity" stage unity
+timed "stage windows" stage windows
 timed "stage tidy" stage tidy
 timed "stage ctest" stage ctest
 timed "stage asan (build+ctest)" stage asan

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test of the project, in stages: the source format, the include order
-# of the sources, the names of the files each unity unit merges, static analysis of the last commit's files, CTest, the core
+# of the sources, the names of the files each unity unit merges, the Windows
+# layer's syntax, static analysis of the last commit's files, CTest, the core
 # under ASan and UBSan, the core's concurrency tests under TSan, the fuzzers;
 # any failure, finding, sanitizer report, leak or fuzzer crash stops the run
 # with a non-zero status. The core's tests under ASan and UBSan and the
@@ -8,7 +9,7 @@
 # sanitizers once.
 #
 # VX_STAGES (default all) picks stages by name, comma-separated: format,
-# includes, unity, tidy, ctest, asan, tsan, fuzz. scripts/build-times.sh times them
+# includes, unity, windows, tidy, ctest, asan, tsan, fuzz. scripts/build-times.sh times them
 # one by one; asan and fuzz share their build, made by whichever runs first.
 #
 # The format gate checks every C++ file git tracks (*.cpp, *.h) against the
@@ -16,7 +17,7 @@
 set -euo pipefail
 BUILD="$1"; ASAN_BUILD="$2"; JOBS="$3"; FUZZ_RUNS="$4"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-STAGES=",${VX_STAGES:-format,includes,unity,tidy,ctest,asan,tsan,fuzz},"
+STAGES=",${VX_STAGES:-format,includes,unity,windows,tidy,ctest,asan,tsan,fuzz},"
 stage() { [[ "$STAGES" == *",$1,"* ]]; }
 
 # The core, its tests and the fuzzers with AddressSanitizer and UBSan (and the
@@ -58,6 +59,11 @@ fi
 if stage unity; then
 echo "== Unity units: the files merged into one unit declare no name twice"
 python3 "$ROOT/scripts/check-unity.py" "$BUILD"
+fi
+
+if stage windows; then
+echo "== Windows layer: syntax against MinGW-w64's headers, resources through windres"
+bash "$ROOT/scripts/check-windows.sh" "$JOBS"
 fi
 
 if stage tidy; then

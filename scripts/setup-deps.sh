@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick dbus gnome-keyring libsecret-1-0 clang-format openssl
   fonts-noto-color-emoji
   libxml2-utils python3
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 )
 
 missing=()

@@ -144,6 +144,7 @@ void loadCatalog(QNetworkAccessManager* network, const QString& path, bool limit
 struct Detections {
     ToolchainCatalog catalog;
     QList<QStringList> commands;
+    DetectionSystem system = DetectionSystem::other;
     QList<QList<int>> entriesOf;  // per command, the entries naming it
     qsizetype next = 0;           // the first command not started yet
     int running = 0;
@@ -151,26 +152,37 @@ struct Detections {
     QPointer<QObject> context;
 };
 
+void startDetections(const std::shared_ptr<Detections>& pending);
+
+// Runs the system's forms of command `c` from the `form`th on, until one
+// exits with 0; the last form's outcome is the command's.
+void runDetection(const std::shared_ptr<Detections>& pending, qsizetype c, qsizetype form) {
+    const QList<QStringList> forms = detectionCommands(pending->commands[c], pending->system);
+    const QStringList& command = forms[form];
+    runChild(command.first(), command.mid(1), childLimits().detectMillis, pending->context,
+             [pending, c, form, count = forms.size()](const ChildResult& result) {
+                 if ((!result.ran || result.exitCode != 0) && form + 1 < count) {
+                     runDetection(pending, c, form + 1);
+                     return;
+                 }
+                 --pending->running;
+                 if (result.ran)
+                     for (const int i : pending->entriesOf[c])
+                         applyDetection(pending->catalog.entries[i], result.exitCode, result.out, result.err);
+                 if (pending->next < pending->commands.size()) {
+                     startDetections(pending);
+                 } else if (pending->running == 0) {
+                     pending->done(std::move(pending->catalog));
+                 }
+             });
+}
+
 // Starts commands while fewer than the most run; each one that ends starts
 // the next, and the last to end hands the catalogue over.
 void startDetections(const std::shared_ptr<Detections>& pending) {
     while (pending->running < kDetectionsAtOnce && pending->next < pending->commands.size()) {
-        const qsizetype c = pending->next++;
         ++pending->running;
-        const QStringList& command = pending->commands[c];
-        runChild(command.first(), command.mid(1), childLimits().detectMillis, pending->context,
-                 [pending, c](const ChildResult& result) {
-                     --pending->running;
-                     if (result.ran)
-                         for (const int i : pending->entriesOf[c])
-                             applyDetection(pending->catalog.entries[i], result.exitCode, result.out,
-                                            result.err);
-                     if (pending->next < pending->commands.size()) {
-                         startDetections(pending);
-                     } else if (pending->running == 0) {
-                         pending->done(std::move(pending->catalog));
-                     }
-                 });
+        runDetection(pending, pending->next++, 0);
     }
 }
 
@@ -179,6 +191,7 @@ void startDetections(const std::shared_ptr<Detections>& pending) {
 const CatalogueSources& catalogueSources() {
     return sourcesInForce();
 }
+
 void setCatalogueSources(const CatalogueSources& sources) {
     sourcesInForce() = sources;
     forgetCatalogues();
@@ -189,6 +202,23 @@ void forgetCatalogues() {
     builtInCopy<McpCatalog>().reset();
     servedCopy<ToolchainCatalog>().reset();
     servedCopy<McpCatalog>().reset();
+}
+
+DetectionSystem runningDetectionSystem() {
+#if defined(Q_OS_WIN)
+    return DetectionSystem::windows;
+#else
+    return DetectionSystem::other;
+#endif
+}
+
+QList<QStringList> detectionCommands(const QStringList& command, DetectionSystem system) {
+    if (system != DetectionSystem::windows || command.isEmpty() ||
+        command.first() != QStringLiteral("python3"))
+        return {command};
+    const QStringList arguments = command.mid(1);
+    return {QStringList{QStringLiteral("py"), QStringLiteral("-3")} + arguments,
+            QStringList{QStringLiteral("python")} + arguments};
 }
 
 ToolchainCatalog ToolchainCatalog::builtIn() {
@@ -225,9 +255,11 @@ void ToolchainCatalog::load(QNetworkAccessManager* network, QObject* context,
                                   });
 }
 
-void ToolchainCatalog::detectAll(QObject* context, std::function<void(ToolchainCatalog)> done) const {
+void ToolchainCatalog::detectAll(QObject* context, std::function<void(ToolchainCatalog)> done,
+                                 DetectionSystem system) const {
     auto pending = std::make_shared<Detections>();
     pending->catalog = *this;
+    pending->system = system;
     pending->done = std::move(done);
     pending->context = context;
     // Entries that name the same command share one run of it.

@@ -68,6 +68,16 @@ void setCatalogueSources(const CatalogueSources& sources);
 // Drops the catalogues kept for the process (the next load reads again).
 void forgetCatalogues();
 
+// The systems whose detection commands differ.
+enum class DetectionSystem { windows, other };
+// The system the app runs on.
+DetectionSystem runningDetectionSystem();
+// What a catalogue's detection command runs on `system`, tried in order until
+// one exits with 0. Windows installs Python with the py launcher and
+// python, never python3: "python3 …" runs there as "py -3 …", then
+// "python …". Every other command runs as it stands.
+QList<QStringList> detectionCommands(const QStringList& command, DetectionSystem system);
+
 class ToolchainCatalog;
 class McpCatalog;
 template <class Catalog>
@@ -101,11 +111,14 @@ public:
                      std::function<void(CatalogLoad<ToolchainCatalog>)> done);
 
     // Runs each distinct detection command once, at most four at a time,
-    // and gives its result to every entry naming it; `done` gets the
-    // catalogue with the results once all have ended. Never fails.
-    void detectAll(QObject* context, std::function<void(ToolchainCatalog)> done) const;
+    // in the form `system` has for it, and gives its result to every entry
+    // naming it; `done` gets the catalogue with the results once all have
+    // ended. Never fails.
+    void detectAll(QObject* context, std::function<void(ToolchainCatalog)> done,
+                   DetectionSystem system = runningDetectionSystem()) const;
 
-    // Whether this entry's command may run here.
+    // Whether this entry's command may run here: the catalogue's own
+    // command, whatever form the system runs it in.
     bool mayDetect(const Toolchain& toolchain) const;
 };
 

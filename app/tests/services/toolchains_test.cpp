@@ -217,6 +217,92 @@ TEST_F(Toolchains, DetectionOutcomes) {
     }
 }
 
+// Windows has no python3 after an install of Python: the py launcher, then
+// python, stand in for it there; elsewhere every command runs as it stands.
+TEST(DetectionCommands, EachSystemRunsItsOwnForm) {
+    using L = QList<QStringList>;
+    const QStringList python{"python3", "--version"};
+    struct Case {
+        const char* name;
+        QStringList command;
+        DetectionSystem system;
+        L expected;
+    };
+    const Case cases[] = {
+        {"python on Windows", python, DetectionSystem::windows,
+         L{{"py", "-3", "--version"}, {"python", "--version"}}},
+        {"python elsewhere", python, DetectionSystem::other, L{python}},
+        {"its arguments kept",
+         {"python3", "-c", "x"},
+         DetectionSystem::windows,
+         L{{"py", "-3", "-c", "x"}, {"python", "-c", "x"}}},
+        {"another tool on Windows", {"git", "--version"}, DetectionSystem::windows, L{{"git", "--version"}}},
+        {"a path, not the name",
+         {"C:/Python/python3", "--version"},
+         DetectionSystem::windows,
+         L{{"C:/Python/python3", "--version"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detectionCommands(c.command, c.system), c.expected);
+    }
+#if defined(Q_OS_WIN)
+    EXPECT_EQ(runningDetectionSystem(), DetectionSystem::windows);
+#else
+    EXPECT_EQ(runningDetectionSystem(), DetectionSystem::other);
+#endif
+}
+
+// The Windows form runs through the same built-in rule as the catalogue's
+// command: the launcher first, python when the launcher fails.
+TEST_F(Toolchains, PythonIsDetectedByTheLauncherOrPythonOnWindows) {
+    const QByteArray python =
+        R"([{"id":"python","nombre":"Python 3","para":"p","detectar":["python3","--version"]}])";
+    fakes.add("python3", "echo 'Python 3.11.2'");
+    struct Case {
+        const char* name;
+        QByteArray launcher;  // empty: no py on the search path
+        QByteArray python;
+        std::optional<QString> version;  // none: not detected
+        bool pythonRan;
+    };
+    const QString found = QStringLiteral("Python 3.12.4");
+    const Case cases[] = {
+        {"the launcher answers", "echo 'Python 3.12.4'", "echo 'Python 2.7.18'", found, false},
+        {"no Python 3 for the launcher", "echo 'No suitable Python runtime found' >&2; exit 103",
+         "echo 'Python 3.12.4'", found, true},
+        {"no launcher", {}, "echo 'Python 3.12.4'", found, true},
+        {"neither", "exit 1", "exit 9009", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(fakes.filePath("py"));
+        QFile::remove(fakes.filePath("python.args"));
+        if (!c.launcher.isEmpty()) fakes.add("py", c.launcher);
+        fakes.add("python", c.python);
+        for (const bool served : {false, true}) {
+            SCOPED_TRACE(served ? "served" : "built in");
+            ToolchainCatalog catalog = ToolchainCatalog::parse(python);
+            catalog.served = served;
+            catalog.builtInCommands = {QStringList{"python3", "--version"}};
+            std::optional<ToolchainCatalog> detected;
+            catalog.detectAll(
+                &owner, [&](ToolchainCatalog d) { detected = std::move(d); }, DetectionSystem::windows);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return detected.has_value(); }, kToolchainWait));
+            EXPECT_EQ(detected->entries[0].detectado, c.version.has_value());
+            EXPECT_EQ(detected->entries[0].versionDetectada, c.version);
+            EXPECT_EQ(fakes.ran("python"), c.pythonRan);
+            if (!c.launcher.isEmpty()) {
+                EXPECT_EQ(fakes.arguments("py"), (QStringList{"-3", "--version"}));
+            }
+        }
+    }
+    EXPECT_FALSE(fakes.ran("python3"));
+    // Elsewhere python3 itself runs.
+    EXPECT_TRUE(detect(ToolchainCatalog::parse(python)).entries[0].detectado);
+    EXPECT_TRUE(fakes.ran("python3"));
+}
+
 TEST_F(Toolchains, ServedCommandsRunOnlyWhenBuiltIn) {
     fake.route(
         "/datos/entornos.json",

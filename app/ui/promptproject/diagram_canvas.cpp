@@ -24,17 +24,114 @@ constexpr Text kZoomOut{"Zoom out", "Alejar"};
 constexpr Text kZoomIn{"Zoom in", "Acercar"};
 constexpr Text kFit{"Fit diagram", "Ajustar diagrama"};
 constexpr double kBarHeight = 36;
+// A box reaching this far past the viewport is cut there, off screen, so its
+// widget geometry stays within int whatever the document's sizes.
+constexpr double kBoxReach = 1 << 16;
+
+// A box's widget geometry: cut to the reach, in whole pixels so that a
+// 1-wide border stays one crisp pixel; empty when nothing of it is within.
+QRect boxGeometry(const QRectF& box, const QRectF& reach) {
+    const auto within = [](double value, double low, double high) {
+        return std::isnan(value) ? low : std::clamp(value, low, high);
+    };
+    const double left = within(box.left(), reach.left(), reach.right());
+    const double right = within(box.right(), reach.left(), reach.right());
+    const double top = within(box.top(), reach.top(), reach.bottom());
+    const double bottom = within(box.bottom(), reach.top(), reach.bottom());
+    if (!(left < right && top < bottom)) return {};
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect();
+}
+
+// The label in at most two lines, the second cut with an ellipsis.
+QString boxLabel(const QString& label, const QFontMetrics& metrics, double width) {
+    if (metrics.horizontalAdvance(label) <= width) return label;
+    int cut = int(label.size());
+    while (cut > 0 && metrics.horizontalAdvance(label.left(cut)) > width)
+        --cut;
+    const int space = int(label.left(cut).lastIndexOf(QLatin1Char(' ')));
+    if (space > 0) cut = space;
+    const QString first = label.left(std::max(cut, 1));
+    const QString second = metrics.elidedText(label.mid(first.size()).trimmed(), Qt::ElideRight, int(width));
+    return second.isEmpty() ? first : first + QLatin1Char('\n') + second;
+}
 
 }  // namespace
+
+// The gesture layer: every press, move and release of the canvas, and the
+// painter of the background and the edges under the boxes.
+class DiagramCanvas::Viewport : public QWidget {
+public:
+    explicit Viewport(DiagramCanvas* canvas) : QWidget(canvas), canvas_(canvas) {
+        setCursor(Qt::SizeAllCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        EdgePainter::paint(painter, size(), canvas_->_items("nodes"), canvas_->_items("edges"),
+                           canvas_->scale_, canvas_->pan_);
+    }
+    void mousePressEvent(QMouseEvent* event) override { canvas_->press(*event); }
+    void mouseMoveEvent(QMouseEvent* event) override { canvas_->move(*event); }
+    void mouseReleaseEvent(QMouseEvent*) override { canvas_->release(); }
+
+private:
+    DiagramCanvas* canvas_;
+};
+
+// One node's box; the pointer passes through it to the gesture layer.
+class DiagramCanvas::NodeBox : public QWidget {
+public:
+    explicit NodeBox(QWidget* viewport) : QWidget(viewport) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setCursor(Qt::SizeAllCursor);
+    }
+
+    void present(const Json& node, bool selected, double scale, const QRect& geometry) {
+        const QString id = textOf(node, "id");
+        const QString label = textOf(node, "label");
+        setObjectName(QStringLiteral("diagram-node-") + id);
+        if (accessibleName() != label) setAccessibleName(label);
+        if (label != label_ || selected != selected_ || scale != scale_) update();
+        label_ = label;
+        selected_ = selected;
+        scale_ = scale;
+        setGeometry(geometry);
+        if (isHidden()) show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        const double border = selected_ ? 2 : 1;
+        painter.setPen(QPen(selected_ ? theme::kAccent : kNodeBorder, border));
+        painter.setBrush(kNodeFill);
+        painter.drawRoundedRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2), 6, 6);
+        QFont font = uiFont(14);
+        font.setPixelSize(std::max(1, int(std::lround(14 * scale_))));
+        painter.setFont(font);
+        const QRectF inner = box.adjusted(6, 4, -6, -4);
+        painter.setPen(theme::kText);
+        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap,
+                         boxLabel(label_, QFontMetrics(font), inner.width()));
+    }
+
+private:
+    QString label_;
+    bool selected_ = false;
+    double scale_ = 1;
+};
 
 DiagramCanvas::DiagramCanvas(const Json& diagram, MoveCallback onMove, QWidget* parent)
     : QWidget(parent),
       diagram_(diagram),
       onMove_(std::move(onMove)),
+      viewport_(new Viewport(this)),
       zoomBar_(new QWidget(this)),
       zoomText_(new QLabel(zoomBar_)) {
-    setCursor(Qt::SizeAllCursor);
-    setMouseTracking(false);
+    viewport_->setObjectName(QStringLiteral("diagram-viewport-") + textOf(diagram_, "id"));
     zoomBar_->setObjectName(QStringLiteral("diagram-zoom-bar"));
     zoomBar_->setAttribute(Qt::WA_StyledBackground);
     zoomBar_->setStyleSheet(QStringLiteral("QWidget#diagram-zoom-bar { background: %1; border-radius: 8px; }")
@@ -58,14 +155,16 @@ DiagramCanvas::DiagramCanvas(const Json& diagram, MoveCallback onMove, QWidget* 
     connect(in, &QToolButton::clicked, this, [this] { _zoom(1.25); });
     connect(fit, &QToolButton::clicked, this, [this] {
         _fit();
-        update();
+        refresh();
     });
     updateZoomLabel();
+    placeBoxes();
 }
 
 void DiagramCanvas::setDiagram(const Json& diagram) {
     diagram_ = diagram;
-    update();
+    viewport_->setObjectName(QStringLiteral("diagram-viewport-") + textOf(diagram_, "id"));
+    refresh();
 }
 
 QList<Json> DiagramCanvas::_items(const char* key) const {
@@ -96,6 +195,7 @@ void DiagramCanvas::_fit() {
     pan_ = QPointF(w / 2, h / 2 + kBarHeight) - bounds.center() * scale_;
     fitted_ = true;
     updateZoomLabel();
+    placeBoxes();
 }
 
 void DiagramCanvas::_zoom(double factor) {
@@ -104,7 +204,7 @@ void DiagramCanvas::_zoom(double factor) {
     scale_ = std::clamp(scale_ * factor, 0.05, 3.0);
     pan_ = centre - point * scale_;
     updateZoomLabel();
-    update();
+    refresh();
 }
 
 std::optional<QString> DiagramCanvas::_hit(const QPointF& position) const {
@@ -139,72 +239,58 @@ void DiagramCanvas::updateZoomLabel() {
     zoomBar_->move(width() - zoomBar_->width() - 6, 4);
 }
 
-void DiagramCanvas::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    updateZoomLabel();
+void DiagramCanvas::refresh() {
+    fitIfNeeded();
+    placeBoxes();
+    viewport_->update();
 }
 
-void DiagramCanvas::paintEvent(QPaintEvent*) {
-    fitIfNeeded();
-    QPainter painter(this);
+void DiagramCanvas::placeBoxes() {
     const QList<Json> nodes = _items("nodes");
-    EdgePainter::paint(painter, size(), nodes, _items("edges"), scale_, pan_);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = uiFont(14);
-    font.setPixelSize(std::max(1, int(std::lround(14 * scale_))));
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    for (const Json& node : nodes) {
-        // Whole pixels, so a 1-wide border stays one crisp pixel.
-        const QRectF box = boxOf(node).toAlignedRect();
-        const bool selected = selected_ && *selected_ == textOf(node, "id");
-        const double border = selected ? 2 : 1;
-        painter.setPen(QPen(selected ? theme::kAccent : kNodeBorder, border));
-        painter.setBrush(kNodeFill);
-        painter.drawRoundedRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2), 6, 6);
-        // At most two lines, the second cut with an ellipsis.
-        const QRectF inner = box.adjusted(6, 4, -6, -4);
-        const QString label = textOf(node, "label");
-        QString first = label;
-        QString second;
-        if (metrics.horizontalAdvance(label) > inner.width()) {
-            int cut = label.size();
-            while (cut > 0 && metrics.horizontalAdvance(label.left(cut)) > inner.width())
-                --cut;
-            const int space = label.left(cut).lastIndexOf(QLatin1Char(' '));
-            if (space > 0) cut = space;
-            first = label.left(std::max(cut, 1));
-            second =
-                metrics.elidedText(label.mid(first.size()).trimmed(), Qt::ElideRight, int(inner.width()));
-        }
-        painter.setPen(theme::kText);
-        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap,
-                         second.isEmpty() ? first : first + QLatin1Char('\n') + second);
+    while (boxes_.size() > nodes.size())
+        delete boxes_.takeLast();
+    while (boxes_.size() < nodes.size())
+        boxes_.append(new NodeBox(viewport_));
+    const QRectF reach = QRectF(viewport_->rect()).adjusted(-kBoxReach, -kBoxReach, kBoxReach, kBoxReach);
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const bool selected = selected_ && *selected_ == textOf(nodes[i], "id");
+        const QRect geometry = boxGeometry(boxOf(nodes[i]), reach);
+        boxes_[i]->present(nodes[i], selected, scale_, geometry);
     }
 }
 
-void DiagramCanvas::mousePressEvent(QMouseEvent* event) {
-    dragPosition_ = event->globalPosition();
-    dragged_ = _hit(event->position());
-    selected_ = dragged_;
-    update();
+void DiagramCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    viewport_->setGeometry(rect());
+    updateZoomLabel();
+    refresh();
 }
 
-void DiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF now = event->globalPosition();
+void DiagramCanvas::press(const QMouseEvent& event) {
+    dragPosition_ = event.globalPosition();
+    dragged_ = _hit(event.position());
+    selected_ = dragged_;
+    placeBoxes();
+}
+
+void DiagramCanvas::move(const QMouseEvent& event) {
+    const QPointF now = event.globalPosition();
     const QPointF delta = dragPosition_ ? now - *dragPosition_ : QPointF();
     dragPosition_ = now;
     if (!dragged_) {
         pan_ += delta;
-        update();
+        placeBoxes();
+        viewport_->update();
         return;
     }
     if (onMove_) onMove_(*dragged_, delta.x() / scale_, delta.y() / scale_);
 }
 
-void DiagramCanvas::mouseReleaseEvent(QMouseEvent*) {
+void DiagramCanvas::release() {
     dragPosition_.reset();
     dragged_.reset();
+    // A fit put off by the drag happens now.
+    refresh();
 }
 
 }  // namespace vx::app::pp

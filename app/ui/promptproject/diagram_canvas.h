@@ -2,6 +2,11 @@
 // node selection and dragging. The canvas never changes the document: a drag
 // reports the deltas in diagram units through the move callback, and the
 // owner hands the moved diagram back with setDiagram.
+//
+// The gesture layer ("diagram-viewport-" + diagram id) fills the canvas and
+// paints the edges; each node box is a child widget of it ("diagram-node-" +
+// node id, named by its label for assistive tools) that takes no pointer
+// input, so tests and screen readers find every box by its key.
 #pragma once
 
 #include <QPointF>
@@ -39,14 +44,19 @@ public:
     QRectF boxOf(const Json& node) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Viewport;
+    class NodeBox;
+
+    void press(const QMouseEvent& event);
+    void move(const QMouseEvent& event);
+    void release();
     void fitIfNeeded();
+    // Fits when due, then sets every box to the view and repaints.
+    void refresh();
+    void placeBoxes();
     void updateZoomLabel();
 
     Json diagram_;
@@ -59,6 +69,8 @@ private:
     std::optional<QPointF> dragPosition_;
     std::optional<QString> dragged_;
     std::optional<QString> selected_;
+    Viewport* viewport_;
+    QList<NodeBox*> boxes_;  // one per node, in node order
     QWidget* zoomBar_;
     QLabel* zoomText_;
 };

@@ -647,7 +647,7 @@ TEST(EvaluationTest, TestingAreaCountsDistinctNamedRequirements) {
     }
     EXPECT_EQ(area_score(evaluate(document), "testing"), 85);
     EXPECT_EQ(area_note(evaluate(document), "testing"), "4 caso(s), 2 requerimiento(s) cubierto(s)");
-    document.testing.strategy = " ";  // earns the bonus though rule 51 calls it missing
+    document.testing.strategy = " ";  // earns the bonus though testing.strategy.missing flags it
     EXPECT_EQ(area_score(evaluate(document), "testing"), 100);
     document.requirements.clear();
     EXPECT_EQ(area_score(evaluate(document), "testing"), 100);

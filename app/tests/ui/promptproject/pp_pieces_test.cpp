@@ -1,12 +1,15 @@
 // The design-document screen's pieces on their own: the form controls'
 // re-synchronisation rules, the list piece's add and remove, the dropdown's
-// shown value, the diagram canvas's fit, zoom, hit test and drag, the edge
-// geometry, the score card's chips and the measured labels.
+// shown value, the diagram canvas's fit, zoom, hit test, drag and the keys of
+// its viewport and node boxes, the edge geometry, the score card's chips and
+// the measured labels.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
@@ -178,7 +181,8 @@ private slots:
     }
 
     void dragMovesByScreenPixelsOverScale() {
-        const Json diagram = {{"nodes", Json::array({{{"id", "a"}, {"x", 0}, {"y", 0}},
+        const Json diagram = {{"id", "d"},
+                              {"nodes", Json::array({{{"id", "a"}, {"x", 0}, {"y", 0}},
                                                      {{"id", "b"}, {"x", 4000}, {"y", 0}}})}};
         QList<std::tuple<QString, double, double>> moves;
         DiagramCanvas canvas(diagram, [&](const QString& id, double dx, double dy) {
@@ -187,16 +191,78 @@ private slots:
         canvas.resize(600, 360);
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        // The gesture layer takes the pointer, over the boxes too.
+        auto* viewport = canvas.findChild<QWidget*>(QStringLiteral("diagram-viewport-d"));
+        QVERIFY(viewport);
         const QPoint at = canvas.boxOf(diagram["nodes"][0]).center().toPoint();
-        QTest::mousePress(&canvas, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
         QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(10, 0)),
-                         canvas.mapToGlobal(QPointF(at + QPoint(10, 0))), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(&canvas, &move);
-        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at + QPoint(10, 0));
+                         viewport->mapToGlobal(QPointF(at + QPoint(10, 0))), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(10, 0));
         QCOMPARE(moves.size(), 1);
         QCOMPARE(std::get<0>(moves[0]), QStringLiteral("a"));
         QCOMPARE(std::get<1>(moves[0]), 10 / canvas.scale());
         QCOMPARE(canvas.selectedNode(), std::optional<QString>(QStringLiteral("a")));
+    }
+
+    // Tests and assistive tools find the gesture layer and every node box by
+    // its key; each box stands where the node is drawn and follows pan, zoom,
+    // moves and removals.
+    void viewportAndNodeBoxesCarryTheirKeys() {
+        const auto node = [](const char* id, const char* label, int x, int y) {
+            return Json{{"id", id}, {"label", label}, {"x", x}, {"y", y}};
+        };
+        Json diagram = {{"id", "dg-7"},
+                        {"nodes", Json::array({node("api", "API", 0, 0), node("db", "Database", 260, 0),
+                                               node("ui", "Web client", 130, 140)})}};
+        DiagramCanvas canvas(diagram, nullptr);
+        canvas.setObjectName(QStringLiteral("diagram-canvas-dg-7"));
+        canvas.resize(700, 400);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+        auto* viewport = canvas.findChild<QWidget*>(QStringLiteral("diagram-viewport-dg-7"));
+        QVERIFY(viewport);
+        QCOMPARE(viewport->geometry(), canvas.rect());
+        const auto boxesAt = [&](const Json& diagram) {
+            for (const Json& n : diagram["nodes"]) {
+                const QString id = QString::fromStdString(n["id"].get<std::string>());
+                auto* box = canvas.findChild<QWidget*>(QStringLiteral("diagram-node-") + id);
+                QVERIFY2(box, qPrintable(id));
+                QCOMPARE(box->parentWidget(), viewport);
+                QCOMPARE(box->geometry(), canvas.boxOf(n).toAlignedRect());
+                QCOMPARE(box->accessibleName(), QString::fromStdString(n["label"].get<std::string>()));
+            }
+        };
+        boxesAt(diagram);
+        QCOMPARE(canvas.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^diagram-node-"))).size(),
+                 3);
+
+        // Assistive tools reach each box, by its label, under the viewport.
+        QAccessibleInterface* layer = QAccessible::queryAccessibleInterface(viewport);
+        QVERIFY(layer);
+        QStringList names;
+        for (int i = 0; i < layer->childCount(); ++i)
+            names.append(layer->child(i)->text(QAccessible::Name));
+        QCOMPARE(names, (QStringList{"API", "Database", "Web client"}));
+
+        // The pointer passes through a box to the gesture layer.
+        const QPoint onDb = canvas.boxOf(diagram["nodes"][1]).center().toPoint();
+        QCOMPARE(viewport->childAt(onDb), nullptr);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, onDb);
+        QCOMPARE(canvas.selectedNode(), std::optional<QString>(QStringLiteral("db")));
+
+        canvas._zoom(1.25);
+        boxesAt(diagram);
+        diagram["nodes"][2]["x"] = 400;
+        canvas.setDiagram(diagram);
+        boxesAt(diagram);
+        diagram["nodes"].erase(1);
+        canvas.setDiagram(diagram);
+        boxesAt(diagram);
+        QVERIFY(!canvas.findChild<QWidget*>(QStringLiteral("diagram-node-db")));
     }
 
     void edgeGeometry() {
