@@ -1,7 +1,10 @@
 #include "application.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <thread>
 
 #include "engine.h"
 #include "main_window.h"
@@ -45,6 +48,14 @@ int run_main_window(std::vector<std::string> arguments, const QString& executabl
     // A window closed in that pass has ended the app already.
     if (window.window_handle() != nullptr) QApplication::exec();
     return 0;
+}
+
+void end_process_after(std::chrono::milliseconds grace, int exit_code) {
+    std::thread([grace, exit_code] {
+        std::this_thread::sleep_for(grace);
+        std::fflush(nullptr);
+        std::_Exit(exit_code);
+    }).detach();
 }
 
 }  // namespace vx::runner

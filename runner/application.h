@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,15 @@ public:
 // window closes. Returns 0 then, or 1 (with the reason on standard error) when
 // the window cannot be created.
 int run_main_window(std::vector<std::string> arguments, const QString& executable_folder);
+
+// How long the toolkit's own teardown may take once the window has closed
+// and the app's work is done.
+inline constexpr std::chrono::milliseconds kExitGrace{1000};
+
+// Ends the process with `exit_code` after `grace`, from a thread of its own,
+// unless it has ended by then. The toolkit's teardown waits for every name
+// lookup it started, and a resolver that never answers would keep a closed
+// app alive for as long as its retries last.
+void end_process_after(std::chrono::milliseconds grace, int exit_code);
 
 }  // namespace vx::runner

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
+#include <thread>
 
 #include "application.h"
 
@@ -67,6 +70,36 @@ TEST(RunMainWindow, ExitsWithZeroOnceTheMainWindowIsClosed) {
     closer.start(0);
     EXPECT_EQ(run_main_window({"--flag"}, QStringLiteral(VX_RUNNER_FIXTURES_DIR "/working")), 0);
     EXPECT_TRUE(closed);
+}
+
+// Run as its own child, this test stands for a teardown that never ends, as
+// the toolkit's is while a name lookup waits on a resolver that does not
+// answer: the process still ends, with the app's exit code, soon after.
+TEST(EndProcessAfter, AStuckTeardownDoesNotKeepTheProcess) {
+    if (qEnvironmentVariableIsSet("VX_STUCK_TEARDOWN")) {
+        end_process_after(kExitGrace, 7);
+        std::this_thread::sleep_for(std::chrono::minutes(5));
+        return;
+    }
+    QProcess child;
+    QStringList environment = QProcess::systemEnvironment();
+    environment << QStringLiteral("VX_STUCK_TEARDOWN=1");
+    child.setEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=EndProcessAfter.AStuckTeardownDoesNotKeepTheProcess")});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(int(kExitGrace.count()) + 4000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 7);
+    EXPECT_GE(clock.elapsed(), kExitGrace.count());
 }
 
 }  // namespace
