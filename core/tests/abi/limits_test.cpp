@@ -292,9 +292,11 @@ TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
         {"payload first", import_payload_first},
         {"another member first", import_after_other_member},
     };
+    const std::string payload = R"({"project_id":")" + project + R"(","file":)" + file + "}";
+    const std::string deeper_payload = R"({"project_id":")" + project + R"(","file":)" + deeper + "}";
     for (const auto& [order, import] : orders) {
         SCOPED_TRACE(order);
-        const Json imported = data_of(import(R"({"project_id":")" + project + R"(","file":)" + file + "}"));
+        const Json imported = data_of(import(payload));
         EXPECT_NE(imported["id"], saved["id"]);
         EXPECT_EQ(imported["nodes"], saved["nodes"]);
         EXPECT_EQ(imported["connections"], saved["connections"]);
@@ -303,7 +305,7 @@ TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
                                                     R"("})"))["metadata"],
                   saved["metadata"]);
 
-        const std::string refused = import(R"({"project_id":")" + project + R"(","file":)" + deeper + "}");
+        const std::string refused = import(deeper_payload);
         EXPECT_NE(refused.find("recursion limit exceeded"), std::string::npos) << refused.substr(0, 200);
     }
 }
