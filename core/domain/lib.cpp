@@ -35,28 +35,22 @@ auto op_named(std::string_view op) {
 // payload members go into `payload`, their repeated keys recorded in
 // `repeats` when it is given, as the generic reading records them. It gives
 // true only where the generic reading would give the same op and payload: "op"
-// comes first and names an op `takes_op` takes, neither "op", "payload" nor a
-// payload member comes twice, and the whole text is well formed with the
-// nesting budget spent at the same brackets as there (outside what
-// `read_special` reads). Otherwise the generic reading answers alone, with its
-// messages.
+// comes first (or anywhere, with `op_may_follow`, for a special member whose
+// reading does not depend on the op) and names an op `takes_op` takes,
+// neither "op", "payload" nor a payload member comes twice, and the whole
+// text is well formed with the nesting budget spent at the same brackets as
+// there (outside what `read_special` reads). Otherwise the generic reading
+// answers alone, with its messages.
 template <class TakesOp, class ReadSpecial>
 bool read_request_of(std::string_view text, TakesOp takes_op, std::string_view special, Value& payload,
-                     json::RepeatedKeys* repeats, ReadSpecial read_special) {
+                     json::RepeatedKeys* repeats, ReadSpecial read_special, bool op_may_follow = false) {
     try {
         json::TextReader reader(text);
         if (reader.peek_blank() != '{') return false;
         reader.enter();
         reader.eat();
         bool first = true;
-        if (!reader.has_next_key(first)) return false;
-        reader.eat();
-        if (reader.parse_string() != "op") return false;
-        reader.parse_object_colon();
-        if (reader.peek_blank() != '"') return false;
-        reader.eat();
-        if (!takes_op(reader.parse_string())) return false;
-
+        bool op_seen = false;
         bool payload_seen = false;
         bool special_seen = false;
         std::string key;
@@ -64,8 +58,15 @@ bool read_request_of(std::string_view text, TakesOp takes_op, std::string_view s
             reader.eat();
             key.assign(reader.parse_string());
             reader.parse_object_colon();
-            // A later "op" would replace the first.
-            if (key == "op") return false;
+            if (key == "op") {
+                // A later "op" would replace the first.
+                if (op_seen || reader.peek_blank() != '"') return false;
+                op_seen = true;
+                reader.eat();
+                if (!takes_op(reader.parse_string())) return false;
+                continue;
+            }
+            if (!op_seen && !op_may_follow) return false;
             if (key != "payload") {
                 Value ignored;
                 reader.parse_value(ignored);
@@ -100,7 +101,7 @@ bool read_request_of(std::string_view text, TakesOp takes_op, std::string_view s
         reader.eat();
         reader.leave();
         reader.end();
-        return payload_seen && special_seen;
+        return op_seen && payload_seen && special_seen;
     } catch (const json::DecodeError&) {
         return false;
     }
@@ -149,17 +150,46 @@ std::optional<DocumentRequest<Document>> read_save_request(std::string_view text
 // blueprint.import with the nesting of its file counted from the blueprint
 // inside it, as a save counts from its document: what a save took, its export
 // file gives back, and the import of that file must take it too. Only the
-// wrapper's own bracket goes uncounted.
+// wrapper's own bracket goes uncounted, whatever the order of the request's
+// members, so the one count holds for every import.
 std::optional<Value> read_import_payload(std::string_view text) {
+    // Where "op" follows the payload, the members before it are only looked
+    // over, so a request of another op is not built as values here.
+    const auto first_op_is_import = [&] {
+        try {
+            json::TextReader reader(text);
+            if (reader.peek_blank() != '{') return false;
+            reader.enter();
+            reader.eat();
+            bool first = true;
+            while (reader.has_next_key(first)) {
+                reader.eat();
+                const bool op = reader.parse_string() == "op";
+                reader.parse_object_colon();
+                if (!op) {
+                    reader.skip_value();
+                    continue;
+                }
+                if (reader.peek_blank() != '"') return false;
+                reader.eat();
+                return reader.parse_string() == "blueprint.import";
+            }
+            return false;
+        } catch (const json::DecodeError&) {
+            return false;
+        }
+    };
+    if (!first_op_is_import()) return std::nullopt;
     Value payload;
-    const bool read =
-        read_request_of(text, op_named("blueprint.import"), "file", payload, nullptr,
-                        [](json::TextReader& reader, Value::object_t& members, std::string key) {
-                            const bool wrapper = reader.peek_blank() == '{';
-                            if (wrapper) reader.leave();
-                            reader.parse_value(members[std::move(key)]);
-                            if (wrapper) reader.enter();
-                        });
+    const bool read = read_request_of(
+        text, op_named("blueprint.import"), "file", payload, nullptr,
+        [](json::TextReader& reader, Value::object_t& members, std::string key) {
+            const bool wrapper = reader.peek_blank() == '{';
+            if (wrapper) reader.leave();
+            reader.parse_value(members[std::move(key)]);
+            if (wrapper) reader.enter();
+        },
+        true);
     if (!read) return std::nullopt;
     return payload;
 }

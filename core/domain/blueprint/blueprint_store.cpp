@@ -410,6 +410,9 @@ Blueprint load_blueprint_header(Storage& storage, std::string_view blueprint_id)
 }  // namespace
 
 Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
+    // The header, the nodes and the connections of one revision, whatever
+    // another connection saves meanwhile.
+    const ReadSnapshot snapshot(storage);
     Blueprint blueprint = load_blueprint_header(storage, blueprint_id);
 
     auto raw_nodes = read_node_rows(storage, blueprint_id);
@@ -421,6 +424,8 @@ Blueprint load_blueprint(Storage& storage, std::string_view blueprint_id) {
 }
 
 void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_id, std::string& out) {
+    // As load_blueprint: one revision's rows, in one read transaction.
+    const ReadSnapshot snapshot(storage);
     std::string metadata;
     const Blueprint header = read_header_rows(storage, blueprint_id, metadata);
     std::string metadata_reply;
@@ -587,67 +592,182 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
 namespace {
 
 // The statements over one table's rows of a blueprint (?1). `select` reads
-// rowid, id and then the columns a row's `same` compares, in rowid order;
-// `update` writes the columns of the row ?1 from ?2 on; `drop` deletes the
-// rows from the rowid ?2 on; `insert` writes a row whose id is ?1 and
-// blueprint ?2, its columns from ?3 on in `update`'s order.
+// the columns the table's loader reads, in its order, and then the rowid, in
+// rowid order; `update` writes the columns of the row ?1 from ?2 on; `drop`
+// deletes the rows from the rowid ?2 on; `insert` writes a row whose id is ?1
+// and blueprint ?2, its columns from ?3 on in `update`'s order.
 struct RowStatements {
     std::string_view select;
+    int rowid_column;
     std::string_view update;
     std::string_view drop;
     std::string_view insert;
 };
 
-// Leaves a blueprint's rows of one table holding `items` in order. The rows
-// are walked in rowid order (the list's order) beside the list: as long as
-// the ids agree, a row stays where it is and is rewritten only if a column
-// differs; from the first row whose id does not, every stored row goes and
-// the rest of the list is inserted, after the kept rows in rowid order. A save
-// that moves one node writes one row, and the rows end up as a delete of all
-// and an insert of the list would leave them, rowids aside.
-// `bind(statement, i, head...)` binds `head` and then item i's columns.
-template <class Item, class Same, class Bind>
-void write_rows(Storage& storage, const RowStatements& sql, std::string_view blueprint_id,
-                const std::vector<Item>& items, const Same& same, const Bind& bind) {
+constexpr RowStatements node_row_statements{
+    "SELECT id,kind,name,description,properties_json,x,y,parent_id,spec_json,rowid FROM nodes "
+    "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
+    9,
+    "UPDATE nodes SET kind=?2,name=?3,description=?4,properties_json=?5,x=?6,y=?7,parent_id=?8,"
+    "spec_json=?9 WHERE rowid=?1",
+    "DELETE FROM nodes WHERE blueprint_id=?1 AND rowid>=?2",
+    "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,parent_id,spec_json) "
+    "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)"};
+
+constexpr RowStatements connection_row_statements{
+    "SELECT id,source_id,target_id,kind,label,description,rowid FROM connections "
+    "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
+    6, "UPDATE connections SET source_id=?2,target_id=?3,kind=?4,label=?5,description=?6 WHERE rowid=?1",
+    "DELETE FROM connections WHERE blueprint_id=?1 AND rowid>=?2",
+    "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,description) "
+    "VALUES(?1,?2,?3,?4,?5,?6,?7)"};
+
+// What a write keeps, rewrites and drops of one table's stored rows.
+struct RowPlan {
     std::vector<std::pair<std::int64_t, std::size_t>> rewritten;  // rowid, list position
     std::size_t kept = 0;
     std::optional<std::int64_t> dropped_from;
+};
+
+// Walks a blueprint's rows of one table in rowid order (the list's order)
+// beside `items`: as long as the ids agree, a row stays where it is and is
+// rewritten only if a column differs; from the first row whose id does not,
+// every stored row goes and the rest of the list is inserted, after the kept
+// rows in rowid order. A save that moves one node writes one row, and the
+// rows end up as a delete of all and an insert of the list would leave them,
+// rowids aside.
+// Every row is also read as the loader reads it, since a write over rows that
+// no longer load fails as the load would: `examine(row, item, i, failed)`
+// takes the row's columns at once (a column of the wrong type fails here,
+// whatever the rows before it hold), keeps the first row that does not
+// convert in `failed`, raised once all rows are read, and tells whether the
+// row holds item i unchanged; `item` is null for a row that goes.
+template <class Item, class Examine>
+RowPlan plan_rows(Storage& storage, const RowStatements& sql, std::string_view blueprint_id,
+                  const std::vector<Item>& items, const Examine& examine) {
+    RowPlan plan;
+    std::exception_ptr unreadable;
     {
         SqlStatement query = storage.prepare_cached(sql.select);
         query.bind_all(blueprint_id);
         while (query.step()) {
             const Row row = query.row();
-            const std::int64_t rowid = row.int64(0);
-            if (kept == items.size() || !row.holds_text(1, items[kept].id)) {
-                // Every later row has a higher rowid and goes with this one.
-                dropped_from = rowid;
-                break;
+            const Item* item = nullptr;
+            if (!plan.dropped_from) {
+                if (plan.kept < items.size() && row.holds_text(0, items[plan.kept].id)) {
+                    item = &items[plan.kept];
+                } else {
+                    // Every later row has a higher rowid and goes with this one.
+                    plan.dropped_from = row.int64(sql.rowid_column);
+                }
             }
-            if (!same(row, items[kept], kept)) rewritten.emplace_back(rowid, kept);
-            ++kept;
+            const bool same = examine(row, item, plan.kept, unreadable);
+            if (item == nullptr) continue;
+            if (!same) plan.rewritten.emplace_back(row.int64(sql.rowid_column), plan.kept);
+            ++plan.kept;
         }
     }
+    if (unreadable) std::rethrow_exception(unreadable);
+    return plan;
+}
 
+// Writes what `plan` found to differ. `bind(statement, i, head...)` binds
+// `head` and then item i's columns.
+template <class Item, class Bind>
+void write_planned_rows(Storage& storage, const RowStatements& sql, std::string_view blueprint_id,
+                        const std::vector<Item>& items, const RowPlan& plan, const Bind& bind) {
     // One prepare for each statement over the whole list: a save of thousands
     // of nodes must not pay one per row. Ids never change in place, so a list
     // with one id twice fails at its insert as it always has.
-    if (!rewritten.empty()) {
+    if (!plan.rewritten.empty()) {
         SqlStatement update(storage.handle(), sql.update);
-        for (const auto& [rowid, i] : rewritten) {
+        for (const auto& [rowid, i] : plan.rewritten) {
             bind(update, i, rowid);
             update.run();
             update.reset();
         }
     }
-    if (dropped_from) storage.execute(sql.drop, blueprint_id, *dropped_from);
-    if (kept < items.size()) {
+    if (plan.dropped_from) storage.execute(sql.drop, blueprint_id, *plan.dropped_from);
+    if (plan.kept < items.size()) {
         SqlStatement insert(storage.handle(), sql.insert);
-        for (std::size_t i = kept; i < items.size(); ++i) {
+        for (std::size_t i = plan.kept; i < items.size(); ++i) {
             bind(insert, i, SqlStatement::Borrowed{items[i].id}, SqlStatement::Borrowed{blueprint_id});
             insert.run();
             insert.reset();
         }
     }
+}
+
+// A stored column as the loader reads it: the writer's own form reads back,
+// any other is read the full way, whose error is the loader's.
+void check_object_column(std::string_view text) {
+    if (!object_column_in_writer_form(text)) read_object_text(text);
+}
+
+void check_spec_column(std::string_view text) {
+    if (!spec_column_in_writer_form(text))
+        serialization_guard([&] { static_cast<void>(read_component_spec_column(text)); });
+}
+
+// Runs `check`, keeping its failure in `failed` unless one is kept already.
+template <class Check>
+void keep_first_failure(std::exception_ptr& failed, const Check& check) {
+    if (failed) return;
+    try {
+        check();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+}
+
+// A node row beside the node that takes its place, whose columns are written
+// from the texts given. A column that holds the node's own text is the
+// writer's and loads; any other is converted as node_from_raw converts it.
+struct NodeRowExamine {
+    const SpecTexts& spec_texts;
+    const std::vector<std::string>& properties_texts;
+
+    bool operator()(const Row& row, const Node* node, std::size_t i, std::exception_ptr& failed) const {
+        const NodeRow stored = read_node_row(row);
+        const bool same_kind = node != nullptr && stored.kind == kind_name(node->kind);
+        const bool same_properties = node != nullptr && stored.properties == properties_texts[i];
+        const bool same_spec = node != nullptr && stored.spec == optional_view(spec_texts[i]);
+        keep_first_failure(failed, [&] {
+            if (!same_kind) stored_kind<NodeKind>(stored.kind, read_node_kind, "invalid kind in DB: ");
+            if (!same_properties) check_object_column(stored.properties);
+            if (!same_spec && stored.spec) check_spec_column(*stored.spec);
+        });
+        return same_kind && same_properties && same_spec && stored.name == node->name &&
+               stored.description == node->description && row.holds_real(5, node->position.x) &&
+               row.holds_real(6, node->position.y) && stored.parent_id == optional_view(node->parent_id);
+    }
+};
+
+struct ConnectionRowExamine {
+    bool operator()(const Row& row, const Connection* connection, std::size_t,
+                    std::exception_ptr& failed) const {
+        const ConnectionRow stored = read_connection_row(row);
+        const bool same_kind = connection != nullptr && stored.kind == kind_name(connection->kind);
+        keep_first_failure(failed, [&] {
+            if (!same_kind)
+                stored_kind<ConnectionKind>(stored.kind, read_connection_kind,
+                                            "invalid connection kind in DB: ");
+        });
+        return same_kind && stored.source == connection->source && stored.target == connection->target &&
+               stored.label == optional_view(connection->label) &&
+               stored.description == connection->description;
+    }
+};
+
+// The stored graph read as a load reads it, with nothing built: the error of
+// its first row that does not load, in the loader's order, or nothing.
+void check_stored_graph(Storage& storage, std::string_view blueprint_id) {
+    const SpecTexts no_specs;
+    const std::vector<std::string> no_properties;
+    plan_rows(storage, node_row_statements, blueprint_id, std::vector<Node>{},
+              NodeRowExamine{no_specs, no_properties});
+    plan_rows(storage, connection_row_statements, blueprint_id, std::vector<Connection>{},
+              ConnectionRowExamine{});
 }
 
 }  // namespace
@@ -662,52 +782,31 @@ void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, co
         return text ? std::optional<Borrowed>(Borrowed{*text}) : std::nullopt;
     };
 
+    // Both tables are read before either is written, so rows that do not
+    // load leave nothing written.
+    const RowPlan node_plan = plan_rows(storage, node_row_statements, blueprint_id, nodes,
+                                        NodeRowExamine{spec_texts, properties_texts});
+    const RowPlan connection_plan =
+        plan_rows(storage, connection_row_statements, blueprint_id, connections, ConnectionRowExamine{});
+
     // Every text bound below outlives its row's run. Every node row goes in
     // before the first connection row.
-    write_rows(
-        storage,
-        {"SELECT rowid,id,kind,name,description,properties_json,x,y,parent_id,spec_json FROM nodes "
-         "WHERE rowid IN (SELECT rowid FROM nodes WHERE blueprint_id=?1) ORDER BY rowid",
-         "UPDATE nodes SET kind=?2,name=?3,description=?4,properties_json=?5,x=?6,y=?7,parent_id=?8,"
-         "spec_json=?9 WHERE rowid=?1",
-         "DELETE FROM nodes WHERE blueprint_id=?1 AND rowid>=?2",
-         "INSERT INTO nodes(id,blueprint_id,kind,name,description,properties_json,x,y,parent_id,spec_json) "
-         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)"},
-        blueprint_id, nodes,
-        [&](const Row& row, const Node& node, std::size_t i) {
-            return row.holds_text(2, kind_name(node.kind)) && row.holds_text(3, node.name) &&
-                   row.holds_text(4, node.description) && row.holds_text(5, properties_texts[i]) &&
-                   row.holds_real(6, node.position.x) && row.holds_real(7, node.position.y) &&
-                   row.holds_optional_text(8, optional_view(node.parent_id)) &&
-                   row.holds_optional_text(9, optional_view(spec_texts[i]));
-        },
-        [&](SqlStatement& statement, std::size_t i, const auto&... head) {
-            const Node& node = nodes[i];
-            statement.bind_all(head..., Borrowed{kind_name(node.kind)}, Borrowed{node.name},
-                               Borrowed{node.description}, Borrowed{properties_texts[i]}, node.position.x,
-                               node.position.y, borrowed(node.parent_id), borrowed(spec_texts[i]));
-        });
-    write_rows(
-        storage,
-        {"SELECT rowid,id,source_id,target_id,kind,label,description FROM connections "
-         "WHERE rowid IN (SELECT rowid FROM connections WHERE blueprint_id=?1) ORDER BY rowid",
-         "UPDATE connections SET source_id=?2,target_id=?3,kind=?4,label=?5,description=?6 WHERE rowid=?1",
-         "DELETE FROM connections WHERE blueprint_id=?1 AND rowid>=?2",
-         "INSERT INTO connections(id,blueprint_id,source_id,target_id,kind,label,description) "
-         "VALUES(?1,?2,?3,?4,?5,?6,?7)"},
-        blueprint_id, connections,
-        [](const Row& row, const Connection& connection, std::size_t) {
-            return row.holds_text(2, connection.source) && row.holds_text(3, connection.target) &&
-                   row.holds_text(4, kind_name(connection.kind)) &&
-                   row.holds_optional_text(5, optional_view(connection.label)) &&
-                   row.holds_text(6, connection.description);
-        },
-        [&](SqlStatement& statement, std::size_t i, const auto&... head) {
-            const Connection& connection = connections[i];
-            statement.bind_all(head..., Borrowed{connection.source}, Borrowed{connection.target},
-                               Borrowed{kind_name(connection.kind)}, borrowed(connection.label),
-                               Borrowed{connection.description});
-        });
+    write_planned_rows(storage, node_row_statements, blueprint_id, nodes, node_plan,
+                       [&](SqlStatement& statement, std::size_t i, const auto&... head) {
+                           const Node& node = nodes[i];
+                           statement.bind_all(head..., Borrowed{kind_name(node.kind)}, Borrowed{node.name},
+                                              Borrowed{node.description}, Borrowed{properties_texts[i]},
+                                              node.position.x, node.position.y, borrowed(node.parent_id),
+                                              borrowed(spec_texts[i]));
+                       });
+    write_planned_rows(storage, connection_row_statements, blueprint_id, connections, connection_plan,
+                       [&](SqlStatement& statement, std::size_t i, const auto&... head) {
+                           const Connection& connection = connections[i];
+                           statement.bind_all(head..., Borrowed{connection.source},
+                                              Borrowed{connection.target},
+                                              Borrowed{kind_name(connection.kind)},
+                                              borrowed(connection.label), Borrowed{connection.description});
+                       });
 }
 
 // ---- revisions and lists ----
@@ -721,6 +820,8 @@ Blueprint load_blueprint_version(Storage& storage, std::string_view blueprint_id
 }
 
 std::vector<BlueprintVersion> list_blueprint_versions(Storage& storage, std::string_view blueprint_id) {
+    // The list ends at the revision that was loaded.
+    const ReadSnapshot snapshot(storage);
     // Only proves that the current blueprint exists and reads.
     load_blueprint(storage, blueprint_id);
     return storage.query_all(
@@ -804,8 +905,9 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
                                       std::string_view summary, bool force) {
     WriteLock lock(storage);
     // The stored graph is replaced whole, so only the header is read as a
-    // blueprint: the graph's rows are only compared, column by column, with
-    // the new ones, and one over rows that no longer read replaces them.
+    // blueprint: the graph's rows are compared, column by column, with the
+    // new ones as they are written, and a row that does not load fails the
+    // save there with the loader's error.
     SavedRevision saved{load_blueprint_header(storage, blueprint_id), {}, {}, {}, {}};
     Blueprint& blueprint = saved.blueprint;
     if (document.name) blueprint.name = std::move(*document.name);
@@ -815,7 +917,11 @@ SavedRevision save_blueprint_revision(Storage& storage, std::string_view bluepri
     if (document.metadata) blueprint.metadata = std::move(*document.metadata);
 
     ValidationReport report = validate_blueprint(blueprint.nodes, blueprint.connections);
-    if (!force && !report.errors.empty()) throw CoreError::validation_failed(std::move(report.errors));
+    if (!force && !report.errors.empty()) {
+        // The stored blueprint is loaded before the new one is validated.
+        check_stored_graph(storage, blueprint.id);
+        throw CoreError::validation_failed(std::move(report.errors));
+    }
     saved.errors = std::move(report.errors);
     saved.warnings = std::move(report.warnings);
 

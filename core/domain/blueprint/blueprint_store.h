@@ -50,7 +50,9 @@ void write_stored_blueprint_reply(Storage& storage, std::string_view blueprint_i
 
 // The one writer of the node and connection rows: leaves the blueprint's rows
 // holding the lists in order, writing only the rows that differ from the
-// stored ones (see write_rows). Runs inside the caller's transaction.
+// stored ones (see plan_rows). Stored rows that do not load fail it, before
+// anything is written, with the error load_blueprint gives for them. Runs
+// inside the caller's transaction.
 void replace_blueprint_graph(Storage& storage, std::string_view blueprint_id, const std::vector<Node>& nodes,
                              const std::vector<Connection>& connections);
 // The same with the nodes' spec texts already written (write_node_spec_texts).

@@ -49,6 +49,8 @@ json::Value resolve_spec_proposal(Storage& storage, std::string_view blueprint_i
 
 json::Value build_component_context(Storage& storage, std::string_view blueprint_id,
                                     std::string_view node_id) {
+    // The blueprint and its project as one committed state.
+    const ReadSnapshot snapshot(storage);
     Blueprint blueprint = load_blueprint(storage, blueprint_id);
     const Node* node = find_node(blueprint, node_id);
     if (node == nullptr) throw CoreError::not_found("Nodo no encontrado: " + std::string(node_id));

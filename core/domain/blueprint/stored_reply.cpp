@@ -457,6 +457,21 @@ bool write_spec_column_reply(std::string_view stored, std::string& out) {
     return true;
 }
 
+bool spec_column_in_writer_form(std::string_view stored) {
+    thread_local SpecScratch scratch;
+    SpecPass pass(stored, scratch);
+    ContentSpans content;
+    Span status;
+    bool has_proposal = false;
+    ProposalSpans proposal;
+    return pass.spec(content, status, has_proposal, proposal);
+}
+
+bool object_column_in_writer_form(std::string_view stored) {
+    Canonical in(stored);
+    return in.free_object(1) && in.at_end();
+}
+
 bool write_object_column_reply(std::string_view stored, std::string& out) {
     Canonical in(stored);
     if (!in.free_object(1) || !in.at_end()) return false;

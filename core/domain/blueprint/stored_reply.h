@@ -21,4 +21,9 @@ bool write_spec_column_reply(std::string_view stored, std::string& out);
 // write_compact_sorted of the object read from it.
 bool write_object_column_reply(std::string_view stored, std::string& out);
 
+// Whether the column is in that form, with nothing written: what the two
+// writers above take, and so a column that reads back.
+bool spec_column_in_writer_form(std::string_view stored);
+bool object_column_in_writer_form(std::string_view stored);
+
 }  // namespace vx

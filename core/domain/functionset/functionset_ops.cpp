@@ -87,6 +87,8 @@ FunctionSetProposal load_pending_proposal(Storage& storage, const std::string& p
 
 json::Value op_functionset_context(Storage& storage, const json::Value& payload) {
     const std::string set_id = read_required_string(payload, "functionset_id");
+    // The set, its blueprint and their project as one committed state.
+    const ReadSnapshot snapshot(storage);
     const FunctionSet set = load_function_set(storage, set_id);
     const Blueprint blueprint = load_blueprint(storage, set.blueprint_id);
     const Project project = load_project(storage, blueprint.project_id);

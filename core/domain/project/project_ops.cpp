@@ -25,6 +25,8 @@ Value op_project_delete(Storage& storage, const Value& payload) {
 
 Value op_project_get(Storage& storage, const Value& payload) {
     const std::string project_id = read_required_string(payload, "project_id");
+    // The project and its blueprint list as one committed state.
+    const ReadSnapshot snapshot(storage);
     const Project project = load_project(storage, project_id);
     Value reply = Value::object();
     reply["project"] = project_to_value(project);

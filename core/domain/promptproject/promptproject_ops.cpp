@@ -203,6 +203,8 @@ namespace {
 
 std::vector<ExportFile> export_from_payload(Storage& storage, const json::Value& payload) {
     const std::string id = read_required_string(payload, "prompt_project_id");
+    // The document and its project's mockups as one committed state.
+    const ReadSnapshot snapshot(storage);
     const PromptProject document = load_prompt_project(storage, id);
     std::vector<Mockup> mockups;
     // Without a project the listing would hold the mockups of every project.

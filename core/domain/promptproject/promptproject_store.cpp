@@ -156,6 +156,8 @@ void delete_prompt_project(Storage& storage, std::string_view id) {
 }
 
 std::vector<PromptProjectVersion> list_prompt_project_versions(Storage& storage, std::string_view id) {
+    // The list ends at the revision that was read.
+    const ReadSnapshot snapshot(storage);
     load_prompt_project(storage, id);
     return storage.query_all(
         "SELECT revision, summary, created_at FROM prompt_project_versions WHERE prompt_project_id = ?1 "

@@ -358,6 +358,26 @@ void WriteLock::release() {
     if (auto error = commit_open_transaction(storage_.handle())) throw std::move(*error);
 }
 
+ReadSnapshot::ReadSnapshot(Storage& storage) : storage_(storage) {
+    if (sqlite3_get_autocommit(storage.handle()) == 0) return;
+    // Prepared once per connection: a get pays no parse for its snapshot.
+    storage_.prepare_cached("BEGIN DEFERRED").run();
+    began_ = true;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (!began_ || held_open(storage_)) return;
+    // SQLite may have ended the transaction itself on the way.
+    if (sqlite3_get_autocommit(storage_.handle()) != 0) return;
+    try {
+        storage_.prepare_cached("COMMIT").run();
+    } catch (...) {
+        // No transaction is left open behind the read; a read-only one ends
+        // the same rolled back.
+        sqlite3_exec(storage_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 HeldWrites::HeldWrites(Storage& storage) noexcept : storage_(storage) {
     storage_.holds_writes_ = true;
 }

@@ -337,6 +337,26 @@ private:
     bool held_ = false;
 };
 
+// One read of several statements as one committed state: from the first
+// statement on, a write that another connection commits is not seen, so a
+// header, its rows and its lists all come from one revision. Outside a
+// transaction it begins a deferred one (read-only, it blocks no writer: the
+// database is in WAL mode, and a ":memory:" one has no other connection) and
+// ends it when left; inside one it does nothing, since that one reads one
+// state already. Only for reads: a write inside it is left to the request
+// that holds it or committed with it.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Storage& storage);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Storage& storage_;
+    bool began_ = false;
+};
+
 // Holds the commit of one request's writes until its reply is known, so a
 // request refused after its op ran leaves the store as it found it. While it
 // stands, a transaction or write lock that ends with writes leaves them in the

@@ -209,6 +209,106 @@ TEST(Concurrency, MixedReadsAndWritesKeepEveryAcknowledgedRevision) {
               1 + (kOwnHandles + kSharing) * kRounds / 2);
 }
 
+// A chain of `count` nodes named after `graph`, linked in order, its
+// metadata naming the graph: two such graphs share no node or link.
+Json chain_document(const std::string& graph, int count) {
+    Json nodes = Json::array();
+    Json connections = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const std::string id = graph + std::to_string(i);
+        nodes.push_back(concurrency_node(id, "Step " + id));
+        if (i > 0) {
+            connections.push_back({{"id", graph + "-link" + std::to_string(i)},
+                                   {"source", graph + std::to_string(i - 1)},
+                                   {"target", id},
+                                   {"kind", "flow"}});
+        }
+    }
+    return {{"nodes", nodes}, {"connections", connections}, {"metadata", {{"graph", graph}}}};
+}
+
+// What a reply shows of a graph: the metadata, the node ids and each link's
+// id, source and target, in order.
+std::string graph_shown(const Json& blueprint) {
+    std::string shown = blueprint["metadata"].dump() + " nodes";
+    for (const Json& node : blueprint["nodes"])
+        shown += " " + node["id"].get<std::string>();
+    shown += " links";
+    for (const Json& link : blueprint["connections"]) {
+        shown += " " + link["id"].get<std::string>() + ":" + link["source"].get<std::string>() + ">" +
+                 link["target"].get<std::string>();
+    }
+    return shown;
+}
+
+// One handle saves two graphs of different nodes by turns, so an odd
+// revision holds the first and an even one the second, while another handle
+// reads the blueprint, exports it and previews it: every reply shows one
+// saved revision whole, never a header of one with the rows of the next.
+TEST(Concurrency, ReadsBesideSavesShowOneRevisionEach) {
+    constexpr int kSaves = 150;
+    TempDir dir;
+    const std::string path = dir.file("core.db");
+    Handle writer(path);
+    Handle reader(path);
+    ASSERT_TRUE(writer && reader) << vermilux_last_error();
+    const Json graphs[] = {chain_document("even", 12), chain_document("odd", 30)};
+    const Json project = data(writer.get(), "project.create", {{"name", "Shared"}});
+    const std::string id =
+        data(writer.get(), "blueprint.create",
+             {{"project_id", project["id"]}, {"name", "Flow"}, {"document", graphs[1]}})["id"];
+    const std::string shown[] = {graph_shown(graphs[0]), graph_shown(graphs[1])};
+
+    std::atomic<bool> saving{true};
+    std::string save_failure;
+    std::vector<std::string> torn;
+    int reads = 0;
+    std::string read_failure;
+    run_together(2, [&](int role) {
+        if (role == 0) {
+            for (int save = 0; save < kSaves && save_failure.empty(); ++save) {
+                // Revision 2 + save: even saves write the even graph.
+                const Json reply = call(writer.get(), "blueprint.save",
+                                        {{"blueprint_id", id}, {"document", graphs[save % 2]}});
+                if (!reply["ok"].get<bool>()) save_failure = reply.dump();
+            }
+            saving.store(false);
+            return;
+        }
+        while (saving.load() && read_failure.empty()) {
+            const char* op = reads % 3 == 0   ? "blueprint.export"
+                             : reads % 3 == 1 ? "changeset.preview"
+                                              : "blueprint.get";
+            Json payload = {{"blueprint_id", id}};
+            if (reads % 3 == 1) payload["changeset"] = {{"changes", Json::array()}};
+            const Json reply = call(reader.get(), op, payload);
+            ++reads;
+            if (!reply["ok"].get<bool>()) {
+                read_failure = std::string(op) + ": " + reply.dump();
+                break;
+            }
+            const Json& got = reply["data"];
+            if (std::string(op) == "changeset.preview") {
+                // Its counts are one graph's: 12 nodes and 11 links, or 30 and 29.
+                const auto nodes = got["nodes"].get<int>();
+                if (got["connections"].get<int>() != nodes - 1 || (nodes != 12 && nodes != 30))
+                    torn.push_back(std::string(op) + ": " + got.dump());
+                continue;
+            }
+            const Json& blueprint = std::string(op) == "blueprint.export" ? got["blueprint"] : got;
+            const auto revision = blueprint["revision"].get<std::int64_t>();
+            const std::string seen = graph_shown(blueprint);
+            if (seen != shown[revision % 2])
+                torn.push_back(std::string(op) + " revision " + std::to_string(revision) + ": " + seen);
+        }
+    });
+    ASSERT_EQ(save_failure, "");
+    ASSERT_EQ(read_failure, "");
+    EXPECT_GT(reads, 0);
+    EXPECT_TRUE(torn.empty()) << torn.size() << " of " << reads
+                              << " replies torn, the first: " << torn.front();
+}
+
 // A writer that cannot get the lock within the busy timeout still fails as a
 // storage error, and leaves the blueprint as it was.
 TEST(Concurrency, WriterBlockedPastTheBusyTimeoutIsAStorageError) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "support/core_client.h"
 #include "vermilux_ffi.h"
@@ -230,7 +232,9 @@ TEST(Limits, AWriteRefusedForItsReplyChangesNothing) {
 }
 
 // A blueprint whose metadata is nested as deep as a save takes saves, exports
-// and imports back with the same graph and metadata.
+// and imports back with the same graph and metadata, whatever the order of
+// the import request's members; a file one level deeper is refused in every
+// order.
 TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
     TempDir dir;
     Handle handle(dir.file("core.db"));
@@ -265,24 +269,45 @@ TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
     const std::string exported = call("blueprint.export", R"({"blueprint_id":")" + id + R"("})");
     const std::string file = exported.substr(8, exported.size() - 8 - 11);
     ASSERT_EQ(exported, R"({"data":)" + file + R"(,"ok":true})");
-    const Json imported =
-        data_of(call("blueprint.import", R"({"project_id":")" + project + R"(","file":)" + file + "}"));
-    EXPECT_NE(imported["id"], saved["id"]);
-    EXPECT_EQ(imported["nodes"], saved["nodes"]);
-    EXPECT_EQ(imported["connections"], saved["connections"]);
-    EXPECT_EQ(imported["metadata"], saved["metadata"]);
-    EXPECT_EQ(data_of(call("blueprint.get",
-                           R"({"blueprint_id":")" + imported["id"].get<std::string>() + R"("})"))["metadata"],
-              saved["metadata"]);
-
-    // Only the file's own bracket goes uncounted: one level more still fails.
+    // One level more than the export of the deepest save.
     const std::string deeper = R"({"format":"vermilux.blueprint","schema_version":1,"blueprint":{"id":"x",)"
                                R"("name":"B","schema_version":1,"revision":1,"created_at":0,"updated_at":0,)"
                                R"("metadata":)" +
                                nested(125) + "}}";
-    EXPECT_NE(call("blueprint.import", R"({"project_id":")" + project + R"(","file":)" + deeper + "}")
-                  .find("recursion limit exceeded"),
-              std::string::npos);
+
+    // Only the file's own bracket goes uncounted, whichever member of the
+    // request comes first.
+    const auto import_op_first = [&](const std::string& payload) {
+        return vx::test::execute(handle.get(), R"({"op":"blueprint.import","payload":)" + payload + "}");
+    };
+    const auto import_payload_first = [&](const std::string& payload) {
+        return vx::test::execute(handle.get(), R"({"payload":)" + payload + R"(,"op":"blueprint.import"})");
+    };
+    const auto import_after_other_member = [&](const std::string& payload) {
+        return vx::test::execute(handle.get(),
+                                 R"({"id":[1],"payload":)" + payload + R"(,"op":"blueprint.import"})");
+    };
+    const std::pair<const char*, std::function<std::string(const std::string&)>> orders[] = {
+        {"op first", import_op_first},
+        {"payload first", import_payload_first},
+        {"another member first", import_after_other_member},
+    };
+    const std::string payload = R"({"project_id":")" + project + R"(","file":)" + file + "}";
+    const std::string deeper_payload = R"({"project_id":")" + project + R"(","file":)" + deeper + "}";
+    for (const auto& [order, import] : orders) {
+        SCOPED_TRACE(order);
+        const Json imported = data_of(import(payload));
+        EXPECT_NE(imported["id"], saved["id"]);
+        EXPECT_EQ(imported["nodes"], saved["nodes"]);
+        EXPECT_EQ(imported["connections"], saved["connections"]);
+        EXPECT_EQ(imported["metadata"], saved["metadata"]);
+        EXPECT_EQ(data_of(call("blueprint.get", R"({"blueprint_id":")" + imported["id"].get<std::string>() +
+                                                    R"("})"))["metadata"],
+                  saved["metadata"]);
+
+        const std::string refused = import(deeper_payload);
+        EXPECT_NE(refused.find("recursion limit exceeded"), std::string::npos) << refused.substr(0, 200);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "vermilux_ffi.h"
 
@@ -409,6 +410,70 @@ TEST_F(AbiStore, AFailedSaveWritesNothing) {
     EXPECT_EQ(data("history.list", {{"project_id", project}}), history);
     sql("DROP TRIGGER stop;");
     EXPECT_EQ(data("blueprint.save", {{"blueprint_id", id}, {"document", edited}})["revision"], 2);
+}
+
+// A save over stored rows that no longer load fails with the error a get of
+// the same blueprint gives, and writes nothing: whether the document keeps
+// the rows, replaces every one of them, or fails validation.
+TEST_F(AbiStore, ASaveOverRowsThatDoNotLoadFailsAsTheLoadDoes) {
+    const std::string project = data("project.create", {{"name", "Shop"}})["id"];
+    Json stored = two_screens();
+    stored["nodes"][0]["spec"] = {{"objective", "log in"}, {"status", "accepted"}};
+    Json reordered = stored;
+    std::swap(reordered["nodes"][0], reordered["nodes"][1]);
+    Json invalid = stored;
+    invalid["connections"].push_back(flow("c2", "a", "gone"));
+    const std::pair<const char*, Json> documents[] = {
+        {"same graph", stored}, {"every row replaced", reordered}, {"invalid graph", invalid}};
+
+    struct Case {
+        const char* name;
+        const char* damage;  // on the rows of the blueprint ?1
+        const char* code;
+    };
+    const Case cases[] = {
+        {"node kind in capitals", "UPDATE nodes SET kind='Screen' WHERE blueprint_id=?1 AND id='b'",
+         "internal"},
+        {"connection kind", "UPDATE connections SET kind='Flow' WHERE blueprint_id=?1", "internal"},
+        {"properties not an object", "UPDATE nodes SET properties_json='[]' WHERE blueprint_id=?1 AND id='b'",
+         "invalid_argument"},
+        {"empty spec", "UPDATE nodes SET spec_json='' WHERE blueprint_id=?1 AND id='a'", "invalid_argument"},
+        {"spec then more", "UPDATE nodes SET spec_json=spec_json||' {}' WHERE blueprint_id=?1 AND id='a'",
+         "invalid_argument"},
+        {"real as text", "UPDATE nodes SET x='left' WHERE blueprint_id=?1 AND id='b'", "storage_error"},
+        {"a later row's type before an earlier row's kind",
+         "UPDATE nodes SET kind='x' WHERE blueprint_id=?1 AND id='a'; "
+         "UPDATE nodes SET name=X'00' WHERE blueprint_id=?1 AND id='b'",
+         "storage_error"},
+        {"node kinds before connection kinds",
+         "UPDATE nodes SET kind='x' WHERE blueprint_id=?1 AND id='b'; "
+         "UPDATE connections SET kind='Flow' WHERE blueprint_id=?1",
+         "internal"},
+        {"connection label of the wrong type", "UPDATE connections SET label=X'00' WHERE blueprint_id=?1",
+         "storage_error"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [document_name, document] : documents) {
+            SCOPED_TRACE(std::string(c.name) + ", " + document_name);
+            const Json created =
+                data("blueprint.create", {{"project_id", project}, {"name", "Flow"}, {"document", stored}});
+            const std::string id = created["id"];
+            std::string damage = c.damage;
+            for (std::size_t at = damage.find("?1"); at != std::string::npos; at = damage.find("?1"))
+                damage.replace(at, 2, "'" + id + "'");
+            sql(damage);
+            const Json loaded = call("blueprint.get", {{"blueprint_id", id}});
+            ASSERT_EQ(loaded["ok"], false);
+            EXPECT_EQ(loaded["error"]["code"], c.code) << loaded.dump();
+
+            Json saved = call("blueprint.save", {{"blueprint_id", id}, {"document", document}});
+            EXPECT_EQ(saved["error"], loaded["error"]) << saved.dump().substr(0, 300);
+            EXPECT_EQ(call("blueprint.get", {{"blueprint_id", id}}), loaded);
+            EXPECT_EQ(
+                call("blueprint.get_version", {{"blueprint_id", id}, {"revision", 2}})["error"]["message"],
+                "Revision not found");
+        }
+    }
 }
 
 TEST_F(AbiStore, InspectCountsAndListsTheAnsweredOps) {

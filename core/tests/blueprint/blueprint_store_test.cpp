@@ -201,18 +201,22 @@ TEST_F(BlueprintStore, SavedRowsAreTheRowsOfTheDocument) {
         EXPECT_EQ(load_blueprint(db(), saved.id).nodes, c.document.nodes);
     }
 
-    // A stored column of another storage class is rewritten though its bytes
-    // agree, and a list that repeats a kept id fails with nothing written.
+    // A stored column of another storage class does not load, so the save
+    // fails there as a load would, and a list that repeats a kept id fails;
+    // both with nothing written.
     const Blueprint edited = create();
     db().execute("UPDATE nodes SET name=CAST(name AS BLOB) WHERE blueprint_id=?1 AND id='a'", edited.id);
-    save_blueprint(db(), edited.id, linked_document(), "");
-    EXPECT_EQ(rows(edited.id), rows(create().id));
     const std::string before = snapshot(edited.id);
+    expect_error([&] { save_blueprint(db(), edited.id, linked_document(), ""); }, ErrorKind::StorageError,
+                 "Storage error: Invalid column type Blob at index: 2, name: name");
+    EXPECT_EQ(snapshot(edited.id), before);
+    const Blueprint kept = create();
+    const std::string kept_before = snapshot(kept.id);
     Document repeated = linked_document();
     repeated.nodes.push_back(make_node("a"));
-    expect_error([&] { save_blueprint_revision(db(), edited.id, repeated, "", true); },
-                 ErrorKind::StorageError, "Storage error: ");
-    EXPECT_EQ(snapshot(edited.id), before);
+    expect_error([&] { save_blueprint_revision(db(), kept.id, repeated, "", true); }, ErrorKind::StorageError,
+                 "Storage error: ");
+    EXPECT_EQ(snapshot(kept.id), kept_before);
 }
 
 TEST_F(BlueprintStore, CreateWritesOneRevisionAndOneEntry) {

@@ -299,21 +299,21 @@ TEST_F(StoreOps, DamagedRowsFailTheLoad) {
     EXPECT_EQ(data("blueprint.get", {{"blueprint_id", id}}), created);
 }
 
-// A save replaces the whole graph, so stored rows that no longer read do not
-// stand in its way, and the blueprint reads again afterwards; a damaged
-// header still fails it.
-TEST_F(StoreOps, ASaveReplacesRowsThatNoLongerRead) {
+// A save reads the stored graph as a load does, so stored rows that no
+// longer read fail it with the load's error and leave them as they were; a
+// damaged header fails it too.
+TEST_F(StoreOps, ASaveOverRowsThatNoLongerReadFails) {
     const std::string pid = data("project.create", {{"name", "P"}})["id"];
     const std::string id =
         data("blueprint.create", {{"project_id", pid}, {"name", "B"}, {"document", two_screens()}})["id"];
     db().exec_batch(
         "UPDATE nodes SET kind='Screen' WHERE id='b'; UPDATE nodes SET spec_json='null' WHERE id='a'; "
         "UPDATE connections SET kind='Flow'");
-    ASSERT_EQ(call("blueprint.get", {{"blueprint_id", id}})["ok"], false);
+    const Value loaded = call("blueprint.get", {{"blueprint_id", id}});
+    ASSERT_EQ(loaded["ok"], false);
 
-    const Value saved = data("blueprint.save", {{"blueprint_id", id}, {"document", two_screens()}});
-    EXPECT_EQ(saved["revision"], 2);
-    EXPECT_EQ(data("blueprint.get", {{"blueprint_id", id}}), saved);
+    EXPECT_EQ(call("blueprint.save", {{"blueprint_id", id}, {"document", two_screens()}}), loaded);
+    EXPECT_EQ(call("blueprint.get", {{"blueprint_id", id}}), loaded);
 
     db().exec_batch("UPDATE blueprints SET metadata_json='null'");
     EXPECT_EQ(message("blueprint.save", {{"blueprint_id", id}, {"document", two_screens()}}),
