@@ -74,7 +74,9 @@ MockupDoc MockupComposer::dashboard() {
                         108, 460, 12, 16, {.colour = t_.muted}));
     for (VisualNode& panel : kpiPanels)
         top.push_back(std::move(panel));
-    top.push_back(_button(QStringLiteral("Nuevo ") + e, 788, 200, 148, 36));
+    // The action sits at the right of the title block, level with it: lower
+    // down it would cover the fourth KPI card (766…932 × 140…228).
+    top.push_back(_button(QStringLiteral("Nuevo ") + e, 788, 84, 148, 36));
     top.push_back(_table(QStringLiteral("Tabla de ") + e, 232, 248, 704, 280, 5));
 
     const bool titled = input_.spec && !input_.spec->title.isEmpty();
@@ -394,8 +396,10 @@ MockupDoc MockupComposer::hud() {
     top.push_back(_node(VisualKind::frame, QStringLiteral("Maná"), 24, 50, 160, 12,
                         {.fill = t_.surfaceAlt, .border = t_.border, .borderWidth = 1, .radius = 6},
                         std::move(inner)));
-    top.push_back(_text(QStringLiteral("Marcador"), QStringLiteral("Nivel 3 · Cueva vermilux · ★ 2 450"), 0,
-                        20, 960, 14, 20, {.weight = 700, .align = kCentre}));
+    // Centred on the screen, but only as wide as the band right of the life
+    // readout, so that its box does not lie over the bars.
+    top.push_back(_text(QStringLiteral("Marcador"), QStringLiteral("Nivel 3 · Cueva vermilux · ★ 2 450"), 332,
+                        20, 296, 14, 20, {.weight = 700, .align = kCentre}));
 
     inner.clear();
     inner.push_back(

@@ -1,6 +1,7 @@
 // The composer's nine screens: golden outlines of every pattern without a
 // spec, with a full spec and with empty sections, each valid in the real core
-// once repaired; and the rules the outlines alone do not show.
+// once repaired (and, as the rules compose them, without a single note); and
+// the rules the outlines alone do not show.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -232,27 +233,60 @@ protected:
     std::unique_ptr<VermiluxCore> core;
 };
 
+QString joinedMessages(const QList<MockupIssue>& issues) {
+    QStringList messages;
+    for (const MockupIssue& issue : issues)
+        messages.append(issue.message);
+    return messages.join(QStringLiteral("; "));
+}
+
 TEST_F(ComposerRealCore, RepairedScreensValidate) {
-    ComposeInput oneEntity = input(QStringLiteral("feed"));
-    oneEntity.entities = {QStringLiteral("clientes")};
-    ComposeInput noName = input(QStringLiteral("dashboard"));
-    noName.name.clear();
-    std::vector<ComposeInput> inputs = {oneEntity, noName};
+    // What the rules compose (no spec) must come out without a single note,
+    // with the built-in entities, one entity and more than any pattern shows.
+    const QStringList entityLists[] = {
+        {},
+        {QStringLiteral("pacientes")},
+        {QStringLiteral("pacientes"), QStringLiteral("citas"), QStringLiteral("facturas"),
+         QStringLiteral("médicos"), QStringLiteral("salas"), QStringLiteral("turnos")},
+    };
     for (const char* pattern : kPatterns) {
-        for (const std::optional<MockupSpec>& spec :
-             {std::optional<MockupSpec>(), std::optional(fullSpec()), std::optional(emptySpec())})
-            inputs.push_back(input(QString::fromLatin1(pattern), spec));
+        for (const QStringList& entities : entityLists) {
+            for (const bool named : {true, false}) {
+                ComposeInput in = input(QString::fromLatin1(pattern));
+                in.entities = entities;
+                if (!named) in.name.clear();
+                MockupDoc doc = compose(in);
+                clampMockupTree(doc.root);
+                const MockupValidationReport report = core->validateMockup(doc);
+                const std::string what = std::string(pattern) + " with " + std::to_string(entities.size()) +
+                                         " entities" + (named ? "" : ", no name");
+                EXPECT_TRUE(report.valid) << what;
+                EXPECT_EQ(joinedMessages(report.errors).toStdString(), "") << what;
+                EXPECT_EQ(joinedMessages(report.warnings).toStdString(), "") << what;
+            }
+        }
     }
-    for (const ComposeInput& in : inputs) {
-        MockupDoc doc = compose(in);
-        clampMockupTree(doc.root);
-        const MockupValidationReport report = core->validateMockup(doc);
-        QStringList messages;
-        for (const MockupIssue& issue : report.errors)
-            messages.append(issue.message);
-        EXPECT_TRUE(report.errors.isEmpty())
-            << in.pattern.toStdString() << ": " << messages.join("; ").toStdString();
-        EXPECT_TRUE(report.valid) << in.pattern.toStdString();
+
+    // A spec changes how many nodes a pattern lays out, never where they may
+    // go: no node leaves its place or covers a sibling. (A spec's empty texts
+    // are its own and may still be noted.)
+    const QString placement[] = {
+        QStringLiteral(" se solapan en "), QStringLiteral(" sobresale de su contenedor "),
+        QStringLiteral(" sobresale del área de la pantalla"), QStringLiteral(" está en posición negativa")};
+    for (const char* pattern : kPatterns) {
+        for (const MockupSpec& spec : {fullSpec(), emptySpec()}) {
+            MockupDoc doc = compose(input(QString::fromLatin1(pattern), spec));
+            clampMockupTree(doc.root);
+            const MockupValidationReport report = core->validateMockup(doc);
+            EXPECT_TRUE(report.valid) << pattern << ": " << joinedMessages(report.errors).toStdString();
+            QList<MockupIssue> misplaced;
+            for (const MockupIssue& issue : report.warnings) {
+                for (const QString& note : placement) {
+                    if (issue.message.contains(note)) misplaced.append(issue);
+                }
+            }
+            EXPECT_EQ(joinedMessages(misplaced).toStdString(), "") << pattern;
+        }
     }
 }
 

@@ -360,6 +360,35 @@ TEST_F(WizardStateTest, NinePatternsComposeValidMockups) {
     }
 }
 
+TEST_F(WizardStateTest, RuleDesignScreensHaveNoNotes) {
+    // Forward into Design with no AI: the screen the rules compose for every
+    // pattern, in both languages, with no, one and several entities.
+    const QStringList entityLists[] = {{}, {U("pacientes")}, {U("pacientes"), U("citas"), U("facturas")}};
+    for (const char* language : {"en", "es"}) {
+        AppLocalizations::setCurrent(QString::fromLatin1(language));
+        for (const QStringList& entities : entityLists) {
+            for (const WizPattern& pattern : wizPatterns()) {
+                wizard.reset();
+                NewProjectWizardState& w = make();
+                w._nameCtrl.setText(U("Clínica"));
+                w._intentCtrl.setText(U("citas y pacientes"));
+                for (const QString& entity : entities)
+                    w.addEntity(entity);
+                w.choosePattern(pattern.id);
+                for (int i = 0; i < 5; ++i)
+                    w._goNext();
+                const std::string what = std::string(language) + ", " + pattern.id.toStdString() + ", " +
+                                         std::to_string(entities.size()) + " entities";
+                ASSERT_EQ(w._phase, 5) << what;
+                ASSERT_TRUE(w._mockup) << what;
+                EXPECT_EQ(w._designOrigin, U("determinista")) << what;
+                EXPECT_EQ(w._mockupErrors.join(U("; ")).toStdString(), "") << what;
+                EXPECT_EQ(w._mockupWarnings.join(U("; ")).toStdString(), "") << what;
+            }
+        }
+    }
+}
+
 TEST_F(WizardStateTest, PartsKeepEditsAndFlagMovedText) {
     NewProjectWizardState& w = toDelivery();
     ASSERT_TRUE(w._mega);
