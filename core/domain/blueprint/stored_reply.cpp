@@ -433,16 +433,23 @@ private:
     std::ptrdiff_t growth_ = 0;
 };
 
+// A spec column's parts, as the pass found them in its text.
+struct SpecColumnSpans {
+    ContentSpans content;
+    Span status;
+    bool has_proposal = false;
+    ProposalSpans proposal;
+
+    bool read(SpecPass& pass) { return pass.spec(content, status, has_proposal, proposal); }
+};
+
 }  // namespace
 
 bool write_spec_column_reply(std::string_view stored, std::string& out) {
     thread_local SpecScratch scratch;
     SpecPass pass(stored, scratch);
-    ContentSpans content;
-    Span status;
-    bool has_proposal = false;
-    ProposalSpans proposal;
-    if (!pass.spec(content, status, has_proposal, proposal)) return false;
+    SpecColumnSpans spans;
+    if (!spans.read(pass)) return false;
 
     const std::size_t base = out.size();
     const auto size =
@@ -450,7 +457,8 @@ bool write_spec_column_reply(std::string_view stored, std::string& out) {
     out.resize(base + size);
     Put put{out.data() + base};
     put('{');
-    pass.write_content_members(put, content, has_proposal ? &proposal : nullptr, &status);
+    pass.write_content_members(put, spans.content, spans.has_proposal ? &spans.proposal : nullptr,
+                               &spans.status);
     put('}');
     if (put.at != out.data() + out.size())
         throw std::logic_error("a spec reply of another size than its text");
@@ -460,11 +468,8 @@ bool write_spec_column_reply(std::string_view stored, std::string& out) {
 bool spec_column_in_writer_form(std::string_view stored) {
     thread_local SpecScratch scratch;
     SpecPass pass(stored, scratch);
-    ContentSpans content;
-    Span status;
-    bool has_proposal = false;
-    ProposalSpans proposal;
-    return pass.spec(content, status, has_proposal, proposal);
+    SpecColumnSpans spans;
+    return spans.read(pass);
 }
 
 bool object_column_in_writer_form(std::string_view stored) {
