@@ -321,7 +321,9 @@ QWidget* RoomView::stepsCard(QWidget* parent) {
                             false, false};
     const bool afterAnalysis = isIn(phase, {"experts", "generating", "generated"});
     const bool generated = phase == QLatin1String("generated");
-    const bool done[5] = {afterAnalysis, afterAnalysis, generated, generated, generated};
+    // Defaults that stand because the AI failed are not a team it convened.
+    const bool convened = afterAnalysis && !room_->analysisFailure;
+    const bool done[5] = {convened, convened, generated, generated, generated};
     for (int i = 0; i < 5; ++i) {
         auto* row = new QWidget(card);
         row->setObjectName(QStringLiteral("roomStep"));

@@ -273,6 +273,11 @@ private slots:
             QVERIFY(!reason.isEmpty());
             if (c.replies.isEmpty()) QVERIFY2(reason.contains(roomText("unscripted")), qPrintable(reason));
             QCOMPARE(shown("roomAnalysisFailure").size(), 1);
+            // No step claims the AI convened the team.
+            const QList<QWidget*> steps = shown("roomStep");
+            QCOMPARE(steps.size(), 5);
+            for (QWidget* step : steps)
+                QCOMPARE(step->property("state").toString(), roomText("todo"));
             QCOMPARE(labelOf("roomAnalysisFailure"),
                      roomText("The AI could not convene the team, so the default experts and questions "
                               "stay. Reason: ") +
@@ -291,6 +296,7 @@ private slots:
         convene();
         QVERIFY(!room()->analysisFailure);
         QVERIFY(shown("roomAnalysisFailure").isEmpty());
+        QCOMPARE(shown("roomStep")[0]->property("state").toString(), roomText("done"));
     }
 
     void aStoredBlueprintReportsItsCountsWhileTheRoomIsShown() {
