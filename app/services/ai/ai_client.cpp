@@ -222,7 +222,7 @@ void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {
             const Json& object = reply.value();
             if (const Json* success = jsonAt(object, {"success"});
                 success && success->is_boolean() && !success->get<bool>()) {
-                const QString detail = redactSecret(errorDetail(object), state->key);
+                const QString detail = shownErrorDetail(object, state->key);
                 return finish(AiOutcome<QList<AiModelInfo>>::failure(raised(AiException(
                     detail.isEmpty() ? QStringLiteral("The provider rejected the request") : detail))));
             }

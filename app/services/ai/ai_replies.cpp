@@ -148,20 +148,24 @@ QString errorDetail(const QByteArray& body) {
     return reply ? errorDetail(*reply) : QString();
 }
 
-QString statusMessage(int status, const QByteArray& body, const QString& secret) {
+QString shownErrorDetail(const Json& reply, const QString& secret) {
     // The key is hidden before the cut, so that no part of it is left at the
     // cut; only as much of the provider's words is searched as can be shown
     // when copies of the key shrink to "•••".
-    QString detail = errorDetail(body);
-    if (!detail.isEmpty()) {
-        qsizetype searched = kDetailCharacters * 16;
-        const bool more = detail.size() - 2 > searched;
-        if (more && detail.at(1 + searched).isHighSurrogate()) --searched;
-        const QString words = redactSecret(detail.mid(2, searched), secret);
-        QString kept = shortened(words, kDetailCharacters);
-        if (more && kept.size() == words.size()) kept += QChar(0x2026);
-        detail = QStringLiteral(": ") + kept;
-    }
+    const QString detail = errorDetail(reply);
+    if (detail.isEmpty()) return detail;
+    qsizetype searched = kDetailCharacters * 16;
+    const bool more = detail.size() - 2 > searched;
+    if (more && detail.at(1 + searched).isHighSurrogate()) --searched;
+    const QString words = redactSecret(detail.mid(2, searched), secret);
+    QString kept = shortened(words, kDetailCharacters);
+    if (more && kept.size() == words.size()) kept += QChar(0x2026);
+    return QStringLiteral(": ") + kept;
+}
+
+QString statusMessage(int status, const QByteArray& body, const QString& secret) {
+    const std::optional<Json> reply = parseJson(body);
+    const QString detail = reply ? shownErrorDetail(*reply, secret) : QString();
     switch (status) {
     case 401:
         return QStringLiteral("Invalid API key (401)") + detail;

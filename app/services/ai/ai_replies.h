@@ -27,6 +27,10 @@ std::optional<AiUsage> parseAnthropicUsage(const Json& reply);
 QString errorDetail(const Json& reply);
 QString errorDetail(const QByteArray& body);
 
+// errorDetail as the user sees it: the message cut to its first 300
+// characters and "…"; `secret` never appears in it.
+QString shownErrorDetail(const Json& reply, const QString& secret);
+
 // The user's text for a status other than 200, with the provider's detail
 // cut to its first 300 characters and "…"; `secret` never appears in it.
 QString statusMessage(int status, const QByteArray& body, const QString& secret = QString());

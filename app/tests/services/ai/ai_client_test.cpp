@@ -338,6 +338,7 @@ TEST_F(AiClientTest, DashScopeFallbackAndRefusals) {
         const char* message;  // empty: success with one model
         int requests;
     };
+    const QByteArray longRefusal = ": " + QByteArray(300, 'x') + "\u2026 · Model or endpoint not found (404)";
     const Case cases[] = {
         {"401 is final",
          {FakeReply::json(R"({"message":"denied"})", 401)},
@@ -359,6 +360,11 @@ TEST_F(AiClientTest, DashScopeFallbackAndRefusals) {
         {"refused page with a message",
          {FakeReply::json(R"({"success":false,"message":"no"})"), FakeReply::json("{}", 404)},
          ": no · Model or endpoint not found (404)",
+         2},
+        {"refused page with a long message, cut as a status message's",
+         {FakeReply::json(QByteArray(R"({"success":false,"message":")") + QByteArray(400, 'x') + "\"}"),
+          FakeReply::json("{}", 404)},
+         longRefusal.constData(),
          2},
         {"no models at all",
          {FakeReply::json(R"({"output":{"models":[]}})"), FakeReply::json(R"({"data":[]})")},
