@@ -42,7 +42,7 @@ namespace {
 
 constexpr Text kNotRegular{
     "Not a regular file, so it is not read: %1. Choose a package file, not a folder, a pipe or a device.",
-    "No es un archivo normal y no se lee: %1. Elige un archivo de paquete, no una carpeta, una tubería ni un "
+    "No es un archivo normal y no se lee: %1. Elija un archivo de paquete, no una carpeta, una tubería ni un "
     "dispositivo."};
 
 NotRegularFileError notRegular(const QString& path) {

@@ -79,7 +79,7 @@ TEST(ReadWholeFile, ReadsOnlyRegularFiles) {
         AppLocalizations::setCurrent(QString::fromLatin1(language));
         const QString expected =
             QString::fromUtf8(std::strcmp(language, "es") == 0
-                                  ? "No es un archivo normal y no se lee: %1. Elige un archivo de paquete, "
+                                  ? "No es un archivo normal y no se lee: %1. Elija un archivo de paquete, "
                                     "no una carpeta, una tubería ni un dispositivo."
                                   : "Not a regular file, so it is not read: %1. Choose a package file, not a "
                                     "folder, a pipe or a device.");

@@ -1,6 +1,8 @@
 #include "ui/shell/rail.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -97,10 +99,33 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
-        connect(this, &QAbstractButton::clicked, this, [bar, below] {
+        connect(this, &QAbstractButton::clicked, this, [this, bar, below] {
+            tapped_.start();
             const int step = qMax(bar->pageStep() / 2, bar->singleStep());
             bar->setValue(bar->value() + (below ? step : -step));
         });
+    }
+
+    // Shown while entries lie beyond its end. A tap that reaches the end
+    // leaves the cue in place for a double-click's time, so that a quick
+    // second tap lands on it rather than on the entry it uncovers.
+    void showWhile(bool beyond) {
+        if (beyond || !tapped_.isValid()) {
+            setVisible(beyond);
+            return;
+        }
+        const qint64 left = QApplication::doubleClickInterval() - tapped_.elapsed();
+        if (left <= 0) {
+            setVisible(false);
+            return;
+        }
+        QTimer::singleShot(int(left), this, [this] {
+            if (!beyondEnd_) setVisible(false);
+        });
+    }
+    void setBeyondEnd(bool beyond) {
+        beyondEnd_ = beyond;
+        showWhile(beyond);
     }
 
 protected:
@@ -123,6 +148,8 @@ protected:
 
 private:
     bool below_;
+    bool beyondEnd_ = false;
+    QElapsedTimer tapped_;
 };
 
 }  // namespace
@@ -537,8 +564,8 @@ void Rail::placeCues() {
 
 void Rail::syncCues() {
     const QScrollBar* bar = scroll_->verticalScrollBar();
-    cueAbove_->setVisible(bar->value() > bar->minimum());
-    cueBelow_->setVisible(bar->value() < bar->maximum());
+    static_cast<RailScrollCue*>(cueAbove_)->setBeyondEnd(bar->value() > bar->minimum());
+    static_cast<RailScrollCue*>(cueBelow_)->setBeyondEnd(bar->value() < bar->maximum());
     cueAbove_->raise();
     cueBelow_->raise();
 }

@@ -554,6 +554,17 @@ private slots:
             const int before = bar->value();
             QTest::mouseClick(below, Qt::LeftButton);
             QVERIFY(bar->value() > before);
+            // A quick second tap on a cue whose first tap reached the end
+            // lands on the cue, not on the entry it uncovers.
+            scrollTo(bar->maximum() - 1);
+            const QString view = appViewKey(h.state->view());
+            const QPoint spot = below->rect().center();
+            QTest::mouseClick(below, Qt::LeftButton, {}, spot);
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(below->isVisible());
+            QTest::mouseClick(viewport->childAt(below->mapTo(viewport, spot)), Qt::LeftButton);
+            QCOMPARE(appViewKey(h.state->view()), view);
+            QTRY_VERIFY_WITH_TIMEOUT(!below->isVisible(), QApplication::doubleClickInterval() + 1000);
         }
 
         // The selected entry is scrolled clear of the cues, from either end.
