@@ -39,6 +39,24 @@ protected:
         if (core) core->close();
     }
     QString database() const { return folder.filePath(QStringLiteral("vermilux.db")); }
+    // The import of `bytes` in a child killed when it reaches `step`; the
+    // core is open again on the database it left.
+    void importKilledAt(const char* step, const QByteArray& bytes) {
+        static const char* killedAt = nullptr;
+        killedAt = step;
+        core->close();
+        EXPECT_EXIT(
+            {
+                VppProjectIo::setStepHook([](const char* at) {
+                    if (std::strcmp(at, killedAt) == 0) ::raise(SIGKILL);
+                });
+                core->open(database());
+                VppProjectIo::importBytes(*core, bytes, shippedSchemas());
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        core->open(database());
+    }
     // The lock files of imports, beside the database.
     QStringList importLocks() const {
         return QDir(folder.path())
@@ -270,7 +288,6 @@ TEST_F(ProjectImport, ImportsAreJudgedByTheLockTheyHold) {
 TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
     // Forked without a new exec, so the child keeps this fixture's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
-    static const char* killedAt = nullptr;
     const struct {
         const char* step;
         int made;
@@ -280,19 +297,7 @@ TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
     const QByteArray bytes = package();
     for (const auto& [step, made, removed] : steps) {
         SCOPED_TRACE(step);
-        killedAt = step;
-        core->close();
-        EXPECT_EXIT(
-            {
-                VppProjectIo::setStepHook([](const char* at) {
-                    if (std::strcmp(at, killedAt) == 0) ::raise(SIGKILL);
-                });
-                core->open(database());
-                VppProjectIo::importBytes(*core, bytes, shippedSchemas());
-                std::_Exit(0);
-            },
-            ::testing::KilledBySignal(SIGKILL), "");
-        core->open(database());
+        importKilledAt(step, bytes);
         EXPECT_EQ(core->listProjects().size(), made);
         EXPECT_TRUE(QFileInfo::exists(journal));
         EXPECT_EQ(importLocks().size(), 1);
@@ -322,24 +327,11 @@ TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
 // names that project.
 TEST_F(ProjectImport, AnImportKilledBeforeItsIdIsListedRemovesNothing) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    static const char* killedAt = nullptr;
     const QString journal = database() + QStringLiteral("-imports.json");
     const QByteArray bytes = package();
     for (const char* step : {"listed", "created"}) {
         SCOPED_TRACE(step);
-        killedAt = step;
-        core->close();
-        EXPECT_EXIT(
-            {
-                VppProjectIo::setStepHook([](const char* at) {
-                    if (std::strcmp(at, killedAt) == 0) ::raise(SIGKILL);
-                });
-                core->open(database());
-                VppProjectIo::importBytes(*core, bytes, shippedSchemas());
-                std::_Exit(0);
-            },
-            ::testing::KilledBySignal(SIGKILL), "");
-        core->open(database());
+        importKilledAt(step, bytes);
         // Another window's own project, empty as the import's would be.
         core->createProject(QStringLiteral("Tienda"), QStringLiteral("Importada"));
         QStringList before;

@@ -153,6 +153,14 @@ class ShellReachTest : public QObject {
         }
     }
 
+    // The app started on a fresh database, at its minimum size when asked.
+    static void startForRail(Harness& h, bool smallest) {
+        h.state->init(_dbPath());
+        QCoreApplication::processEvents();
+        if (smallest) h.root->resize(h.root->minimumSizeHint().expandedTo(QSize(1, 1)));
+        QCoreApplication::processEvents();
+    }
+
 private slots:
     void init() {
         setUnsavedChoiceProvider({});
@@ -473,10 +481,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, smallest);
         Harness h(language);
-        h.state->init(_dbPath());
-        QCoreApplication::processEvents();
-        if (smallest) h.root->resize(h.root->minimumSizeHint().expandedTo(QSize(1, 1)));
-        QCoreApplication::processEvents();
+        startForRail(h, smallest);
         const QList<RailButton*>& buttons = h.root->findChild<Rail*>()->buttons();
         QCOMPARE(buttons.size(), 12);
         // Top to bottom and back: each entry comes wholly into view.
@@ -499,10 +504,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, smallest);
         Harness h(language);
-        h.state->init(_dbPath());
-        QCoreApplication::processEvents();
-        if (smallest) h.root->resize(h.root->minimumSizeHint().expandedTo(QSize(1, 1)));
-        QCoreApplication::processEvents();
+        startForRail(h, smallest);
         auto* rail = h.root->findChild<Rail*>();
         auto* scroll = h.find<QScrollArea>(QStringLiteral("rail-scroll"));
         QScrollBar* bar = scroll->verticalScrollBar();
