@@ -153,7 +153,7 @@ QString shownErrorDetail(const Json& reply, const QString& secret) {
     // cut; only as much of the provider's words is searched as can be shown
     // when copies of the key shrink to "•••".
     const QString detail = errorDetail(reply);
-    if (detail.isEmpty()) return detail;
+    if (detail.isEmpty()) return {};
     qsizetype searched = kDetailCharacters * 16;
     const bool more = detail.size() - 2 > searched;
     if (more && detail.at(1 + searched).isHighSurrogate()) --searched;
