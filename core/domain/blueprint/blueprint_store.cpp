@@ -100,6 +100,42 @@ std::string_view kind_name(Kind kind) {
     throw CoreError::internal("kind without a name");
 }
 
+// The kind of that stored name; none for any other text.
+template <class Kind>
+std::optional<Kind> kind_named(std::string_view name) {
+    for (const auto& entry : json::Enum<Kind>::names) {
+        if (entry.name == name) return entry.value;
+    }
+    return std::nullopt;
+}
+
+// The kind a row stores: one of the table's own names, else whatever the JSON
+// reader takes, whose error is the load's, after `error_prefix`.
+template <class Kind>
+Kind stored_kind(std::string_view name, Kind (*read_kind)(const Value&), std::string_view error_prefix) {
+    if (const std::optional<Kind> kind = kind_named<Kind>(name)) return *kind;
+    try {
+        return read_kind(Value(std::string(name)));
+    } catch (const json::DecodeError& error) {
+        throw CoreError::internal(std::string(error_prefix) + error.message());
+    }
+}
+
+// The stored columns that convert, each with its one reader: the loader, the
+// reply writer and the save's check of the stored rows read them alike, with
+// the same errors.
+NodeKind stored_node_kind(std::string_view name) {
+    return stored_kind<NodeKind>(name, read_node_kind, "invalid kind in DB: ");
+}
+
+ConnectionKind stored_connection_kind(std::string_view name) {
+    return stored_kind<ConnectionKind>(name, read_connection_kind, "invalid connection kind in DB: ");
+}
+
+ComponentSpec read_spec_column_text(std::string_view text) {
+    return serialization_guard([&] { return read_component_spec_column(text); });
+}
+
 struct RawNode {
     std::string id, kind, name, description, properties;
     double x = 0, y = 0;
@@ -114,15 +150,9 @@ struct RawConnection {
 
 Node node_from_raw(RawNode raw) {
     Node node;
-    try {
-        node.kind = read_node_kind(Value(raw.kind));
-    } catch (const json::DecodeError& error) {
-        throw CoreError::internal("invalid kind in DB: " + error.message());
-    }
+    node.kind = stored_node_kind(raw.kind);
     node.properties = read_object_text(raw.properties);
-    if (raw.spec) {
-        node.spec = serialization_guard([&] { return read_component_spec_column(*raw.spec); });
-    }
+    if (raw.spec) node.spec = read_spec_column_text(*raw.spec);
     node.id = std::move(raw.id);
     node.name = std::move(raw.name);
     node.description = std::move(raw.description);
@@ -133,11 +163,7 @@ Node node_from_raw(RawNode raw) {
 
 Connection connection_from_raw(RawConnection raw) {
     Connection connection;
-    try {
-        connection.kind = read_connection_kind(Value(raw.kind));
-    } catch (const json::DecodeError& error) {
-        throw CoreError::internal("invalid connection kind in DB: " + error.message());
-    }
+    connection.kind = stored_connection_kind(raw.kind);
     connection.id = std::move(raw.id);
     connection.source = std::move(raw.source);
     connection.target = std::move(raw.target);
@@ -233,27 +259,6 @@ std::optional<std::string_view> optional_text_view(const Row& row, int column) {
     return row.text_view(column);
 }
 
-// The kind of that stored name; none for any other text.
-template <class Kind>
-std::optional<Kind> kind_named(std::string_view name) {
-    for (const auto& entry : json::Enum<Kind>::names) {
-        if (entry.name == name) return entry.value;
-    }
-    return std::nullopt;
-}
-
-// The kind a row stores: one of the table's own names, else whatever the JSON
-// reader takes, whose error is the reply's, after `error_prefix`.
-template <class Kind>
-Kind stored_kind(std::string_view name, Kind (*read_kind)(const Value&), std::string_view error_prefix) {
-    if (const std::optional<Kind> kind = kind_named<Kind>(name)) return *kind;
-    try {
-        return read_kind(Value(std::string(name)));
-    } catch (const json::DecodeError& error) {
-        throw CoreError::internal(std::string(error_prefix) + error.message());
-    }
-}
-
 // A free object column in reply form: as it stands when the writer's own
 // form, else read (whose error stands) and written.
 void write_object_column(std::string& out, std::string_view text) {
@@ -284,7 +289,7 @@ void write_optional_text(std::string& out, const std::optional<std::string_view>
 // One node row as Codec<Node>::write_sorted writes the node it reads as,
 // checked in the order node_from_raw checks it.
 void write_node_reply(std::string& out, const NodeRow& row) {
-    const NodeKind kind = stored_kind<NodeKind>(row.kind, read_node_kind, "invalid kind in DB: ");
+    const NodeKind kind = stored_node_kind(row.kind);
     write_literal(out, "{\"description\":");
     write_text(out, row.description);
     write_literal(out, ",\"id\":");
@@ -306,7 +311,7 @@ void write_node_reply(std::string& out, const NodeRow& row) {
     if (!row.spec) {
         write_literal(out, "null");
     } else if (!write_spec_column_reply(*row.spec, out)) {
-        json::write_sorted(out, serialization_guard([&] { return read_component_spec_column(*row.spec); }));
+        json::write_sorted(out, read_spec_column_text(*row.spec));
     }
     out.push_back('}');
 }
@@ -354,8 +359,7 @@ ConnectionRow read_connection_row(const Row& row) {
 // One connection row as Codec<Connection>::write_sorted writes the connection
 // it reads as, checked in the order connection_from_raw checks it.
 void write_connection_reply(std::string& out, const ConnectionRow& row) {
-    const ConnectionKind kind =
-        stored_kind<ConnectionKind>(row.kind, read_connection_kind, "invalid connection kind in DB: ");
+    const ConnectionKind kind = stored_connection_kind(row.kind);
     write_literal(out, "{\"description\":");
     write_text(out, row.description);
     write_literal(out, ",\"id\":");
@@ -705,8 +709,7 @@ void check_object_column(std::string_view text) {
 }
 
 void check_spec_column(std::string_view text) {
-    if (!spec_column_in_writer_form(text))
-        serialization_guard([&] { static_cast<void>(read_component_spec_column(text)); });
+    if (!spec_column_in_writer_form(text)) static_cast<void>(read_spec_column_text(text));
 }
 
 // Runs `check`, keeping its failure in `failed` unless one is kept already.
@@ -733,7 +736,7 @@ struct NodeRowExamine {
         const bool same_properties = node != nullptr && stored.properties == properties_texts[i];
         const bool same_spec = node != nullptr && stored.spec == optional_view(spec_texts[i]);
         keep_first_failure(failed, [&] {
-            if (!same_kind) stored_kind<NodeKind>(stored.kind, read_node_kind, "invalid kind in DB: ");
+            if (!same_kind) stored_node_kind(stored.kind);
             if (!same_properties) check_object_column(stored.properties);
             if (!same_spec && stored.spec) check_spec_column(*stored.spec);
         });
@@ -749,9 +752,7 @@ struct ConnectionRowExamine {
         const ConnectionRow stored = read_connection_row(row);
         const bool same_kind = connection != nullptr && stored.kind == kind_name(connection->kind);
         keep_first_failure(failed, [&] {
-            if (!same_kind)
-                stored_kind<ConnectionKind>(stored.kind, read_connection_kind,
-                                            "invalid connection kind in DB: ");
+            if (!same_kind) stored_connection_kind(stored.kind);
         });
         return same_kind && stored.source == connection->source && stored.target == connection->target &&
                stored.label == optional_view(connection->label) &&

@@ -478,8 +478,7 @@ bool object_column_in_writer_form(std::string_view stored) {
 }
 
 bool write_object_column_reply(std::string_view stored, std::string& out) {
-    Canonical in(stored);
-    if (!in.free_object(1) || !in.at_end()) return false;
+    if (!object_column_in_writer_form(stored)) return false;
     out += stored;
     return true;
 }

@@ -65,11 +65,10 @@ void run_together(int count, Body body) {
         thread.join();
 }
 
-std::string create_blueprint(CoreHandle* handle) {
+std::string create_blueprint(CoreHandle* handle, const Json& document = tagged_document(-1, 0)) {
     const Json project = data(handle, "project.create", {{"name", "Shared"}});
-    const Json blueprint =
-        data(handle, "blueprint.create",
-             {{"project_id", project["id"]}, {"name", "Flow"}, {"document", tagged_document(-1, 0)}});
+    const Json blueprint = data(handle, "blueprint.create",
+                                {{"project_id", project["id"]}, {"name", "Flow"}, {"document", document}});
     return blueprint["id"];
 }
 
@@ -253,10 +252,7 @@ TEST(Concurrency, ReadsBesideSavesShowOneRevisionEach) {
     Handle reader(path);
     ASSERT_TRUE(writer && reader) << vermilux_last_error();
     const Json graphs[] = {chain_document("even", 12), chain_document("odd", 30)};
-    const Json project = data(writer.get(), "project.create", {{"name", "Shared"}});
-    const std::string id =
-        data(writer.get(), "blueprint.create",
-             {{"project_id", project["id"]}, {"name", "Flow"}, {"document", graphs[1]}})["id"];
+    const std::string id = create_blueprint(writer.get(), graphs[1]);
     const std::string shown[] = {graph_shown(graphs[0]), graph_shown(graphs[1])};
 
     std::atomic<bool> saving{true};

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <string>
-#include <utility>
 
 #include "support/core_client.h"
 #include "vermilux_ffi.h"
@@ -277,25 +275,23 @@ TEST(Limits, DeepestSavedBlueprintExportsAndImports) {
 
     // Only the file's own bracket goes uncounted, whichever member of the
     // request comes first.
-    const auto import_op_first = [&](const std::string& payload) {
-        return vx::test::execute(handle.get(), R"({"op":"blueprint.import","payload":)" + payload + "}");
+    struct Order {
+        const char* name;
+        const char* before;  // the request's text up to its payload
+        const char* after;
     };
-    const auto import_payload_first = [&](const std::string& payload) {
-        return vx::test::execute(handle.get(), R"({"payload":)" + payload + R"(,"op":"blueprint.import"})");
-    };
-    const auto import_after_other_member = [&](const std::string& payload) {
-        return vx::test::execute(handle.get(),
-                                 R"({"id":[1],"payload":)" + payload + R"(,"op":"blueprint.import"})");
-    };
-    const std::pair<const char*, std::function<std::string(const std::string&)>> orders[] = {
-        {"op first", import_op_first},
-        {"payload first", import_payload_first},
-        {"another member first", import_after_other_member},
+    const Order orders[] = {
+        {"op first", R"({"op":"blueprint.import","payload":)", "}"},
+        {"payload first", R"({"payload":)", R"(,"op":"blueprint.import"})"},
+        {"another member first", R"({"id":[1],"payload":)", R"(,"op":"blueprint.import"})"},
     };
     const std::string payload = R"({"project_id":")" + project + R"(","file":)" + file + "}";
     const std::string deeper_payload = R"({"project_id":")" + project + R"(","file":)" + deeper + "}";
-    for (const auto& [order, import] : orders) {
-        SCOPED_TRACE(order);
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        const auto import = [&](const std::string& request_payload) {
+            return vx::test::execute(handle.get(), order.before + request_payload + order.after);
+        };
         const Json imported = data_of(import(payload));
         EXPECT_NE(imported["id"], saved["id"]);
         EXPECT_EQ(imported["nodes"], saved["nodes"]);
