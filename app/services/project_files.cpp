@@ -235,7 +235,7 @@ void ProjectFiles::writeBelowRoot(const QString& relative, const QByteArray& byt
     // The chosen folder itself is the user's, made when it is missing.
     if (!folders.back().valid() && errno == ENOENT && QDir().mkpath(root_)) folders.back() = openRoot();
     if (!folders.back().valid()) throw noFolder();
-    QStringList segments = join(relative).mid(root_.size() + 1).split(QLatin1Char('/'));
+    QStringList segments = path.mid(root_.size() + 1).split(QLatin1Char('/'));
     const QByteArray name = QFile::encodeName(segments.takeLast());
     for (const QString& segment : segments) {
         if (segment.isEmpty() || segment == QLatin1String(".")) continue;

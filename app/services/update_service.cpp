@@ -2,7 +2,6 @@
 
 #include <QByteArrayView>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,10 +30,7 @@ namespace vx::app {
 struct HostLookup {
     std::mutex mutex;
     UpdateService* owner = nullptr;
-    // Read on the UI thread alone.
-    QUrl url;
-    QElapsedTimer clock;
-    int openMillis = 0;
+    QUrl url;  // read on the UI thread alone
 };
 
 namespace {
@@ -285,8 +281,6 @@ void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
     auto lookup = std::make_shared<HostLookup>();
     lookup->owner = this;
     lookup->url = url;
-    lookup->openMillis = openMillis;
-    lookup->clock.start();
     lookup_ = lookup;
     HostResolver resolve = hostResolver() ? hostResolver() : HostResolver(hasAddress);
     // The system resolver cannot be interrupted, and offline or with a name
@@ -314,8 +308,9 @@ void UpdateService::disponible(std::function<void(const UpdateCheck&)> done) {
 void UpdateService::landLookup(const std::shared_ptr<HostLookup>& lookup, bool found) {
     if (lookup_ != lookup) return;  // a later check took its place
     lookup_ = nullptr;
+    // What the lookup left of the time to send the request in.
+    const int left = lookupLimit_->remainingTime();
     lookupLimit_->stop();
-    const int left = lookup->openMillis - int(lookup->clock.elapsed());
     if (!found || left <= 0) return endCheck({});
     startGet(lookup->url, left);
 }

@@ -202,6 +202,9 @@ QString redactSecret(const QString& text, const QString& secret) {
         if (found == pieces.constEnd()) continue;
         qsizetype longest = kKeyRun;
         for (const qsizetype from : *found) {
+            // The copy that began one character earlier at one place earlier
+            // in the key was already followed to its end.
+            if (at > 0 && from > 0 && folded.at(at - 1) == key.at(from - 1)) continue;
             qsizetype length = kKeyRun;
             while (at + length < folded.size() && from + length < key.size() &&
                    folded.at(at + length) == key.at(from + length))
