@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
 #include "core/vermilux_core.h"
@@ -53,13 +54,12 @@ void AgentChatState::reloadSkills() {
         return;  // the strip keeps what it shows
     }
     // What the strip shows of a skill: the chip rebuilds only for a change.
-    const auto shown = [](const QList<SkillSummary>& list) {
-        QStringList parts;
-        for (const SkillSummary& skill : list)
-            parts << skill.id << skill.name << skill.specialty;
-        return parts;
+    const auto sameShown = [](const SkillSummary& a, const SkillSummary& b) {
+        return a.id == b.id && a.name == b.name && a.specialty == b.specialty;
     };
-    if (shown(skills) == shown(availableSkills_)) return;
+    if (std::equal(skills.cbegin(), skills.cend(), availableSkills_.cbegin(), availableSkills_.cend(),
+                   sameShown))
+        return;
     availableSkills_ = std::move(skills);
     emit changed();
 }

@@ -10,6 +10,10 @@
 
 namespace vx::app::testing {
 
+QByteArray localeSettings(const QString& language) {
+    return QByteArrayLiteral("{\"locale\":\"") + language.toLatin1() + QByteArrayLiteral("\"}");
+}
+
 AppWindow::AppWindow(bool withCore, const QByteArray& settings, const WindowStart& start) {
     qputenv("APPDATA", folder.path().toLocal8Bit());
     if (!settings.isEmpty()) {
@@ -55,6 +59,12 @@ AppWindow::~AppWindow() {
 void AppWindow::fireSplash() {
     QVERIFY(splashFire);
     std::exchange(splashFire, nullptr)();
+}
+
+QWidget* AppWindow::shown(const QString& name) const {
+    for (QWidget* widget : root->findChildren<QWidget*>(name))
+        if (widget->isVisibleTo(root.get())) return widget;
+    return nullptr;
 }
 
 QString AppWindow::snackText() const {

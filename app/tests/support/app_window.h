@@ -31,7 +31,17 @@ struct WindowStart {
     bool tourFromFile = false;  // the onboarding store reads the settings file
     QString catalogue = QStringLiteral("https://127.0.0.1:9");
     bool shippedCatalogues = false;  // the studio's and the resources' catalogues from the assets
+
+    // The library screens read the shipped catalogues, as an installed app does.
+    static WindowStart withShippedCatalogues() {
+        WindowStart start;
+        start.shippedCatalogues = true;
+        return start;
+    }
 };
+
+// A settings file that names the interface language.
+QByteArray localeSettings(const QString& language);
 
 struct AppWindow {
     // No core library when `withCore` is false; `settings`, when given, is
@@ -60,6 +70,8 @@ struct AppWindow {
         return root->findChild<T*>(name);
     }
     void fireSplash();
+    // The one widget of that name the window shows, else null.
+    QWidget* shown(const QString& name) const;
     WorkspaceBody* body() const { return root->findChild<WorkspaceBody*>(); }
     QWidget* screen(AppView view) const { return body()->screen(view); }
     // The screen's own view, inside whatever frame the shell puts round it.

@@ -88,12 +88,19 @@ public:
     }
 
     void present(const Json& node, bool selected, double scale, const QRect& geometry) {
+        // A pan places every box on each move: the names change only with the node.
         const QString id = textOf(node, "id");
+        if (id != id_) {
+            id_ = id;
+            setObjectName(QStringLiteral("diagram-node-") + id);
+        }
         const QString label = textOf(node, "label");
-        setObjectName(QStringLiteral("diagram-node-") + id);
-        if (accessibleName() != label) setAccessibleName(label);
-        if (label != label_ || selected != selected_ || scale != scale_) update();
-        label_ = label;
+        if (label != label_) {
+            label_ = label;
+            setAccessibleName(label);
+            update();
+        }
+        if (selected != selected_ || scale != scale_) update();
         selected_ = selected;
         scale_ = scale;
         setGeometry(geometry);
@@ -119,6 +126,7 @@ protected:
     }
 
 private:
+    std::optional<QString> id_;
     QString label_;
     bool selected_ = false;
     double scale_ = 1;

@@ -94,22 +94,24 @@ void styleLabel(QLabel* label, int pixelSize, qreal spacing, const QColor& colou
 // fades into the panel under a chevron, and a tap scrolls towards them.
 class RailScrollCue : public QAbstractButton {
 public:
-    RailScrollCue(QScrollBar* bar, bool below, QWidget* parent) : QAbstractButton(parent), below_(below) {
+    RailScrollCue(QScrollBar* bar, bool below, QWidget* parent)
+        : QAbstractButton(parent), bar_(bar), below_(below) {
         setObjectName(below ? QStringLiteral("rail-more-below") : QStringLiteral("rail-more-above"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
-        connect(this, &QAbstractButton::clicked, this, [this, bar, below] {
+        connect(this, &QAbstractButton::clicked, this, [this] {
             tapped_.start();
-            const int step = qMax(bar->pageStep() / 2, bar->singleStep());
-            bar->setValue(bar->value() + (below ? step : -step));
+            const int step = qMax(bar_->pageStep() / 2, bar_->singleStep());
+            bar_->setValue(bar_->value() + (below_ ? step : -step));
         });
     }
 
     // Shown while entries lie beyond its end. A tap that reaches the end
     // leaves the cue in place for a double-click's time, so that a quick
     // second tap lands on it rather than on the entry it uncovers.
-    void showWhile(bool beyond) {
+    void sync() {
+        const bool beyond = beyondEnd();
         if (beyond || !tapped_.isValid()) {
             setVisible(beyond);
             return;
@@ -120,12 +122,8 @@ public:
             return;
         }
         QTimer::singleShot(int(left), this, [this] {
-            if (!beyondEnd_) setVisible(false);
+            if (!beyondEnd()) setVisible(false);
         });
-    }
-    void setBeyondEnd(bool beyond) {
-        beyondEnd_ = beyond;
-        showWhile(beyond);
     }
 
 protected:
@@ -147,8 +145,12 @@ protected:
     }
 
 private:
+    bool beyondEnd() const {
+        return below_ ? bar_->value() < bar_->maximum() : bar_->value() > bar_->minimum();
+    }
+
+    QScrollBar* bar_;
     bool below_;
-    bool beyondEnd_ = false;
     QElapsedTimer tapped_;
 };
 
@@ -563,9 +565,8 @@ void Rail::placeCues() {
 }
 
 void Rail::syncCues() {
-    const QScrollBar* bar = scroll_->verticalScrollBar();
-    static_cast<RailScrollCue*>(cueAbove_)->setBeyondEnd(bar->value() > bar->minimum());
-    static_cast<RailScrollCue*>(cueBelow_)->setBeyondEnd(bar->value() < bar->maximum());
+    static_cast<RailScrollCue*>(cueAbove_)->sync();
+    static_cast<RailScrollCue*>(cueBelow_)->sync();
     cueAbove_->raise();
     cueBelow_->raise();
 }

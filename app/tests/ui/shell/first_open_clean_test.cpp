@@ -28,22 +28,14 @@ namespace {
 
 struct CleanOpenWindow : testing::AppWindow {
     explicit CleanOpenWindow(const QString& language)
-        : AppWindow(true,
-                    QByteArrayLiteral("{\"locale\":\"") + language.toLatin1() + QByteArrayLiteral("\"}"),
-                    withCatalogues()) {}
-
-    static testing::WindowStart withCatalogues() {
-        testing::WindowStart start;
-        start.shippedCatalogues = true;
-        return start;
-    }
-
-    QWidget* shown(const QString& name) const {
-        for (QWidget* widget : root->findChildren<QWidget*>(name))
-            if (widget->isVisibleTo(root.get())) return widget;
-        return nullptr;
-    }
+        : AppWindow(true, testing::localeSettings(language), testing::WindowStart::withShippedCatalogues()) {}
 };
+
+void inBothLanguages() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Spanish") << "es";
+}
 
 // Clicks the shown, enabled control of that name, scrolled into view first.
 void clickNamed(const CleanOpenWindow& w, const QString& name) {
@@ -112,11 +104,7 @@ private slots:
         setUnsavedChoiceProvider({});
     }
 
-    void theDemoOfAFreshStart_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "en";
-        QTest::newRow("Spanish") << "es";
-    }
+    void theDemoOfAFreshStart_data() { inBothLanguages(); }
     void theDemoOfAFreshStart() {
         QFETCH(QString, language);
         CleanOpenWindow w(language);
@@ -126,11 +114,7 @@ private slots:
         opensClean(w, "demo");
     }
 
-    void aProjectTheWizardMakesByRules_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "en";
-        QTest::newRow("Spanish") << "es";
-    }
+    void aProjectTheWizardMakesByRules_data() { inBothLanguages(); }
     void aProjectTheWizardMakesByRules() {
         QFETCH(QString, language);
         CleanOpenWindow w(language);

@@ -37,23 +37,8 @@ namespace {
 
 struct Harness : testing::AppWindow {
     explicit Harness(const QString& language = QStringLiteral("en"))
-        : AppWindow(true,
-                    QByteArrayLiteral("{\"locale\":\"") + language.toLatin1() + QByteArrayLiteral("\"}"),
-                    shippedCatalogues()) {}
+        : AppWindow(true, testing::localeSettings(language), testing::WindowStart::withShippedCatalogues()) {}
 
-    // The library screens read the shipped catalogues, as an installed app does.
-    static testing::WindowStart shippedCatalogues() {
-        testing::WindowStart start;
-        start.shippedCatalogues = true;
-        return start;
-    }
-
-    // The one widget of that name the window shows, else null.
-    QWidget* shownWidget(const QString& name) const {
-        for (QWidget* widget : root->findChildren<QWidget*>(name))
-            if (widget->isVisibleTo(root.get())) return widget;
-        return nullptr;
-    }
     QStringList activeButtons() const {
         QStringList names;
         for (RailButton* button : root->findChild<Rail*>()->buttons())
@@ -87,7 +72,7 @@ bool revealInRail(const Harness& h, QWidget* button) {
 // Clicks the shown control of that name, scrolled into view first.
 void clickShown(const Harness& h, const QString& name) {
     QWidget* control = nullptr;
-    QTRY_VERIFY2((control = h.shownWidget(name)) && control->isEnabled(), qPrintable(name));
+    QTRY_VERIFY2((control = h.shown(name)) && control->isEnabled(), qPrintable(name));
     if (qobject_cast<RailButton*>(control)) {
         QVERIFY2(revealInRail(h, control), qPrintable(name));
     } else {
@@ -112,7 +97,7 @@ QString shownText(const Harness& h, AppView view, const QString& name) {
 
 // Whether the design screen's header shows that title.
 bool designTitleShown(const Harness& h, const QString& title) {
-    QWidget* header = h.shownWidget(QStringLiteral("pp-header"));
+    QWidget* header = h.shown(QStringLiteral("pp-header"));
     if (!header) return false;
     for (auto* label : header->findChildren<QLabel*>())
         if (label->isVisibleTo(h.root.get()) && label->text() == title) return true;
@@ -321,9 +306,9 @@ private slots:
         const QString text = editor ? shownText(h, view, QStringLiteral("noEditorText"))
                                     : shownText(h, view, QStringLiteral("noProjectText"));
         QCOMPARE(text, line);
-        QVERIFY(!h.shownWidget(QStringLiteral("createFirstBlueprint")));
+        QVERIFY(!h.shown(QStringLiteral("createFirstBlueprint")));
         auto* back = qobject_cast<QPushButton*>(
-            h.shownWidget(editor ? QStringLiteral("goToProjects") : QStringLiteral("noProjectGoToProjects")));
+            h.shown(editor ? QStringLiteral("goToProjects") : QStringLiteral("noProjectGoToProjects")));
         QVERIFY(back && screen->isAncestorOf(back));
         QCOMPARE(back->text(), projects);
         QTest::mouseClick(back, Qt::LeftButton);
@@ -333,7 +318,7 @@ private slots:
         // The id is the listed project's own, which the opening reads anew.
         h.state->openProject(h.state->projects().first().id);
         clickShown(h, button);
-        QVERIFY(!h.shownWidget(QStringLiteral("noProjectText")));
+        QVERIFY(!h.shown(QStringLiteral("noProjectText")));
         if (!editor) QVERIFY(!qobject_cast<NoProjectScreen*>(h.screen(view)));
     }
 
@@ -365,8 +350,8 @@ private slots:
         clickShown(h, QStringLiteral("rail-editor"));
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("editor"));
         QCOMPARE(shownText(h, AppView::editor, QStringLiteral("noEditorText")), line);
-        QVERIFY(h.shownWidget(QStringLiteral("goToProjects")));
-        auto* offer = qobject_cast<QPushButton*>(h.shownWidget(QStringLiteral("createFirstBlueprint")));
+        QVERIFY(h.shown(QStringLiteral("goToProjects")));
+        auto* offer = qobject_cast<QPushButton*>(h.shown(QStringLiteral("createFirstBlueprint")));
         QVERIFY(offer);
         QCOMPARE(offer->text(), create);
 
@@ -395,7 +380,7 @@ private slots:
         QVERIFY(h.state->editor());
         QCOMPARE(h.state->editor()->blueprint.name, QStringLiteral("Core"));
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("editor"));
-        QVERIFY(!h.shownWidget(QStringLiteral("noEditorText")));
+        QVERIFY(!h.shown(QStringLiteral("noEditorText")));
     }
 
     void designButtonOpensTheFirstBlueprint() {
