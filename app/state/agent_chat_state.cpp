@@ -19,6 +19,8 @@ constexpr Text kTooManySkills{"Up to 4 skills per conversation.", "Máximo 4 ski
 constexpr Text kMapSystem{"1 · Map the whole system", "1 · Mapa del sistema completo"};
 constexpr Text kPlanPiece{"2 · Plan one piece", "2 · Plan de una pieza"};
 constexpr Text kBuildCode{"3 · Build the approved code", "3 · Código de lo aprobado"};
+constexpr Text kEmptyReply{"The AI answered nothing; you can send the task again.",
+                           "La IA no respondió nada; puede enviar la tarea de nuevo."};
 
 bool usable(const SkillSummary& skill) {
     return skill.validation != QLatin1String("rejected") &&
@@ -185,7 +187,14 @@ void AgentChatState::_send() {
                 try {
                     if (!app->core()) throw StateError(QStringLiteral("The core library is not open"));
                     app->core()->setSkillUsageStatus(usageId, QStringLiteral("executed"));
-                    result = LocalizedText::same(outcome.value());
+                    // A blank reply is a notice, not an empty bubble, and as
+                    // an error entry it never goes back as an assistant turn.
+                    if (outcome.value().trimmed().isEmpty()) {
+                        kind = ChatEntry::Kind::error;
+                        result = LocalizedText::of(kEmptyReply);
+                    } else {
+                        result = LocalizedText::same(outcome.value());
+                    }
                 } catch (const AppException& error) {
                     kind = ChatEntry::Kind::error;
                     result = LocalizedText::same(errorText(error));

@@ -31,6 +31,12 @@ struct ProposalState {
     QStringList answers;
     // Absent when the proposal has no changes; else the core's preview verdict.
     std::optional<bool> applicable;
+
+    // A reply read as a proposal that offers neither a change nor a question:
+    // the card has to say so, or it would look as if nothing came back.
+    bool proposesNothing() const {
+        return proposal && !proposal->rawReply && !proposal->hasChanges() && !proposal->asksQuestions();
+    }
 };
 
 class ResolveModelState : public QObject {

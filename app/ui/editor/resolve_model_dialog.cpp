@@ -58,6 +58,10 @@ constexpr Text kYourAnswer{"your answer", "su respuesta"};
 constexpr Text kSendAnswers{"Send answers", "Enviar respuestas"};
 constexpr Text kPreviewRejected{"The core rejected this proposal in preview: it will not be applied.",
                                 "El núcleo rechazó esta propuesta en la vista previa: no se aplicará."};
+constexpr Text kNothingForOne{"The AI found no change to propose for this issue.",
+                              "La IA no encontró ningún cambio que proponer para este problema."};
+constexpr Text kNothingForAll{"The AI found no change to propose for these issues.",
+                              "La IA no encontró ningún cambio que proponer para estos problemas."};
 constexpr Text kApprove{"Approve and apply", "Aprobar y aplicar"};
 constexpr Text kReadingFailure{
     "The AI answered, but not in the proposal format Vermilux requires. This is a reading failure, not an "
@@ -457,6 +461,10 @@ void ResolveModelDialog::proposalBody(QWidget* parent, QVBoxLayout* column, int 
     if (!proposal->explanation.isEmpty())
         column->addWidget(plainLabel(QStringLiteral("proposalExplanation"), proposal->explanation,
                                      theme::kText, 13, parent));
+    if (lane->proposesNothing())
+        column->addWidget(plainLabel(QStringLiteral("proposalNothing"),
+                                     l10n.text(laneIndex < 0 ? kNothingForAll : kNothingForOne),
+                                     theme::kSecondaryText, 12, parent));
     if (proposal->asksQuestions()) {
         column->addWidget(plainLabel(QStringLiteral("proposalQuestions"), l10n.text(kQuestions),
                                      theme::kAmber, 12, parent));

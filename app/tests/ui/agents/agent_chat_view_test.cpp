@@ -180,6 +180,42 @@ private slots:
         QVERIFY(find<QPushButton>("chatSend")->isEnabled());
     }
 
+    void aBlankReplyIsANoticeAndTheMessageGoesWithTheNextCall() {
+        struct Case {
+            std::string reply;
+            const char* language;
+            const char* notice;
+        };
+        const char* en = "The AI answered nothing; you can send the task again.";
+        const char* es = "La IA no respondió nada; puede enviar la tarea de nuevo.";
+        const Case cases[] = {{"", "en", en}, {" \n\t ", "en", en}, {"", "es", es}, {" \n\t ", "es", es}};
+        configure();
+        for (const Case& c : cases) {
+            AppLocalizations::setCurrent(QString::fromLatin1(c.language));
+            provider_->script({FakeReply::json(testing::openAiReplyBody(c.reply)),
+                               FakeReply::json(testing::openAiReplyBody("ok"))});
+            open();
+            choose(0);
+            type(chatText("Plan the login"));
+            view_->_send();
+            QTRY_VERIFY(!chat()->busy());
+            QCoreApplication::processEvents();
+            QCOMPARE(bubbles(), (QStringList{chatText("user: Plan the login"),
+                                             QStringLiteral("error: ") + chatText(c.notice)}));
+
+            // The unanswered message goes again, with no empty assistant turn.
+            type(chatText("And the logout"));
+            view_->_send();
+            QTRY_VERIFY(!chat()->busy());
+            const Json body = Json::parse(provider_->requests().last().body.toStdString());
+            const Json& messages = body["messages"];
+            QCOMPARE(int(messages.size()), 3);
+            QVERIFY(messages[1] == Json({{"role", "user"}, {"content", "Plan the login"}}));
+            QVERIFY(messages[2] == Json({{"role", "user"}, {"content", "And the logout"}}));
+        }
+        AppLocalizations::setCurrent(QStringLiteral("en"));
+    }
+
     void aFailedCallLeavesTheUsagePrepared() {
         configure();
         provider_->script({FakeReply::json(R"({"error":{"message":"boom"}})", 500)});
@@ -256,6 +292,14 @@ private:
         QList<QPushButton*> result;
         for (QPushButton* chip : view_->findChildren<QPushButton*>(QString::fromLatin1(name)))
             if (chip->isVisible()) result.append(chip);
+        return result;
+    }
+    // The bubbles shown, in order, as "kind: text".
+    QStringList bubbles() const {
+        QStringList result;
+        for (QLabel* bubble : view_->findChildren<QLabel*>(QStringLiteral("chatBubble")))
+            if (bubble->isVisible())
+                result.append(bubble->property("kind").toString() + QStringLiteral(": ") + bubble->text());
         return result;
     }
     void choose(int index) { chat()->_toggleSkill(chat()->availableSkills().at(index)); }

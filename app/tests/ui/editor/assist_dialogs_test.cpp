@@ -138,6 +138,7 @@ private slots:
     void functionSetsDialogFromCreateToApproval();
     void repairDialogAppliesFixesAndProposals();
     void repairDialogIsCleanOnceAutoResolveFixedAll();
+    void repairDialogSaysWhenTheAiProposesNothing();
     void repairDialogWithoutAi();
     void repairDialogGoesToANodeOrAConnection();
     void repairDialogBuildsAThousandCardsAsItScrolls();
@@ -336,6 +337,67 @@ void AssistDialogsTest::repairDialogIsCleanOnceAutoResolveFixedAll() {
     again.present();
     expectClean(&again);
     again.reject();
+}
+
+void AssistDialogsTest::repairDialogSaysWhenTheAiProposesNothing() {
+    QString failure;
+    QVERIFY2(!testing::openRepairBlueprint(*demo_.state, &failure).isEmpty(), qPrintable(failure));
+    struct Reply {
+        const char* text;
+        bool nothing;  // readable, yet neither a change nor a question
+    };
+    const Reply replies[] = {
+        {R"({"cambios":[]})", true},
+        {R"({"explicacion":"No veo nada seguro que cambiar.","cambios":[],"preguntas":[]})", true},
+        {"{}", true},
+        {R"({"cambios":[1,"remove_node",null],"preguntas":["   ",2]})", true},
+        {R"({"cambios":{"op":"remove_node","node_id":"n7"}})", true},
+        {"```json\n{\"cambios\":[]}\n```", true},
+        {R"({"cambios":[],"preguntas":["¿Conectar o quitar?"]})", false},
+        {R"({"cambios":[{"op":"remove_node","node_id":"nada"}]})", false},
+    };
+    struct Lane {
+        const char* button;
+        const char* en;
+        const char* es;
+    };
+    const Lane lanes[] = {
+        {"judgmentPropose", "The AI found no change to propose for this issue.",
+         "La IA no encontró ningún cambio que proponer para este problema."},
+        // Run last: it applies the two fixes before the batch.
+        {"resolveAutoAll", "The AI found no change to propose for these issues.",
+         "La IA no encontró ningún cambio que proponer para estos problemas."},
+    };
+    QEvent change(QEvent::LanguageChange);
+    for (const Lane& lane : lanes) {
+        for (const Reply& reply : replies) {
+            testing::ScriptedCompletion ai;
+            ResolveModelDialog dialog(demo_.view.get(), editor(), demo_.state.get(), ai.fn());
+            dialog.present();
+            part<QPushButton>(&dialog, lane.button)->click();
+            QCOMPARE(ai.count(), 1);
+            ai.reply(QString::fromUtf8(reply.text));
+            const char* trace = reply.text;
+            QVERIFY2(
+                labelText(&dialog, "proposalNothing") == (reply.nothing ? QString::fromUtf8(lane.en) : ""),
+                trace);
+            QVERIFY2(labelText(&dialog, "proposalReadingFailure").isEmpty(), trace);
+            // The card's AI button asks again.
+            auto* again = part<QPushButton>(&dialog, lane.button);
+            QVERIFY2(again->isEnabled(), trace);
+            if (again->objectName() == QLatin1String("judgmentPropose"))
+                QCOMPARE(again->text(), QStringLiteral("Retry"));
+            if (reply.nothing) {
+                QVERIFY2(shown<QPushButton>(&dialog, "proposalApprove").isEmpty(), trace);
+                AppLocalizations::setCurrent(QStringLiteral("es"));
+                QApplication::sendEvent(&dialog, &change);
+                QVERIFY2(labelText(&dialog, "proposalNothing") == QString::fromUtf8(lane.es), trace);
+                AppLocalizations::setCurrent(QStringLiteral("en"));
+                QApplication::sendEvent(&dialog, &change);
+            }
+            dialog.reject();
+        }
+    }
 }
 
 void AssistDialogsTest::repairDialogWithoutAi() {
