@@ -18,6 +18,15 @@ namespace vx::app {
 namespace {
 
 constexpr Text kAnalyzing{"Analyzing the idea…", "Analizando la idea…"};
+constexpr Text kAnalysisFailed{
+    "The AI could not convene the team, so the default experts and questions stay. Reason: ",
+    "La IA no pudo convocar al equipo, así que se mantienen los expertos y las preguntas predeterminados. "
+    "Motivo: "};
+constexpr Text kAnalysisKeptTeam{
+    "The AI could not convene the team, so the default experts stay. Reason: ",
+    "La IA no pudo convocar al equipo, así que se mantienen los expertos predeterminados. Motivo: "};
+constexpr Text kNamedNoExpert{"The reply named no expert backed by the catalog",
+                              "La respuesta no nombró ningún experto respaldado por el catálogo"};
 constexpr Text kNoSkills{"No relevant skills found. Load the catalog in Skills first.",
                          "No se encontraron skills relevantes. Cargue el catálogo en Skills."};
 constexpr Text kSelectExpert{"Select at least one expert", "Seleccione al menos un experto"};
@@ -33,6 +42,8 @@ constexpr Text kNotOpened{"The Blueprint was stored but not opened: the editor h
 constexpr Text kDesigning{"The team is designing the screen…", "El equipo está diseñando la pantalla…"};
 constexpr Text kMockupGenerated{"Mockup generated and opened in the Mockups section",
                                 "Mockup generado y abierto en la sección Mockups"};
+constexpr Text kMockupNotMade{"The Blueprint was generated and opened, but the mockup was not. Reason: ",
+                              "El Blueprint se generó y se abrió, pero el mockup no. Motivo: "};
 constexpr Text kOpenProject{"Open a project to submit it for review.",
                             "Abra un proyecto para someterlo a revisión."};
 constexpr Text kReviewing{"The specialists are reviewing the project…",
@@ -61,11 +72,16 @@ QString U(const char* text) {
     return QString::fromUtf8(text);
 }
 
-LocalizedText pendingLine(const QString& decision) {
-    LocalizedText line = LocalizedText::of(kPendingDecision);
-    line.en += decision;
-    line.es += decision;
+// An opening in both languages followed by what it introduces.
+LocalizedText followedBy(const Text& opening, const LocalizedText& rest) {
+    LocalizedText line = LocalizedText::of(opening);
+    line.en += rest.en;
+    line.es += rest.es;
     return line;
+}
+
+LocalizedText pendingLine(const QString& decision) {
+    return followedBy(kPendingDecision, LocalizedText::same(decision));
 }
 
 QString memberText(const Json& object, const char* key) {
@@ -90,6 +106,13 @@ struct StepContext {
     QStringList skillNames;
 };
 
+// Where the mockup half of a full design reports a mockup it could not make:
+// the user is in the editor by then, with the room gone.
+struct MockupHalf {
+    bool afterBlueprint = false;
+    std::function<void(const LocalizedText&)> announce;  // the window's notice, when given
+};
+
 void endBusy(const QPointer<RoomState>& room) {
     if (!room) return;
     room->busy = false;
@@ -98,7 +121,7 @@ void endBusy(const QPointer<RoomState>& room) {
 
 // The mockup step; with the room gone it still stores the mockup and the
 // usage, and leaves screen and view alone.
-void runMockupStep(const StepContext& context) {
+void runMockupStep(const StepContext& context, const MockupHalf& half = {}) {
     if (RoomState* room = context.room) {
         room->busy = true;
         room->error.reset();
@@ -108,8 +131,17 @@ void runMockupStep(const StepContext& context) {
     AppState* app = context.app;
     app->ai()->client().complete(
         RoomEngine::mockupSystemPrompt(), RoomEngine::mockupUserPrompt(context.idea, context.skillNames),
-        3200, true, [context, app](const AiOutcome<QString>& outcome) {
+        3200, true, [context, half, app](const AiOutcome<QString>& outcome) {
             const QPointer<RoomState>& room = context.room;
+            // After a full design's blueprint nothing else would tell the user.
+            const auto notMade = [&half, &room](const QString& reason) {
+                if (!half.afterBlueprint) return;
+                const LocalizedText line = followedBy(kMockupNotMade, LocalizedText::same(reason));
+                if (half.announce)
+                    half.announce(line);
+                else if (room)
+                    emit room->notice(line);
+            };
             try {
                 const RoomMockup parsed = RoomEngine::parseMockup(outcome.value());
                 const MockupDoc document = MockupDoc::fromJson(parsed.document);
@@ -117,13 +149,17 @@ void runMockupStep(const StepContext& context) {
                 if (!core) throw StateError(U("The core library is not open"));
                 const MockupValidationReport report = core->validateMockup(document);
                 if (!report.valid) {
+                    QStringList messages;
+                    for (const MockupIssue& issue : report.errors)
+                        messages.append(issue.message);
                     if (room) {
                         room->notes.clear();
-                        for (const MockupIssue& issue : report.errors)
-                            room->notes.append(LocalizedText::same(issue.message));
+                        for (const QString& message : std::as_const(messages))
+                            room->notes.append(LocalizedText::same(message));
                         room->status.reset();
                     }
                     endBusy(room);
+                    notMade(messages.join(U("; ")));
                     return;
                 }
                 const QString projectId = app->project() ? app->project()->id : QString();
@@ -146,6 +182,9 @@ void runMockupStep(const StepContext& context) {
                     room->error = LocalizedText::same(errorText(failure));
                     room->status.reset();
                 }
+                endBusy(room);
+                notMade(errorText(failure));
+                return;
             }
             endBusy(room);
         });
@@ -251,7 +290,7 @@ void receiveBlueprint(const BlueprintRunPtr& run, const QString& userText, int n
         }
     }
     endBusy(room);
-    if (opened && run->thenMockup) runMockupStep(run->context);
+    if (opened && run->thenMockup) runMockupStep(run->context, MockupHalf{true, run->announce});
 }
 
 void requestBlueprint(const BlueprintRunPtr& run, const QString& userText, int number) {
@@ -426,7 +465,7 @@ void RoomState::_analyze() {
     }
 
     const auto apply = [](const QPointer<RoomState>& room, QList<RoomExpert> found, QList<RoomQuestion> asked,
-                          std::optional<QString> failure) {
+                          std::optional<LocalizedText> failure) {
         if (!room) return;
         room->analysisFailure = std::move(failure);
         room->experts = std::move(found);
@@ -472,15 +511,21 @@ void RoomState::_analyze() {
         [self, apply, team, defaults, excerpt](const AiOutcome<QString>& outcome) {
             QList<RoomExpert> found = team;
             QList<RoomQuestion> asked = defaults;
-            std::optional<QString> failure;
-            // The AI's team is a suggestion: on any failure the defaults stay,
-            // and the screen says why.
+            std::optional<LocalizedText> failure;
+            // The AI's team is a suggestion: on any failure, and on a reply
+            // that names no usable expert, the defaults stay and the screen
+            // says why; the reply's questions are taken all the same.
             try {
                 auto [experts, questions] = RoomEngine::parseAnalysis(outcome.value(), excerpt);
-                if (!experts.isEmpty()) found = std::move(experts);
-                if (!questions.isEmpty()) asked = std::move(questions);
+                const bool ownQuestions = !questions.isEmpty();
+                if (ownQuestions) asked = std::move(questions);
+                if (!experts.isEmpty())
+                    found = std::move(experts);
+                else
+                    failure = followedBy(ownQuestions ? kAnalysisKeptTeam : kAnalysisFailed,
+                                         LocalizedText::of(kNamedNoExpert));
             } catch (const std::exception& error) {
-                failure = errorText(error);
+                failure = followedBy(kAnalysisFailed, LocalizedText::same(errorText(error)));
             }
             apply(self, std::move(found), std::move(asked), std::move(failure));
         });

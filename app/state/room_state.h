@@ -43,8 +43,9 @@ public:
     QList<LocalizedText> notes;
     QList<Json> resolutions;
     QList<Json> findings;
-    // Why the AI could not convene the team; the defaults stand meanwhile.
-    std::optional<QString> analysisFailure;
+    // The line saying the AI convened no team, and why; the default team
+    // stands meanwhile.
+    std::optional<LocalizedText> analysisFailure;
     bool pendingAsked = false;
     bool briefSent = false;
 

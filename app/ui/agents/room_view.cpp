@@ -69,10 +69,6 @@ constexpr Text kExpertsHint{
 constexpr Text kGenerateAll{"Generate full design (blueprint + mockups)",
                             "Generar diseño completo (blueprint + mockups)"};
 constexpr Text kReviewTitle{"Specialist review", "Revisión de especialistas"};
-constexpr Text kAnalysisFailed{
-    "The AI could not convene the team, so the default experts and questions stay. Reason: ",
-    "La IA no pudo convocar al equipo, así que se mantienen los expertos y las preguntas predeterminados. "
-    "Motivo: "};
 
 const QColor kSpecialtyColours[8] = {
     QColor(0x2D, 0xD4, 0xBF), QColor(0xA7, 0x8B, 0xFA), QColor(0x3E, 0x7C, 0xA6), QColor(0x4A, 0xDE, 0x80),
@@ -193,9 +189,11 @@ void RoomView::startState() {
     AppState* state = app_;
     room_->guardEdits = [self, state] { return guardUnsavedEdits(self ? self.data() : nullptr, *state); };
     // The window's snack bar: a notice given as the room gives way to the
-    // editor still reaches the user.
-    room_->windowNotice = [self](const LocalizedText& text) {
-        if (self) showSnackBar(self, text.in(AppLocalizations::of(self)));
+    // editor still reaches the user, also once the workspace has dropped this
+    // screen for another project's.
+    room_->windowNotice = [self, window = window_](const LocalizedText& text) {
+        QWidget* target = self ? self->window() : window->data();
+        if (target) showSnackBar(target, text.in(AppLocalizations::of(target)));
     };
     connect(room_, &RoomState::changed, this, &RoomView::refresh);
     connect(room_, &RoomState::notice, this,
@@ -207,6 +205,7 @@ void RoomView::startState() {
 }
 
 void RoomView::showEvent(QShowEvent* event) {
+    *window_ = window();
     if (!room_) startState();
     QWidget::showEvent(event);
 }
@@ -275,7 +274,7 @@ void RoomView::refresh() {
         layout->addWidget(mark, 0, Qt::AlignTop);
         QLabel* text = agentLabel(QStringLiteral("roomAnalysisFailure"), 12, QFont::Normal,
                                   theme::kSecondaryText, true, row);
-        text->setText(l10n.text(kAnalysisFailed) + *room_->analysisFailure);
+        text->setText(room_->analysisFailure->in(l10n));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(text, 1);
         dynamic_->addWidget(row);
@@ -321,8 +320,9 @@ QWidget* RoomView::stepsCard(QWidget* parent) {
                             false, false};
     const bool afterAnalysis = isIn(phase, {"experts", "generating", "generated"});
     const bool generated = phase == QLatin1String("generated");
-    // Defaults that stand because the AI failed are not a team it convened.
-    const bool convened = afterAnalysis && !room_->analysisFailure;
+    // Defaults that stand because the AI failed are not a team it convened,
+    // and nobody is no team at all.
+    const bool convened = afterAnalysis && !room_->analysisFailure && !room_->experts.isEmpty();
     const bool done[5] = {convened, convened, generated, generated, generated};
     for (int i = 0; i < 5; ++i) {
         auto* row = new QWidget(card);

@@ -12,7 +12,9 @@
 // "roomAnalysisFailure".
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;
@@ -63,6 +65,8 @@ private:
     QPushButton* granular_;
     QPushButton* convene_;
     QVBoxLayout* dynamic_;
+    // The window this screen was last shown in; its notices outlive the screen.
+    std::shared_ptr<QPointer<QWidget>> window_ = std::make_shared<QPointer<QWidget>>();
 };
 
 }  // namespace vx::app

@@ -213,6 +213,60 @@ private slots:
                  roomText("Blueprint generated: opened in the editor. Next flow step: Validate."));
     }
 
+    // The mockup half of a full design that brings no mockup: the window says
+    // in one line that the blueprint was made and the mockup was not, and the
+    // user stays in the editor. In English the room's screen is gone by then
+    // (a new project was made); in Spanish a project is open and only the
+    // room's state is gone.
+    void aFullDesignWhoseMockupFailsSaysSoOnTheWindow() {
+        const QString line[2] = {
+            roomText("The Blueprint was generated and opened, but the mockup was not. Reason: "),
+            roomText("El Blueprint se generó y se abrió, pero el mockup no. Motivo: ")};
+        struct Case {
+            const char* name;
+            QList<std::string> replies;  // none: the provider answers 500
+            const char* reason;
+        };
+        const Case cases[] = {
+            {"provider error", {}, "The provider responded 500: unscripted"},
+            {"unreadable reply", {"no es JSON"}, "The model did not return JSON"},
+            {"empty text", {""}, "The model did not return JSON"},
+            {"empty object", {"{}"}, "The model did not return mockup nodes"},
+            {"empty node list", {R"({"name":"X","nodes":[]})"}, "The model did not return mockup nodes"},
+            {"nothing usable", {R"({"nodes":[1,"x",null]})"}, "The model returned no valid mockup nodes"},
+            {"refused by the core", {kInvalidMockup}, nullptr},  // the core's own words
+        };
+        for (const Case& c : cases) {
+            for (const int language : {0, 1}) {
+                cleanup();
+                init();
+                AppLocalizations::setCurrent(language == 0 ? QStringLiteral("en") : QStringLiteral("es"));
+                configure();
+                if (language == 1) state_->openProject(core_->createProject(roomText("P"), roomText("")).id);
+                replies_["blueprint"] = {kValidBlueprint};
+                replies_["mockup"] = c.replies;
+                convene(true);
+                click("roomGenerate");
+                QTRY_VERIFY(state_->editor());
+                QTRY_COMPARE(requests_["mockup"].size(), 1);
+                QTRY_VERIFY2(snackText().startsWith(line[language]), qPrintable(snackText()));
+                const QString reason = snackText().mid(line[language].size());
+                if (c.reason)
+                    QVERIFY2(reason == roomText(c.reason),
+                             qPrintable(QString::fromUtf8(c.name) + ": " + reason));
+                else
+                    QVERIFY2(reason.contains(roomText("v-screen")), qPrintable(reason));
+                QVERIFY(!reason.contains(QLatin1Char('\n')));
+                QVERIFY(state_->view() == AppView::editor);
+                const QList<Project> projects = core_->listProjects();
+                QCOMPARE(projects.size(), 1);
+                QVERIFY(core_->listMockups(projects[0].id).isEmpty());
+                QCOMPARE(executedUsages(), 1);  // the blueprint's alone
+            }
+        }
+        AppLocalizations::setCurrent(QStringLiteral("en"));
+    }
+
     // Leaving the room drops its state: back in it, nothing of the last visit
     // is left, and a late answer for the old state changes nothing.
     void leavingTheRoomStartsItAfresh() {
@@ -252,51 +306,106 @@ private slots:
         QVERIFY(state_->view() == AppView::room);
     }
 
-    // A failed AI analysis keeps the default team and questions, and says so.
-    void aFailedAnalysisSaysSoBesideTheDefaults() {
+    // An analysis reply the room cannot use keeps the default team, says why
+    // in one calm line, and ticks no step: the AI convened nobody.
+    void anUnusableAnalysisSaysSoBesideTheDefaults() {
+        const QString keptAll[2] = {
+            roomText(
+                "The AI could not convene the team, so the default experts and questions stay. Reason: "),
+            roomText("La IA no pudo convocar al equipo, así que se mantienen los expertos y las preguntas "
+                     "predeterminados. Motivo: ")};
+        const QString keptTeam[2] = {
+            roomText("The AI could not convene the team, so the default experts stay. Reason: "),
+            roomText("La IA no pudo convocar al equipo, así que se mantienen los expertos predeterminados. "
+                     "Motivo: ")};
+        const char* const noExpert[2] = {"The reply named no expert backed by the catalog",
+                                         "La respuesta no nombró ningún experto respaldado por el catálogo"};
+        const char* const notJson = "The model did not return JSON";
         struct Case {
             const char* name;
             QList<std::string> replies;  // none: the provider answers 500
+            const QString* line;         // the line's opening, English then Spanish
+            const char* reasonEn;
+            const char* reasonEs;
+            int questions;  // 3: the defaults; 1: the reply's own
         };
-        const Case cases[] = {{"provider error", {}}, {"unreadable reply", {"no es JSON"}}};
+        const char* const providerFailed = "The provider responded 500: unscripted";
+        const Case cases[] = {
+            {"provider error", {}, keptAll, providerFailed, providerFailed, 3},
+            {"unreadable reply", {"no es JSON"}, keptAll, notJson, notJson, 3},
+            {"empty text", {""}, keptAll, notJson, notJson, 3},
+            {"empty object", {"{}"}, keptAll, noExpert[0], noExpert[1], 3},
+            {"empty experts list", {R"({"experts":[]})"}, keptAll, noExpert[0], noExpert[1], 3},
+            {"experts of no catalogue skill",
+             {R"({"experts":[{"role_name":"X","skill_ids":["no-such-skill"]},"x",{},null]})"},
+             keptAll,
+             noExpert[0],
+             noExpert[1],
+             3},
+            {"no expert but questions",
+             {R"({"experts":[],"questions":[{"question":"¿Pagos?","options":[{"label":"a"},{"label":"b"}]}]})"},
+             keptTeam,
+             noExpert[0],
+             noExpert[1],
+             1},
+        };
         for (const Case& c : cases) {
             AppLocalizations::setCurrent(QStringLiteral("en"));
             configure();
             replies_["analysis"] = c.replies;
             convene();
             QVERIFY2(room()->experts[0].roleName.startsWith(roomText("Especialista en ")), c.name);
-            QCOMPARE(room()->questions.size(), 3);
+            QVERIFY2(room()->questions.size() == c.questions, c.name);
             QCOMPARE(room()->phase, roomText("experts"));
-            QVERIFY(!room()->error);
-            QVERIFY2(room()->analysisFailure, c.name);
-            const QString reason = *room()->analysisFailure;
-            QVERIFY(!reason.isEmpty());
-            if (c.replies.isEmpty()) QVERIFY2(reason.contains(roomText("unscripted")), qPrintable(reason));
-            QCOMPARE(shown("roomAnalysisFailure").size(), 1);
-            // No step claims the AI convened the team.
+            QVERIFY2(!room()->error, c.name);
+            QVERIFY2(shown("roomAnalysisFailure").size() == 1, c.name);
+            QCOMPARE(labelOf("roomAnalysisFailure"), c.line[0] + roomText(c.reasonEn));
             const QList<QWidget*> steps = shown("roomStep");
             QCOMPARE(steps.size(), 5);
             for (QWidget* step : steps)
-                QCOMPARE(step->property("state").toString(), roomText("todo"));
-            QCOMPARE(labelOf("roomAnalysisFailure"),
-                     roomText("The AI could not convene the team, so the default experts and questions "
-                              "stay. Reason: ") +
-                         reason);
+                QVERIFY2(step->property("state").toString() == roomText("todo"), c.name);
             AppLocalizations::setCurrent(QStringLiteral("es"));
             QEvent change(QEvent::LanguageChange);
             QCoreApplication::sendEvent(current_.data(), &change);
-            QCOMPARE(labelOf("roomAnalysisFailure"),
-                     roomText("La IA no pudo convocar al equipo, así que se mantienen los expertos y las "
-                              "preguntas predeterminados. Motivo: ") +
-                         reason);
+            QCOMPARE(labelOf("roomAnalysisFailure"), c.line[1] + roomText(c.reasonEs));
         }
         AppLocalizations::setCurrent(QStringLiteral("en"));
-        // A reply that is read, even without usable experts, is no failure.
-        replies_["analysis"] = {R"({"experts":[],"questions":[]})"};
+        // A reply that names an expert of the catalogue convened the team.
+        Json expert = Json::object();
+        expert["role_name"] = "Arquitecta";
+        expert["skill_ids"] = Json::array({core_->listSkills().first().id.toStdString()});
+        replies_["analysis"] = {Json{{"experts", Json::array({expert})}}.dump()};
         convene();
+        QCOMPARE(room()->experts.size(), 1);
+        QCOMPARE(room()->experts[0].roleName, roomText("Arquitecta"));
         QVERIFY(!room()->analysisFailure);
         QVERIFY(shown("roomAnalysisFailure").isEmpty());
         QCOMPARE(shown("roomStep")[0]->property("state").toString(), roomText("done"));
+        QCOMPARE(shown("roomStep")[1]->property("state").toString(), roomText("done"));
+    }
+
+    // An empty catalogue convenes nobody: the red box says so, and no step
+    // claims a team was convened or requirements defined.
+    void anEmptyCatalogueTicksNoStep() {
+        for (const bool ai : {false, true}) {
+            core_->close();
+            core_->open(folder_->filePath(ai ? QStringLiteral("empty-ai.db") : QStringLiteral("empty.db")));
+            if (ai) configure();
+            open();
+            typeIdea(roomText("Una app de pedidos con base de datos SQL y API REST"));
+            click("roomConvene");
+            QTRY_VERIFY(!room()->busy);
+            QVERIFY(room()->experts.isEmpty());
+            QCOMPARE(room()->phase, roomText("experts"));
+            QVERIFY(room()->error);
+            QCOMPARE(labelOf("roomError"),
+                     roomText("No relevant skills found. Load the catalog in Skills first."));
+            const QList<QWidget*> steps = shown("roomStep");
+            QCOMPARE(steps.size(), 5);
+            for (QWidget* step : steps)
+                QVERIFY2(step->property("state").toString() == roomText("todo"), ai ? "AI on" : "AI off");
+            QVERIFY(provider_->requests().isEmpty());  // nothing to offer the AI
+        }
     }
 
     void aStoredBlueprintReportsItsCountsWhileTheRoomIsShown() {
