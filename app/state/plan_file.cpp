@@ -73,7 +73,7 @@ Moved renameNoReplace(const QString& from, const QString& to, QString& reason) {
 QString moveAside(const QString& path) {
     QString reason;
     for (int n = 1; n <= PlanFile::kAsideNames; ++n) {
-        const QString aside = path + (n == 1 ? QStringLiteral(".bak") : QStringLiteral(".bak-%1").arg(n));
+        QString aside = path + (n == 1 ? QStringLiteral(".bak") : QStringLiteral(".bak-%1").arg(n));
         switch (renameNoReplace(path, aside, reason)) {
         case Moved::yes:
             return aside;

@@ -73,16 +73,11 @@ TEST(RunMainWindow, ExitsWithZeroOnceTheMainWindowIsClosed) {
     EXPECT_TRUE(closed);
 }
 
-struct ChildEnd {
-    bool ended = false;
-    QProcess::ExitStatus status = QProcess::NormalExit;
-    int code = -1;
-    qint64 elapsed = 0;
-};
-
-// Runs this program's `test` as a child with `variable` set, killed when it
-// has not ended within `limit`.
-ChildEnd run_as_child(const char* variable, const char* test, std::chrono::milliseconds limit) {
+// Runs this program's `test` as a child with `variable` set and expects it
+// to end normally with `exit_code` within `limit` (killed otherwise); the
+// time it took.
+qint64 expect_child_ends(const char* variable, const char* test, std::chrono::milliseconds limit,
+                         int exit_code) {
     QProcess child;
     QStringList environment = QProcess::systemEnvironment();
     environment << QString::fromLatin1(variable) + QStringLiteral("=1");
@@ -92,18 +87,18 @@ ChildEnd run_as_child(const char* variable, const char* test, std::chrono::milli
     clock.start();
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
-    ChildEnd end;
-    if (!child.waitForStarted()) return end;
-    end.ended = child.waitForFinished(int(limit.count()));
-    end.elapsed = clock.elapsed();
-    if (!end.ended) {
+    EXPECT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(int(limit.count()));
+    const qint64 elapsed = clock.elapsed();
+    if (!ended) {
         child.kill();
         child.waitForFinished();
-        return end;
+        ADD_FAILURE() << test << " was still running after " << limit.count() << " ms";
+        return elapsed;
     }
-    end.status = child.exitStatus();
-    end.code = child.exitCode();
-    return end;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), exit_code);
+    return elapsed;
 }
 
 // Run as its own child, this test stands for a teardown that never ends, as
@@ -115,13 +110,10 @@ TEST(EndProcessAfter, AStuckTeardownDoesNotKeepTheProcess) {
         std::this_thread::sleep_for(std::chrono::minutes(5));
         return;
     }
-    const ChildEnd end =
-        run_as_child("VX_STUCK_TEARDOWN", "EndProcessAfter.AStuckTeardownDoesNotKeepTheProcess",
-                     kExitGrace + std::chrono::milliseconds(4000));
-    ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.status, QProcess::NormalExit);
-    EXPECT_EQ(end.code, 7);
-    EXPECT_GE(end.elapsed, kExitGrace.count());
+    const qint64 elapsed =
+        expect_child_ends("VX_STUCK_TEARDOWN", "EndProcessAfter.AStuckTeardownDoesNotKeepTheProcess",
+                          kExitGrace + std::chrono::milliseconds(4000), 7);
+    EXPECT_GE(elapsed, kExitGrace.count());
 }
 
 TEST(TeardownGrace, StaysWithinTheQuitBudget) {
@@ -155,12 +147,8 @@ TEST(EndProcessWithinBudget, AStuckPoolTaskDoesNotKeepTheProcess) {
         std::this_thread::sleep_for(std::chrono::minutes(5));
         return;
     }
-    const ChildEnd end =
-        run_as_child("VX_STUCK_POOL", "EndProcessWithinBudget.AStuckPoolTaskDoesNotKeepTheProcess",
-                     kQuitBudget + std::chrono::milliseconds(4000));
-    ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.status, QProcess::NormalExit);
-    EXPECT_EQ(end.code, 7);
+    expect_child_ends("VX_STUCK_POOL", "EndProcessWithinBudget.AStuckPoolTaskDoesNotKeepTheProcess",
+                      kQuitBudget + std::chrono::milliseconds(4000), 7);
 }
 
 }  // namespace

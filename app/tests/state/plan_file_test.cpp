@@ -7,9 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "l10n/app_localizations.h"
 #include "state/plan_file.h"
@@ -40,8 +41,8 @@ QByteArray bytesOf(const QString& path) {
 
 // Every name in the folder with what it is: a link's target, or a file's size
 // and, for a small one, its bytes' hash (a large one is known by its size).
-QMap<QString, QString> listing(const QString& folder) {
-    QMap<QString, QString> names;
+std::map<std::string, std::string> listing(const QString& folder) {
+    std::map<std::string, std::string> names;
     for (const QFileInfo& info :
          QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         QString what = info.isSymLink() ? S("link ") + info.symLinkTarget() : QString::number(info.size());
@@ -50,7 +51,7 @@ QMap<QString, QString> listing(const QString& folder) {
                 S(" ") +
                 QString::fromLatin1(
                     QCryptographicHash::hash(bytesOf(info.filePath()), QCryptographicHash::Sha256).toHex());
-        names.insert(info.fileName(), what);
+        names[info.fileName().toStdString()] = what.toStdString();
     }
     return names;
 }
@@ -105,20 +106,21 @@ TEST_F(PlanFileTest, TheUndoPutsBackWhatStoodThere) {
         const QString folder = path(QString::number(++n));
         ASSERT_TRUE(QDir().mkpath(folder));
         c.before(folder);
-        const QMap<QString, QString> before = listing(folder);
+        const std::map<std::string, std::string> before = listing(folder);
 
         const std::optional<PlanFile::Write> write = plans.write(folder, S("# Plan\n"), yes);
         ASSERT_TRUE(write);
         EXPECT_EQ(bytesOf(folder + S("/plan.md")), QByteArray("# Plan\n"));
         EXPECT_FALSE(QFileInfo(folder + S("/plan.md")).isSymLink());
         const QString aside = QString::fromUtf8(c.aside);
-        EXPECT_EQ(write->asidePath, aside.isEmpty() ? QString() : folder + S("/") + aside);
+        EXPECT_EQ(write->asidePath.toStdString(),
+                  (aside.isEmpty() ? QString() : folder + S("/") + aside).toStdString());
         // Moved aside whole, and nothing that stood beside it is touched.
-        QMap<QString, QString> expected = before;
-        expected.remove(S("plan.md"));
-        if (!aside.isEmpty()) expected.insert(aside, before.value(S("plan.md")));
-        QMap<QString, QString> now = listing(folder);
-        now.remove(S("plan.md"));
+        std::map<std::string, std::string> expected = before;
+        expected.erase("plan.md");
+        if (!aside.isEmpty()) expected[aside.toStdString()] = before.at("plan.md");
+        std::map<std::string, std::string> now = listing(folder);
+        now.erase("plan.md");
         EXPECT_EQ(now, expected);
 
         plans.undo(*write);
@@ -136,9 +138,25 @@ TEST_F(PlanFileTest, TheUndoPutsBackWhatStoodThere) {
 
 TEST_F(PlanFileTest, ALargeOldFileDeclinedStaysAsItIs) {
     makeFile(path(S("plan.md")), "mine", kLarge);
-    const QMap<QString, QString> before = listing(dir.path());
+    const std::map<std::string, std::string> before = listing(dir.path());
     EXPECT_FALSE(plans.write(dir.path(), S("# Plan\n"), [](const QString&) { return false; }));
     EXPECT_EQ(listing(dir.path()), before);
+}
+
+TEST_F(PlanFileTest, AFolderNamedPlanMdIsRefusedWithoutAsking) {
+    ASSERT_TRUE(QDir().mkpath(path(S("plan.md/inside"))));
+    try {
+        plans.write(dir.path(), S("# Plan\n"), yes);
+        ADD_FAILURE() << "not refused";
+    } catch (const PlanNotRegularError& refused) {
+        EXPECT_TRUE(
+            refused.text().en.startsWith(S("the plan.md found in the chosen folder is not a regular file")));
+        EXPECT_TRUE(
+            refused.text().es.startsWith(S("el plan.md que hay en la carpeta elegida no es un archivo")));
+        EXPECT_TRUE(refused.text().en.endsWith(QDir::toNativeSeparators(path(S("plan.md")))));
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(QFileInfo(path(S("plan.md/inside"))).isDir());
 }
 
 TEST_F(PlanFileTest, ItsOwnLargePlanIsReplacedWithoutAsking) {
@@ -157,7 +175,7 @@ TEST_F(PlanFileTest, ItsOwnLargePlanIsReplacedWithoutAsking) {
     const QString other = path(S("other"));
     ASSERT_TRUE(plans.write(other, large, yes));
     makeFile(other + S("/plan.md"), QByteArray(large.size(), 'b'));
-    const QMap<QString, QString> before = listing(other);
+    const std::map<std::string, std::string> before = listing(other);
     EXPECT_FALSE(plans.write(other, S("# Plan\n"), [this](const QString&) {
         ++asked;
         return false;
