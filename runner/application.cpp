@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -56,6 +58,19 @@ void end_process_after(std::chrono::milliseconds grace, int exit_code) {
         std::fflush(nullptr);
         std::_Exit(exit_code);
     }).detach();
+}
+
+std::chrono::milliseconds teardown_grace(bool pool_done, std::chrono::milliseconds spent) {
+    if (!pool_done) return std::chrono::milliseconds(0);
+    return std::clamp(kQuitBudget - spent, std::chrono::milliseconds(0), kExitGrace);
+}
+
+void end_process_within_budget(int exit_code) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool pool_done = QThreadPool::globalInstance()->waitForDone(int(kPoolGrace.count()));
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    end_process_after(teardown_grace(pool_done, spent), exit_code);
 }
 
 }  // namespace vx::runner

@@ -36,4 +36,21 @@ inline constexpr std::chrono::milliseconds kExitGrace{1000};
 // app alive for as long as its retries last.
 void end_process_after(std::chrono::milliseconds grace, int exit_code);
 
+// The whole quit, from the window's close to the process's end, whatever the
+// app still runs.
+inline constexpr std::chrono::milliseconds kQuitBudget{2000};
+// How long the app's work left on the shared pool (an import, an export being
+// written) may still run at quit: what the teardown's grace leaves.
+inline constexpr std::chrono::milliseconds kPoolGrace = kQuitBudget - kExitGrace;
+
+// The teardown's grace once the wait for the shared pool took `spent`:
+// kExitGrace, cut to what is left of kQuitBudget; none when a task still
+// runs, as the toolkit's teardown would wait for it without end.
+std::chrono::milliseconds teardown_grace(bool pool_done, std::chrono::milliseconds spent);
+
+// Once the window has closed: waits at most kPoolGrace for the shared pool,
+// then guards the teardown as end_process_after does, so the process ends
+// with `exit_code` within kQuitBudget.
+void end_process_within_budget(int exit_code);
+
 }  // namespace vx::runner

@@ -2,7 +2,6 @@
 // arguments, then the main window and its event loop.
 #include <QString>
 #include <QThread>
-#include <QThreadPool>
 #include <thread>
 
 #include "application.h"
@@ -36,10 +35,9 @@ int main(int argc, char** argv) {
     {
         RunnerApplication application(argc, argv);
         exit_code = run_main_window(std::move(arguments), executable_folder);
-        // What the app still runs on the shared pool (an import, an export
-        // being written) finishes; only the toolkit's teardown is bounded.
-        QThreadPool::globalInstance()->waitForDone();
-        end_process_after(kExitGrace, exit_code);
+        // The app's work left on the shared pool and the toolkit's teardown
+        // share one bound.
+        end_process_within_budget(exit_code);
     }
     platform::release_ui_thread();
     fonts.join();

@@ -59,9 +59,10 @@ std::optional<NewProjectWizardState::PlanWrite> NewProjectWizardState::writePlan
         notify();
         return write;
     } catch (const std::exception& error) {
-        const QString reason = errorText(error);
-        _error = LocalizedText{QStringLiteral("Could not save plan.md: ") + reason,
-                               QStringLiteral("No se pudo guardar plan.md: ") + reason};
+        const auto* refused = dynamic_cast<const PlanNotRegularError*>(&error);
+        const LocalizedText reason = refused ? refused->text() : LocalizedText::same(errorText(error));
+        _error = LocalizedText{QStringLiteral("Could not save plan.md: ") + reason.en,
+                               QStringLiteral("No se pudo guardar plan.md: ") + reason.es};
         notify();
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
@@ -72,6 +73,34 @@ TEST(RunMainWindow, ExitsWithZeroOnceTheMainWindowIsClosed) {
     EXPECT_TRUE(closed);
 }
 
+// Runs this program's `test` as a child with `variable` set and expects it
+// to end normally with `exit_code` within `limit` (killed otherwise); the
+// time it took.
+qint64 expect_child_ends(const char* variable, const char* test, std::chrono::milliseconds limit,
+                         int exit_code) {
+    QProcess child;
+    QStringList environment = QProcess::systemEnvironment();
+    environment << QString::fromLatin1(variable) + QStringLiteral("=1");
+    child.setEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
+    EXPECT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(int(limit.count()));
+    const qint64 elapsed = clock.elapsed();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+        ADD_FAILURE() << test << " was still running after " << limit.count() << " ms";
+        return elapsed;
+    }
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), exit_code);
+    return elapsed;
+}
+
 // Run as its own child, this test stands for a teardown that never ends, as
 // the toolkit's is while a name lookup waits on a resolver that does not
 // answer: the process still ends, with the app's exit code, soon after.
@@ -81,25 +110,45 @@ TEST(EndProcessAfter, AStuckTeardownDoesNotKeepTheProcess) {
         std::this_thread::sleep_for(std::chrono::minutes(5));
         return;
     }
-    QProcess child;
-    QStringList environment = QProcess::systemEnvironment();
-    environment << QStringLiteral("VX_STUCK_TEARDOWN=1");
-    child.setEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer clock;
-    clock.start();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=EndProcessAfter.AStuckTeardownDoesNotKeepTheProcess")});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(int(kExitGrace.count()) + 4000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
+    const qint64 elapsed =
+        expect_child_ends("VX_STUCK_TEARDOWN", "EndProcessAfter.AStuckTeardownDoesNotKeepTheProcess",
+                          kExitGrace + std::chrono::milliseconds(4000), 7);
+    EXPECT_GE(elapsed, kExitGrace.count());
+}
+
+TEST(TeardownGrace, StaysWithinTheQuitBudget) {
+    using std::chrono::milliseconds;
+    struct Case {
+        bool pool_done;
+        milliseconds spent;
+        milliseconds grace;
+    };
+    const Case cases[] = {
+        {true, milliseconds(0), kExitGrace},
+        {true, kPoolGrace, kExitGrace},
+        // A wait that overran its limit leaves the teardown less.
+        {true, kPoolGrace + milliseconds(300), kExitGrace - milliseconds(300)},
+        {true, kQuitBudget, milliseconds(0)},
+        {true, kQuitBudget + milliseconds(500), milliseconds(0)},
+        // The teardown would wait for the task that still runs.
+        {false, kPoolGrace, milliseconds(0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(teardown_grace(c.pool_done, c.spent), c.grace)
+            << c.pool_done << " " << c.spent.count() << " ms";
+}
+
+// As its own child: a task on the shared pool that never returns does not
+// keep the process past the quit's budget, and the app's exit code stays.
+TEST(EndProcessWithinBudget, AStuckPoolTaskDoesNotKeepTheProcess) {
+    if (qEnvironmentVariableIsSet("VX_STUCK_POOL")) {
+        QThreadPool::globalInstance()->start([] { std::this_thread::sleep_for(std::chrono::minutes(5)); });
+        end_process_within_budget(7);
+        std::this_thread::sleep_for(std::chrono::minutes(5));
+        return;
     }
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 7);
-    EXPECT_GE(clock.elapsed(), kExitGrace.count());
+    expect_child_ends("VX_STUCK_POOL", "EndProcessWithinBudget.AStuckPoolTaskDoesNotKeepTheProcess",
+                      kQuitBudget + std::chrono::milliseconds(4000), 7);
 }
 
 }  // namespace

@@ -8,6 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
@@ -736,6 +744,91 @@ TEST_F(WizardStateTest, FinishSaysWhyWhenThePlanIsNotReplaced) {
     EXPECT_EQ(host.closed, 0);
     ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
     EXPECT_EQ(mine.readAll(), QByteArray("mine"));
+}
+
+// Runs `call` on a thread of its own. When it is still running after the
+// limit, opening `fifo` for writing once lets a read blocked on it end, so a
+// hang fails the test instead of stopping it.
+bool endsInTime(const std::function<void()>& call, const QString& fifo) {
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread worker([&] {
+        try {
+            call();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    const bool inTime = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!inTime) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    worker.join();
+    ended.get();
+    return inTime;
+}
+
+TEST_F(WizardStateTest, APipeNamedPlanMdIsRefusedAtOnce) {
+    NewProjectWizardState& w = toDelivery();
+    const QString planFolder = home() + U("/Documents/Vermilux/demo");
+    ASSERT_TRUE(QDir().mkpath(planFolder));
+    const QString fifo = planFolder + U("/plan.md");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    host.replaceAnswer = true;
+    bool saved = true;
+    ASSERT_TRUE(endsInTime(
+        [&] {
+            saved = w._savePlan();
+            w._finish();
+        },
+        fifo));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(host.asked.isEmpty());
+    ASSERT_TRUE(w._error);
+    EXPECT_EQ(w._error->en,
+              U("Could not save plan.md: the plan.md found in the chosen folder is not a regular "
+                "file but a folder, a pipe or a device, so it is neither read nor replaced: ") +
+                  fifo);
+    EXPECT_EQ(w._error->es,
+              U("No se pudo guardar plan.md: el plan.md que hay en la carpeta elegida no es un "
+                "archivo normal sino una carpeta, una tubería o un dispositivo, y no se lee ni se "
+                "reemplaza: ") +
+                  fifo);
+    EXPECT_TRUE(core->listProjects().isEmpty());
+    EXPECT_FALSE(w._working);
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(WizardStateTest, AFailedFinishPutsBackALargeOldPlan) {
+    NewProjectWizardState& w = toDelivery();
+    const QString planFolder = home() + U("/Documents/Vermilux/demo");
+    ASSERT_TRUE(QDir().mkpath(planFolder));
+    const qint64 large = 3LL * 1024 * 1024 * 1024;
+    {
+        QFile old(planFolder + U("/plan.md"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(old.resize(large));  // sparse: no disk is used
+    }
+    host.replaceAnswer = true;
+    QFileInfo aside(planFolder + U("/plan.md.bak"));
+    w.finishStepHook = [&](const QString& step) {
+        if (step != U("project")) return;
+        // The new plan is written and the old one kept beside it, unread.
+        aside.refresh();
+        EXPECT_EQ(aside.size(), large);
+        throw AppException(U("falla"));
+    };
+    w._finish();
+    ASSERT_TRUE(w._error);
+    EXPECT_EQ(w._error->en, U("falla"));
+    EXPECT_EQ(host.asked.size(), 1);
+    EXPECT_TRUE(core->listProjects().isEmpty());
+    EXPECT_EQ(QFileInfo(planFolder + U("/plan.md")).size(), large);
+    EXPECT_FALSE(QFileInfo::exists(aside.filePath()));
 }
 
 TEST_F(WizardStateTest, FinishStopsBeforeWritingWhenTheGuardSaysSo) {
