@@ -1,6 +1,6 @@
 // The blueprint store: the header, node and connection rows and their strict
-// loading, the revision copies and lists, create, save and delete, and the
-// export document and its import.
+// loading, the revision copies and lists, create, save and delete. The export
+// file and its import are in blueprint_export.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,17 @@ Value blueprint_version_to_value(const BlueprintVersion& version);
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions);
 Value blueprint_summary_to_value(const BlueprintSummary& summary);
 Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries);
+
+// Runs `read`, a reader or writer of the blueprint's JSON forms; its
+// json::DecodeError becomes a SerializationError with the reader's own text.
+template <class F>
+auto serialization_guard(F&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const json::DecodeError& error) {
+        throw CoreError::serialization(error.what());
+    }
+}
 
 // ---- rows and loading ----
 
@@ -83,6 +94,10 @@ std::vector<BlueprintSummary> list_project_blueprints(Storage& storage, std::str
 
 // ---- create, save, delete ----
 
+// Fails with ValidationFailed and the graph's errors when it has any: a
+// blueprint is created or imported only with a valid graph.
+void require_valid_graph(const Blueprint& blueprint);
+
 Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
                            std::string_view description, const std::optional<Document>& document);
 
@@ -115,16 +130,6 @@ Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Docume
 void write_saved_blueprint_reply(std::string& out, const SavedRevision& saved);
 
 void delete_blueprint(Storage& storage, std::string_view blueprint_id);
-
-// ---- export file and import ----
-
-inline constexpr std::string_view kBlueprintExportFormat = "vermilux.blueprint";
-
-// {"blueprint","exported_at","format","schema_version"}; writes nothing.
-Value export_blueprint(Storage& storage, std::string_view blueprint_id);
-
-// Stores the file's blueprint as a new blueprint of the project at revision 1.
-Blueprint import_blueprint(Storage& storage, std::string_view project_id, const Value& file);
 
 }  // namespace vx
 
