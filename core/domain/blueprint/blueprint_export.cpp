@@ -55,16 +55,9 @@ Blueprint import_blueprint(Storage& storage, std::string_view project_id, const 
     Blueprint blueprint = serialization_guard([&] { return read_blueprint_value(*stored); });
     blueprint.id = new_id();
     blueprint.project_id = project.id;
-    blueprint.schema_version = 1;
-    blueprint.revision = 1;
     blueprint.created_at = now_millis();
     blueprint.updated_at = blueprint.created_at;
-    require_valid_graph(blueprint);
-
-    Transaction transaction(storage);
-    insert_blueprint(storage, blueprint, "Imported from file");
-    transaction.commit();
-    lock.release();
+    store_new_blueprint(storage, lock, blueprint, "Imported from file");
     return blueprint;
 }
 

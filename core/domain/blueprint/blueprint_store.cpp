@@ -825,12 +825,12 @@ std::vector<BlueprintVersion> list_blueprint_versions(Storage& storage, std::str
 
 // ---- create, save, delete ----
 
+namespace {
+
 void require_valid_graph(const Blueprint& blueprint) {
     ValidationReport report = validate_blueprint(blueprint.nodes, blueprint.connections);
     if (!report.errors.empty()) throw CoreError::validation_failed(std::move(report.errors));
 }
-
-namespace {
 
 void insert_revision_row(Storage& storage, const Blueprint& blueprint, const SpecTexts& spec_texts,
                          const std::vector<std::string>& properties_texts, std::string_view summary) {
@@ -862,6 +862,17 @@ void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_
                    summary);
 }
 
+void store_new_blueprint(Storage& storage, WriteLock& lock, Blueprint& blueprint, std::string_view summary) {
+    blueprint.schema_version = 1;
+    blueprint.revision = 1;
+    require_valid_graph(blueprint);
+
+    Transaction transaction(storage);
+    insert_blueprint(storage, blueprint, summary);
+    transaction.commit();
+    lock.release();
+}
+
 Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
                            std::string_view description, const std::optional<Document>& document) {
     WriteLock lock(storage);
@@ -880,14 +891,7 @@ Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::s
     blueprint.project_id = std::string(project_id);
     blueprint.name = std::string(name);
     blueprint.description = std::string(description);
-    blueprint.schema_version = 1;
-    blueprint.revision = 1;
-    require_valid_graph(blueprint);
-
-    Transaction transaction(storage);
-    insert_blueprint(storage, blueprint, "Blueprint created");
-    transaction.commit();
-    lock.release();
+    store_new_blueprint(storage, lock, blueprint, "Blueprint created");
     return blueprint;
 }
 

@@ -94,16 +94,17 @@ std::vector<BlueprintSummary> list_project_blueprints(Storage& storage, std::str
 
 // ---- create, save, delete ----
 
-// Fails with ValidationFailed and the graph's errors when it has any: a
-// blueprint is created or imported only with a valid graph.
-void require_valid_graph(const Blueprint& blueprint);
-
 Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
                            std::string_view description, const std::optional<Document>& document);
 
 // Writes the header, the graph, revision row and "blueprint.create" entry inside
 // the caller's transaction.
 void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_view summary);
+
+// A new blueprint (created or imported) at schema version 1 and revision 1:
+// refused with ValidationFailed when its graph has errors, else inserted in a
+// transaction of its own; `lock` is released once that is committed.
+void store_new_blueprint(Storage& storage, WriteLock& lock, Blueprint& blueprint, std::string_view summary);
 
 struct SavedRevision {
     Blueprint blueprint;
