@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)statusMessage(500, QByteArray());
     const QString text = QString::fromUtf8(bytes);
     // The provider's words searched for near-copies of a key, and a key of
-    // the provider's making searched for in them.
+    // the provider's making searched for in them (with an escape, a
+    // zero-width space and a full-width letter to fold).
     (void)redactSecret(text, QStringLiteral("sk-4fT9qZ2mX7vB1nL8wR3cY6hJ0dK5a"));
-    (void)redactSecret(QStringLiteral("key sk-4fT9qZ2m%58 7vB1n"), text);
+    (void)redactSecret(QStringLiteral("key sk-4fT9\u200BqZ2m%58 7v\uFF22 1n"), text);
     (void)dashScopeModelsUrl(text);
     try {
         const DoctorProposal proposal = ModelDoctor::parse(text);

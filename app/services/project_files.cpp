@@ -283,6 +283,9 @@ void ProjectFiles::writeBelowRoot(const QString& relative, const QByteArray& byt
     ::fsync(folder);
 }
 #else
+// Windows: the path is checked for links before writing and then written by
+// name, so a link swapped in during the write is not guarded against (that
+// takes a walk by handles, as the descriptors above do).
 void ProjectFiles::refuseLinks(const QString& relative) const {
     // Resolving the path reads a link to a missing target as a missing name,
     // and the write would then follow it; so every component below the root,

@@ -1,5 +1,6 @@
 #include "services/toolchains.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -155,14 +156,17 @@ struct Detections {
 void startDetections(const std::shared_ptr<Detections>& pending);
 
 // Runs the system's forms of command `c` from the `form`th on, until one
-// exits with 0; the last form's outcome is the command's.
-void runDetection(const std::shared_ptr<Detections>& pending, qsizetype c, qsizetype form) {
+// exits with 0; the last form tried gives the command's outcome. The forms
+// share the one detection limit, which `deadline` ends: a form that hangs
+// leaves the next only what is left of it, and none once it has passed.
+void runDetection(const std::shared_ptr<Detections>& pending, qsizetype c, qsizetype form,
+                  QDeadlineTimer deadline) {
     const QList<QStringList> forms = detectionCommands(pending->commands[c], pending->system);
     const QStringList& command = forms[form];
-    runChild(command.first(), command.mid(1), childLimits().detectMillis, pending->context,
-             [pending, c, form, count = forms.size()](const ChildResult& result) {
-                 if ((!result.ran || result.exitCode != 0) && form + 1 < count) {
-                     runDetection(pending, c, form + 1);
+    runChild(command.first(), command.mid(1), int(deadline.remainingTime()), pending->context,
+             [pending, c, form, count = forms.size(), deadline](const ChildResult& result) {
+                 if ((!result.ran || result.exitCode != 0) && form + 1 < count && !deadline.hasExpired()) {
+                     runDetection(pending, c, form + 1, deadline);
                      return;
                  }
                  --pending->running;
@@ -182,7 +186,8 @@ void runDetection(const std::shared_ptr<Detections>& pending, qsizetype c, qsize
 void startDetections(const std::shared_ptr<Detections>& pending) {
     while (pending->running < kDetectionsAtOnce && pending->next < pending->commands.size()) {
         ++pending->running;
-        runDetection(pending, pending->next++, 0);
+        runDetection(pending, pending->next++, 0,
+                     QDeadlineTimer(childLimits().detectMillis, Qt::PreciseTimer));
     }
 }
 

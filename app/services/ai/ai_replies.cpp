@@ -54,9 +54,13 @@ int hexDigit(QChar ch) {
     return -1;
 }
 
-// A text as it is compared with the key: its characters folded to one letter
-// case, without the spaces between them, each "%XY" of an ASCII character read
-// as that character; and where each of them starts in the text.
+// A text as it is compared with the key, as a reader sees it: each character
+// in its compatibility form (NFKC: full-width and other look-alike forms read
+// as the plain ones) and folded to one letter case, each "%XY" of an ASCII
+// character read as that character, without the format characters (zero-width
+// spaces and joiners, soft hyphens, byte-order marks: they show nothing) and
+// without the spaces and punctuation between characters; and where in the
+// text the character each of them comes from starts.
 struct KeyForm {
     QString folded;
     QList<qsizetype> begins;
@@ -65,24 +69,42 @@ struct KeyForm {
         folded.reserve(text.size());
         begins.reserve(text.size());
         for (qsizetype at = 0; at < text.size();) {
-            const qsizetype next = at + length(text, at);
-            const QChar ch = next - at == 3
-                                 ? QChar(char16_t(hexDigit(text.at(at + 1)) * 16 + hexDigit(text.at(at + 2))))
-                                 : text.at(at);
-            if (!ch.isSpace()) {
-                folded += ch.toCaseFolded();
-                begins.append(at);
+            const qsizetype units = length(text, at);
+            if (units == 3) {
+                add(char32_t(hexDigit(text.at(at + 1)) * 16 + hexDigit(text.at(at + 2))), at);
+            } else if (text.at(at).unicode() < 0x80) {
+                add(text.at(at).unicode(), at);  // already in its compatibility form
+            } else {
+                const QString compatible = text.mid(at, units).normalized(QString::NormalizationForm_KC);
+                for (const char32_t ch : compatible.toUcs4())
+                    add(ch, at);
             }
-            at = next;
+            at += units;
         }
     }
 
     // How many code units of the text the character at `at` takes: 3 for an
-    // escape of an ASCII character, else 1.
+    // escape of an ASCII character, 2 for a surrogate pair, else 1.
     static qsizetype length(const QString& text, qsizetype at) {
+        if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+            return 2;
         if (text.at(at) != u'%' || at + 2 >= text.size()) return 1;
         const int high = hexDigit(text.at(at + 1));
         return high >= 0 && high < 8 && hexDigit(text.at(at + 2)) >= 0 ? 3 : 1;
+    }
+
+private:
+    void add(char32_t ch, qsizetype at) {
+        if (QChar::category(ch) == QChar::Other_Format || QChar::isSpace(ch) || QChar::isPunct(ch)) return;
+        const char32_t lower = QChar::toCaseFolded(ch);
+        if (QChar::requiresSurrogates(lower)) {
+            folded += QChar(QChar::highSurrogate(lower));
+            folded += QChar(QChar::lowSurrogate(lower));
+            begins.append(at);
+        } else {
+            folded += QChar(char16_t(lower));
+        }
+        begins.append(at);
     }
 };
 

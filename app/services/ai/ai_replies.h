@@ -36,9 +36,11 @@ QString shownErrorDetail(const Json& reply, const QString& secret);
 QString statusMessage(int status, const QByteArray& body, const QString& secret = QString());
 
 // `text` with every copy of any run of 8 of the secret's characters shown as
-// "•••": letter case, "%XY" escapes and spaces between its characters do not
-// hide a copy. A secret shorter than that is hidden only where it stands as
-// it is.
+// "•••": letter case, full-width and other compatibility forms, "%XY"
+// escapes, and spaces, punctuation or invisible format characters (zero-width
+// spaces, soft hyphens, ...) between its characters do not hide a copy; the
+// rest of the text is kept as it was. A secret shorter than that is hidden
+// only where it stands as it is.
 QString redactSecret(const QString& text, const QString& secret);
 
 }  // namespace vx::app

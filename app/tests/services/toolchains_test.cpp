@@ -303,6 +303,42 @@ TEST_F(Toolchains, PythonIsDetectedByTheLauncherOrPythonOnWindows) {
     EXPECT_TRUE(fakes.ran("python3"));
 }
 
+// The launcher and python share the one detection limit: a launcher that
+// hangs or takes most of it leaves python only what is left, too little for
+// a python that answers after 500 ms, and the detection ends within the one
+// limit.
+TEST_F(Toolchains, TheWindowsFormsOfPythonShareOneLimit) {
+    ChildLimits limits;
+    limits.detectMillis = 800;
+    setChildLimits(limits);
+    const QByteArray python =
+        R"([{"id":"python","nombre":"Python 3","para":"p","detectar":["python3","--version"]}])";
+    struct Case {
+        const char* name;
+        QByteArray launcher;
+        QByteArray python;
+    };
+    const Case cases[] = {
+        {"the launcher hangs", "sleep 20", "sleep 0.5; echo 'Python 3.12.4'"},
+        {"the launcher fails late", "sleep 0.5; exit 1", "sleep 0.5; echo 'Python 3.12.4'"},
+        {"both hang", "sleep 20", "sleep 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.add("py", c.launcher);
+        fakes.add("python", c.python);
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<ToolchainCatalog> detected;
+        ToolchainCatalog::parse(python).detectAll(
+            &owner, [&](ToolchainCatalog d) { detected = std::move(d); }, DetectionSystem::windows);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return detected.has_value(); }, kToolchainWait));
+        EXPECT_LT(clock.elapsed(), 2 * limits.detectMillis);
+        EXPECT_FALSE(detected->entries[0].detectado);
+        EXPECT_FALSE(detected->entries[0].versionDetectada);
+    }
+}
+
 TEST_F(Toolchains, ServedCommandsRunOnlyWhenBuiltIn) {
     fake.route(
         "/datos/entornos.json",

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "domain/blueprint/autofix.h"
+#include "domain/blueprint/blueprint_export.h"
 #include "domain/blueprint/blueprint_store.h"
 #include "domain/blueprint/changeset.h"
 #include "domain/blueprint/component.h"

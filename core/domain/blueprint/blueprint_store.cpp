@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -64,16 +63,6 @@ std::vector<BlueprintSummary> list_project_blueprints(Storage& storage, std::str
 // ---- rows and loading ----
 
 namespace {
-
-// The reader's own text after "Serialization error: ".
-template <class F>
-auto serialization_guard(F&& read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const json::DecodeError& error) {
-        throw CoreError::serialization(error.what());
-    }
-}
 
 // A stored object column: exactly one JSON object with blanks around it.
 Value read_object_text(std::string_view text) {
@@ -873,6 +862,17 @@ void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_
                    summary);
 }
 
+void store_new_blueprint(Storage& storage, WriteLock& lock, Blueprint& blueprint, std::string_view summary) {
+    blueprint.schema_version = 1;
+    blueprint.revision = 1;
+    require_valid_graph(blueprint);
+
+    Transaction transaction(storage);
+    insert_blueprint(storage, blueprint, summary);
+    transaction.commit();
+    lock.release();
+}
+
 Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
                            std::string_view description, const std::optional<Document>& document) {
     WriteLock lock(storage);
@@ -891,14 +891,7 @@ Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::s
     blueprint.project_id = std::string(project_id);
     blueprint.name = std::string(name);
     blueprint.description = std::string(description);
-    blueprint.schema_version = 1;
-    blueprint.revision = 1;
-    require_valid_graph(blueprint);
-
-    Transaction transaction(storage);
-    insert_blueprint(storage, blueprint, "Blueprint created");
-    transaction.commit();
-    lock.release();
+    store_new_blueprint(storage, lock, blueprint, "Blueprint created");
     return blueprint;
 }
 
@@ -973,65 +966,6 @@ void delete_blueprint(Storage& storage, std::string_view blueprint_id) {
                    "Blueprint \"" + blueprint.name + "\" deleted");
     transaction.commit();
     lock.release();
-}
-
-// ---- export file and import ----
-
-Value export_blueprint(Storage& storage, std::string_view blueprint_id) {
-    Value blueprint = blueprint_value(load_blueprint(storage, blueprint_id));
-    blueprint.erase("project_id");
-    Value document = Value::object();
-    document["format"] = kBlueprintExportFormat;
-    document["schema_version"] = 1;
-    document["exported_at"] = now_millis();
-    document["blueprint"] = std::move(blueprint);
-    return document;
-}
-
-Blueprint import_blueprint(Storage& storage, std::string_view project_id, const Value& file) {
-    WriteLock lock(storage);
-    const Project project = load_project(storage, project_id);
-
-    const auto member = [&](const char* key) -> const Value* {
-        if (!file.is_object()) return nullptr;
-        const auto found = file.find(key);
-        return found == file.end() ? nullptr : &*found;
-    };
-    const Value* format = member("format");
-    if (format == nullptr || !format->is_string() ||
-        format->get_ref<const std::string&>() != kBlueprintExportFormat) {
-        throw CoreError::invalid_argument("The file is not a Vermilux Blueprint (invalid format)");
-    }
-    // Only an integer counts; any other form reads as version 0.
-    const Value* version = member("schema_version");
-    std::int64_t schema_version = 0;
-    if (version != nullptr && version->is_number_integer()) {
-        if (version->is_number_unsigned()) {
-            const auto value = version->get<std::uint64_t>();
-            if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                schema_version = static_cast<std::int64_t>(value);
-        } else {
-            schema_version = version->get<std::int64_t>();
-        }
-    }
-    if (schema_version != 1) throw CoreError::unsupported_schema(schema_version);
-    const Value* stored = member("blueprint");
-    if (stored == nullptr) throw CoreError::invalid_argument("Missing 'blueprint' object");
-
-    Blueprint blueprint = serialization_guard([&] { return read_blueprint_value(*stored); });
-    blueprint.id = new_id();
-    blueprint.project_id = project.id;
-    blueprint.schema_version = 1;
-    blueprint.revision = 1;
-    blueprint.created_at = now_millis();
-    blueprint.updated_at = blueprint.created_at;
-    require_valid_graph(blueprint);
-
-    Transaction transaction(storage);
-    insert_blueprint(storage, blueprint, "Imported from file");
-    transaction.commit();
-    lock.release();
-    return blueprint;
 }
 
 }  // namespace vx

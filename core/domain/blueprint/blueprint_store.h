@@ -1,6 +1,6 @@
 // The blueprint store: the header, node and connection rows and their strict
-// loading, the revision copies and lists, create, save and delete, and the
-// export document and its import.
+// loading, the revision copies and lists, create, save and delete. The export
+// file and its import are in blueprint_export.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,17 @@ Value blueprint_version_to_value(const BlueprintVersion& version);
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions);
 Value blueprint_summary_to_value(const BlueprintSummary& summary);
 Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries);
+
+// Runs `read`, a reader or writer of the blueprint's JSON forms; its
+// json::DecodeError becomes a SerializationError with the reader's own text.
+template <class F>
+auto serialization_guard(F&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const json::DecodeError& error) {
+        throw CoreError::serialization(error.what());
+    }
+}
 
 // ---- rows and loading ----
 
@@ -90,6 +101,11 @@ Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::s
 // the caller's transaction.
 void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_view summary);
 
+// A new blueprint (created or imported) at schema version 1 and revision 1:
+// refused with ValidationFailed when its graph has errors, else inserted in a
+// transaction of its own; `lock` is released once that is committed.
+void store_new_blueprint(Storage& storage, WriteLock& lock, Blueprint& blueprint, std::string_view summary);
+
 struct SavedRevision {
     Blueprint blueprint;
     std::vector<ValidationIssue> errors;
@@ -115,16 +131,6 @@ Blueprint save_blueprint(Storage& storage, std::string_view blueprint_id, Docume
 void write_saved_blueprint_reply(std::string& out, const SavedRevision& saved);
 
 void delete_blueprint(Storage& storage, std::string_view blueprint_id);
-
-// ---- export file and import ----
-
-inline constexpr std::string_view kBlueprintExportFormat = "vermilux.blueprint";
-
-// {"blueprint","exported_at","format","schema_version"}; writes nothing.
-Value export_blueprint(Storage& storage, std::string_view blueprint_id);
-
-// Stores the file's blueprint as a new blueprint of the project at revision 1.
-Blueprint import_blueprint(Storage& storage, std::string_view project_id, const Value& file);
 
 }  // namespace vx
 

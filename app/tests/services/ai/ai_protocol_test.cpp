@@ -274,6 +274,86 @@ TEST(AiReplies, NearCopiesOfTheKeyAreHidden) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
 
+// A copy of the key that reads on screen as the key is hidden too: with
+// characters that show nothing between its characters, in full-width or other
+// look-alike forms, or split by punctuation; the words around it stay as they
+// were.
+TEST(AiReplies, CopiesOfTheKeyThatReadAsTheKeyAreHidden) {
+    const QString key = QStringLiteral("sk-4fT9qZ2mX7vB1nL8wR3cY6hJ0dK5a");
+    // The key with `between` after each of its characters but the last.
+    const auto spread = [&](const QString& between) {
+        QString out;
+        for (const QChar ch : key)
+            out += (out.isEmpty() ? QString() : between) + ch;
+        return out;
+    };
+    // The key in groups of four characters with `between` after each group
+    // but the last: no group is long enough to be a copy by itself.
+    const auto grouped = [&](QChar between) {
+        QString out;
+        for (qsizetype at = 0; at < key.size(); at += 4)
+            out += (at == 0 ? QString() : QString(between)) + key.mid(at, 4);
+        return out;
+    };
+    // The full-width form of every printable ASCII character.
+    const auto fullWidth = [](const QString& text) {
+        QString out;
+        for (const QChar ch : text)
+            out += ch > u' ' && ch < u'\x7f' ? QChar(char16_t(ch.unicode() + 0xFEE0)) : ch;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"zero-width spaces", QStringLiteral("bad key ") + spread(QChar(0x200B)) + QStringLiteral("."),
+         QStringLiteral("bad key •••.")},
+        {"zero-width non-joiners", QStringLiteral("bad key ") + spread(QChar(0x200C)),
+         QStringLiteral("bad key •••")},
+        {"zero-width joiners", QStringLiteral("bad key ") + spread(QChar(0x200D)),
+         QStringLiteral("bad key •••")},
+        {"soft hyphens", QStringLiteral("bad key ") + spread(QChar(0x00AD)), QStringLiteral("bad key •••")},
+        {"word joiners", QStringLiteral("bad key ") + spread(QChar(0x2060)), QStringLiteral("bad key •••")},
+        {"byte-order marks", QStringLiteral("bad key ") + spread(QChar(0xFEFF)),
+         QStringLiteral("bad key •••")},
+        {"invisible tag characters", spread(QStringLiteral("\U000E0041")), QStringLiteral("•••")},
+        {"full width", QStringLiteral("bad key ") + fullWidth(key) + QStringLiteral("。"),
+         QStringLiteral("bad key •••。")},
+        {"full width, lower case", fullWidth(key.toLower()) + QStringLiteral(" is bad"),
+         QStringLiteral("••• is bad")},
+        {"mathematical letters", QStringLiteral("key 9\U0001D42A\U0001D419\U0001D7D0mX7v end"),
+         QStringLiteral("key ••• end")},
+        {"split by dots", QStringLiteral("key: ") + spread(QStringLiteral(".")) + QStringLiteral(" (retry)"),
+         QStringLiteral("key: ••• (retry)")},
+        {"split by hyphens into fours", QStringLiteral("key ") + grouped(u'-') + QStringLiteral(" bad"),
+         QStringLiteral("key ••• bad")},
+        {"split by dots into fours", grouped(u'.') + QStringLiteral("."), QStringLiteral("•••.")},
+        {"split by full-width hyphens", QStringLiteral("key ") + spread(QChar(0xFF0D)),
+         QStringLiteral("key •••")},
+        {"dots, zero-width spaces and full width mixed",
+         QStringLiteral("k=") + fullWidth(key.left(12)) + QChar(0x200B) + u'.' + key.mid(12).toUpper() + u'!',
+         QStringLiteral("k=•••!")},
+        {"soft hyphens, spaces and %-escapes mixed",
+         QStringLiteral("key %73\u00AD%6B - 4\u2060f T\uFEFF9 q \u200DZ2 ok"), QStringLiteral("key ••• ok")},
+        {"the words around it kept",
+         QStringLiteral("\u00ABKey\u00BB \u201C") + fullWidth(key) +
+             QStringLiteral("\u201D\u200B, try again…"),
+         QStringLiteral("\u00ABKey\u00BB \u201C•••\u201D\u200B, try again…")},
+        {"seven characters between invisible ones are not a copy",
+         QStringLiteral("was 9\u200BqZ2\u00ADmX7 here, 9q.Z2-mX7!"),
+         QStringLiteral("was 9\u200BqZ2\u00ADmX7 here, 9q.Z2-mX7!")},
+        {"full-width text without the key",
+         QStringLiteral("\uFF28\uFF45\uFF4C\uFF4C\uFF4F \uFF37\uFF4F\uFF52\uFF4C\uFF44"),
+         QStringLiteral("\uFF28\uFF45\uFF4C\uFF4C\uFF4F \uFF37\uFF4F\uFF52\uFF4C\uFF44")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(redactSecret(c.text, key), c.shown);
+    }
+}
+
 // The provider's words in a status message stop after 300 characters, and
 // never inside one; the key is hidden before the cut.
 TEST(AiReplies, LongDetailsAreCut) {
