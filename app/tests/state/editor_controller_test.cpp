@@ -896,10 +896,11 @@ TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
             editor->importFromFile(path);
             ADD_FAILURE() << "imported";
         } catch (const NotRegularFileError& error) {
-            EXPECT_EQ(error.message(),
+            EXPECT_EQ(error.message().toStdString(),
                       s("Not a regular file, so it is not read: %1. Choose a blueprint file, "
                         "not a folder, a pipe or a device.")
-                          .arg(path));
+                          .arg(path)
+                          .toStdString());
         }
         EXPECT_EQ(editor->blueprint.toJson(), before);
     }

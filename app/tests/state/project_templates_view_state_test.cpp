@@ -199,7 +199,7 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
             EXPECT_TRUE(notice.startsWith(QString::fromUtf8("No se aceptó el paquete: ")))
                 << notice.toStdString();
         } else {
-            EXPECT_EQ(notice, c.notice);
+            EXPECT_EQ(notice.toStdString(), c.notice.toStdString());
         }
         EXPECT_FALSE(s.importing());
     }
