@@ -657,6 +657,18 @@ protected:
         if (core) core->close();
     }
 
+    // Importing `path` fails with `message` (its %1 the path) and changes nothing.
+    void expectRefused(const QString& path, const QString& message) {
+        const Json before = editor->blueprint.toJson();
+        try {
+            editor->importFromFile(path);
+            ADD_FAILURE() << "imported";
+        } catch (const AppException& error) {
+            EXPECT_EQ(error.message().toStdString(), message.arg(path).toStdString());
+        }
+        EXPECT_EQ(editor->blueprint.toJson(), before);
+    }
+
     QString writeFile(const char* name, const QByteArray& text) {
         QString path = folder.filePath(s(name));
         QFile file(path);
@@ -806,16 +818,11 @@ TEST_F(StoredEditor, TheDeepestExportImportsAndDeeperFilesAreRefused) {
                         "cuando anida 126 niveles como mucho.")
                     : s("Nested more than 126 levels deep, so it is not imported: %1. A blueprint file "
                         "imports when it is nested at most 126 levels deep.");
-            try {
-                editor->importFromFile(path);
-                ADD_FAILURE() << "imported";
-            } catch (const AppException& error) {
-                EXPECT_EQ(error.message().toStdString(), expected.arg(path).toStdString());
-            }
-            EXPECT_EQ(editor->blueprint.toJson(), before);
+            expectRefused(path, expected);
         }
     }
     AppLocalizations::setCurrent(s("en"));
+    EXPECT_EQ(editor->blueprint.toJson(), before);
     EXPECT_EQ(core->getProject(project.id).blueprints.size(), stored);
 }
 
@@ -853,12 +860,7 @@ TEST_F(StoredEditor, AFileOverTheRequestSizeIsRefusedUnread) {
                         "MiB.");
             const qint64 readBefore = bytesReadSoFar();
             ASSERT_GE(readBefore, 0);
-            try {
-                editor->importFromFile(path);
-                ADD_FAILURE() << "imported";
-            } catch (const AppException& error) {
-                EXPECT_EQ(error.message().toStdString(), expected.arg(path).toStdString());
-            }
+            expectRefused(path, expected);
             EXPECT_LT(bytesReadSoFar() - readBefore, 64 * 1024);
         }
     }
@@ -892,16 +894,9 @@ TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {fifo, s("/dev/zero"), folder.path()}) {
         SCOPED_TRACE(path.toStdString());
-        try {
-            editor->importFromFile(path);
-            ADD_FAILURE() << "imported";
-        } catch (const NotRegularFileError& error) {
-            EXPECT_EQ(error.message().toStdString(),
-                      s("Not a regular file, so it is not read: %1. Choose a blueprint file, "
-                        "not a folder, a pipe or a device.")
-                          .arg(path)
-                          .toStdString());
-        }
+        EXPECT_THROW(editor->importFromFile(path), NotRegularFileError);
+        expectRefused(path, s("Not a regular file, so it is not read: %1. Choose a blueprint file, not a "
+                              "folder, a pipe or a device."));
         EXPECT_EQ(editor->blueprint.toJson(), before);
     }
 

@@ -143,6 +143,8 @@ private:
     // Creates a blueprint in the open project from a document and opens it.
     QString openDocument(const Json& document, int extraSaves = 0);
     void setLanguage(const char* code);
+    // A file of `bytes` in the test's folder.
+    QString writeFile(const char* name, const QByteArray& bytes);
 
     std::unique_ptr<VermiluxCore> core_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -186,6 +188,14 @@ QString EditorViewTest::openDocument(const Json& document, int extraSaves) {
         core_->saveBlueprint(created.id, created.documentPayload(), QString());
     state_->openBlueprint(created.id);
     return created.id;
+}
+
+QString EditorViewTest::writeFile(const char* name, const QByteArray& bytes) {
+    const QString path = dir_->filePath(QString::fromUtf8(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", name);
+    return path;
 }
 
 void EditorViewTest::setLanguage(const char* code) {
@@ -362,12 +372,7 @@ void EditorViewTest::importAndExportFailuresShowTheirMessage() {
     const QString blueprintId = editor()->blueprint.id;
 
     // A file that is JSON but not an object.
-    const QString list = dir_->filePath(QStringLiteral("list.json"));
-    QFile file(list);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[1, 2]");
-    file.close();
-    host_.openPath = list;
+    host_.openPath = writeFile("list.json", "[1, 2]");
     QTest::mouseClick(viewPart<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
     QTRY_VERIFY(!editorSnackText(view_.get()).isEmpty());
     const QString importMessage = editorSnackText(view_.get());
@@ -426,12 +431,11 @@ void EditorViewTest::unreadableImportFilesShowTheirText() {
     setLanguage(language.toLatin1().constData());
     const QString blueprintId = editor()->blueprint.id;
     const qsizetype stored = core_->getProject(state_->project()->id).blueprints.size();
-    const QString path = dir_->filePath(QStringLiteral("chosen.json"));
+    QString path = dir_->filePath(QStringLiteral("chosen.json"));
     if (kind == QLatin1String("deep")) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
         const qsizetype levels = 60'000;
-        file.write(QByteArray("{\"a\":").repeated(levels) + "1" + QByteArray(levels, '}'));
+        path =
+            writeFile("chosen.json", QByteArray("{\"a\":").repeated(levels) + "1" + QByteArray(levels, '}'));
     } else {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     }
@@ -471,12 +475,7 @@ void EditorViewTest::aLateImportIsDropped() {
     if (meanwhile == QLatin1String("open")) {
         state_->openBlueprint(other);
     } else if (meanwhile == QLatin1String("import")) {
-        const QString list = dir_->filePath(QStringLiteral("list.json"));
-        QFile file(list);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[1, 2]");
-        file.close();
-        host_.openPath = list;
+        host_.openPath = writeFile("list.json", "[1, 2]");
         viewPart<QToolButton>(view_.get(), "importButton")->click();
     } else {
         view_.reset();
