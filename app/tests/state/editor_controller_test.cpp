@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "core/vermilux_core.h"
@@ -805,6 +804,11 @@ TEST_F(StoredEditor, TheDeepestExportImportsAndDeeperFilesAreRefused) {
         {"an array nested 200,000 deep inside an object",
          "{\"a\":" + std::string(200'000, '[') + std::string(200'000, ']') + "}"},
     };
+    const Text refusal{
+        "Nested more than 126 levels deep, so it is not imported: %1. A blueprint file imports "
+        "when it is nested at most 126 levels deep.",
+        "Anida más de 126 niveles y no se importa: %1. Un archivo de blueprint se importa cuando "
+        "anida 126 niveles como mucho."};
     const Json before = editor->blueprint.toJson();
     const qsizetype stored = core->getProject(project.id).blueprints.size();
     for (const char* language : {"en", "es"}) {
@@ -812,13 +816,7 @@ TEST_F(StoredEditor, TheDeepestExportImportsAndDeeperFilesAreRefused) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " in " + language);
             const QString path = writeFile("deep.json", QByteArray::fromStdString(c.text));
-            const QString expected =
-                std::string_view(language) == "es"
-                    ? s("Anida más de 126 niveles y no se importa: %1. Un archivo de blueprint se importa "
-                        "cuando anida 126 niveles como mucho.")
-                    : s("Nested more than 126 levels deep, so it is not imported: %1. A blueprint file "
-                        "imports when it is nested at most 126 levels deep.");
-            expectRefused(path, expected);
+            expectRefused(path, AppLocalizations::of().text(refusal));
         }
     }
     AppLocalizations::setCurrent(s("en"));
@@ -843,6 +841,9 @@ TEST_F(StoredEditor, AFileOverTheRequestSizeIsRefusedUnread) {
         {"one byte over", (64LL << 20) + 1},
         {"1 GiB", 1LL << 30},
     };
+    const Text refusal{
+        "Larger than 64 MiB, so it is not read: %1. Choose a blueprint file of at most 64 MiB.",
+        "Ocupa más de 64 MiB y no se lee: %1. Elija un archivo de blueprint de 64 MiB como mucho."};
     for (const char* language : {"en", "es"}) {
         AppLocalizations::setCurrent(s(language));
         for (const auto& [name, size] : cases) {
@@ -852,15 +853,9 @@ TEST_F(StoredEditor, AFileOverTheRequestSizeIsRefusedUnread) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_TRUE(file.resize(size));
             file.close();
-            const QString expected =
-                std::string_view(language) == "es"
-                    ? s("Ocupa más de 64 MiB y no se lee: %1. Elija un archivo de blueprint de 64 MiB como "
-                        "mucho.")
-                    : s("Larger than 64 MiB, so it is not read: %1. Choose a blueprint file of at most 64 "
-                        "MiB.");
             const qint64 readBefore = bytesReadSoFar();
             ASSERT_GE(readBefore, 0);
-            expectRefused(path, expected);
+            expectRefused(path, AppLocalizations::of().text(refusal));
             EXPECT_LT(bytesReadSoFar() - readBefore, 64 * 1024);
         }
     }
