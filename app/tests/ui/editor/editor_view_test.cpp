@@ -191,7 +191,7 @@ QString EditorViewTest::openDocument(const Json& document, int extraSaves) {
 }
 
 QString EditorViewTest::writeFile(const char* name, const QByteArray& bytes) {
-    const QString path = dir_->filePath(QString::fromUtf8(name));
+    QString path = dir_->filePath(QString::fromUtf8(name));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", name);
