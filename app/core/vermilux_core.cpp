@@ -80,14 +80,14 @@ QString VermiluxCore::_lastErrorString() const {
     return text ? QString::fromUtf8(text) : QString();
 }
 
-Json VermiluxCore::call(const QString& op, const Json& payload) {
+Json VermiluxCore::call(const QString& op, Json payload) {
     if (!isOpen()) throw StateError(QStringLiteral("El núcleo no está abierto"));
     if (!payload.is_object())
         throw TypeError(QStringLiteral("La carga de una operación debe ser un objeto JSON"));
 
     Json request = Json::object();
     request["op"] = toStdString(op);
-    request["payload"] = payload;
+    request["payload"] = std::move(payload);
 
     QByteArray replyText;
     {
@@ -124,14 +124,14 @@ Json VermiluxCore::call(const QString& op, const Json& payload) {
     throw CoreException(std::move(code), std::move(message), std::move(issues));
 }
 
-Json VermiluxCore::_map(const QString& op, const Json& payload) {
-    Json data = call(op, payload);
+Json VermiluxCore::_map(const QString& op, Json payload) {
+    Json data = call(op, std::move(payload));
     read::requireObject(data, "la respuesta de " + op.toStdString());
     return data;
 }
 
-Json VermiluxCore::_list(const QString& op, const Json& payload) {
-    Json data = call(op, payload);
+Json VermiluxCore::_list(const QString& op, Json payload) {
+    Json data = call(op, std::move(payload));
     read::requireArray(data, "la respuesta de " + op.toStdString());
     return data;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -54,10 +55,19 @@ public:
     // Loads and opens as loadFrom and open do.
     static std::unique_ptr<VermiluxCore> connectTo(const Place& place);
 
+    // The longest request the core serves, in bytes.
+    static constexpr qint64 kMaxRequestBytes = 64LL << 20;
+    // The deepest blueprint export file that blueprint.import takes, its own
+    // object counted: the core reads a request nested at most 127 levels
+    // deep, the envelope and the payload take two of them, and the file's
+    // own bracket goes uncounted.
+    static constexpr std::size_t kMaxImportFileDepth = 126;
+
     // Sends one op and returns the reply's data (null when there is none).
     // StateError when closed, CoreException for an error reply, FormatError or
-    // TypeError for a reply that breaks the envelope.
-    Json call(const QString& op, const Json& payload = Json::object());
+    // TypeError for a reply that breaks the envelope. The payload is moved
+    // into the request, never copied again.
+    Json call(const QString& op, Json payload = Json::object());
 
     // Projects, blueprints, validation, change sets, history, core information.
     QList<Project> listProjects();
@@ -72,7 +82,7 @@ public:
                               const std::optional<Json>& document = std::nullopt);
     Blueprint saveBlueprint(const QString& blueprintId, const Json& document, const QString& summary);
     Json exportBlueprint(const QString& blueprintId);
-    Blueprint importBlueprint(const QString& projectId, const Json& file);
+    Blueprint importBlueprint(const QString& projectId, Json file);
     ValidationReport validate(const Json& document);
     Json validateChangesetPreview(const QString& blueprintId, const Json& changeset);
     // Stored with `summary` as the history entry's text.
@@ -167,8 +177,8 @@ private:
     explicit VermiluxCore(std::unique_ptr<QLibrary> library);
 
     // `call`, with the data required to be an object / an array.
-    Json _map(const QString& op, const Json& payload = Json::object());
-    Json _list(const QString& op, const Json& payload = Json::object());
+    Json _map(const QString& op, Json payload = Json::object());
+    Json _list(const QString& op, Json payload = Json::object());
     QString _lastErrorString() const;
 
     std::unique_ptr<QLibrary> library_;

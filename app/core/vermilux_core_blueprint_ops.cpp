@@ -58,9 +58,11 @@ Json VermiluxCore::exportBlueprint(const QString& blueprintId) {
     return _map(QStringLiteral("blueprint.export"), {{"blueprint_id", text(blueprintId)}});
 }
 
-Blueprint VermiluxCore::importBlueprint(const QString& projectId, const Json& file) {
-    return Blueprint::fromJson(
-        _map(QStringLiteral("blueprint.import"), {{"project_id", text(projectId)}, {"file", file}}));
+// The file is moved in: a copy walks it one call per level.
+Blueprint VermiluxCore::importBlueprint(const QString& projectId, Json file) {
+    Json p = {{"project_id", text(projectId)}};
+    p["file"] = std::move(file);
+    return Blueprint::fromJson(_map(QStringLiteral("blueprint.import"), std::move(p)));
 }
 
 ValidationReport VermiluxCore::validate(const Json& document) {

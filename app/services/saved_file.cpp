@@ -44,29 +44,61 @@ constexpr Text kNotRegular{
     "Not a regular file, so it is not read: %1. Choose a package file, not a folder, a pipe or a device.",
     "No es un archivo normal y no se lee: %1. Elija un archivo de paquete, no una carpeta, una tubería ni un "
     "dispositivo."};
+constexpr Text kNotRegularBlueprint{
+    "Not a regular file, so it is not read: %1. Choose a blueprint file, not a folder, a pipe or a device.",
+    "No es un archivo normal y no se lee: %1. Elija un archivo de blueprint, no una carpeta, una tubería ni "
+    "un dispositivo."};
+constexpr Text kNotRegularTemplate{
+    "Not a regular file, so it is not read: %1. Choose a template file, not a folder, a pipe or a device.",
+    "No es un archivo normal y no se lee: %1. Elija un archivo de plantilla, no una carpeta, una tubería ni "
+    "un dispositivo."};
+// %1 the cap in MiB, %2 the path.
+constexpr Text kBlueprintTooLarge{
+    "Larger than %1 MiB, so it is not read: %2. Choose a blueprint file of at most %1 MiB.",
+    "Ocupa más de %1 MiB y no se lee: %2. Elija un archivo de blueprint de %1 MiB como mucho."};
 
-NotRegularFileError notRegular(const QString& path) {
-    return NotRegularFileError(LocalizedText::filled(kNotRegular, path).in(AppLocalizations::of()));
+NotRegularFileError notRegular(const QString& path, ChosenFile chosen) {
+    const Text* text = &kNotRegular;
+    switch (chosen) {
+    case ChosenFile::package:
+        break;
+    case ChosenFile::blueprint:
+        text = &kNotRegularBlueprint;
+        break;
+    case ChosenFile::projectTemplate:
+        text = &kNotRegularTemplate;
+        break;
+    }
+    return NotRegularFileError(LocalizedText::filled(*text, path).in(AppLocalizations::of()));
+}
+
+FileTooLargeError tooLarge(const QString& path, ChosenFile chosen, qint64 maxBytes) {
+    const QString mebibytes = QString::number(maxBytes >> 20);
+    if (chosen == ChosenFile::blueprint)
+        return FileTooLargeError(
+            LocalizedText::filled(kBlueprintTooLarge, mebibytes, path).in(AppLocalizations::of()));
+    // A template may be a package: both as the package check words it.
+    return FileTooLargeError(QStringLiteral("ZIP ilegible: archivo de más de %1 MiB").arg(mebibytes));
 }
 
 }  // namespace
 
 // A pipe with no writer would block the open itself for ever, and a device
 // reads without end: both are refused before a byte is read.
-void openRegular(QFile& file, const QString& path) {
+void openRegular(QFile& file, const QString& path, ChosenFile chosen) {
 #ifndef Q_OS_WIN
     int fd = -1;
     do {
         fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        if (errno == EISDIR) throw notRegular(path);
+        if (errno == EISDIR) throw notRegular(path, chosen);
         throw AppException(QString::fromLocal8Bit(std::strerror(errno)));
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        throw notRegular(path);
+        throw notRegular(path, chosen);
     }
     // A regular file never blocks; the flag goes so reads behave as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -77,29 +109,26 @@ void openRegular(QFile& file, const QString& path) {
 #else
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) throw AppException(file.errorString());
-    if (file.isSequential()) throw notRegular(path);
+    if (file.isSequential()) throw notRegular(path, chosen);
 #endif
 }
 
-QByteArray readWholeFile(const QString& path) {
-    const auto tooLarge = [] {
-        return AppException(QStringLiteral("ZIP ilegible: archivo de más de 96 MiB"));
-    };
+QByteArray readWholeFile(const QString& path, ChosenFile chosen, qint64 maxBytes) {
     QFile file;
-    openRegular(file, path);
-    if (file.size() > kMaxImportFileBytes) throw tooLarge();
+    openRegular(file, path, chosen);
+    if (file.size() > maxBytes) throw tooLarge(path, chosen, maxBytes);
     // Read to the end, never past the cap: a file may grow meanwhile.
     constexpr qint64 kChunk = 1 << 20;
     QByteArray bytes;
     bytes.reserve(file.size() + kChunk);
     while (true) {
         const qint64 at = bytes.size();
-        const qint64 want = std::min(kChunk, kMaxImportFileBytes + 1 - at);
+        const qint64 want = std::min(kChunk, maxBytes + 1 - at);
         bytes.resize(at + want);
         const qint64 got = file.read(bytes.data() + at, want);
         if (got < 0) throw AppException(file.errorString());
         bytes.resize(at + got);
-        if (bytes.size() > kMaxImportFileBytes) throw tooLarge();
+        if (bytes.size() > maxBytes) throw tooLarge(path, chosen, maxBytes);
         if (got == 0) return bytes;
     }
 }

@@ -26,17 +26,29 @@ public:
     using AppException::AppException;
 };
 
+// A chosen file larger than its reader takes, refused before it is read.
+class FileTooLargeError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// What the user chose to read, named in the refusals.
+enum class ChosenFile { package, blueprint, projectTemplate };
+
 // Opens `file` at `path` for reading; NotRegularFileError, in the language in
-// force, when it is not a regular file (refused before anything is read), and
-// AppException with the reason when it cannot be opened.
-void openRegular(QFile& file, const QString& path);
+// force and naming what was to be chosen, when it is not a regular file
+// (refused before anything is read), and AppException with the reason when it
+// cannot be opened.
+void openRegular(QFile& file, const QString& path, ChosenFile chosen = ChosenFile::package);
 
 // The whole file at `path`; AppException with the reason when it cannot be
 // opened or read, when it is not a regular file (a folder, a pipe or a
-// device: refused at once, in the language in force), and, judged by its
-// size before it is read, when it is larger than kMaxImportFileBytes (as a
-// package the check cannot read).
-QByteArray readWholeFile(const QString& path);
+// device: refused at once, in the language in force), and FileTooLargeError,
+// judged by its size before it is read, when it is larger than `maxBytes`
+// (for a package or a template, as a package the check cannot read; for a
+// blueprint file, in the language in force).
+QByteArray readWholeFile(const QString& path, ChosenFile chosen = ChosenFile::package,
+                         qint64 maxBytes = kMaxImportFileBytes);
 
 // `name` with path separators, the characters file systems reserve
 // (`:*?"<>|`) and control characters replaced by "_", so it stays one file

@@ -1,6 +1,5 @@
 #include "state/editor_controller.h"
 
-#include <QFile>
 #include <QHash>
 #include <QTransform>
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "common/json_parse.h"
 #include "common/json_reader.h"
 #include "core/vermilux_core.h"
+#include "l10n/localized_text.h"
 #include "services/saved_file.h"
 #include "state/canvas_scene.h"
 
@@ -18,6 +18,13 @@ namespace {
 
 using canvas::kSceneWidth;
 constexpr int kLayerRoundLimit = 5000;
+
+// %1 the depth, %2 the path.
+constexpr Text kTooDeep{
+    "Nested more than %1 levels deep, so it is not imported: %2. A blueprint file imports when it is nested "
+    "at most %1 levels deep.",
+    "Anida más de %1 niveles y no se importa: %2. Un archivo de blueprint se importa cuando anida %1 "
+    "niveles como mucho."};
 
 }  // namespace
 
@@ -598,24 +605,40 @@ void EditorController::exportToFile(const QString& path) {
 }
 
 void EditorController::importFromFile(const QString& path) {
-    QFile file;
+    importObject(readImportFile(path));
+}
+
+Json EditorController::readImportFile(const QString& path) {
+    QByteArray bytes;
     try {
-        openRegular(file, path);
+        bytes = readWholeFile(path, ChosenFile::blueprint, VermiluxCore::kMaxRequestBytes);
     } catch (const NotRegularFileError&) {
+        throw;
+    } catch (const FileTooLargeError&) {
         throw;
     } catch (const AppException& error) {
         throw AppException(QStringLiteral("No se pudo leer %1: %2").arg(path, error.message()));
     }
-    const QByteArray bytes = file.readAll();
     Json object;
     try {
-        object = parseOrderedJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        // Refused here, not by the core: the value would be copied and
+        // written one call per level on its way there.
+        object = parseOrderedJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), true,
+                                  VermiluxCore::kMaxImportFileDepth);
     } catch (const Json::parse_error& error) {
         throw FormatError(
             QStringLiteral("El archivo no es JSON válido: %1").arg(QString::fromUtf8(error.what())));
+    } catch (const JsonNestingError&) {
+        throw FormatError(
+            LocalizedText::filled(kTooDeep, QString::number(VermiluxCore::kMaxImportFileDepth), path)
+                .in(AppLocalizations::of()));
     }
     if (!object.is_object()) throw TypeError(QStringLiteral("El archivo no contiene un objeto JSON"));
-    Blueprint imported = core_->importBlueprint(blueprint.projectId, object);
+    return object;
+}
+
+void EditorController::importObject(Json file) {
+    Blueprint imported = core_->importBlueprint(blueprint.projectId, std::move(file));
     blueprint = std::move(imported);
     ++replacements;
     currentContainerId.reset();

@@ -134,8 +134,16 @@ public:
     // Writes the stored blueprint's export to `path`, replacing the file.
     void exportToFile(const QString& path);
     // Imports the blueprint file at `path` into the project and opens it; a
-    // file that does not read leaves everything as it was.
+    // file that does not read leaves everything as it was. readImportFile,
+    // then importObject.
     void importFromFile(const QString& path);
+    // The blueprint file at `path` as the object the core's import takes: at
+    // most the core's request size, nested no deeper than the core reads.
+    // Touches nothing else, so it may run on a worker; AppException, in the
+    // language in force for a broken limit or a pipe, folder or device.
+    static Json readImportFile(const QString& path);
+    // Imports what readImportFile gave into the project and opens it.
+    void importObject(Json file);
     void approveProposal(const QString& nodeId);
     void rejectProposal(const QString& nodeId);
     // The change set goes to the stored blueprint with `summary` as its history text.

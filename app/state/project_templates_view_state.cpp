@@ -102,7 +102,7 @@ struct PackageRead {
 PackageRead readPackageFile(const QString& path, const VppAssetLoader& schemas,
                             const VermiluxCore::Place& place) {
     try {
-        const QByteArray bytes = readWholeFile(path);
+        const QByteArray bytes = readWholeFile(path, ChosenFile::projectTemplate);
         const std::unique_ptr<VermiluxCore> core = VermiluxCore::connectTo(place);
         return {TemplateLibrary::checkPackage(*core, bytes, QFileInfo(path).fileName(), schemas), {}};
     } catch (const std::exception& error) {

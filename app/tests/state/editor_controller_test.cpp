@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
 #include "services/saved_file.h"
 #include "state/editor_controller.h"
 #include "support/test_support.h"
@@ -653,6 +656,18 @@ protected:
         if (core) core->close();
     }
 
+    // Importing `path` fails with `message` (its %1 the path) and changes nothing.
+    void expectRefused(const QString& path, const QString& message) {
+        const Json before = editor->blueprint.toJson();
+        try {
+            editor->importFromFile(path);
+            ADD_FAILURE() << "imported";
+        } catch (const AppException& error) {
+            EXPECT_EQ(error.message().toStdString(), message.arg(path).toStdString());
+        }
+        EXPECT_EQ(editor->blueprint.toJson(), before);
+    }
+
     QString writeFile(const char* name, const QByteArray& text) {
         QString path = folder.filePath(s(name));
         QFile file(path);
@@ -748,6 +763,105 @@ TEST_F(StoredEditor, ExportAndImportRoundTrip) {
     EXPECT_EQ(core->getProject(project.id).blueprints.size(), 2);
 }
 
+// `levels` objects {"a": …} around 1.
+std::string nestedObjects(int levels) {
+    std::string text;
+    text.reserve(std::size_t(levels) * 6 + 1);
+    for (int level = 0; level < levels; ++level)
+        text += "{\"a\":";
+    text += '1';
+    text.append(std::size_t(levels), '}');
+    return text;
+}
+
+// The deepest blueprint a save takes exports a file that imports again. A
+// file one level deeper, or far deeper, is refused before the core is asked,
+// with the limit in the language in force, and the process lives: on its way
+// to the core the value was copied one call per level, which overflowed the
+// stack at some 60,000 levels.
+TEST_F(StoredEditor, TheDeepestExportImportsAndDeeperFilesAreRefused) {
+    // A save's document is itself and, here, 124 levels of metadata.
+    editor->blueprint.metadata = Json::parse(nestedObjects(124));
+    editor->save();
+    ASSERT_FALSE(editor->saveError) << editor->saveError->toStdString();
+    const QString deepest = folder.filePath(s("deepest.json"));
+    editor->exportToFile(deepest);
+    editor->importFromFile(deepest);
+    EXPECT_EQ(editor->blueprint.metadata, Json::parse(nestedObjects(124)));
+
+    QFile exported(deepest);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    Json deeper = Json::parse(exported.readAll().toStdString());
+    deeper["blueprint"]["metadata"] = Json::parse(nestedObjects(125));
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"one level past the deepest export", deeper.dump()},
+        {"an object nested 60,000 deep", nestedObjects(60'000)},
+        {"an object nested 100,000 deep", nestedObjects(100'000)},
+        {"an object nested 400,000 deep", nestedObjects(400'000)},
+        {"an array nested 200,000 deep inside an object",
+         "{\"a\":" + std::string(200'000, '[') + std::string(200'000, ']') + "}"},
+    };
+    const Text refusal{
+        "Nested more than 126 levels deep, so it is not imported: %1. A blueprint file imports "
+        "when it is nested at most 126 levels deep.",
+        "Anida más de 126 niveles y no se importa: %1. Un archivo de blueprint se importa cuando "
+        "anida 126 niveles como mucho."};
+    const Json before = editor->blueprint.toJson();
+    const qsizetype stored = core->getProject(project.id).blueprints.size();
+    for (const char* language : {"en", "es"}) {
+        AppLocalizations::setCurrent(s(language));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + language);
+            const QString path = writeFile("deep.json", QByteArray::fromStdString(c.text));
+            expectRefused(path, AppLocalizations::of().text(refusal));
+        }
+    }
+    AppLocalizations::setCurrent(s("en"));
+    EXPECT_EQ(editor->blueprint.toJson(), before);
+    EXPECT_EQ(core->getProject(project.id).blueprints.size(), stored);
+}
+
+// Bytes this process has read so far, by /proc/self/io.
+qint64 bytesReadSoFar() {
+    QFile io(s("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = io.readAll();
+    const qsizetype at = text.indexOf("rchar:");
+    return at < 0 ? -1 : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toLongLong();
+}
+
+// A file larger than the core's request size (64 MiB) could never import: it
+// is refused by its size, in the language in force, before a byte of it is
+// read. The files are sparse, so nothing of them is on disk.
+TEST_F(StoredEditor, AFileOverTheRequestSizeIsRefusedUnread) {
+    const std::pair<const char*, qint64> cases[] = {
+        {"one byte over", (64LL << 20) + 1},
+        {"1 GiB", 1LL << 30},
+    };
+    const Text refusal{
+        "Larger than 64 MiB, so it is not read: %1. Choose a blueprint file of at most 64 MiB.",
+        "Ocupa más de 64 MiB y no se lee: %1. Elija un archivo de blueprint de 64 MiB como mucho."};
+    for (const char* language : {"en", "es"}) {
+        AppLocalizations::setCurrent(s(language));
+        for (const auto& [name, size] : cases) {
+            SCOPED_TRACE(std::string(name) + " in " + language);
+            const QString path = folder.filePath(s("large.json"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(size));
+            file.close();
+            const qint64 readBefore = bytesReadSoFar();
+            ASSERT_GE(readBefore, 0);
+            expectRefused(path, AppLocalizations::of().text(refusal));
+            EXPECT_LT(bytesReadSoFar() - readBefore, 64 * 1024);
+        }
+    }
+    AppLocalizations::setCurrent(s("en"));
+}
+
 TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
     struct Case {
         const char* name;
@@ -773,9 +887,11 @@ TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
     // without end: both are refused before anything is read.
     const QString fifo = folder.filePath(s("pipe.json"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {fifo, s("/dev/zero")}) {
+    for (const QString& path : {fifo, s("/dev/zero"), folder.path()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_THROW(editor->importFromFile(path), NotRegularFileError);
+        expectRefused(path, s("Not a regular file, so it is not read: %1. Choose a blueprint file, not a "
+                              "folder, a pipe or a device."));
         EXPECT_EQ(editor->blueprint.toJson(), before);
     }
 

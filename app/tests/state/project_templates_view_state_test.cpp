@@ -2,6 +2,7 @@
 // catalogue server and the shipped studio catalogues: the initial load, the
 // status line, the import notices and the review's contents.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -151,6 +152,12 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
     Json badTypes = entry("t");
     badTypes["types"] = "web";
     const QString raising = write("t.json", QByteArray::fromStdString(badTypes.dump()));
+    // A pipe nobody writes to is refused at once, named as the template file
+    // it was to be; an older template file nested 60,000 deep is refused.
+    const QString pipe = dir.filePath("pipe.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString deep =
+        write("deep.json", QByteArray("{\"a\":").repeated(60'000) + "1" + QByteArray(60'000, '}'));
     struct Case {
         const char* language;
         QString path;
@@ -167,6 +174,14 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
          "como plantilla"},
         {"es", dir.filePath("absent.vpp"), QString()},
         {"en", raising, "Package rejected: 'types' debe ser una lista"},
+        {"en", pipe,
+         "Package rejected: Not a regular file, so it is not read: " + pipe +
+             ". Choose a template file, not a folder, a pipe or a device."},
+        {"es", pipe,
+         QString::fromUtf8("No se aceptó el paquete: No es un archivo normal y no se lee: ") + pipe +
+             QString::fromUtf8(
+                 ". Elija un archivo de plantilla, no una carpeta, una tubería ni un dispositivo.")},
+        {"en", deep, "Package rejected: JSON de entrada ilegible: anidamiento demasiado profundo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -184,7 +199,7 @@ TEST_F(ProjectTemplatesStateTest, ImportNotices) {
             EXPECT_TRUE(notice.startsWith(QString::fromUtf8("No se aceptó el paquete: ")))
                 << notice.toStdString();
         } else {
-            EXPECT_EQ(notice, c.notice);
+            EXPECT_EQ(notice.toStdString(), c.notice.toStdString());
         }
         EXPECT_FALSE(s.importing());
     }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <functional>
 
@@ -389,6 +391,7 @@ void EditorView::bindController(EditorController* controller) {
 
 void EditorView::unbindController() {
     Ui& ui = *ui_;
+    ++importRequests_;
     if (controller_) disconnect(controller_, nullptr, this, nullptr);
     controller_ = nullptr;
     ui.topBar->setController(nullptr);
@@ -553,15 +556,56 @@ void EditorView::openResolveModel() {
     ResolveModelDialog::openGuarded(this, *state_, resolveCompletion_);
 }
 
+struct EditorView::ImportFileRead {
+    std::optional<Json> file;
+    QString error;
+};
+
 void EditorView::importJson() {
     if (!controller_ || !guardUnsavedEdits(this, *state_) || !controller_) return;
     const QPointer<EditorView> self(this);
     EditorController* const asked = controller_;
+    std::optional<QString> path;
     try {
-        const std::optional<QString> path = host().openFile(this, QList<FileTypeGroup>{blueprintFileGroup()});
-        // A blueprint opened while the dialog was up is not the one to replace.
-        if (!path || !self || controller_ != asked) return;
-        controller_->importFromFile(*path);
+        path = host().openFile(this, QList<FileTypeGroup>{blueprintFileGroup()});
+    } catch (const std::exception& error) {
+        if (self) showMessage(errorMessage(error));
+        return;
+    }
+    // A blueprint opened while the dialog was up is not the one to replace.
+    if (!path || !self || controller_ != asked) return;
+    // A file of up to the core's request size is read and decoded on a
+    // worker, so the window stays live; the watcher goes with this screen.
+    const quint64 request = ++importRequests_;
+    auto* watcher = new QFutureWatcher<ImportFileRead>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, asked] {
+        watcher->deleteLater();
+        finishImport(watcher->future().takeResult(), request, asked);
+    });
+    watcher->setFuture(QtConcurrent::run([file = *path] {
+        ImportFileRead read;
+        try {
+            read.file = EditorController::readImportFile(file);
+        } catch (const std::exception& error) {
+            read.error = errorMessage(error);
+        }
+        return read;
+    }));
+}
+
+void EditorView::finishImport(ImportFileRead read, quint64 request, EditorController* asked) {
+    // A newer import, or another blueprint opened meanwhile, owns the screen.
+    if (request != importRequests_ || controller_ != asked) return;
+    if (!read.file) {
+        showMessage(read.error);
+        return;
+    }
+    const QPointer<EditorView> self(this);
+    // Edits made while the file was read are settled before it replaces them.
+    if (!guardUnsavedEdits(this, *state_) || !self || request != importRequests_ || controller_ != asked)
+        return;
+    try {
+        controller_->importObject(std::move(*read.file));
         if (self && isVisible()) showMessage(AppLocalizations::of(this).text(kImported));
     } catch (const std::exception& error) {
         if (self) showMessage(errorMessage(error));

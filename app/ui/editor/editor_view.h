@@ -40,6 +40,8 @@ protected:
 
 private:
     struct Ui;
+    // What the import's worker hands back: the file's object, or why not.
+    struct ImportFileRead;
 
     void buildUi();
     void bindController(EditorController* controller);
@@ -54,6 +56,7 @@ private:
     void save();
     void validate();
     void importJson();
+    void finishImport(ImportFileRead read, quint64 request, EditorController* asked);
     void exportJson();
     void chooseBlueprint(const QString& blueprintId);
     void newBlueprint();
@@ -64,6 +67,9 @@ private:
     std::unique_ptr<Ui> ui_;
     bool validationQueued_ = false;
     bool editorShown_ = false;
+    // Raised by each import and each change of controller: a file read for
+    // an earlier one is dropped.
+    quint64 importRequests_ = 0;
     AiCompletionFn resolveCompletion_;
 };
 

@@ -1,6 +1,7 @@
 // The editor screen against the real core: a temporary database seeded with
 // the demo project and opened through the application state; a fake host
 // answers the file dialogs.
+#include <sys/stat.h>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -119,6 +121,10 @@ private slots:
     void revalidatesWhenTheReportIsForAnotherBlueprint();
     void exportThenImportGivesTheSameGraph();
     void importAndExportFailuresShowTheirMessage();
+    void unreadableImportFilesShowTheirText_data();
+    void unreadableImportFilesShowTheirText();
+    void aLateImportIsDropped_data();
+    void aLateImportIsDropped();
     void statusBarAndNotice_data();
     void statusBarAndNotice();
     void statusBarWithoutCoreInformation();
@@ -137,6 +143,8 @@ private:
     // Creates a blueprint in the open project from a document and opens it.
     QString openDocument(const Json& document, int extraSaves = 0);
     void setLanguage(const char* code);
+    // A file of `bytes` in the test's folder.
+    QString writeFile(const char* name, const QByteArray& bytes);
 
     std::unique_ptr<VermiluxCore> core_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -180,6 +188,14 @@ QString EditorViewTest::openDocument(const Json& document, int extraSaves) {
         core_->saveBlueprint(created.id, created.documentPayload(), QString());
     state_->openBlueprint(created.id);
     return created.id;
+}
+
+QString EditorViewTest::writeFile(const char* name, const QByteArray& bytes) {
+    QString path = dir_->filePath(QString::fromUtf8(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", name);
+    return path;
 }
 
 void EditorViewTest::setLanguage(const char* code) {
@@ -324,7 +340,8 @@ void EditorViewTest::exportThenImportGivesTheSameGraph() {
     host_.lastGroup = {};
     host_.openPath = path;
     QTest::mouseClick(viewPart<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
-    QCOMPARE(editorSnackText(view_.get()), QStringLiteral("Blueprint imported"));
+    // The file is read on a worker; the import follows on this thread.
+    QTRY_COMPARE(editorSnackText(view_.get()), QStringLiteral("Blueprint imported"));
     QCOMPARE(host_.lastGroup.label, QStringLiteral("Blueprint Vermilux"));
     const Blueprint& imported = editor()->blueprint;
     QVERIFY(imported.id != original.id);
@@ -355,15 +372,10 @@ void EditorViewTest::importAndExportFailuresShowTheirMessage() {
     const QString blueprintId = editor()->blueprint.id;
 
     // A file that is JSON but not an object.
-    const QString list = dir_->filePath(QStringLiteral("list.json"));
-    QFile file(list);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[1, 2]");
-    file.close();
-    host_.openPath = list;
+    host_.openPath = writeFile("list.json", "[1, 2]");
     QTest::mouseClick(viewPart<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
+    QTRY_VERIFY(!editorSnackText(view_.get()).isEmpty());
     const QString importMessage = editorSnackText(view_.get());
-    QVERIFY(!importMessage.isEmpty());
     QVERIFY(importMessage != QStringLiteral("Blueprint imported"));
     QCOMPARE(editor()->blueprint.id, blueprintId);
 
@@ -382,6 +394,100 @@ void EditorViewTest::importAndExportFailuresShowTheirMessage() {
     QTest::mouseClick(viewPart<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
     QTest::mouseClick(viewPart<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
     QCOMPARE(editorSnackText(view_.get()), QString());
+}
+
+void EditorViewTest::unreadableImportFilesShowTheirText_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");  // %1 the path
+    QTest::newRow("deep, en")
+        << "en"
+        << "deep"
+        << "Nested more than 126 levels deep, so it is not imported: %1. A blueprint file "
+           "imports when it is nested at most 126 levels deep.";
+    QTest::newRow("deep, es") << "es"
+                              << "deep"
+                              << QString::fromUtf8(
+                                     "Anida más de 126 niveles y no se importa: %1. Un archivo de "
+                                     "blueprint se importa cuando anida 126 niveles como mucho.");
+    QTest::newRow("pipe, en") << "en"
+                              << "pipe"
+                              << "Not a regular file, so it is not read: %1. Choose a blueprint file, not a "
+                                 "folder, a pipe or a device.";
+    QTest::newRow("pipe, es") << "es"
+                              << "pipe"
+                              << QString::fromUtf8(
+                                     "No es un archivo normal y no se lee: %1. Elija un archivo de "
+                                     "blueprint, no una carpeta, una tubería ni un dispositivo.");
+}
+
+// A file nested 60,000 deep once overflowed the stack on its way to the
+// core, and a pipe nobody writes to once blocked the open: each now ends in
+// its text on the snack bar, and the screen goes on.
+void EditorViewTest::unreadableImportFilesShowTheirText() {
+    QFETCH(QString, language);
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    setLanguage(language.toLatin1().constData());
+    const QString blueprintId = editor()->blueprint.id;
+    const qsizetype stored = core_->getProject(state_->project()->id).blueprints.size();
+    QString path = dir_->filePath(QStringLiteral("chosen.json"));
+    if (kind == QLatin1String("deep")) {
+        const qsizetype levels = 60'000;
+        path =
+            writeFile("chosen.json", QByteArray("{\"a\":").repeated(levels) + "1" + QByteArray(levels, '}'));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    host_.openPath = path;
+    QTest::mouseClick(viewPart<QToolButton>(view_.get(), "importButton"), Qt::LeftButton);
+    QTRY_COMPARE(editorSnackText(view_.get()), expected.arg(path));
+    QCOMPARE(editor()->blueprint.id, blueprintId);
+    QCOMPARE(core_->getProject(state_->project()->id).blueprints.size(), stored);
+}
+
+void EditorViewTest::aLateImportIsDropped_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("another blueprint opened") << "open";
+    QTest::newRow("a newer import asked") << "import";
+    QTest::newRow("the screen closed") << "close";
+}
+
+// The file is read on a worker: what it gives once another blueprint is
+// open, once a newer import replaced it, or once the screen is gone, is not
+// imported over anything.
+void EditorViewTest::aLateImportIsDropped() {
+    QFETCH(QString, meanwhile);
+    const QString projectId = state_->project()->id;
+    const QString exported = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(exported);
+    const QString other =
+        core_
+            ->createBlueprint(projectId, QStringLiteral("Otro"), QString(),
+                              documentOf(QStringLiteral("Otro"), Json::array(), Json::array()))
+            .id;
+    const qsizetype stored = core_->getProject(projectId).blueprints.size();
+
+    host_.openPath = exported;
+    // A click that runs no event loop: nothing of the worker's result is
+    // taken before the step below.
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    if (meanwhile == QLatin1String("open")) {
+        state_->openBlueprint(other);
+    } else if (meanwhile == QLatin1String("import")) {
+        host_.openPath = writeFile("list.json", "[1, 2]");
+        viewPart<QToolButton>(view_.get(), "importButton")->click();
+    } else {
+        view_.reset();
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(core_->getProject(projectId).blueprints.size(), stored);
+    if (meanwhile == QLatin1String("open")) QCOMPARE(editor()->blueprint.id, other);
+    if (view_) {
+        QVERIFY(editorSnackText(view_.get()) != QStringLiteral("Blueprint imported"));
+    }
 }
 
 void EditorViewTest::statusBarAndNotice_data() {
