@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 
 #include <array>
+#include <atomic>
 
 #include "common/core_exception.h"
 
@@ -12,7 +13,9 @@ namespace {
 
 const AppLocalizationsEn kEnglish;
 const AppLocalizationsEs kSpanish;
-const AppLocalizations* gCurrent = &kEnglish;
+// Read by workers too (a file read off the window names its refusal in the
+// language in force), so the switch is atomic.
+std::atomic<const AppLocalizations*> gCurrent{&kEnglish};
 
 constexpr std::array<Text, 12> kKindLabels{{
     {"Application", "Aplicación"},
@@ -61,11 +64,11 @@ QString AppLocalizations::plural(qint64 count, const PluralText& text) const {
 }
 
 const AppLocalizations& AppLocalizations::of(const QWidget*) {
-    return *gCurrent;
+    return *gCurrent.load(std::memory_order_acquire);
 }
 
 void AppLocalizations::setCurrent(const QString& languageCode) {
-    gCurrent = &lookupAppLocalizations(languageCode);
+    gCurrent.store(&lookupAppLocalizations(languageCode), std::memory_order_release);
 }
 
 const AppLocalizations& lookupAppLocalizations(const QString& locale) {
