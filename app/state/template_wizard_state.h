@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -89,6 +88,9 @@ public:
 
     // The document with the wizard's metadata (template, origin and brief).
     Json withMetadata(const Json& document) const;
+    // The document whose mockup references are the mockups the adoption
+    // made, one each; links to the references it dropped go with them.
+    Json withMadeMockups(Json document) const;
 
     Stage stage() const { return stage_; }
     QString message() const { return message_.in(AppLocalizations::of()); }
@@ -107,6 +109,8 @@ signals:
 
 private:
     void defaultAnswers();
+    // The answers' ops on the template's document as adopted.
+    Json customized() const;
     Json blueprintDocument(const Json& metadataSource) const;
     void close();
 
@@ -125,8 +129,9 @@ private:
     std::optional<QString> blueprintId_;
     std::optional<QString> promptProjectId_;
     std::optional<Json> baseDocument_;
-    // What a Retry must not make twice.
-    QSet<QString> mockupsMade_;
+    // What a Retry must not make twice: each prefab id made, and the
+    // reference to its mockup, in the order they were made.
+    QList<std::pair<QString, Json>> mockupsMade_;
     std::optional<QString> usageId_;
     bool usagePrepared_ = false;
 };
