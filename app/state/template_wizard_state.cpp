@@ -152,7 +152,8 @@ Json TemplateWizardState::withMadeMockups(Json document) const {
         }
     }
     Json references = Json::array();
-    for (const auto& [prefabId, reference] : mockupsMade_) {
+    for (const auto& made : mockupsMade_) {
+        const Json& reference = made.second;
         references.push_back(reference);
         for (const char* key : {"mockup_id", "name"})
             gone.remove(read::textOnly(reference, key));

@@ -88,9 +88,6 @@ public:
 
     // The document with the wizard's metadata (template, origin and brief).
     Json withMetadata(const Json& document) const;
-    // The document whose mockup references are the mockups the adoption
-    // made, one each; links to the references it dropped go with them.
-    Json withMadeMockups(Json document) const;
 
     Stage stage() const { return stage_; }
     QString message() const { return message_.in(AppLocalizations::of()); }
@@ -109,6 +106,9 @@ signals:
 
 private:
     void defaultAnswers();
+    // The document whose mockup references are the mockups the adoption
+    // made, one each; links to the references it dropped go with them.
+    Json withMadeMockups(Json document) const;
     // The answers' ops on the template's document as adopted.
     Json customized() const;
     Json blueprintDocument(const Json& metadataSource) const;
