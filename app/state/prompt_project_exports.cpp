@@ -123,6 +123,9 @@ void PromptProjectViewState::_exportVpp() {
         VppBuildOptions options;
         options.schemaFiles = _schemaFiles();
         options.description = vpp::orEmpty(identity, "description");
+        // A document that says nothing of itself carries its project's words.
+        if (options.description.isEmpty())
+            options.description = core()->getProject(promptProject_->projectId).project.description;
         options.includeProjectDocument = true;
         options.mockupDocuments = _mockupDocumentsFor(document);
         const VppBuild build = Vpp::build(document, packageId, name, _profileOf(document), options);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 
 #include "common/core_exception.h"
 #include "common/json_reader.h"
@@ -33,6 +35,36 @@ const char* kApprovedSummary = "Customización de plantilla aprobada";
 Json withoutMetadata(Json document) {
     if (document.is_object()) document.erase("metadata");
     return document;
+}
+
+// Drops from every "links" list in `value` the mockup links whose target
+// (trimmed, after the first colon) is in `gone`.
+void dropMockupLinks(Json& value, const QSet<QString>& gone) {
+    if (value.is_array()) {
+        for (Json& item : value)
+            dropMockupLinks(item, gone);
+        return;
+    }
+    if (!value.is_object()) return;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        Json& member = it.value();
+        if (it.key() != "links" || !member.is_array()) {
+            dropMockupLinks(member, gone);
+            continue;
+        }
+        Json kept = Json::array();
+        for (Json& link : member) {
+            if (link.is_string()) {
+                const QString text = QString::fromStdString(link.get<std::string>());
+                const qsizetype colon = text.indexOf(QLatin1Char(':'));
+                if (colon >= 0 && text.left(colon).trimmed() == QLatin1String("mockup") &&
+                    gone.contains(text.mid(colon + 1).trimmed()))
+                    continue;
+            }
+            kept.push_back(std::move(link));
+        }
+        member = std::move(kept);
+    }
 }
 
 }  // namespace
@@ -107,6 +139,36 @@ Json TemplateWizardState::withMetadata(const Json& document) const {
     return copy;
 }
 
+Json TemplateWizardState::withMadeMockups(Json document) const {
+    if (!document.is_object()) return document;
+    // The template's own references name mockups of wherever it was written:
+    // none of them is in this project.
+    QSet<QString> gone;
+    if (const auto list = document.find("mockups"); list != document.end() && list->is_array()) {
+        for (const Json& reference : *list) {
+            for (const char* key : {"mockup_id", "name"}) {
+                if (const QString text = read::textOnly(reference, key); !text.isEmpty()) gone.insert(text);
+            }
+        }
+    }
+    Json references = Json::array();
+    for (const auto& made : mockupsMade_) {
+        const Json& reference = made.second;
+        references.push_back(reference);
+        for (const char* key : {"mockup_id", "name"})
+            gone.remove(read::textOnly(reference, key));
+    }
+    document["mockups"] = std::move(references);
+    if (!gone.isEmpty()) dropMockupLinks(document, gone);
+    return document;
+}
+
+Json TemplateWizardState::customized() const {
+    ProjectTemplate adopted = projectTemplate;
+    adopted.document = withMadeMockups(projectTemplate.document);
+    return customizedDocument(adopted, answers_);
+}
+
 // The blueprint carries the brief in its metadata; its name and description
 // stay those it was created with.
 Json TemplateWizardState::blueprintDocument(const Json& metadataSource) const {
@@ -131,21 +193,29 @@ void TemplateWizardState::adopt() {
             projectId_ = core.createProject(name, summary, templateFolder(projectTemplate.id)).id;
             state->refreshProjects();
         }
-        const Json document = withMetadata(projectTemplate.document);
+        Json document = withMetadata(projectTemplate.document);
         if (!blueprintId_)
             blueprintId_ = core.createBlueprint(*projectId_, name, summary, blueprintDocument(document)).id;
         if (!projectTemplate.mockups.isEmpty()) {
             const QList<PrefabMockup> prefabs = prefabMockups_ ? prefabMockups_() : QList<PrefabMockup>{};
             for (const QString& id : projectTemplate.mockups) {
                 // A Retry makes only the mockups an earlier run did not.
-                if (mockupsMade_.contains(id)) continue;
+                if (std::any_of(mockupsMade_.cbegin(), mockupsMade_.cend(),
+                                [&](const auto& made) { return made.first == id; }))
+                    continue;
                 const auto prefab = std::find_if(prefabs.cbegin(), prefabs.cend(),
                                                  [&](const PrefabMockup& p) { return p.id == id; });
                 if (prefab == prefabs.cend()) continue;
-                core.createMockup(MockupDoc::fromJson(prefab->doc), *projectId_, *blueprintId_);
-                mockupsMade_.insert(id);
+                const Mockup made =
+                    core.createMockup(MockupDoc::fromJson(prefab->doc), *projectId_, *blueprintId_);
+                // The reference the core itself writes for a mockup it links.
+                mockupsMade_.append({id, Json{{"mockup_id", made.id.toStdString()},
+                                              {"name", made.name.toStdString()},
+                                              {"screen", made.document.root.name.toStdString()},
+                                              {"notes", ""}}});
             }
         }
+        document = withMadeMockups(std::move(document));
         if (!projectTemplate.skills.isEmpty() && !usagePrepared_) {
             if (!usageId_) {
                 QHash<QString, QString> idsByName;
@@ -235,9 +305,9 @@ void TemplateWizardState::forward() {
 
 TemplateReview TemplateWizardState::review() const {
     TemplateReview out;
-    const Json before = baseDocument_ ? *baseDocument_ : projectTemplate.document;
+    const Json before = baseDocument_ ? *baseDocument_ : withMadeMockups(projectTemplate.document);
     try {
-        const Json after = customizedDocument(projectTemplate, answers_);
+        const Json after = customized();
         out.changes = diffPromptProjects(withoutMetadata(before), withoutMetadata(after), language());
     } catch (const std::exception& error) {
         out.error = errorText(error);
@@ -268,7 +338,7 @@ void TemplateWizardState::save() {
     emit changed();
     try {
         VermiluxCore& core = *state->core();
-        const Json document = withMetadata(customizedDocument(projectTemplate, answers_));
+        const Json document = withMetadata(customized());
         QStringList blocking;
         for (const Finding& finding : core.evaluatePromptProject(document).findings) {
             if (isBlocking(finding)) blocking << finding.code;

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -107,6 +106,11 @@ signals:
 
 private:
     void defaultAnswers();
+    // The document whose mockup references are the mockups the adoption
+    // made, one each; links to the references it dropped go with them.
+    Json withMadeMockups(Json document) const;
+    // The answers' ops on the template's document as adopted.
+    Json customized() const;
     Json blueprintDocument(const Json& metadataSource) const;
     void close();
 
@@ -125,8 +129,9 @@ private:
     std::optional<QString> blueprintId_;
     std::optional<QString> promptProjectId_;
     std::optional<Json> baseDocument_;
-    // What a Retry must not make twice.
-    QSet<QString> mockupsMade_;
+    // What a Retry must not make twice: each prefab id made, and the
+    // reference to its mockup, in the order they were made.
+    QList<std::pair<QString, Json>> mockupsMade_;
     std::optional<QString> usageId_;
     bool usagePrepared_ = false;
 };

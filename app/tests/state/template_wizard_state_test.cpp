@@ -12,8 +12,13 @@
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/mockup.h"
+#include "services/studio_data.h"
+#include "services/template_library.h"
+#include "services/vpp_package/project_io.h"
 #include "state/app_state.h"
+#include "state/prompt_project_view_state.h"
 #include "state/template_wizard_state.h"
+#include "support/template_catalogues.h"
 #include "support/test_support.h"
 
 namespace vx::app {
@@ -72,6 +77,44 @@ ProjectTemplate shop(const char* id = "Tienda Online") {
                            "op": {"op": "set", "module": "identity", "field": "name", "value_from": "text"}}}
          ])")}});
     return t;
+}
+
+// Answers the package's save dialog with `location`.
+struct PackageLocation : PromptProjectDialogs {
+    QString location;
+    bool confirmReimport() override { return false; }
+    void showPackage(const QList<ExportFile>&, qint64, bool) override {}
+    std::optional<QString> savePackageLocation(const FileTypeGroup&, const QString&,
+                                               const QString&) override {
+        return location;
+    }
+};
+
+QByteArray shippedBytes(const char* relative) {
+    QFile file(testing::shippedAsset(QString::fromUtf8(relative)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The stored design names the project's mockups: one reference per mockup,
+// with its id and name, and no link to a mockup that is not there.
+void expectOneReferencePerMockup(VermiluxCore& core, const QString& projectId,
+                                 const QString& promptProjectId) {
+    QHash<QString, QString> names;
+    for (const MockupSummary& mockup : core.listMockups(projectId))
+        names.insert(mockup.id, mockup.name);
+    const Json document = core.getPromptProject(promptProjectId).document;
+    const Json references = document.value("mockups", Json::array());
+    EXPECT_EQ(qsizetype(references.size()), names.size()) << references.dump();
+    QSet<QString> named;
+    for (const Json& reference : references) {
+        const QString id = QString::fromStdString(reference.value("mockup_id", ""));
+        EXPECT_TRUE(names.contains(id)) << reference.dump();
+        EXPECT_EQ(reference.value("name", ""), names.value(id).toStdString());
+        named.insert(id);
+    }
+    EXPECT_EQ(named.size(), names.size());
+    for (const Finding& finding : core.evaluatePromptProject(document).findings)
+        EXPECT_NE(finding.code, QStringLiteral("link.broken")) << finding.message.toStdString();
 }
 
 class TemplateWizardStateTest : public ::testing::Test {
@@ -164,6 +207,8 @@ TEST_F(TemplateWizardStateTest, AdoptionMakesTheBaseProject) {
     EXPECT_EQ(metadata["brief"]["templates"], Json::array({"ts-express-api"}));
 
     EXPECT_EQ(count("mockup.list", {{"project_id", project.id.toStdString()}}), 2);
+    // The template's own references and the link to one of them are gone.
+    expectOneReferencePerMockup(*core, project.id, *w.promptProjectId());
     const QList<Json> made = usages();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(made[0].value("status", ""), "prepared");
@@ -229,6 +274,7 @@ TEST_F(TemplateWizardStateTest, RetryMakesEachThingOnce) {
     const QString projectId = *w.projectId();
     EXPECT_EQ(core->getProject(projectId).blueprints.size(), 1);
     EXPECT_EQ(count("mockup.list", {{"project_id", projectId.toStdString()}}), 2);
+    expectOneReferencePerMockup(*core, projectId, *w.promptProjectId());
     EXPECT_EQ(usages().size(), 1);
     EXPECT_EQ(core->listPromptProjects(projectId).size(), 1);
 }
@@ -293,6 +339,7 @@ TEST_F(TemplateWizardStateTest, RetryAfterAStepTheStoreRefusedMakesEachThingOnce
         const QString projectId = *w.projectId();
         EXPECT_EQ(core->getProject(projectId).blueprints.size(), 1);
         EXPECT_EQ(count("mockup.list", {{"project_id", projectId.toStdString()}}), 2);
+        expectOneReferencePerMockup(*core, projectId, *w.promptProjectId());
         EXPECT_EQ(usages().size(), usagesBefore + 1);
         usagesBefore = usages().size();
         ASSERT_EQ(core->listPromptProjects(projectId).size(), 1);
@@ -404,6 +451,53 @@ TEST_F(TemplateWizardStateTest, SaveOpensTheProject) {
         EXPECT_EQ(metadata["brief"].value("project_name", ""), "Mi tienda");
         EXPECT_EQ(core->getPromptProject(*w.promptProjectId()).document["identity"].value("name", ""),
                   "Mi tienda");
+        expectOneReferencePerMockup(*core, *w.projectId(), *w.promptProjectId());
+    }
+}
+
+TEST_F(TemplateWizardStateTest, EveryShippedTemplateOpensWithItsScreensAndTakesThemAlong) {
+    const QList<ProjectTemplate> templates =
+        TemplateLibrary::readCatalog(shippedBytes("project_templates/catalog.json"));
+    ASSERT_GE(templates.size(), 3);
+    prefabSource = [] { return StudioData::parseMockups(shippedBytes("mockups/catalog.json")); };
+    for (const ProjectTemplate& t : templates) {
+        SCOPED_TRACE(t.id.toStdString());
+        TemplateWizardState& w = start(t);
+        ASSERT_EQ(w.stage(), TemplateWizardState::Stage::questions) << w.message().toStdString();
+        const QString projectId = *w.projectId();
+        EXPECT_EQ(core->listMockups(projectId).size(), t.mockups.size());
+        expectOneReferencePerMockup(*core, projectId, *w.promptProjectId());
+
+        // Saved with its default answers and opened, as the page does.
+        while (w.stage() == TemplateWizardState::Stage::questions)
+            w.forward();
+        w.setApproved(true);
+        w.save();
+        ASSERT_EQ(appState->project() ? appState->project()->id : QString(), projectId)
+            << w.message().toStdString();
+        expectOneReferencePerMockup(*core, projectId, *w.promptProjectId());
+
+        // Its package, imported again, brings the screens and the project's description.
+        PromptProjectViewState screen(appState.get());
+        PackageLocation dialogs;
+        dialogs.location = folder.filePath(t.id + QStringLiteral(".vpp"));
+        screen.setDialogs(&dialogs);
+        screen.setAssetLoader(testing::shippedSchemas());
+        screen._exportVpp();
+        ASSERT_FALSE(screen.errorText()) << screen.errorText()->in(AppLocalizations::of()).toStdString();
+        QFile package(dialogs.location);
+        ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+        const VppProjectImport imported =
+            VppProjectIo::importBytes(*core, package.readAll(), testing::shippedSchemas());
+        ASSERT_TRUE(imported.projectId) << (imported.report && !imported.report->findings.isEmpty()
+                                                ? imported.report->findings.first().toString().toStdString()
+                                                : std::string());
+        EXPECT_EQ(imported.mockups, int(t.mockups.size()));
+        EXPECT_EQ(core->getProject(*imported.projectId).project.description.toStdString(),
+                  t.summary(QStringLiteral("en")).toStdString());
+        const QList<PromptProjectSummary> copies = core->listPromptProjects(*imported.projectId);
+        ASSERT_EQ(copies.size(), 1);
+        expectOneReferencePerMockup(*core, *imported.projectId, copies[0].id);
     }
 }
 
