@@ -24,6 +24,11 @@ struct LocalizedText {
         return {QString::fromUtf8(pattern.en).arg(values...), QString::fromUtf8(pattern.es).arg(values...)};
     }
 
+    // `opening` followed, in each language, by `rest` in that language.
+    static LocalizedText followedBy(const Text& opening, const LocalizedText& rest) {
+        return {QString::fromUtf8(opening.en) + rest.en, QString::fromUtf8(opening.es) + rest.es};
+    }
+
     bool isEmpty() const { return en.isEmpty() && es.isEmpty(); }
     QString in(const AppLocalizations& l10n) const { return l10n.isSpanish() ? es : en; }
 

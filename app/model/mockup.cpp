@@ -265,6 +265,13 @@ MockupValidationReport MockupValidationReport::fromJson(const Json& json) {
     return r;
 }
 
+Json mockupReference(const QString& mockupId, const QString& name, const QString& screen) {
+    return Json{{"mockup_id", mockupId.toStdString()},
+                {"name", name.toStdString()},
+                {"screen", screen.toStdString()},
+                {"notes", ""}};
+}
+
 std::optional<PrefabMockup> PrefabMockup::fromJson(const Json& json) {
     if (!json.is_object()) return std::nullopt;
     const Json* id = read::find(json, "id");

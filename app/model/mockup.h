@@ -219,6 +219,10 @@ struct LoginMockupSeed {
     Mockup mockup;
 };
 
+// A design document's reference to the stored mockup `mockupId`, members in
+// the order the core writes them.
+Json mockupReference(const QString& mockupId, const QString& name, const QString& screen = QString());
+
 // A ready-made mockup of the app's catalogue.
 struct PrefabMockup {
     QString id;

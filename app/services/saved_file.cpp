@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -40,36 +41,27 @@ QString safeFileName(const QString& name) {
 
 namespace {
 
-constexpr Text kNotRegular{
-    "Not a regular file, so it is not read: %1. Choose a package file, not a folder, a pipe or a device.",
-    "No es un archivo normal y no se lee: %1. Elija un archivo de paquete, no una carpeta, una tubería ni un "
-    "dispositivo."};
-constexpr Text kNotRegularBlueprint{
-    "Not a regular file, so it is not read: %1. Choose a blueprint file, not a folder, a pipe or a device.",
-    "No es un archivo normal y no se lee: %1. Elija un archivo de blueprint, no una carpeta, una tubería ni "
-    "un dispositivo."};
-constexpr Text kNotRegularTemplate{
-    "Not a regular file, so it is not read: %1. Choose a template file, not a folder, a pipe or a device.",
-    "No es un archivo normal y no se lee: %1. Elija un archivo de plantilla, no una carpeta, una tubería ni "
-    "un dispositivo."};
+// By ChosenFile, in its order.
+constexpr std::array<Text, 3> kNotRegular{{
+    {"Not a regular file, so it is not read: %1. Choose a package file, not a folder, a pipe or a device.",
+     "No es un archivo normal y no se lee: %1. Elija un archivo de paquete, no una carpeta, una tubería ni "
+     "un "
+     "dispositivo."},
+    {"Not a regular file, so it is not read: %1. Choose a blueprint file, not a folder, a pipe or a device.",
+     "No es un archivo normal y no se lee: %1. Elija un archivo de blueprint, no una carpeta, una tubería ni "
+     "un dispositivo."},
+    {"Not a regular file, so it is not read: %1. Choose a template file, not a folder, a pipe or a device.",
+     "No es un archivo normal y no se lee: %1. Elija un archivo de plantilla, no una carpeta, una tubería ni "
+     "un dispositivo."},
+}};
 // %1 the cap in MiB, %2 the path.
 constexpr Text kBlueprintTooLarge{
     "Larger than %1 MiB, so it is not read: %2. Choose a blueprint file of at most %1 MiB.",
     "Ocupa más de %1 MiB y no se lee: %2. Elija un archivo de blueprint de %1 MiB como mucho."};
 
 NotRegularFileError notRegular(const QString& path, ChosenFile chosen) {
-    const Text* text = &kNotRegular;
-    switch (chosen) {
-    case ChosenFile::package:
-        break;
-    case ChosenFile::blueprint:
-        text = &kNotRegularBlueprint;
-        break;
-    case ChosenFile::projectTemplate:
-        text = &kNotRegularTemplate;
-        break;
-    }
-    return NotRegularFileError(LocalizedText::filled(*text, path).in(AppLocalizations::of()));
+    return NotRegularFileError(
+        LocalizedText::filled(kNotRegular.at(std::size_t(chosen)), path).in(AppLocalizations::of()));
 }
 
 FileTooLargeError tooLarge(const QString& path, ChosenFile chosen, qint64 maxBytes) {

@@ -32,7 +32,8 @@ public:
     using AppException::AppException;
 };
 
-// What the user chose to read, named in the refusals.
+// What the user chose to read, named in the refusals (their texts keep this
+// order).
 enum class ChosenFile { package, blueprint, projectTemplate };
 
 // Opens `file` at `path` for reading; NotRegularFileError, in the language in

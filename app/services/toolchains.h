@@ -73,9 +73,9 @@ enum class DetectionSystem { windows, other };
 // The system the app runs on.
 DetectionSystem runningDetectionSystem();
 // What a catalogue's detection command runs on `system`, tried in order until
-// one exits with 0, all within the one detection limit. Windows installs Python with the py launcher and
-// python, never python3: "python3 …" runs there as "py -3 …", then
-// "python …". Every other command runs as it stands.
+// one exits with 0, all within the one detection limit. Windows installs
+// Python with the py launcher and python, never python3: "python3 …" runs
+// there as "py -3 …", then "python …". Every other command runs as it stands.
 QList<QStringList> detectionCommands(const QStringList& command, DetectionSystem system);
 
 class ToolchainCatalog;

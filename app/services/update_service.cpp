@@ -43,10 +43,7 @@ constexpr Text kTooLarge{"The installer is larger than expected",
 constexpr Text kNotSaved{"The installer could not be saved: ", "No se pudo guardar el instalador: "};
 
 LocalizedText notSaved(const QString& reason) {
-    LocalizedText text = LocalizedText::of(kNotSaved);
-    text.en += reason;
-    text.es += reason;
-    return text;
+    return LocalizedText::followedBy(kNotSaved, LocalizedText::same(reason));
 }
 
 LocalizedText serverAnswered(int status) {

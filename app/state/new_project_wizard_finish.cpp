@@ -18,6 +18,12 @@ namespace vx::app {
 
 using wizard_detail::addOnce;
 
+namespace {
+
+constexpr Text kPlanNotSaved{"Could not save plan.md: ", "No se pudo guardar plan.md: "};
+
+}  // namespace
+
 // ---- Delivery ----
 
 QString NewProjectWizardState::folderSlug(const QString& name) {
@@ -58,14 +64,13 @@ std::optional<NewProjectWizardState::PlanWrite> NewProjectWizardState::writePlan
         if (host) host->showMessage(_text("plan.md saved at ", "plan.md guardado en ") + _savedPlanPath);
         notify();
         return write;
+    } catch (const PlanNotRegularError& refused) {
+        _error = LocalizedText::followedBy(kPlanNotSaved, refused.text());
     } catch (const std::exception& error) {
-        const auto* refused = dynamic_cast<const PlanNotRegularError*>(&error);
-        const LocalizedText reason = refused ? refused->text() : LocalizedText::same(errorText(error));
-        _error = LocalizedText{QStringLiteral("Could not save plan.md: ") + reason.en,
-                               QStringLiteral("No se pudo guardar plan.md: ") + reason.es};
-        notify();
-        return std::nullopt;
+        _error = LocalizedText::followedBy(kPlanNotSaved, LocalizedText::same(errorText(error)));
     }
+    notify();
+    return std::nullopt;
 }
 
 void NewProjectWizardState::undoPlan(const PlanWrite& write) {

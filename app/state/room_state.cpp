@@ -72,16 +72,8 @@ QString U(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// An opening in both languages followed by what it introduces.
-LocalizedText followedBy(const Text& opening, const LocalizedText& rest) {
-    LocalizedText line = LocalizedText::of(opening);
-    line.en += rest.en;
-    line.es += rest.es;
-    return line;
-}
-
 LocalizedText pendingLine(const QString& decision) {
-    return followedBy(kPendingDecision, LocalizedText::same(decision));
+    return LocalizedText::followedBy(kPendingDecision, LocalizedText::same(decision));
 }
 
 QString memberText(const Json& object, const char* key) {
@@ -136,7 +128,8 @@ void runMockupStep(const StepContext& context, const MockupHalf& half = {}) {
             // After a full design's blueprint nothing else would tell the user.
             const auto notMade = [&half, &room](const QString& reason) {
                 if (!half.afterBlueprint) return;
-                const LocalizedText line = followedBy(kMockupNotMade, LocalizedText::same(reason));
+                const LocalizedText line =
+                    LocalizedText::followedBy(kMockupNotMade, LocalizedText::same(reason));
                 if (half.announce)
                     half.announce(line);
                 else if (room)
@@ -522,10 +515,10 @@ void RoomState::_analyze() {
                 if (!experts.isEmpty())
                     found = std::move(experts);
                 else
-                    failure = followedBy(ownQuestions ? kAnalysisKeptTeam : kAnalysisFailed,
-                                         LocalizedText::of(kNamedNoExpert));
+                    failure = LocalizedText::followedBy(ownQuestions ? kAnalysisKeptTeam : kAnalysisFailed,
+                                                        LocalizedText::of(kNamedNoExpert));
             } catch (const std::exception& error) {
-                failure = followedBy(kAnalysisFailed, LocalizedText::same(errorText(error)));
+                failure = LocalizedText::followedBy(kAnalysisFailed, LocalizedText::same(errorText(error)));
             }
             apply(self, std::move(found), std::move(asked), std::move(failure));
         });

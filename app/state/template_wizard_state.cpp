@@ -208,11 +208,7 @@ void TemplateWizardState::adopt() {
                 if (prefab == prefabs.cend()) continue;
                 const Mockup made =
                     core.createMockup(MockupDoc::fromJson(prefab->doc), *projectId_, *blueprintId_);
-                // The reference the core itself writes for a mockup it links.
-                mockupsMade_.append({id, Json{{"mockup_id", made.id.toStdString()},
-                                              {"name", made.name.toStdString()},
-                                              {"screen", made.document.root.name.toStdString()},
-                                              {"notes", ""}}});
+                mockupsMade_.append({id, mockupReference(made.id, made.name, made.document.root.name)});
             }
         }
         document = withMadeMockups(std::move(document));

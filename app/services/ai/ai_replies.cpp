@@ -97,14 +97,11 @@ private:
     void add(char32_t ch, qsizetype at) {
         if (QChar::category(ch) == QChar::Other_Format || QChar::isSpace(ch) || QChar::isPunct(ch)) return;
         const char32_t lower = QChar::toCaseFolded(ch);
-        if (QChar::requiresSurrogates(lower)) {
-            folded += QChar(QChar::highSurrogate(lower));
-            folded += QChar(QChar::lowSurrogate(lower));
+        // One start for each code unit the character takes.
+        const QString units = QString::fromUcs4(&lower, 1);
+        folded += units;
+        for (qsizetype unit = 0; unit < units.size(); ++unit)
             begins.append(at);
-        } else {
-            folded += QChar(char16_t(lower));
-        }
-        begins.append(at);
     }
 };
 

@@ -189,11 +189,7 @@ void linkMockup(EditorContext& c, QWidget* anchor) {
     // Through the screen's state: the page that opened the dialog may have
     // been built anew while it was open.
     state._edit([&](PromptProjectEditor& e) {
-        e.addMap(QString(), QStringLiteral("mockups"),
-                 Json{{"mockup_id", chosen->id.toStdString()},
-                      {"name", chosen->name.toStdString()},
-                      {"screen", ""},
-                      {"notes", ""}},
+        e.addMap(QString(), QStringLiteral("mockups"), mockupReference(chosen->id, chosen->name),
                  QStringLiteral("m"));
     });
 }
