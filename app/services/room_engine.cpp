@@ -6,6 +6,7 @@
 
 #include "common/core_exception.h"
 #include "common/json_reader.h"
+#include "services/ai/ai_exception.h"
 #include "services/ai/ai_json_read.h"
 
 namespace vx::app {
@@ -18,6 +19,16 @@ constexpr std::array<const char*, 3> kConnectionKinds{"flow", "data_flow", "depe
 constexpr std::array<const char*, 11> kVisualKinds{
     "screen", "frame", "panel", "text", "button", "input", "image", "icon", "divider", "checkbox", "link"};
 constexpr std::array<const char*, 3> kSeverities{"info", "warning", "error"};
+
+// Why a reply cannot be used; shown after the room's "Reason: ".
+constexpr Text kNoJson{"The model did not return JSON", "El modelo no devolvió JSON"};
+constexpr Text kJsonNotAnObject{"The model returned JSON that is not an object",
+                            "El modelo devolvió un JSON que no es un objeto"};
+constexpr Text kNoBlueprintNodes{"The model did not return nodes", "El modelo no devolvió nodos"};
+constexpr Text kNoValidNodes{"The model returned no valid nodes", "El modelo no devolvió ningún nodo válido"};
+constexpr Text kNoMockupNodes{"The model did not return mockup nodes", "El modelo no devolvió nodos de mockup"};
+constexpr Text kNoValidMockupNodes{"The model returned no valid mockup nodes",
+                                   "El modelo no devolvió ningún nodo de mockup válido"};
 
 template <std::size_t N>
 bool oneOf(const std::array<const char*, N>& names, const QString& text) {
@@ -143,11 +154,11 @@ Json RoomEngine::_jsonObject(const QString& reply) {
     const qsizetype first = body.indexOf(QLatin1Char('{'));
     const qsizetype last = body.lastIndexOf(QLatin1Char('}'));
     if (first < 0 || last < 0 || first >= last)
-        throw FormatError(QStringLiteral("The model did not return JSON"));
+        throw Worded<FormatError>(kNoJson);
     // The AI connection's reader: its depth limit keeps hostile nesting off the stack.
     Json value = parseJsonText(body.mid(first, last - first + 1).toUtf8());
     if (!value.is_object())
-        throw FormatError(QStringLiteral("The model returned JSON that is not an object"));
+        throw Worded<FormatError>(kJsonNotAnObject);
     return value;
 }
 
@@ -261,7 +272,7 @@ RoomBlueprint RoomEngine::parseBlueprint(const QString& reply) {
 
     const Json* nodesIn = read::find(root, "nodes");
     if (!nodesIn || !nodesIn->is_array() || nodesIn->empty())
-        throw FormatError(QStringLiteral("The model did not return nodes"));
+        throw Worded<FormatError>(kNoBlueprintNodes);
 
     QSet<QString> accepted;
     QList<QString> order;
@@ -300,7 +311,7 @@ RoomBlueprint RoomEngine::parseBlueprint(const QString& reply) {
         node["spec"] = nullptr;
         nodes.append(std::move(node));
     }
-    if (nodes.isEmpty()) throw FormatError(QStringLiteral("The model returned no valid nodes"));
+    if (nodes.isEmpty()) throw Worded<FormatError>(kNoValidNodes);
 
     if (const Json* specs = read::find(root, "specs"); specs && specs->is_array()) {
         for (const Json& entry : *specs) {
@@ -605,7 +616,7 @@ RoomMockup RoomEngine::parseMockup(const QString& reply) {
     QString name = trimmedOrEmpty(root, "name");
     const Json* nodes = read::find(root, "nodes");
     if (!nodes || !nodes->is_array() || nodes->empty())
-        throw FormatError(QStringLiteral("The model did not return mockup nodes"));
+        throw Worded<FormatError>(kNoMockupNodes);
     QSet<QString> used;
     Json children = Json::array();
     quint64 index = 0;
@@ -613,7 +624,7 @@ RoomMockup RoomEngine::parseMockup(const QString& reply) {
         Json kept = _sanitizeVisual(entry, used, index++);
         if (!kept.is_null()) children.push_back(std::move(kept));
     }
-    if (children.empty()) throw FormatError(QStringLiteral("The model returned no valid mockup nodes"));
+    if (children.empty()) throw Worded<FormatError>(kNoValidMockupNodes);
     if (name.isEmpty()) name = QStringLiteral("Pantalla principal");
 
     Json screen = Json::object();

@@ -7,7 +7,9 @@
 
 #include "core/vermilux_core.h"
 #include "services/ai/ai_controller.h"
+#include "services/ai/ai_replies.h"
 #include "state/app_state.h"
+#include "state/core_not_open.h"
 
 namespace vx::app {
 namespace {
@@ -36,7 +38,7 @@ AgentChatState::AgentChatState(AppState* app, QObject* parent) : QObject(parent)
         roles_ = app_->core()->agentRoles();
     } catch (const AppException& error) {
         // The screen still opens; the conversation says why its lists are empty.
-        entries_.append(ChatEntry{ChatEntry::Kind::error, LocalizedText::same(errorText(error))});
+        entries_.append(ChatEntry{ChatEntry::Kind::error, shownFailure(error)});
     }
 }
 
@@ -156,10 +158,10 @@ void AgentChatState::_send() {
         QStringList skillIds;
         for (const SkillSummary& skill : std::as_const(contextSkills_))
             skillIds.append(skill.id);
-        if (!app_->core()) throw StateError(QStringLiteral("The core library is not open"));
+        if (!app_->core()) refuseWithoutCore();
         usage = app_->core()->createSkillUsage(text, role_, skillIds);
     } catch (const AppException& error) {
-        addEntry(ChatEntry::Kind::error, LocalizedText::same(errorText(error)));
+        addEntry(ChatEntry::Kind::error, shownFailure(error));
         finish();
         return;
     }
@@ -182,14 +184,15 @@ void AgentChatState::_send() {
             ChatEntry::Kind kind = ChatEntry::Kind::agent;
             if (!outcome.ok()) {
                 kind = ChatEntry::Kind::error;
-                result = LocalizedText::same(failureText(outcome.error()));
+                result = shownFailure(outcome.error());
             } else {
                 try {
-                    if (!app->core()) throw StateError(QStringLiteral("The core library is not open"));
+                    if (!app->core()) refuseWithoutCore();
                     app->core()->setSkillUsageStatus(usageId, QStringLiteral("executed"));
-                    // A blank reply is a notice, not an empty bubble, and as
-                    // an error entry it never goes back as an assistant turn.
-                    if (outcome.value().trimmed().isEmpty()) {
+                    // A reply that shows nothing is a notice, not an empty
+                    // bubble, and as an error entry it never goes back as an
+                    // assistant turn.
+                    if (showsNothing(outcome.value())) {
                         kind = ChatEntry::Kind::error;
                         result = LocalizedText::of(kEmptyReply);
                     } else {
@@ -197,7 +200,7 @@ void AgentChatState::_send() {
                     }
                 } catch (const AppException& error) {
                     kind = ChatEntry::Kind::error;
-                    result = LocalizedText::same(errorText(error));
+                    result = shownFailure(error);
                 }
             }
             if (!self) return;

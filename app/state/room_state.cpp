@@ -12,6 +12,7 @@
 #include "services/ai/ai_controller.h"
 #include "services/ai/ai_json_read.h"
 #include "state/app_state.h"
+#include "state/core_not_open.h"
 #include "state/editor_controller.h"
 
 namespace vx::app {
@@ -126,10 +127,9 @@ void runMockupStep(const StepContext& context, const MockupHalf& half = {}) {
         3200, true, [context, half, app](const AiOutcome<QString>& outcome) {
             const QPointer<RoomState>& room = context.room;
             // After a full design's blueprint nothing else would tell the user.
-            const auto notMade = [&half, &room](const QString& reason) {
+            const auto notMade = [&half, &room](const LocalizedText& reason) {
                 if (!half.afterBlueprint) return;
-                const LocalizedText line =
-                    LocalizedText::followedBy(kMockupNotMade, LocalizedText::same(reason));
+                const LocalizedText line = LocalizedText::followedBy(kMockupNotMade, reason);
                 if (half.announce)
                     half.announce(line);
                 else if (room)
@@ -139,7 +139,7 @@ void runMockupStep(const StepContext& context, const MockupHalf& half = {}) {
                 const RoomMockup parsed = RoomEngine::parseMockup(outcome.value());
                 const MockupDoc document = MockupDoc::fromJson(parsed.document);
                 VermiluxCore* core = app->core();
-                if (!core) throw StateError(U("The core library is not open"));
+                if (!core) refuseWithoutCore();
                 const MockupValidationReport report = core->validateMockup(document);
                 if (!report.valid) {
                     QStringList messages;
@@ -152,7 +152,7 @@ void runMockupStep(const StepContext& context, const MockupHalf& half = {}) {
                         room->status.reset();
                     }
                     endBusy(room);
-                    notMade(messages.join(U("; ")));
+                    notMade(LocalizedText::same(messages.join(U("; "))));
                     return;
                 }
                 const QString projectId = app->project() ? app->project()->id : QString();
@@ -172,11 +172,11 @@ void runMockupStep(const StepContext& context, const MockupHalf& half = {}) {
                 return;
             } catch (const std::exception& failure) {
                 if (room) {
-                    room->error = LocalizedText::same(errorText(failure));
+                    room->error = shownFailure(failure);
                     room->status.reset();
                 }
                 endBusy(room);
-                notMade(errorText(failure));
+                notMade(shownFailure(failure));
                 return;
             }
             endBusy(room);
@@ -251,7 +251,7 @@ void receiveBlueprint(const BlueprintRunPtr& run, const QString& userText, int n
     try {
         const RoomBlueprint parsed = RoomEngine::parseBlueprint(outcome.value());
         VermiluxCore* core = run->context.app->core();
-        if (!core) throw StateError(U("The core library is not open"));
+        if (!core) refuseWithoutCore();
         const ValidationReport report = core->validate(parsed.document);
         QStringList messages;
         for (const ValidationIssue& issue : report.errors)
@@ -277,7 +277,7 @@ void receiveBlueprint(const BlueprintRunPtr& run, const QString& userText, int n
         }
     } catch (const std::exception& failure) {
         if (room) {
-            room->error = LocalizedText::same(errorText(failure));
+            room->error = shownFailure(failure);
             room->phase = U("experts");
             room->status.reset();
         }
@@ -428,7 +428,7 @@ void RoomState::_analyze() {
     QList<RoomQuestion> defaults;
     try {
         VermiluxCore* core = app_->core();
-        if (!core) throw StateError(U("The core library is not open"));
+        if (!core) refuseWithoutCore();
         catalogue = core->listSkills();
         QHash<QString, SkillSummary> byId;
         for (const SkillSummary& skill : std::as_const(catalogue))
@@ -449,7 +449,7 @@ void RoomState::_analyze() {
                                               RoomOption{U("Importa en fases posteriores"), false}}});
         }
     } catch (const AppException& failure) {
-        error = LocalizedText::same(errorText(failure));
+        error = shownFailure(failure);
         phase = U("idle");
         status.reset();
         busy = false;
@@ -518,7 +518,7 @@ void RoomState::_analyze() {
                     failure = LocalizedText::followedBy(ownQuestions ? kAnalysisKeptTeam : kAnalysisFailed,
                                                         LocalizedText::of(kNamedNoExpert));
             } catch (const std::exception& error) {
-                failure = LocalizedText::followedBy(kAnalysisFailed, LocalizedText::same(errorText(error)));
+                failure = LocalizedText::followedBy(kAnalysisFailed, shownFailure(error));
             }
             apply(self, std::move(found), std::move(asked), std::move(failure));
         });
@@ -638,7 +638,7 @@ void RoomState::_review() {
                                       try {
                                           self->findings = RoomEngine::parseReview(outcome.value());
                                       } catch (const std::exception& failure) {
-                                          self->error = LocalizedText::same(errorText(failure));
+                                          self->error = shownFailure(failure);
                                       }
                                       self->status.reset();
                                       endBusy(self);

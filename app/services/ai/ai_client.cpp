@@ -11,6 +11,15 @@
 namespace vx::app {
 namespace {
 
+constexpr Text kNotConnected{"No AI provider is connected", "No hay ningún proveedor de IA conectado"};
+constexpr Text kUnexpected{"The provider returned an unexpected response",
+                           "El proveedor devolvió una respuesta inesperada"};
+constexpr Text kSelectProvider{"Select a provider first", "Seleccione primero un proveedor"};
+constexpr Text kEnterKey{"Enter the API key", "Introduzca la clave de API"};
+constexpr Text kEnterBaseUrl{"Enter the base URL", "Introduzca la URL base"};
+constexpr Text kRequestRejected{"The provider rejected the request", "El proveedor rechazó la solicitud"};
+constexpr Text kEmptyList{"empty model list", "lista de modelos vacía"};
+
 AiHeaders bearer(const QString& key) {
     return {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + key.toUtf8()}};
 }
@@ -71,7 +80,7 @@ void AiClient::completeChat(const QString& system, const QList<AiMessage>& messa
                             AiTextDone done) {
     const AiSettings settings = *settings_;
     if (!settings.isConfigured())
-        return failLater(std::move(done), raised(AiException(QStringLiteral("No AI provider is connected"))));
+        return failLater(std::move(done), raised(AiException(kNotConnected)));
     try {
         checkedProviderUrl(baseUrl(settings));
     } catch (const AiException&) {
@@ -120,8 +129,7 @@ void AiClient::send(const AiSettings& settings, const QString& system, const QLi
             const std::optional<QString> text =
                 anthropic ? anthropicReplyText(object) : openAiReplyText(object);
             if (!text) {
-                return done(AiOutcome<QString>::failure(
-                    raised(AiException(QStringLiteral("The provider returned an unexpected response")))));
+                return done(AiOutcome<QString>::failure(raised(AiException(kUnexpected))));
             }
             std::optional<AiUsage> usage = anthropic ? parseAnthropicUsage(object) : parseOpenAiUsage(object);
             if (usage && self && self->onUsage_) {
@@ -135,15 +143,13 @@ void AiClient::send(const AiSettings& settings, const QString& system, const QLi
 
 void AiClient::listModels(AiModelsDone done) {
     const AiSettings settings = *settings_;
-    const auto fail = [&](const char* message) {
-        failLater(std::move(done), raised(AiException(QString::fromUtf8(message))));
-    };
+    const auto fail = [&](const Text& message) { failLater(std::move(done), raised(AiException(message))); };
     const AiProvider* provider = settings.provider();
-    if (!provider) return fail("Select a provider first");
+    if (!provider) return fail(kSelectProvider);
     const QString key = settings.apiKey.trimmed();
-    if (key.isEmpty()) return fail("Enter the API key");
+    if (key.isEmpty()) return fail(kEnterKey);
     const QString base = baseUrl(settings);
-    if (base.trimmed().isEmpty()) return fail("Enter the base URL");
+    if (base.trimmed().isEmpty()) return fail(kEnterBaseUrl);
     try {
         checkedProviderUrl(base);
     } catch (const AiException&) {
@@ -172,21 +178,24 @@ void AiClient::listModels(AiModelsDone done) {
                           error->message().contains(QLatin1String("(403)")) || !self)
                           return done(std::move(pages));
                       // Some DashScope hosts only offer the compatible list.
-                      const QString first = error->message();
+                      const LocalizedText first = error->words();
                       self->http_->get(base + QStringLiteral("/models"), bearer(key), key,
                                        readList([first, done](AiOutcome<QList<AiModelInfo>> fallback) {
-                                           QStringList messages{first};
+                                           LocalizedText second;
                                            if (fallback.ok()) {
                                                if (!fallback.value().isEmpty())
                                                    return done(std::move(fallback));
-                                               messages << QStringLiteral("empty model list");
-                                           } else if (const auto second = aiFailure(fallback)) {
-                                               messages << second->message();
+                                               second = LocalizedText::of(kEmptyList);
+                                           } else if (const auto error = aiFailure(fallback)) {
+                                               second = error->words();
                                            } else {
                                                return done(std::move(fallback));
                                            }
+                                           const QString between = QStringLiteral(" · ");
                                            done(AiOutcome<QList<AiModelInfo>>::failure(
-                                               raised(AiException(messages.join(QStringLiteral(" · "))))));
+                                               raised(AiException(LocalizedText{
+                                                   first.en + between + second.en,
+                                                   first.es + between + second.es}))));
                                        }));
                   });
 }
@@ -224,7 +233,7 @@ void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {
                 success && success->is_boolean() && !success->get<bool>()) {
                 const QString detail = shownErrorDetail(object, state->key);
                 return finish(AiOutcome<QList<AiModelInfo>>::failure(raised(AiException(
-                    detail.isEmpty() ? QStringLiteral("The provider rejected the request") : detail))));
+                    detail.isEmpty() ? LocalizedText::of(kRequestRejected) : LocalizedText::same(detail)))));
             }
             const Json* list = jsonAt(object, {"output", "models"});
             const qint64 count = list && list->is_array() ? static_cast<qint64>(list->size()) : 0;
@@ -234,8 +243,7 @@ void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {
             state->running = saturatingAdd(state->running, count);
             if (count == 0 || state->running >= total || page == kPages) {
                 if (state->models.isEmpty())
-                    return finish(AiOutcome<QList<AiModelInfo>>::failure(
-                        raised(AiException(QStringLiteral("empty model list")))));
+                    return finish(AiOutcome<QList<AiModelInfo>>::failure(raised(AiException(kEmptyList))));
                 return finish(AiOutcome<QList<AiModelInfo>>::success(state->models));
             }
             state->read(page + 1);
@@ -248,8 +256,7 @@ AiCompletionFn AiClient::completionFn() {
     QPointer<AiClient> self(this);
     return [self](const QString& system, const QString& user, int maxTokens, bool json, AiTextDone done) {
         if (!self) {
-            done(AiOutcome<QString>::failure(
-                raised(AiException(QStringLiteral("No AI provider is connected")))));
+            done(AiOutcome<QString>::failure(raised(AiException(kNotConnected))));
             return;
         }
         self->complete(system, user, maxTokens, json, std::move(done));

@@ -1,6 +1,11 @@
 #include "services/ai/ai_exception.h"
 
 namespace vx::app {
+namespace {
+
+constexpr Text kUnknownError{"Unknown error", "Error desconocido"};
+
+}  // namespace
 
 QString failureText(const std::exception_ptr& error) {
     if (!error) return {};
@@ -11,7 +16,23 @@ QString failureText(const std::exception_ptr& error) {
     } catch (const std::exception& failure) {
         return QString::fromUtf8(failure.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QString::fromUtf8(kUnknownError.en);
+    }
+}
+
+LocalizedText shownFailure(const std::exception& error) {
+    if (const auto* worded = dynamic_cast<const WordedFailure*>(&error)) return worded->words();
+    return LocalizedText::same(errorText(error));
+}
+
+LocalizedText shownFailure(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return shownFailure(failure);
+    } catch (...) {
+        return LocalizedText::of(kUnknownError);
     }
 }
 

@@ -1,5 +1,6 @@
 // The AI client's error: a message written for the user and, when the
-// provider answered with another status than 200, that status.
+// provider answered with another status than 200, that status. The app's own
+// failures carry their words in both languages, chosen when shown.
 #pragma once
 
 #include <QString>
@@ -9,13 +10,42 @@
 #include <variant>
 
 #include "common/core_exception.h"
+#include "l10n/localized_text.h"
 
 namespace vx::app {
 
-class AiException : public AppException {
+// A failure worded by the app, in both languages; its message is the English.
+class WordedFailure {
 public:
-    explicit AiException(QString message, std::optional<int> status = std::nullopt)
-        : AppException(std::move(message)), status_(status) {}
+    explicit WordedFailure(LocalizedText words) : words_(std::move(words)) {}
+    WordedFailure(const WordedFailure&) = default;
+    WordedFailure(WordedFailure&&) = default;
+    WordedFailure& operator=(const WordedFailure&) = default;
+    WordedFailure& operator=(WordedFailure&&) = default;
+    virtual ~WordedFailure() = default;
+
+    const LocalizedText& words() const noexcept { return words_; }
+
+private:
+    LocalizedText words_;
+};
+
+// One of the app's exceptions (a format error, a closed core…) in both languages.
+template <class Base>
+class Worded : public Base, public WordedFailure {
+public:
+    explicit Worded(const LocalizedText& words) : Base(words.en), WordedFailure(words) {}
+    explicit Worded(const Text& words) : Worded(LocalizedText::of(words)) {}
+};
+
+class AiException : public AppException, public WordedFailure {
+public:
+    explicit AiException(const LocalizedText& words, std::optional<int> status = std::nullopt)
+        : AppException(words.en), WordedFailure(words), status_(status) {}
+    explicit AiException(const Text& words) : AiException(LocalizedText::of(words)) {}
+    // A message that reads the same in both languages.
+    explicit AiException(const QString& message, std::optional<int> status = std::nullopt)
+        : AiException(LocalizedText::same(message), status) {}
 
     const std::optional<int>& status() const noexcept { return status_; }
 
@@ -52,5 +82,10 @@ private:
 // The text a screen shows for a caught failure: an app exception's text form,
 // else what the exception says.
 QString failureText(const std::exception_ptr& error);
+
+// The same in both languages: the app's own words in each, any other
+// failure's (the core's, the toolkit's) as it gave them.
+LocalizedText shownFailure(const std::exception& error);
+LocalizedText shownFailure(const std::exception_ptr& error);
 
 }  // namespace vx::app

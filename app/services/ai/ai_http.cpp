@@ -17,11 +17,19 @@
 namespace vx::app {
 namespace {
 
-const QString kNonJson = QStringLiteral("The provider returned a non-JSON response");
-const QString kTooLarge = QStringLiteral("The provider returned a response that is too large");
-const QString kNoConnection = QStringLiteral("No connection to the provider: ");
-const QString kNoTime = QStringLiteral("The provider did not respond in time");
-const QString kInterim = QStringLiteral("The provider sent an interim response (%1), which is not supported");
+constexpr Text kNonJson{"The provider returned a non-JSON response",
+                        "El proveedor devolvió una respuesta que no es JSON"};
+constexpr Text kTooLarge{"The provider returned a response that is too large",
+                         "El proveedor devolvió una respuesta demasiado grande"};
+// Followed by the toolkit's own words for the socket's failure.
+constexpr Text kNoConnection{"No connection to the provider: ", "Sin conexión con el proveedor: "};
+constexpr Text kConnectTimedOut{"Connection timed out", "Se agotó el tiempo de conexión"};
+constexpr Text kNoTime{"The provider did not respond in time", "El proveedor no respondió a tiempo"};
+constexpr Text kInterim{"The provider sent an interim response (%1), which is not supported",
+                        "El proveedor envió una respuesta provisional (%1), que no se admite"};
+constexpr Text kHttpsOnly{"The base URL must use https", "La URL base debe usar https"};
+constexpr Text kReplyNotAnObject{"The provider's reply is not a JSON object",
+                            "La respuesta del proveedor no es un objeto JSON"};
 
 // A reply past this is read on a worker, so that the event loop goes on while
 // it is parsed: one of 16 MiB takes about a second.
@@ -51,12 +59,12 @@ std::exception_ptr failure(E error) {
 // for any other status.
 struct Reading {
     std::optional<Json> parsed;
-    QString message;
+    LocalizedText message;
 };
 
 Reading readReply(int status, const QByteArray& body, const QString& secret) {
     if (status != 200) return {std::nullopt, statusMessage(status, body, secret)};
-    return {parseJson(body), QString()};
+    return {parseJson(body), {}};
 }
 
 // One request in flight; lives as long as its reply.
@@ -89,15 +97,16 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
         if (const auto free = std::exchange(freeLane, nullptr)) free(!laneSpoilt);
         done(std::move(outcome));
     }
-    void fail(const QString& message, std::optional<int> status = std::nullopt) {
+    void fail(const LocalizedText& message, std::optional<int> status = std::nullopt) {
         settle(AiOutcome<Json>::failure(failure(AiException(message, status))));
     }
+    void fail(const Text& message) { fail(LocalizedText::of(message)); }
     // Failures we do not map reach the caller with the toolkit's own text.
     void passThrough(const QString& message) {
         settle(AiOutcome<Json>::failure(failure(AppException(redactSecret(message, secret)))));
     }
 
-    QTimer* limit(const QString& message) {
+    QTimer* limit(const LocalizedText& message) {
         auto* timer = new QTimer(reply);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, reply,
@@ -106,10 +115,11 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     }
 
     void start(bool isPost) {
-        connectLimit = limit(kNoConnection + QStringLiteral("Connection timed out"));
-        headLimit = limit(kNoTime);
-        bodyPause = limit(kNoTime);
-        bodyLimit = limit(kNoTime);
+        connectLimit =
+            limit(LocalizedText::followedBy(kNoConnection, LocalizedText::of(kConnectTimedOut)));
+        headLimit = limit(LocalizedText::of(kNoTime));
+        bodyPause = limit(LocalizedText::of(kNoTime));
+        bodyLimit = limit(LocalizedText::of(kNoTime));
         // The connection is made once TLS is up, the request's head is out or
         // the first bytes of the upload are, whichever is told first; the
         // rest of the upload is the response limit's to time.
@@ -169,13 +179,14 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
             // answer that follows on the connection, where the next request
             // would take it for its own.
             laneSpoilt = true;
-            fail(kInterim.arg(status.toInt()));
+            fail(LocalizedText::filled(kInterim, status.toInt()));
         } else if (status.isValid() && !transportError) {
             answer(status.toInt());
         } else if (error == QNetworkReply::SslHandshakeFailedError) {  // NOLINT(bugprone-branch-clone)
             passThrough(reply->errorString());
         } else if (transportError) {
-            fail(kNoConnection + redactSecret(reply->errorString(), secret));
+            fail(LocalizedText::followedBy(kNoConnection,
+                                           LocalizedText::same(redactSecret(reply->errorString(), secret))));
         } else {
             passThrough(reply->errorString());
         }
@@ -199,8 +210,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
         if (status != 200) return fail(reading.message, status);
         if (!reading.parsed) return fail(kNonJson);
         if (!reading.parsed->is_object()) {
-            settle(AiOutcome<Json>::failure(
-                failure(TypeError(QStringLiteral("The provider's reply is not a JSON object")))));
+            settle(AiOutcome<Json>::failure(failure(Worded<TypeError>(kReplyNotAnObject))));
             return;
         }
         settle(AiOutcome<Json>::success(std::move(*reading.parsed)));
@@ -215,7 +225,7 @@ QUrl checkedProviderUrl(const QString& text) {
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("https")) return url;
     if (scheme == QLatin1String("http") && isLoopbackHost(url.host())) return url;
-    throw AiException(QStringLiteral("The base URL must use https"));
+    throw AiException(kHttpsOnly);
 }
 
 AiHttp::AiHttp(QObject* parent) : QObject(parent) {}

@@ -7,11 +7,13 @@
 
 #include "common/core_exception.h"
 #include "common/json_parse.h"
+#include "services/ai/ai_exception.h"
 
 namespace vx::app {
 namespace {
 
 constexpr int kMaxDepth = 128;
+constexpr Text kNestsTooDeep{"JSON nests deeper than %1 levels", "El JSON anida más de %1 niveles"};
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
@@ -57,7 +59,7 @@ Json parseJsonText(const QByteArray& text) {
     try {
         value = readBounded(text, &error);
     } catch (const JsonNestingError&) {
-        throw FormatError(QStringLiteral("JSON nests deeper than %1 levels").arg(kMaxDepth));
+        throw Worded<FormatError>(LocalizedText::filled(kNestsTooDeep, kMaxDepth));
     }
     if (value.is_discarded()) throw FormatError(QString::fromStdString(error));
     return value;

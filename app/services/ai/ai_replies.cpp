@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <iterator>
 
 #include "services/ai/ai_json_read.h"
 
@@ -43,6 +44,13 @@ QString shortened(const QString& text, qsizetype characters) {
     return text.left(end) + QChar(0x2026);
 }
 
+constexpr Text kInvalidKey{"Invalid API key (401)", "Clave de API no válida (401)"};
+constexpr Text kNoCredit{"No credit available (402)", "No hay crédito disponible (402)"};
+constexpr Text kAccessDenied{"Access denied (403)", "Acceso denegado (403)"};
+constexpr Text kNotFound{"Model or endpoint not found (404)", "No se encontró el modelo o el endpoint (404)"};
+constexpr Text kRateLimit{"Rate limit reached (429)", "Se alcanzó el límite de solicitudes (429)"};
+constexpr Text kResponded{"The provider responded %1", "El proveedor respondió %1"};
+
 // Shorter echoes of the key say too little to hide, and would hide common
 // words.
 constexpr qsizetype kKeyRun = 8;
@@ -57,10 +65,9 @@ int hexDigit(QChar ch) {
 // A text as it is compared with the key, as a reader sees it: each character
 // in its compatibility form (NFKC: full-width and other look-alike forms read
 // as the plain ones) and folded to one letter case, each "%XY" of an ASCII
-// character read as that character, without the format characters (zero-width
-// spaces and joiners, soft hyphens, byte-order marks: they show nothing) and
-// without the spaces and punctuation between characters; and where in the
-// text the character each of them comes from starts.
+// character read as that character, its letters and digits alone (what shows
+// nothing, and spaces, punctuation, symbols and marks, only separate them);
+// and where in the text the character each of them comes from starts.
 struct KeyForm {
     QString folded;
     QList<qsizetype> begins;
@@ -95,7 +102,7 @@ struct KeyForm {
 
 private:
     void add(char32_t ch, qsizetype at) {
-        if (QChar::category(ch) == QChar::Other_Format || QChar::isSpace(ch) || QChar::isPunct(ch)) return;
+        if (!(QChar::isLetter(ch) || QChar::isDigit(ch)) || isDefaultIgnorable(ch)) return;
         const char32_t lower = QChar::toCaseFolded(ch);
         // One start for each code unit the character takes.
         const QString units = QString::fromUcs4(&lower, 1);
@@ -182,23 +189,50 @@ QString shownErrorDetail(const Json& reply, const QString& secret) {
     return QStringLiteral(": ") + kept;
 }
 
-QString statusMessage(int status, const QByteArray& body, const QString& secret) {
+LocalizedText statusMessage(int status, const QByteArray& body, const QString& secret) {
     const std::optional<Json> reply = parseJson(body);
-    const QString detail = reply ? shownErrorDetail(*reply, secret) : QString();
+    const LocalizedText detail = LocalizedText::same(reply ? shownErrorDetail(*reply, secret) : QString());
     switch (status) {
     case 401:
-        return QStringLiteral("Invalid API key (401)") + detail;
+        return LocalizedText::followedBy(kInvalidKey, detail);
     case 402:
-        return QStringLiteral("No credit available (402)") + detail;
+        return LocalizedText::followedBy(kNoCredit, detail);
     case 403:
-        return QStringLiteral("Access denied (403)") + detail;
+        return LocalizedText::followedBy(kAccessDenied, detail);
     case 404:
-        return QStringLiteral("Model or endpoint not found (404)") + detail;
+        return LocalizedText::followedBy(kNotFound, detail);
     case 429:
-        return QStringLiteral("Rate limit reached (429)") + detail;
-    default:
-        return QStringLiteral("The provider responded %1").arg(status) + detail;
+        return LocalizedText::followedBy(kRateLimit, detail);
+    default: {
+        const LocalizedText opening = LocalizedText::filled(kResponded, status);
+        return {opening.en + detail.en, opening.es + detail.es};
     }
+    }
+}
+
+bool isDefaultIgnorable(char32_t ch) {
+    // Unicode's Default_Ignorable_Code_Point, reserved code points included.
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr Range kIgnorable[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},
+        {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},
+        {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    if (ch < kIgnorable[0].first) return false;
+    const auto* after = std::upper_bound(std::begin(kIgnorable), std::end(kIgnorable), ch,
+                                         [](char32_t value, const Range& range) { return value < range.first; });
+    return after != std::begin(kIgnorable) && ch <= (after - 1)->last;
+}
+
+bool showsNothing(const QString& text) {
+    for (const char32_t ch : QStringView(text).toUcs4())
+        if (!QChar::isSpace(ch) && !isDefaultIgnorable(ch)) return false;
+    return true;
 }
 
 QString redactSecret(const QString& text, const QString& secret) {

@@ -19,6 +19,12 @@ using testing::failureOf;
 using testing::FakeProvider;
 using testing::FakeReply;
 
+// The failure as the Spanish screen shows it.
+template <class T>
+QString spanishFailureOf(const AiOutcome<T>& outcome) {
+    return outcome.ok() ? QString() : shownFailure(outcome.error()).es;
+}
+
 constexpr const char* kReply =
     R"({"choices":[{"message":{"role":"assistant","content":" {\"a\":1} "}}],)"
     R"("usage":{"prompt_tokens":12,"completion_tokens":5,"prompt_tokens_details":{"cached_tokens":4}}})";
@@ -131,28 +137,37 @@ TEST_F(AiClientTest, ParameterRejectionIsRetriedOnceWithoutExtras) {
 }
 
 TEST_F(AiClientTest, FailuresGiveTheUsersMessage) {
+    // The message, and the same on the Spanish screen: the provider's own
+    // words stay as it gave them.
     struct Case {
         const char* name;
         FakeReply reply;
         const char* message;
+        const char* spanish;
     };
     const Case cases[] = {
-        {"401", FakeReply::json(R"({"error":{"message":"bad key"}})", 401), "Invalid API key (401): bad key"},
-        {"500", FakeReply::json(R"({"error":{"message":"m"}})", 500), "The provider responded 500: m"},
-        {"429 not JSON", FakeReply::json("slow down", 429), "Rate limit reached (429)"},
+        {"401", FakeReply::json(R"({"error":{"message":"bad key"}})", 401), "Invalid API key (401): bad key",
+         "Clave de API no válida (401): bad key"},
+        {"500", FakeReply::json(R"({"error":{"message":"m"}})", 500), "The provider responded 500: m",
+         "El proveedor respondió 500: m"},
+        {"429 not JSON", FakeReply::json("slow down", 429), "Rate limit reached (429)",
+         "Se alcanzó el límite de solicitudes (429)"},
         {"top-level message", FakeReply::json(R"({"message":"gone"})", 404),
-         "Model or endpoint not found (404): gone"},
+         "Model or endpoint not found (404): gone", "No se encontró el modelo o el endpoint (404): gone"},
         {"empty choices", FakeReply::json(R"({"choices":[],"usage":{"prompt_tokens":3}})"),
-         "The provider returned an unexpected response"},
+         "The provider returned an unexpected response", "El proveedor devolvió una respuesta inesperada"},
         {"null content", FakeReply::json(R"({"choices":[{"message":{"content":null}}]})"),
-         "The provider returned an unexpected response"},
-        {"not JSON", FakeReply::json("<html>"), "The provider returned a non-JSON response"},
+         "The provider returned an unexpected response", "El proveedor devolvió una respuesta inesperada"},
+        {"not JSON", FakeReply::json("<html>"), "The provider returned a non-JSON response",
+         "El proveedor devolvió una respuesta que no es JSON"},
         {"malformed UTF-8", FakeReply::json("{\"a\":\"\xC3\x28\"}"),
-         "The provider returned a non-JSON response"},
+         "The provider returned a non-JSON response", "El proveedor devolvió una respuesta que no es JSON"},
         {"redirect", FakeReply{FakeReply::Mode::answer, 302, {}, {{"Location", "http://127.0.0.1:1/"}}},
-         "The provider responded 302"},
+         "The provider responded 302", "El proveedor respondió 302"},
         {"echoed key", FakeReply::json(R"({"error":{"message":"key KEY is not valid"}})", 401),
-         "Invalid API key (401): key ••• is not valid"},
+         "Invalid API key (401): key ••• is not valid", "Clave de API no válida (401): key ••• is not valid"},
+        {"JSON that is not an object", FakeReply::json("[1]"), "The provider's reply is not a JSON object",
+         "La respuesta del proveedor no es un objeto JSON"},
     };
     settings.model = QStringLiteral("gpt-4o-mini");
     for (const Case& c : cases) {
@@ -160,6 +175,7 @@ TEST_F(AiClientTest, FailuresGiveTheUsersMessage) {
         provider.script({c.reply});
         const auto outcome = complete(800, false);
         EXPECT_EQ(failureOf(outcome), QString::fromUtf8(c.message));
+        EXPECT_EQ(spanishFailureOf(outcome), QString::fromUtf8(c.spanish));
     }
     EXPECT_TRUE(usages.isEmpty());
     EXPECT_EQ(provider.requests().size(), std::size(cases));
@@ -175,12 +191,18 @@ TEST_F(AiClientTest, TransportFailures) {
         closedPort = probe.serverPort();
     }
     settings.baseUrl = QStringLiteral("http://127.0.0.1:%1/v1").arg(closedPort);
-    EXPECT_TRUE(failureOf(complete()).startsWith(QStringLiteral("No connection to the provider: ")));
+    const auto refused = complete();
+    EXPECT_TRUE(failureOf(refused).startsWith(QStringLiteral("No connection to the provider: ")));
+    // The toolkit's words for the socket's failure follow in either language.
+    EXPECT_EQ(spanishFailureOf(refused), QStringLiteral("Sin conexión con el proveedor: ") +
+                                             failureOf(refused).mid(int(qstrlen("No connection to the provider: "))));
 
     settings.baseUrl = provider.url(QStringLiteral("/v1"));
     client.setTimeouts({.connectMs = 1000, .postMs = 1000, .getMs = 1000});
     provider.script({FakeReply::silent()});
-    EXPECT_EQ(failureOf(complete()), QStringLiteral("The provider did not respond in time"));
+    const auto silent = complete();
+    EXPECT_EQ(failureOf(silent), QStringLiteral("The provider did not respond in time"));
+    EXPECT_EQ(spanishFailureOf(silent), QStringLiteral("El proveedor no respondió a tiempo"));
 
     provider.script({FakeReply::silent()});
     EXPECT_EQ(failureOf(listModels()), QStringLiteral("The provider did not respond in time"));
@@ -188,7 +210,9 @@ TEST_F(AiClientTest, TransportFailures) {
     // One byte past the cap, with time enough to send it on a loaded machine.
     client.setTimeouts({.connectMs = 10'000, .postMs = 60'000, .getMs = 60'000});
     provider.script({FakeReply::json(QByteArray(kMaxReplyBytes + 1, ' '))});
-    EXPECT_EQ(failureOf(complete()), QStringLiteral("The provider returned a response that is too large"));
+    const auto large = complete();
+    EXPECT_EQ(failureOf(large), QStringLiteral("The provider returned a response that is too large"));
+    EXPECT_EQ(spanishFailureOf(large), QStringLiteral("El proveedor devolvió una respuesta demasiado grande"));
     EXPECT_TRUE(usages.isEmpty());
 }
 
@@ -216,18 +240,21 @@ TEST_F(AiClientTest, NothingIsSentWhenTheRequestCannotBeMade) {
         const char* baseUrl;
         const char* completion;
         const char* listing;
+        const char* spanishListing;
     };
     const Case cases[] = {
         {"wrong-case provider", "OpenAI", "k", "m", "", "No AI provider is connected",
-         "Select a provider first"},
-        {"blank key", "openai", "  ", "m", "", "No AI provider is connected", "Enter the API key"},
-        {"custom without base", "custom", "k", "m", " ", "No AI provider is connected", "Enter the base URL"},
+         "Select a provider first", "Seleccione primero un proveedor"},
+        {"blank key", "openai", "  ", "m", "", "No AI provider is connected", "Enter the API key",
+         "Introduzca la clave de API"},
+        {"custom without base", "custom", "k", "m", " ", "No AI provider is connected", "Enter the base URL",
+         "Introduzca la URL base"},
         {"plain http elsewhere", "custom", "k", "m", "http://example.com/v1", "The base URL must use https",
-         "The base URL must use https"},
+         "The base URL must use https", "La URL base debe usar https"},
         {"plain http to a private address", "openai", "k", "m", "http://10.0.0.1/v1",
-         "The base URL must use https", "The base URL must use https"},
+         "The base URL must use https", "The base URL must use https", "La URL base debe usar https"},
         {"another scheme", "openai", "k", "m", "ftp://127.0.0.1/v1", "The base URL must use https",
-         "The base URL must use https"},
+         "The base URL must use https", "La URL base debe usar https"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +263,9 @@ TEST_F(AiClientTest, NothingIsSentWhenTheRequestCannotBeMade) {
         settings.model = QString::fromUtf8(c.model);
         settings.baseUrl = QString::fromUtf8(c.baseUrl);
         EXPECT_EQ(failureOf(complete()), QString::fromUtf8(c.completion));
-        EXPECT_EQ(failureOf(listModels()), QString::fromUtf8(c.listing));
+        const auto listing = listModels();
+        EXPECT_EQ(failureOf(listing), QString::fromUtf8(c.listing));
+        EXPECT_EQ(spanishFailureOf(listing), QString::fromUtf8(c.spanishListing));
     }
     // Plain http is fine on this machine.
     for (const char* base : {"http://localhost:%1/v1", "http://[::1]:%1/v1"}) {
@@ -337,6 +366,7 @@ TEST_F(AiClientTest, DashScopeFallbackAndRefusals) {
         QList<FakeReply> replies;
         const char* message;  // empty: success with one model
         int requests;
+        const char* spanish = nullptr;  // the message on the Spanish screen, when checked
     };
     const QByteArray longRefusal = ": " + QByteArray(300, 'x') + "\u2026 · Model or endpoint not found (404)";
     const Case cases[] = {
@@ -352,15 +382,18 @@ TEST_F(AiClientTest, DashScopeFallbackAndRefusals) {
         {"404 then a failing fallback",
          {FakeReply::json("{}", 404), FakeReply::json(R"({"error":{"message":"x"}})", 500)},
          "Model or endpoint not found (404) · The provider responded 500: x",
-         2},
+         2,
+         "No se encontró el modelo o el endpoint (404) · El proveedor respondió 500: x"},
         {"refused page then an empty fallback",
          {FakeReply::json(R"({"success":false})"), FakeReply::json(R"({"data":[]})")},
          "The provider rejected the request · empty model list",
-         2},
+         2,
+         "El proveedor rechazó la solicitud · lista de modelos vacía"},
         {"refused page with a message",
          {FakeReply::json(R"({"success":false,"message":"no"})"), FakeReply::json("{}", 404)},
          ": no · Model or endpoint not found (404)",
-         2},
+         2,
+         ": no · No se encontró el modelo o el endpoint (404)"},
         {"refused page with a long message, cut as a status message's",
          {FakeReply::json(QByteArray(R"({"success":false,"message":")") + QByteArray(400, 'x') + "\"}"),
           FakeReply::json("{}", 404)},
@@ -381,6 +414,9 @@ TEST_F(AiClientTest, DashScopeFallbackAndRefusals) {
             EXPECT_EQ(outcome.value().size(), 1);
         } else {
             EXPECT_EQ(failureOf(outcome), QString::fromUtf8(c.message));
+            if (c.spanish) {
+                EXPECT_EQ(spanishFailureOf(outcome), QString::fromUtf8(c.spanish));
+            }
         }
         ASSERT_EQ(provider.requests().size() - before, c.requests);
         if (c.requests == 2) {

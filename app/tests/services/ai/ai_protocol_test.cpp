@@ -190,24 +190,34 @@ TEST(AiReplies, TextAndErrors) {
                                              R"({"type":"text","text":"c"}]})")),
               QStringLiteral("a\nc"));
 
+    // In each language the app's words, and the provider's as it gave them.
     struct Case {
         int status;
         const char* body;
-        const char* message;
+        const char* en;
+        const char* es;
     };
     const Case cases[] = {
-        {401, R"({"error":{"message":"bad key"}})", "Invalid API key (401): bad key"},
-        {402, R"({"message":"pay"})", "No credit available (402): pay"},
-        {403, R"({"message":""})", "Access denied (403)"},
-        {404, R"({"error":"plain","message":"m"})", "Model or endpoint not found (404): m"},
-        {429, "not json", "Rate limit reached (429)"},
-        {500, R"({"error":{"message":"m"}})", "The provider responded 500: m"},
-        {503, R"([{"message":"m"}])", "The provider responded 503"},
+        {401, R"({"error":{"message":"bad key"}})", "Invalid API key (401): bad key",
+         "Clave de API no válida (401): bad key"},
+        {402, R"({"message":"pay"})", "No credit available (402): pay", "No hay crédito disponible (402): pay"},
+        {403, R"({"message":""})", "Access denied (403)", "Acceso denegado (403)"},
+        {404, R"({"error":"plain","message":"m"})", "Model or endpoint not found (404): m",
+         "No se encontró el modelo o el endpoint (404): m"},
+        {429, "not json", "Rate limit reached (429)", "Se alcanzó el límite de solicitudes (429)"},
+        {500, R"({"error":{"message":"m"}})", "The provider responded 500: m", "El proveedor respondió 500: m"},
+        {503, R"([{"message":"m"}])", "The provider responded 503", "El proveedor respondió 503"},
+        {500, R"({"error":{"message":"%1 %2"}})", "The provider responded 500: %1 %2",
+         "El proveedor respondió 500: %1 %2"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(statusMessage(c.status, c.body), QString::fromUtf8(c.message));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.en);
+        const LocalizedText message = statusMessage(c.status, c.body);
+        EXPECT_EQ(message.en, QString::fromUtf8(c.en));
+        EXPECT_EQ(message.es, QString::fromUtf8(c.es));
+    }
     // Only the provider's own words are searched for the key.
-    EXPECT_EQ(statusMessage(401, R"({"message":"bad k"})", QStringLiteral("k")),
+    EXPECT_EQ(statusMessage(401, R"({"message":"bad k"})", QStringLiteral("k")).en,
               QStringLiteral("Invalid API key (401): bad •••"));
     EXPECT_EQ(redactSecret(QStringLiteral("a KEY b KEY"), QStringLiteral("KEY")),
               QStringLiteral("a ••• b •••"));
@@ -262,12 +272,12 @@ TEST(AiReplies, NearCopiesOfTheKeyAreHidden) {
               QStringLiteral("a ••• b key c K E Y"));
     // The status message hides it before it cuts the provider's words.
     const Json body = {{"error", {{"message", ("unknown key " + key.toLower().chopped(1)).toStdString()}}}};
-    EXPECT_EQ(statusMessage(401, QByteArray::fromStdString(body.dump()), key),
+    EXPECT_EQ(statusMessage(401, QByteArray::fromStdString(body.dump()), key).en,
               QStringLiteral("Invalid API key (401): unknown key •••"));
     // Copies of the key all through a long message: none of them is left
     // where the message is cut.
     const Json echoes = {{"error", {{"message", (key.toLower() + u' ').repeated(400).toStdString()}}}};
-    const QString shown = statusMessage(500, QByteArray::fromStdString(echoes.dump()), key);
+    const QString shown = statusMessage(500, QByteArray::fromStdString(echoes.dump()), key).en;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("The provider responded 500: ••• ••• •••")))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(key.left(8), Qt::CaseInsensitive)) << shown.toStdString();
@@ -354,6 +364,108 @@ TEST(AiReplies, CopiesOfTheKeyThatReadAsTheKeyAreHidden) {
     }
 }
 
+// Whatever stands between the key's letters and digits that is neither a
+// letter nor a digit (a symbol, a mark) or shows nothing (a variation
+// selector, the grapheme joiner, a Hangul filler) does not hide a copy; only
+// the copy's own stretch becomes "•••".
+TEST(AiReplies, CopiesOfTheKeySplitBySymbolsOrInvisibleMarksAreHidden) {
+    const QString key = QStringLiteral("sk-4fT9qZ2mX7vB1nL8wR3cY6hJ0dK5a");
+    // The key with `between` after each of its characters but the last.
+    const auto spread = [&](const QString& between) {
+        QString out;
+        for (const QChar ch : key)
+            out += (out.isEmpty() ? QString() : between) + ch;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"plus signs", QStringLiteral("bad key ") + spread(QStringLiteral("+")) + QStringLiteral("."),
+         QStringLiteral("bad key •••.")},
+        {"equals signs", QStringLiteral("k=") + spread(QStringLiteral("=")) + QStringLiteral("&x=1"),
+         QStringLiteral("k=•••&x=1")},
+        {"bars", QStringLiteral("|") + spread(QStringLiteral("|")) + QStringLiteral("|"), QStringLiteral("|•••|")},
+        {"tildes", spread(QStringLiteral("~")), QStringLiteral("•••")},
+        {"carets", spread(QStringLiteral("^")) + QStringLiteral(" ^_^"), QStringLiteral("••• ^_^")},
+        {"less-than signs", QStringLiteral("<") + spread(QStringLiteral("<")) + QStringLiteral(">"),
+         QStringLiteral("<•••>")},
+        {"dollar signs", QStringLiteral("$ ") + spread(QStringLiteral("$")) + QStringLiteral(" $"),
+         QStringLiteral("$ ••• $")},
+        {"minus signs", spread(QStringLiteral("\u2212")), QStringLiteral("•••")},
+        {"symbols mixed", QStringLiteral("key: ") + key.left(6) + QStringLiteral("+=|~") + key.mid(6, 6) +
+                              QStringLiteral("^<$\u2212") + key.mid(12) + QStringLiteral(" (retry)"),
+         QStringLiteral("key: ••• (retry)")},
+        {"variation selectors", spread(QStringLiteral("\uFE0F")) + QStringLiteral(" ok"), QStringLiteral("••• ok")},
+        {"supplementary variation selectors", spread(QStringLiteral("\U000E0100")), QStringLiteral("•••")},
+        {"Mongolian variation selectors", spread(QStringLiteral("\u180B")), QStringLiteral("•••")},
+        {"the combining grapheme joiner", QStringLiteral("bad ") + spread(QStringLiteral("\u034F")),
+         QStringLiteral("bad •••")},
+        {"Hangul fillers", spread(QStringLiteral("\u3164")) + QStringLiteral(" x"), QStringLiteral("••• x")},
+        {"half-width Hangul fillers", spread(QStringLiteral("\uFFA0")), QStringLiteral("•••")},
+        {"Hangul choseong fillers", spread(QStringLiteral("\u115F")), QStringLiteral("•••")},
+        {"Khmer inherent vowels", spread(QStringLiteral("\u17B4")), QStringLiteral("•••")},
+        {"combining marks", spread(QStringLiteral("\u0301")), QStringLiteral("•••")},
+        {"what shows nothing and symbols mixed",
+         QStringLiteral("key %73\uFE0F%6B\u034F+4\u3164f=T|9~q^Z<2$m\u2212X7 ok"), QStringLiteral("key ••• ok")},
+        {"the words around it kept byte for byte",
+         QStringLiteral("a+b=c |\uFE0F ") + spread(QStringLiteral("+")) + QStringLiteral("\uFE0F\u034F $5 ~^<"),
+         QStringLiteral("a+b=c |\uFE0F •••\uFE0F\u034F $5 ~^<")},
+        {"seven characters between symbols are not a copy", QStringLiteral("was 9+q=Z|2~m^X<7$ here"),
+         QStringLiteral("was 9+q=Z|2~m^X<7$ here")},
+        {"seven characters between variation selectors are not a copy",
+         QStringLiteral("was 9\uFE0Fq\u034FZ2\u3164mX7 here"), QStringLiteral("was 9\uFE0Fq\u034FZ2\u3164mX7 here")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(redactSecret(c.text, key), c.shown);
+    }
+}
+
+// Unicode's default-ignorable code points, and no others, are what shows
+// nothing: formats that show a sign are not among them.
+TEST(AiReplies, WhatShowsNothing) {
+    struct Point {
+        char32_t ch;
+        bool ignorable;
+    };
+    const Point points[] = {
+        {U'a', false},     {0x00AC, false},   {0x00AD, true},    {0x00AE, false},   {0x034F, true},
+        {0x0600, false},   {0x061C, true},    {0x115F, true},    {0x1160, true},    {0x1161, false},
+        {0x17B4, true},    {0x17B5, true},    {0x17B6, false},   {0x180B, true},    {0x180F, true},
+        {0x1810, false},   {0x200A, false},   {0x200B, true},    {0x200F, true},    {0x2010, false},
+        {0x202A, true},    {0x202E, true},    {0x202F, false},   {0x2060, true},    {0x2065, true},
+        {0x206F, true},    {0x2070, false},   {0x3164, true},    {0xFE00, true},    {0xFE0F, true},
+        {0xFE10, false},   {0xFEFF, true},    {0xFFA0, true},    {0xFFF0, true},    {0xFFF8, true},
+        {0xFFF9, false},   {0x110BD, false},  {0x1BCA0, true},   {0x1BCA3, true},   {0x1BCA4, false},
+        {0x1D173, true},   {0x1D17A, true},   {0x1D17B, false},  {0xE0000, true},   {0xE0001, true},
+        {0xE007F, true},   {0xE0100, true},   {0xE01EF, true},   {0xE0FFF, true},   {0xE1000, false},
+    };
+    for (const Point& p : points)
+        EXPECT_EQ(isDefaultIgnorable(p.ch), p.ignorable) << std::hex << std::uint32_t(p.ch);
+
+    struct Case {
+        QString text;
+        bool nothing;
+    };
+    const Case cases[] = {
+        {QString(), true},
+        {QStringLiteral(" \n\t\u3000\u00A0"), true},
+        {QStringLiteral("\u200B"), true},
+        {QStringLiteral("\u200B\u200C\u200D\u2060\uFEFF\u00AD \u034F\uFE0F\U000E0041\U000E0100"), true},
+        {QStringLiteral("\u3164\uFFA0\u115F"), true},
+        {QStringLiteral("\u200B.\u200B"), false},
+        {QStringLiteral("\u0600"), false},
+        {QStringLiteral("\u0301"), false},
+        {QStringLiteral("\uFFF9"), false},
+        {QStringLiteral("\u2800"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(showsNothing(c.text), c.nothing) << c.text.toStdString();
+}
+
 // The provider's words in a status message stop after 300 characters, and
 // never inside one; the key is hidden before the cut.
 TEST(AiReplies, LongDetailsAreCut) {
@@ -378,7 +490,7 @@ TEST(AiReplies, LongDetailsAreCut) {
         SCOPED_TRACE(c.name);
         const Json body = {{"error", {{"message", c.text.toStdString()}}}};
         const std::string text = body.dump();
-        EXPECT_EQ(statusMessage(500, QByteArray::fromStdString(text), QStringLiteral("KEY123")),
+        EXPECT_EQ(statusMessage(500, QByteArray::fromStdString(text), QStringLiteral("KEY123")).en,
                   QStringLiteral("The provider responded 500: ") + c.kept);
     }
 }

@@ -180,6 +180,9 @@ private slots:
         QVERIFY(find<QPushButton>("chatSend")->isEnabled());
     }
 
+    // A reply that shows nothing: spaces and characters a reader does not see
+    // (zero-width and format characters, variation selectors, the grapheme
+    // joiner, tags, a Hangul filler).
     void aBlankReplyIsANoticeAndTheMessageGoesWithTheNextCall() {
         struct Case {
             std::string reply;
@@ -188,9 +191,14 @@ private slots:
         };
         const char* en = "The AI answered nothing; you can send the task again.";
         const char* es = "La IA no respondió nada; puede enviar la tarea de nuevo.";
-        const Case cases[] = {{"", "en", en}, {" \n\t ", "en", en}, {"", "es", es}, {" \n\t ", "es", es}};
+        const std::string blanks[] = {
+            "", " \n\t ", "\u200B", " \u200B\u2060\uFEFF\u00AD\n", "\uFE0F\u034F\U000E0041", "\u3164 \uFFA0",
+        };
+        QList<Case> cases;
+        for (const std::string& blank : blanks)
+            cases += {Case{blank, "en", en}, Case{blank, "es", es}};
         configure();
-        for (const Case& c : cases) {
+        for (const Case& c : std::as_const(cases)) {
             AppLocalizations::setCurrent(QString::fromLatin1(c.language));
             provider_->script({FakeReply::json(testing::openAiReplyBody(c.reply)),
                                FakeReply::json(testing::openAiReplyBody("ok"))});
@@ -214,6 +222,15 @@ private slots:
             QVERIFY(messages[2] == Json({{"role", "user"}, {"content", "And the logout"}}));
         }
         AppLocalizations::setCurrent(QStringLiteral("en"));
+        // One character that shows is an answer.
+        provider_->script({FakeReply::json(testing::openAiReplyBody("\u200B.\u200B"))});
+        open();
+        choose(0);
+        type(chatText("Plan the login"));
+        view_->_send();
+        QTRY_VERIFY(!chat()->busy());
+        QCoreApplication::processEvents();
+        QCOMPARE(bubbles(), (QStringList{chatText("user: Plan the login"), chatText("agent: \u200B.\u200B")}));
     }
 
     void aFailedCallLeavesTheUsagePrepared() {

@@ -51,6 +51,43 @@ const char* const kMockup =
   "w":360,"h":408,"children":[{"kind":"button","text":"Pedir","x":24,"y":340,"w":312,"h":44}]}]})";
 const char* const kInvalidMockup = R"({"nodes":[{"id":"v-screen","kind":"panel","name":"Dup"}]})";
 
+// A reply that nests deeper than any reply is read.
+std::string deeplyNested() {
+    return "{\"nodes\":" + std::string(200, '[') + std::string(200, ']') + "}";
+}
+
+// Why the room could not use what the AI gave, in the language in force: the
+// app's own words in each language, the provider's ("unscripted", "slow
+// down") as it gave them. Each case: its name, the whole HTTP reply (none:
+// the reply text below), the reply text (none: the provider answers 500),
+// and the reason in English and in Spanish.
+struct ReasonCase {
+    const char* name;
+    QList<FakeReply> raw;
+    QList<std::string> replies;
+    const char* en;
+    const char* es;
+};
+
+// The failures that end a request to the provider and the replies no
+// reader can use, alike for every step.
+QList<ReasonCase> failedReplies() {
+    return {
+        {"provider error", {}, {}, "The provider responded 500: unscripted", "El proveedor respondió 500: unscripted"},
+        {"rate limit", {FakeReply::json(R"({"error":{"message":"slow down"}})", 429)}, {},
+         "Rate limit reached (429): slow down", "Se alcanzó el límite de solicitudes (429): slow down"},
+        {"refused key", {FakeReply::json("{}", 401)}, {}, "Invalid API key (401)", "Clave de API no válida (401)"},
+        {"a body that is not JSON", {FakeReply::json("<html>")}, {}, "The provider returned a non-JSON response",
+         "El proveedor devolvió una respuesta que no es JSON"},
+        {"a reply of another shape", {FakeReply::json(R"({"choices":[]})")}, {},
+         "The provider returned an unexpected response", "El proveedor devolvió una respuesta inesperada"},
+        {"unreadable reply", {}, {"no es JSON"}, "The model did not return JSON", "El modelo no devolvió JSON"},
+        {"empty text", {}, {""}, "The model did not return JSON", "El modelo no devolvió JSON"},
+        {"too deeply nested", {}, {deeplyNested()}, "JSON nests deeper than 128 levels",
+         "El JSON anida más de 128 niveles"},
+    };
+}
+
 }  // namespace
 
 class RoomViewTest : public QObject {
@@ -68,6 +105,7 @@ private slots:
         state_ = std::make_unique<AppState>(core_.get(), ai_.get(), nullptr, nullptr);
         provider_ = std::make_unique<FakeProvider>();
         replies_.clear();
+        rawReplies_.clear();
         requests_.clear();
         provider_->respond([this](const FakeRequest& request) {
             const Json body = Json::parse(request.body.toStdString());
@@ -78,6 +116,7 @@ private slots:
                                      : system.rfind("You are the engineering room", 0) == 0   ? "review"
                                                                                               : "resolution";
             requests_[kind].append(body);
+            if (QList<FakeReply>& raw = rawReplies_[kind]; !raw.isEmpty()) return raw.takeFirst();
             QList<std::string>& queue = replies_[kind];
             if (queue.isEmpty()) return FakeReply::json(R"({"error":{"message":"unscripted"}})", 500);
             return FakeReply::json(testing::openAiReplyBody(queue.takeFirst()));
@@ -222,21 +261,17 @@ private slots:
         const QString line[2] = {
             roomText("The Blueprint was generated and opened, but the mockup was not. Reason: "),
             roomText("El Blueprint se generó y se abrió, pero el mockup no. Motivo: ")};
-        struct Case {
-            const char* name;
-            QList<std::string> replies;  // none: the provider answers 500
-            const char* reason;
+        QList<ReasonCase> cases = failedReplies();
+        cases += {
+            {"empty object", {}, {"{}"}, "The model did not return mockup nodes",
+             "El modelo no devolvió nodos de mockup"},
+            {"empty node list", {}, {R"({"name":"X","nodes":[]})"}, "The model did not return mockup nodes",
+             "El modelo no devolvió nodos de mockup"},
+            {"nothing usable", {}, {R"({"nodes":[1,"x",null]})"}, "The model returned no valid mockup nodes",
+             "El modelo no devolvió ningún nodo de mockup válido"},
+            {"refused by the core", {}, {kInvalidMockup}, nullptr, nullptr},  // the core's own words
         };
-        const Case cases[] = {
-            {"provider error", {}, "The provider responded 500: unscripted"},
-            {"unreadable reply", {"no es JSON"}, "The model did not return JSON"},
-            {"empty text", {""}, "The model did not return JSON"},
-            {"empty object", {"{}"}, "The model did not return mockup nodes"},
-            {"empty node list", {R"({"name":"X","nodes":[]})"}, "The model did not return mockup nodes"},
-            {"nothing usable", {R"({"nodes":[1,"x",null]})"}, "The model returned no valid mockup nodes"},
-            {"refused by the core", {kInvalidMockup}, nullptr},  // the core's own words
-        };
-        for (const Case& c : cases) {
+        for (const ReasonCase& c : std::as_const(cases)) {
             for (const int language : {0, 1}) {
                 cleanup();
                 init();
@@ -245,14 +280,15 @@ private slots:
                 if (language == 1) state_->openProject(core_->createProject(roomText("P"), roomText("")).id);
                 replies_["blueprint"] = {kValidBlueprint};
                 replies_["mockup"] = c.replies;
+                rawReplies_["mockup"] = c.raw;
                 convene(true);
                 click("roomGenerate");
                 QTRY_VERIFY(state_->editor());
                 QTRY_COMPARE(requests_["mockup"].size(), 1);
                 QTRY_VERIFY2(snackText().startsWith(line[language]), qPrintable(snackText()));
                 const QString reason = snackText().mid(line[language].size());
-                if (c.reason)
-                    QVERIFY2(reason == roomText(c.reason),
+                if (c.en)
+                    QVERIFY2(reason == roomText(language == 0 ? c.en : c.es),
                              qPrintable(QString::fromUtf8(c.name) + ": " + reason));
                 else
                     QVERIFY2(reason.contains(roomText("v-screen")), qPrintable(reason));
@@ -320,54 +356,59 @@ private slots:
                      "Motivo: ")};
         const char* const noExpert[2] = {"The reply named no expert backed by the catalog",
                                          "La respuesta no nombró ningún experto respaldado por el catálogo"};
-        const char* const notJson = "The model did not return JSON";
         struct Case {
-            const char* name;
-            QList<std::string> replies;  // none: the provider answers 500
-            const QString* line;         // the line's opening, English then Spanish
-            const char* reasonEn;
-            const char* reasonEs;
-            int questions;  // 3: the defaults; 1: the reply's own
+            ReasonCase reason;
+            const QString* line;  // the line's opening, English then Spanish
+            int questions;        // 3: the defaults; 1: the reply's own
         };
-        const char* const providerFailed = "The provider responded 500: unscripted";
-        const Case cases[] = {
-            {"provider error", {}, keptAll, providerFailed, providerFailed, 3},
-            {"unreadable reply", {"no es JSON"}, keptAll, notJson, notJson, 3},
-            {"empty text", {""}, keptAll, notJson, notJson, 3},
-            {"empty object", {"{}"}, keptAll, noExpert[0], noExpert[1], 3},
-            {"empty experts list", {R"({"experts":[]})"}, keptAll, noExpert[0], noExpert[1], 3},
-            {"experts of no catalogue skill",
-             {R"({"experts":[{"role_name":"X","skill_ids":["no-such-skill"]},"x",{},null]})"},
+        QList<Case> cases;
+        for (const ReasonCase& failed : failedReplies())
+            cases.append({failed, keptAll, 3});
+        cases += {
+            {{"no answer in time", {FakeReply::silent()}, {}, "The provider did not respond in time",
+              "El proveedor no respondió a tiempo"},
              keptAll,
-             noExpert[0],
-             noExpert[1],
              3},
-            {"no expert but questions",
-             {R"({"experts":[],"questions":[{"question":"¿Pagos?","options":[{"label":"a"},{"label":"b"}]}]})"},
+            {{"empty object", {}, {"{}"}, noExpert[0], noExpert[1]}, keptAll, 3},
+            {{"empty experts list", {}, {R"({"experts":[]})"}, noExpert[0], noExpert[1]}, keptAll, 3},
+            {{"experts of no catalogue skill",
+              {},
+              {R"({"experts":[{"role_name":"X","skill_ids":["no-such-skill"]},"x",{},null]})"},
+              noExpert[0],
+              noExpert[1]},
+             keptAll,
+             3},
+            {{"no expert but questions",
+              {},
+              {R"({"experts":[],"questions":[{"question":"¿Pagos?","options":[{"label":"a"},{"label":"b"}]}]})"},
+              noExpert[0],
+              noExpert[1]},
              keptTeam,
-             noExpert[0],
-             noExpert[1],
              1},
         };
-        for (const Case& c : cases) {
+        // A provider that keeps silent is given up on soon.
+        ai_->client().setTimeouts({.connectMs = 5'000, .postMs = 1'500});
+        for (const Case& c : std::as_const(cases)) {
+            const char* name = c.reason.name;
             AppLocalizations::setCurrent(QStringLiteral("en"));
             configure();
-            replies_["analysis"] = c.replies;
+            replies_["analysis"] = c.reason.replies;
+            rawReplies_["analysis"] = c.reason.raw;
             convene();
-            QVERIFY2(room()->experts[0].roleName.startsWith(roomText("Especialista en ")), c.name);
-            QVERIFY2(room()->questions.size() == c.questions, c.name);
+            QVERIFY2(room()->experts[0].roleName.startsWith(roomText("Especialista en ")), name);
+            QVERIFY2(room()->questions.size() == c.questions, name);
             QCOMPARE(room()->phase, roomText("experts"));
-            QVERIFY2(!room()->error, c.name);
-            QVERIFY2(shown("roomAnalysisFailure").size() == 1, c.name);
-            QCOMPARE(labelOf("roomAnalysisFailure"), c.line[0] + roomText(c.reasonEn));
+            QVERIFY2(!room()->error, name);
+            QVERIFY2(shown("roomAnalysisFailure").size() == 1, name);
+            QCOMPARE(labelOf("roomAnalysisFailure"), c.line[0] + roomText(c.reason.en));
             const QList<QWidget*> steps = shown("roomStep");
             QCOMPARE(steps.size(), 5);
             for (QWidget* step : steps)
-                QVERIFY2(step->property("state").toString() == roomText("todo"), c.name);
+                QVERIFY2(step->property("state").toString() == roomText("todo"), name);
             AppLocalizations::setCurrent(QStringLiteral("es"));
             QEvent change(QEvent::LanguageChange);
             QCoreApplication::sendEvent(current_.data(), &change);
-            QCOMPARE(labelOf("roomAnalysisFailure"), c.line[1] + roomText(c.reasonEs));
+            QCOMPARE(labelOf("roomAnalysisFailure"), c.line[1] + roomText(c.reason.es));
         }
         AppLocalizations::setCurrent(QStringLiteral("en"));
         // A reply that names an expert of the catalogue convened the team.
@@ -641,6 +682,8 @@ private:
     std::unique_ptr<WorkspaceBody> body_;
     QPointer<RoomView> current_;
     std::map<std::string, QList<std::string>> replies_;
+    // Whole HTTP replies, taken before the texts above.
+    std::map<std::string, QList<FakeReply>> rawReplies_;
     std::map<std::string, QList<Json>> requests_;
 };
 
