@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the provider's making searched for in them (with an escape, a
     // zero-width space and a full-width letter to fold).
     (void)redactSecret(text, QStringLiteral("sk-4fT9qZ2mX7vB1nL8wR3cY6hJ0dK5a"));
-    (void)redactSecret(QStringLiteral("key sk-4fT9\u200BqZ2m%58 7v\uFF22 1n"), text);
+    (void)redactSecret(QStringLiteral("key sk-4fT9\u200BqZ2m%58 7v\uFF22 1n+\uFE0F=\u3164|~^<$\u2212"), text);
+    (void)showsNothing(text);
     (void)dashScopeModelsUrl(text);
     try {
         const DoctorProposal proposal = ModelDoctor::parse(text);
