@@ -23,10 +23,11 @@ constexpr std::array<const char*, 3> kSeverities{"info", "warning", "error"};
 // Why a reply cannot be used; shown after the room's "Reason: ".
 constexpr Text kNoJson{"The model did not return JSON", "El modelo no devolvió JSON"};
 constexpr Text kJsonNotAnObject{"The model returned JSON that is not an object",
-                            "El modelo devolvió un JSON que no es un objeto"};
+                                "El modelo devolvió un JSON que no es un objeto"};
 constexpr Text kNoBlueprintNodes{"The model did not return nodes", "El modelo no devolvió nodos"};
 constexpr Text kNoValidNodes{"The model returned no valid nodes", "El modelo no devolvió ningún nodo válido"};
-constexpr Text kNoMockupNodes{"The model did not return mockup nodes", "El modelo no devolvió nodos de mockup"};
+constexpr Text kNoMockupNodes{"The model did not return mockup nodes",
+                              "El modelo no devolvió nodos de mockup"};
 constexpr Text kNoValidMockupNodes{"The model returned no valid mockup nodes",
                                    "El modelo no devolvió ningún nodo de mockup válido"};
 
@@ -153,12 +154,10 @@ Json RoomEngine::_jsonObject(const QString& reply) {
     }
     const qsizetype first = body.indexOf(QLatin1Char('{'));
     const qsizetype last = body.lastIndexOf(QLatin1Char('}'));
-    if (first < 0 || last < 0 || first >= last)
-        throw Worded<FormatError>(kNoJson);
+    if (first < 0 || last < 0 || first >= last) throw Worded<FormatError>(kNoJson);
     // The AI connection's reader: its depth limit keeps hostile nesting off the stack.
     Json value = parseJsonText(body.mid(first, last - first + 1).toUtf8());
-    if (!value.is_object())
-        throw Worded<FormatError>(kJsonNotAnObject);
+    if (!value.is_object()) throw Worded<FormatError>(kJsonNotAnObject);
     return value;
 }
 
@@ -271,8 +270,7 @@ RoomBlueprint RoomEngine::parseBlueprint(const QString& reply) {
     const QString summary = textMember(root, "summary").value_or(QString());
 
     const Json* nodesIn = read::find(root, "nodes");
-    if (!nodesIn || !nodesIn->is_array() || nodesIn->empty())
-        throw Worded<FormatError>(kNoBlueprintNodes);
+    if (!nodesIn || !nodesIn->is_array() || nodesIn->empty()) throw Worded<FormatError>(kNoBlueprintNodes);
 
     QSet<QString> accepted;
     QList<QString> order;
@@ -615,8 +613,7 @@ RoomMockup RoomEngine::parseMockup(const QString& reply) {
     const Json root = _jsonObject(reply);
     QString name = trimmedOrEmpty(root, "name");
     const Json* nodes = read::find(root, "nodes");
-    if (!nodes || !nodes->is_array() || nodes->empty())
-        throw Worded<FormatError>(kNoMockupNodes);
+    if (!nodes || !nodes->is_array() || nodes->empty()) throw Worded<FormatError>(kNoMockupNodes);
     QSet<QString> used;
     Json children = Json::array();
     quint64 index = 0;

@@ -7,7 +7,8 @@
 
 namespace vx::app {
 
-inline constexpr Text kCoreNotOpen{"The core library is not open", "La biblioteca del núcleo no está abierta"};
+inline constexpr Text kCoreNotOpen{"The core library is not open",
+                                   "La biblioteca del núcleo no está abierta"};
 
 [[noreturn]] inline void refuseWithoutCore() {
     throw Worded<StateError>(kCoreNotOpen);

@@ -79,8 +79,7 @@ void AiClient::complete(const QString& system, const QString& user, int maxToken
 void AiClient::completeChat(const QString& system, const QList<AiMessage>& messages, int maxTokens, bool json,
                             AiTextDone done) {
     const AiSettings settings = *settings_;
-    if (!settings.isConfigured())
-        return failLater(std::move(done), raised(AiException(kNotConnected)));
+    if (!settings.isConfigured()) return failLater(std::move(done), raised(AiException(kNotConnected)));
     try {
         checkedProviderUrl(baseUrl(settings));
     } catch (const AiException&) {
@@ -121,24 +120,24 @@ void AiClient::send(const AiSettings& settings, const QString& system, const QLi
     const QString url =
         base + (anthropic ? QStringLiteral("/messages") : QStringLiteral("/chat/completions"));
     QPointer<AiClient> self(this);
-    http_->post(
-        url, anthropic ? anthropicHeaders(key) : bearer(key), body, key,
-        [self, anthropic, model, done = std::move(done)](const AiOutcome<Json>& reply) {
-            if (!reply.ok()) return done(AiOutcome<QString>::failure(reply.error()));
-            const Json& object = reply.value();
-            const std::optional<QString> text =
-                anthropic ? anthropicReplyText(object) : openAiReplyText(object);
-            if (!text) {
-                return done(AiOutcome<QString>::failure(raised(AiException(kUnexpected))));
-            }
-            std::optional<AiUsage> usage = anthropic ? parseAnthropicUsage(object) : parseOpenAiUsage(object);
-            if (usage && self && self->onUsage_) {
-                usage->model = model;
-                usage->time = QDateTime::currentDateTime();
-                self->onUsage_(*usage);
-            }
-            done(AiOutcome<QString>::success(*text));
-        });
+    http_->post(url, anthropic ? anthropicHeaders(key) : bearer(key), body, key,
+                [self, anthropic, model, done = std::move(done)](const AiOutcome<Json>& reply) {
+                    if (!reply.ok()) return done(AiOutcome<QString>::failure(reply.error()));
+                    const Json& object = reply.value();
+                    const std::optional<QString> text =
+                        anthropic ? anthropicReplyText(object) : openAiReplyText(object);
+                    if (!text) {
+                        return done(AiOutcome<QString>::failure(raised(AiException(kUnexpected))));
+                    }
+                    std::optional<AiUsage> usage =
+                        anthropic ? parseAnthropicUsage(object) : parseOpenAiUsage(object);
+                    if (usage && self && self->onUsage_) {
+                        usage->model = model;
+                        usage->time = QDateTime::currentDateTime();
+                        self->onUsage_(*usage);
+                    }
+                    done(AiOutcome<QString>::success(*text));
+                });
 }
 
 void AiClient::listModels(AiModelsDone done) {
@@ -170,34 +169,31 @@ void AiClient::listModels(AiModelsDone done) {
     }
 
     QPointer<AiClient> self(this);
-    listDashScope(settings,
-                  [self, base, key, readList, done = std::move(done)](AiOutcome<QList<AiModelInfo>> pages) {
-                      const auto error = pages.ok() ? std::nullopt : aiFailure(pages);
-                      // A refused key is the answer; another list would be refused too.
-                      if (!error || error->message().contains(QLatin1String("(401)")) ||
-                          error->message().contains(QLatin1String("(403)")) || !self)
-                          return done(std::move(pages));
-                      // Some DashScope hosts only offer the compatible list.
-                      const LocalizedText first = error->words();
-                      self->http_->get(base + QStringLiteral("/models"), bearer(key), key,
-                                       readList([first, done](AiOutcome<QList<AiModelInfo>> fallback) {
-                                           LocalizedText second;
-                                           if (fallback.ok()) {
-                                               if (!fallback.value().isEmpty())
-                                                   return done(std::move(fallback));
-                                               second = LocalizedText::of(kEmptyList);
-                                           } else if (const auto error = aiFailure(fallback)) {
-                                               second = error->words();
-                                           } else {
-                                               return done(std::move(fallback));
-                                           }
-                                           const QString between = QStringLiteral(" · ");
-                                           done(AiOutcome<QList<AiModelInfo>>::failure(
-                                               raised(AiException(LocalizedText{
-                                                   first.en + between + second.en,
-                                                   first.es + between + second.es}))));
-                                       }));
-                  });
+    listDashScope(
+        settings, [self, base, key, readList, done = std::move(done)](AiOutcome<QList<AiModelInfo>> pages) {
+            const auto error = pages.ok() ? std::nullopt : aiFailure(pages);
+            // A refused key is the answer; another list would be refused too.
+            if (!error || error->message().contains(QLatin1String("(401)")) ||
+                error->message().contains(QLatin1String("(403)")) || !self)
+                return done(std::move(pages));
+            // Some DashScope hosts only offer the compatible list.
+            const LocalizedText first = error->words();
+            self->http_->get(base + QStringLiteral("/models"), bearer(key), key,
+                             readList([first, done](AiOutcome<QList<AiModelInfo>> fallback) {
+                                 LocalizedText second;
+                                 if (fallback.ok()) {
+                                     if (!fallback.value().isEmpty()) return done(std::move(fallback));
+                                     second = LocalizedText::of(kEmptyList);
+                                 } else if (const auto error = aiFailure(fallback)) {
+                                     second = error->words();
+                                 } else {
+                                     return done(std::move(fallback));
+                                 }
+                                 const QString between = QStringLiteral(" · ");
+                                 done(AiOutcome<QList<AiModelInfo>>::failure(raised(AiException(LocalizedText{
+                                     first.en + between + second.en, first.es + between + second.es}))));
+                             }));
+        });
 }
 
 void AiClient::listDashScope(const AiSettings& settings, AiModelsDone done) {

@@ -29,7 +29,7 @@ constexpr Text kInterim{"The provider sent an interim response (%1), which is no
                         "El proveedor envió una respuesta provisional (%1), que no se admite"};
 constexpr Text kHttpsOnly{"The base URL must use https", "La URL base debe usar https"};
 constexpr Text kReplyNotAnObject{"The provider's reply is not a JSON object",
-                            "La respuesta del proveedor no es un objeto JSON"};
+                                 "La respuesta del proveedor no es un objeto JSON"};
 
 // A reply past this is read on a worker, so that the event loop goes on while
 // it is parsed: one of 16 MiB takes about a second.
@@ -115,8 +115,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     }
 
     void start(bool isPost) {
-        connectLimit =
-            limit(LocalizedText::followedBy(kNoConnection, LocalizedText::of(kConnectTimedOut)));
+        connectLimit = limit(LocalizedText::followedBy(kNoConnection, LocalizedText::of(kConnectTimedOut)));
         headLimit = limit(LocalizedText::of(kNoTime));
         bodyPause = limit(LocalizedText::of(kNoTime));
         bodyLimit = limit(LocalizedText::of(kNoTime));

@@ -217,15 +217,15 @@ bool isDefaultIgnorable(char32_t ch) {
         char32_t last;
     };
     static constexpr Range kIgnorable[] = {
-        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},
-        {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},
-        {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
-        {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
-        {0xE0000, 0xE0FFF},
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
     };
     if (ch < kIgnorable[0].first) return false;
-    const auto* after = std::upper_bound(std::begin(kIgnorable), std::end(kIgnorable), ch,
-                                         [](char32_t value, const Range& range) { return value < range.first; });
+    const auto* after =
+        std::upper_bound(std::begin(kIgnorable), std::end(kIgnorable), ch,
+                         [](char32_t value, const Range& range) { return value < range.first; });
     return after != std::begin(kIgnorable) && ch <= (after - 1)->last;
 }
 

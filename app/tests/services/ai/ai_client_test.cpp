@@ -194,8 +194,9 @@ TEST_F(AiClientTest, TransportFailures) {
     const auto refused = complete();
     EXPECT_TRUE(failureOf(refused).startsWith(QStringLiteral("No connection to the provider: ")));
     // The toolkit's words for the socket's failure follow in either language.
-    EXPECT_EQ(spanishFailureOf(refused), QStringLiteral("Sin conexión con el proveedor: ") +
-                                             failureOf(refused).mid(int(qstrlen("No connection to the provider: "))));
+    EXPECT_EQ(spanishFailureOf(refused),
+              QStringLiteral("Sin conexión con el proveedor: ") +
+                  failureOf(refused).mid(int(qstrlen("No connection to the provider: "))));
 
     settings.baseUrl = provider.url(QStringLiteral("/v1"));
     client.setTimeouts({.connectMs = 1000, .postMs = 1000, .getMs = 1000});
@@ -212,7 +213,8 @@ TEST_F(AiClientTest, TransportFailures) {
     provider.script({FakeReply::json(QByteArray(kMaxReplyBytes + 1, ' '))});
     const auto large = complete();
     EXPECT_EQ(failureOf(large), QStringLiteral("The provider returned a response that is too large"));
-    EXPECT_EQ(spanishFailureOf(large), QStringLiteral("El proveedor devolvió una respuesta demasiado grande"));
+    EXPECT_EQ(spanishFailureOf(large),
+              QStringLiteral("El proveedor devolvió una respuesta demasiado grande"));
     EXPECT_TRUE(usages.isEmpty());
 }
 

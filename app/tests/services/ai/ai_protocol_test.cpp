@@ -200,12 +200,14 @@ TEST(AiReplies, TextAndErrors) {
     const Case cases[] = {
         {401, R"({"error":{"message":"bad key"}})", "Invalid API key (401): bad key",
          "Clave de API no válida (401): bad key"},
-        {402, R"({"message":"pay"})", "No credit available (402): pay", "No hay crédito disponible (402): pay"},
+        {402, R"({"message":"pay"})", "No credit available (402): pay",
+         "No hay crédito disponible (402): pay"},
         {403, R"({"message":""})", "Access denied (403)", "Acceso denegado (403)"},
         {404, R"({"error":"plain","message":"m"})", "Model or endpoint not found (404): m",
          "No se encontró el modelo o el endpoint (404): m"},
         {429, "not json", "Rate limit reached (429)", "Se alcanzó el límite de solicitudes (429)"},
-        {500, R"({"error":{"message":"m"}})", "The provider responded 500: m", "El proveedor respondió 500: m"},
+        {500, R"({"error":{"message":"m"}})", "The provider responded 500: m",
+         "El proveedor respondió 500: m"},
         {503, R"([{"message":"m"}])", "The provider responded 503", "El proveedor respondió 503"},
         {500, R"({"error":{"message":"%1 %2"}})", "The provider responded 500: %1 %2",
          "El proveedor respondió 500: %1 %2"},
@@ -387,7 +389,8 @@ TEST(AiReplies, CopiesOfTheKeySplitBySymbolsOrInvisibleMarksAreHidden) {
          QStringLiteral("bad key •••.")},
         {"equals signs", QStringLiteral("k=") + spread(QStringLiteral("=")) + QStringLiteral("&x=1"),
          QStringLiteral("k=•••&x=1")},
-        {"bars", QStringLiteral("|") + spread(QStringLiteral("|")) + QStringLiteral("|"), QStringLiteral("|•••|")},
+        {"bars", QStringLiteral("|") + spread(QStringLiteral("|")) + QStringLiteral("|"),
+         QStringLiteral("|•••|")},
         {"tildes", spread(QStringLiteral("~")), QStringLiteral("•••")},
         {"carets", spread(QStringLiteral("^")) + QStringLiteral(" ^_^"), QStringLiteral("••• ^_^")},
         {"less-than signs", QStringLiteral("<") + spread(QStringLiteral("<")) + QStringLiteral(">"),
@@ -395,10 +398,12 @@ TEST(AiReplies, CopiesOfTheKeySplitBySymbolsOrInvisibleMarksAreHidden) {
         {"dollar signs", QStringLiteral("$ ") + spread(QStringLiteral("$")) + QStringLiteral(" $"),
          QStringLiteral("$ ••• $")},
         {"minus signs", spread(QStringLiteral("\u2212")), QStringLiteral("•••")},
-        {"symbols mixed", QStringLiteral("key: ") + key.left(6) + QStringLiteral("+=|~") + key.mid(6, 6) +
-                              QStringLiteral("^<$\u2212") + key.mid(12) + QStringLiteral(" (retry)"),
+        {"symbols mixed",
+         QStringLiteral("key: ") + key.left(6) + QStringLiteral("+=|~") + key.mid(6, 6) +
+             QStringLiteral("^<$\u2212") + key.mid(12) + QStringLiteral(" (retry)"),
          QStringLiteral("key: ••• (retry)")},
-        {"variation selectors", spread(QStringLiteral("\uFE0F")) + QStringLiteral(" ok"), QStringLiteral("••• ok")},
+        {"variation selectors", spread(QStringLiteral("\uFE0F")) + QStringLiteral(" ok"),
+         QStringLiteral("••• ok")},
         {"supplementary variation selectors", spread(QStringLiteral("\U000E0100")), QStringLiteral("•••")},
         {"Mongolian variation selectors", spread(QStringLiteral("\u180B")), QStringLiteral("•••")},
         {"the combining grapheme joiner", QStringLiteral("bad ") + spread(QStringLiteral("\u034F")),
@@ -409,14 +414,17 @@ TEST(AiReplies, CopiesOfTheKeySplitBySymbolsOrInvisibleMarksAreHidden) {
         {"Khmer inherent vowels", spread(QStringLiteral("\u17B4")), QStringLiteral("•••")},
         {"combining marks", spread(QStringLiteral("\u0301")), QStringLiteral("•••")},
         {"what shows nothing and symbols mixed",
-         QStringLiteral("key %73\uFE0F%6B\u034F+4\u3164f=T|9~q^Z<2$m\u2212X7 ok"), QStringLiteral("key ••• ok")},
+         QStringLiteral("key %73\uFE0F%6B\u034F+4\u3164f=T|9~q^Z<2$m\u2212X7 ok"),
+         QStringLiteral("key ••• ok")},
         {"the words around it kept byte for byte",
-         QStringLiteral("a+b=c |\uFE0F ") + spread(QStringLiteral("+")) + QStringLiteral("\uFE0F\u034F $5 ~^<"),
+         QStringLiteral("a+b=c |\uFE0F ") + spread(QStringLiteral("+")) +
+             QStringLiteral("\uFE0F\u034F $5 ~^<"),
          QStringLiteral("a+b=c |\uFE0F •••\uFE0F\u034F $5 ~^<")},
         {"seven characters between symbols are not a copy", QStringLiteral("was 9+q=Z|2~m^X<7$ here"),
          QStringLiteral("was 9+q=Z|2~m^X<7$ here")},
         {"seven characters between variation selectors are not a copy",
-         QStringLiteral("was 9\uFE0Fq\u034FZ2\u3164mX7 here"), QStringLiteral("was 9\uFE0Fq\u034FZ2\u3164mX7 here")},
+         QStringLiteral("was 9\uFE0Fq\u034FZ2\u3164mX7 here"),
+         QStringLiteral("was 9\uFE0Fq\u034FZ2\u3164mX7 here")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,16 +440,16 @@ TEST(AiReplies, WhatShowsNothing) {
         bool ignorable;
     };
     const Point points[] = {
-        {U'a', false},     {0x00AC, false},   {0x00AD, true},    {0x00AE, false},   {0x034F, true},
-        {0x0600, false},   {0x061C, true},    {0x115F, true},    {0x1160, true},    {0x1161, false},
-        {0x17B4, true},    {0x17B5, true},    {0x17B6, false},   {0x180B, true},    {0x180F, true},
-        {0x1810, false},   {0x200A, false},   {0x200B, true},    {0x200F, true},    {0x2010, false},
-        {0x202A, true},    {0x202E, true},    {0x202F, false},   {0x2060, true},    {0x2065, true},
-        {0x206F, true},    {0x2070, false},   {0x3164, true},    {0xFE00, true},    {0xFE0F, true},
-        {0xFE10, false},   {0xFEFF, true},    {0xFFA0, true},    {0xFFF0, true},    {0xFFF8, true},
-        {0xFFF9, false},   {0x110BD, false},  {0x1BCA0, true},   {0x1BCA3, true},   {0x1BCA4, false},
-        {0x1D173, true},   {0x1D17A, true},   {0x1D17B, false},  {0xE0000, true},   {0xE0001, true},
-        {0xE007F, true},   {0xE0100, true},   {0xE01EF, true},   {0xE0FFF, true},   {0xE1000, false},
+        {U'a', false},   {0x00AC, false},  {0x00AD, true},   {0x00AE, false}, {0x034F, true},
+        {0x0600, false}, {0x061C, true},   {0x115F, true},   {0x1160, true},  {0x1161, false},
+        {0x17B4, true},  {0x17B5, true},   {0x17B6, false},  {0x180B, true},  {0x180F, true},
+        {0x1810, false}, {0x200A, false},  {0x200B, true},   {0x200F, true},  {0x2010, false},
+        {0x202A, true},  {0x202E, true},   {0x202F, false},  {0x2060, true},  {0x2065, true},
+        {0x206F, true},  {0x2070, false},  {0x3164, true},   {0xFE00, true},  {0xFE0F, true},
+        {0xFE10, false}, {0xFEFF, true},   {0xFFA0, true},   {0xFFF0, true},  {0xFFF8, true},
+        {0xFFF9, false}, {0x110BD, false}, {0x1BCA0, true},  {0x1BCA3, true}, {0x1BCA4, false},
+        {0x1D173, true}, {0x1D17A, true},  {0x1D17B, false}, {0xE0000, true}, {0xE0001, true},
+        {0xE007F, true}, {0xE0100, true},  {0xE01EF, true},  {0xE0FFF, true}, {0xE1000, false},
     };
     for (const Point& p : points)
         EXPECT_EQ(isDefaultIgnorable(p.ch), p.ignorable) << std::hex << std::uint32_t(p.ch);

@@ -230,7 +230,8 @@ private slots:
         view_->_send();
         QTRY_VERIFY(!chat()->busy());
         QCoreApplication::processEvents();
-        QCOMPARE(bubbles(), (QStringList{chatText("user: Plan the login"), chatText("agent: \u200B.\u200B")}));
+        QCOMPARE(bubbles(),
+                 (QStringList{chatText("user: Plan the login"), chatText("agent: \u200B.\u200B")}));
     }
 
     void aFailedCallLeavesTheUsagePrepared() {
