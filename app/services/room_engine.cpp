@@ -20,7 +20,7 @@ constexpr std::array<const char*, 11> kVisualKinds{
     "screen", "frame", "panel", "text", "button", "input", "image", "icon", "divider", "checkbox", "link"};
 constexpr std::array<const char*, 3> kSeverities{"info", "warning", "error"};
 
-// Why a reply cannot be used; shown after the room's "Reason: ".
+// Why a reply cannot be used, as the user reads it.
 constexpr Text kNoJson{"The model did not return JSON", "El modelo no devolvió JSON"};
 constexpr Text kJsonNotAnObject{"The model returned JSON that is not an object",
                                 "El modelo devolvió un JSON que no es un objeto"};

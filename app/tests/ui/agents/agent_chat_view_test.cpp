@@ -244,7 +244,9 @@ private slots:
         QTRY_VERIFY(!chat()->busy());
         QCOMPARE(chat()->entries().size(), 2);
         QVERIFY(chat()->entries()[1].kind == ChatEntry::Kind::error);
-        QVERIFY(!chat()->entries()[1].text.en.isEmpty());
+        // The app's words in the language in force, the provider's as it gave them.
+        QCOMPARE(chat()->entries()[1].text.en, chatText("The provider responded 500: boom"));
+        QCOMPARE(chat()->entries()[1].text.es, chatText("El proveedor respondió 500: boom"));
         QCOMPARE(lastUsageStatus(), chatText("prepared"));
     }
 
