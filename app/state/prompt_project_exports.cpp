@@ -49,7 +49,7 @@ const QString kPlanFile = QStringLiteral("promptproject/plan.vermilux.json");
 // The open design's working document as the project package export builds
 // it, under its package id, and the package's check with the design's own
 // review; raises what the build, the assets or the core raise.
-struct CheckedPackage {
+struct CheckedPackage {  // NOLINT(bugprone-exception-escape)
     QString packageId;
     VppBuild build;
     VppValidationReport report;

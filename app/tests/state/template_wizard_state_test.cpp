@@ -512,7 +512,7 @@ TEST_F(TemplateWizardStateTest, ARequirementLinkedToAShippedPrefabFollowsItsMock
         TemplateLibrary::readCatalog(shippedBytes("project_templates/catalog.json"));
     ASSERT_GE(templates.size(), 3);
     const QList<PrefabMockup> shipped = StudioData::parseMockups(shippedBytes("mockups/catalog.json"));
-    prefabSource = [shipped] { return shipped; };
+    prefabSource = [] { return StudioData::parseMockups(shippedBytes("mockups/catalog.json")); };
     const std::string prefix = "mockup:";
     for (const ProjectTemplate& t : templates) {
         SCOPED_TRACE(t.id.toStdString());
