@@ -45,6 +45,41 @@ const Text kCouldNotWrite{"Could not write %1: %2", "No se pudo escribir %1: %2"
 
 const QString kExportFolder = QStringLiteral("promptproject/");
 const QString kPlanFile = QStringLiteral("promptproject/plan.vermilux.json");
+
+// The open design's working document as the project package export builds
+// it, under its package id, and the package's check with the design's own
+// review; raises what the build, the assets or the core raise.
+struct CheckedPackage {  // NOLINT(bugprone-exception-escape)
+    QString packageId;
+    VppBuild build;
+    VppValidationReport report;
+};
+
+CheckedPackage checkedPackage(PromptProjectViewState& screen) {
+    const PromptProject& promptProject = *screen.promptProject();
+    const Json document = screen.editor()->snapshot();
+    const Json identity = vpp::mapMember(document, "identity");
+    const QString givenName = vpp::orEmpty(identity, "name");
+    const QString name = givenName.trimmed().isEmpty() ? promptProject.name : givenName;
+    CheckedPackage out;
+    // A package id folds as the artefact ids do (case only).
+    out.packageId =
+        slugOf(name, {.fold = SlugFold::caseOnly, .whenEmpty = QStringLiteral("proyecto-vermilux")});
+
+    VppBuildOptions options;
+    options.schemaFiles = screen._schemaFiles();
+    options.description = vpp::orEmpty(identity, "description");
+    // A document that says nothing of itself carries its project's words.
+    if (options.description.isEmpty())
+        options.description = screen.core()->getProject(promptProject.projectId).project.description;
+    options.includeProjectDocument = true;
+    options.mockupDocuments = screen._mockupDocumentsFor(document);
+    out.build =
+        Vpp::build(document, out.packageId, name, PromptProjectViewState::_profileOf(document), options);
+    out.report =
+        Vpp::validate(out.build.files, screen.assetLoader(), VppProjectIo::coreDocumentCheck(*screen.core()));
+    return out;
+}
 }  // namespace
 
 VppAssetLoader PromptProjectViewState::assetLoader() const {
@@ -112,37 +147,22 @@ void PromptProjectViewState::_exportVpp() {
     QPointer<PromptProjectViewState> self(this);
     if (!startExport(id)) return;
     try {
-        const Json document = editor_->snapshot();
-        const Json identity = vpp::mapMember(document, "identity");
-        const QString givenName = vpp::orEmpty(identity, "name");
-        const QString name = givenName.trimmed().isEmpty() ? promptProject_->name : givenName;
-        // A package id folds as the artefact ids do (case only).
-        const QString packageId =
-            slugOf(name, {.fold = SlugFold::caseOnly, .whenEmpty = QStringLiteral("proyecto-vermilux")});
-
-        VppBuildOptions options;
-        options.schemaFiles = _schemaFiles();
-        options.description = vpp::orEmpty(identity, "description");
-        // A document that says nothing of itself carries its project's words.
-        if (options.description.isEmpty())
-            options.description = core()->getProject(promptProject_->projectId).project.description;
-        options.includeProjectDocument = true;
-        options.mockupDocuments = _mockupDocumentsFor(document);
-        const VppBuild build = Vpp::build(document, packageId, name, _profileOf(document), options);
-        const VppValidationReport report =
-            Vpp::validate(build.files, assetLoader(), VppProjectIo::coreDocumentCheck(*core()));
-        const QList<VppFinding> errors = report.errors();
+        const CheckedPackage package = checkedPackage(*this);
+        const QList<VppFinding> errors = package.report.errors();
         if (!errors.isEmpty()) {
             setError(LocalizedText::filled(kPackageErrors, errors.first().code));
+            packageRefusal_ = errorText_;
         } else {
-            const std::optional<QString> path = _askPackagePath(packageId + QStringLiteral(".vpp"));
+            const std::optional<QString> path = _askPackagePath(package.packageId + QStringLiteral(".vpp"));
             if (!self) return;
             if (path && promptProject_ && promptProject_->id == id) {
-                if (const std::optional<LocalizedText> failure = _writePackage(*path, build.files)) {
+                const vpp::PackageMap& files = package.build.files;
+                if (const std::optional<LocalizedText> failure = _writePackage(*path, files)) {
                     setError(*failure);
                 } else {
-                    emit notice(LocalizedText::filled(kPackageExported, QString::number(build.files.size()),
-                                                      QString::number(report.warnings().size()), *path));
+                    emit notice(LocalizedText::filled(kPackageExported, QString::number(files.size()),
+                                                      QString::number(package.report.warnings().size()),
+                                                      *path));
                 }
             }
         }
@@ -151,6 +171,20 @@ void PromptProjectViewState::_exportVpp() {
     }
     busy_ = false;
     rebuild();
+}
+
+void PromptProjectViewState::dropSettledRefusal() {
+    // Only the refusal is the document's to settle; any other failure stays
+    // until its own action runs again.
+    if (!errorText_ || errorText_ != packageRefusal_ || !promptProject_ || !editor_) return;
+    try {
+        if (!checkedPackage(*this).report.errors().isEmpty()) return;
+    } catch (const std::exception&) {
+        // Unchecked, the refusal stands.
+        return;
+    }
+    errorText_.reset();
+    packageRefusal_.reset();
 }
 
 QString PromptProjectViewState::_projectFolder() const {

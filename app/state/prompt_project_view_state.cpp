@@ -348,6 +348,7 @@ void PromptProjectViewState::_refreshFromStorage() {
     ++replacements_;
     _invalidateAssistant();
     evaluateInto();
+    dropSettledRefusal();
 }
 
 bool PromptProjectViewState::_save() {

@@ -370,6 +370,9 @@ private:
     // first; false (busy off) when the save fails or another prompt project
     // is open by then.
     bool startExport(const QString& promptProjectId);
+    // A revision stored elsewhere was merged: a package refusal still shown
+    // goes once the document's package passes its check.
+    void dropSettledRefusal();
 
     AppState* app_;
     PromptProjectDialogs* dialogs_ = nullptr;
@@ -385,6 +388,9 @@ private:
     // the report still is that one.
     std::optional<Json> evaluated_;
     std::optional<LocalizedText> errorText_;
+    // The package export's refusal as it was set, so a merge can tell the
+    // error band still shows it and not some other failure.
+    std::optional<LocalizedText> packageRefusal_;
     std::optional<LocalizedText> statusText_;
     bool busy_ = false;
     QString selectedModule_ = QStringLiteral("identity");

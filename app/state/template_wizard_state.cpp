@@ -37,19 +37,20 @@ Json withoutMetadata(Json document) {
     return document;
 }
 
-// Drops from every "links" list in `value` the mockup links whose target
-// (trimmed, after the first colon) is in `gone`.
-void dropMockupLinks(Json& value, const QSet<QString>& gone) {
+// In every "links" list in `value`, a mockup link whose target (trimmed,
+// after the first colon) is in `moved` names the mockup made for it instead,
+// and one whose target is in `gone` is dropped.
+void followMockupLinks(Json& value, const QHash<QString, QString>& moved, const QSet<QString>& gone) {
     if (value.is_array()) {
         for (Json& item : value)
-            dropMockupLinks(item, gone);
+            followMockupLinks(item, moved, gone);
         return;
     }
     if (!value.is_object()) return;
     for (auto it = value.begin(); it != value.end(); ++it) {
         Json& member = it.value();
         if (it.key() != "links" || !member.is_array()) {
-            dropMockupLinks(member, gone);
+            followMockupLinks(member, moved, gone);
             continue;
         }
         Json kept = Json::array();
@@ -57,9 +58,14 @@ void dropMockupLinks(Json& value, const QSet<QString>& gone) {
             if (link.is_string()) {
                 const QString text = QString::fromStdString(link.get<std::string>());
                 const qsizetype colon = text.indexOf(QLatin1Char(':'));
-                if (colon >= 0 && text.left(colon).trimmed() == QLatin1String("mockup") &&
-                    gone.contains(text.mid(colon + 1).trimmed()))
-                    continue;
+                if (colon >= 0 && text.left(colon).trimmed() == QLatin1String("mockup")) {
+                    const QString target = text.mid(colon + 1).trimmed();
+                    if (const auto made = moved.constFind(target); made != moved.cend()) {
+                        kept.push_back("mockup:" + made->toStdString());
+                        continue;
+                    }
+                    if (gone.contains(target)) continue;
+                }
             }
             kept.push_back(std::move(link));
         }
@@ -152,14 +158,17 @@ Json TemplateWizardState::withMadeMockups(Json document) const {
         }
     }
     Json references = Json::array();
-    for (const auto& made : mockupsMade_) {
-        const Json& reference = made.second;
+    // A link that names a prefab the template lists follows it to the
+    // mockup made from it.
+    QHash<QString, QString> moved;
+    for (const auto& [prefabId, reference] : mockupsMade_) {
         references.push_back(reference);
         for (const char* key : {"mockup_id", "name"})
             gone.remove(read::textOnly(reference, key));
+        moved.insert(prefabId, read::textOnly(reference, "mockup_id"));
     }
     document["mockups"] = std::move(references);
-    if (!gone.isEmpty()) dropMockupLinks(document, gone);
+    if (!gone.isEmpty() || !moved.isEmpty()) followMockupLinks(document, moved, gone);
     return document;
 }
 

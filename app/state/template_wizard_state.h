@@ -107,7 +107,8 @@ signals:
 private:
     void defaultAnswers();
     // The document whose mockup references are the mockups the adoption
-    // made, one each; links to the references it dropped go with them.
+    // made, one each; links naming a prefab that was made name its mockup,
+    // and links to the references it dropped go with them.
     Json withMadeMockups(Json document) const;
     // The answers' ops on the template's document as adopted.
     Json customized() const;

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -75,9 +76,10 @@ TEST(RunMainWindow, ExitsWithZeroOnceTheMainWindowIsClosed) {
 
 // Runs this program's `test` as a child with `variable` set and expects it
 // to end normally with `exit_code` within `limit` (killed otherwise); the
-// time it took.
+// time it took. With `from_line`, the limit counts from the child's printing
+// that line on its standard output, so its own start-up is not timed.
 qint64 expect_child_ends(const char* variable, const char* test, std::chrono::milliseconds limit,
-                         int exit_code) {
+                         int exit_code, const char* from_line = nullptr) {
     QProcess child;
     QStringList environment = QProcess::systemEnvironment();
     environment << QString::fromLatin1(variable) + QStringLiteral("=1");
@@ -88,6 +90,26 @@ qint64 expect_child_ends(const char* variable, const char* test, std::chrono::mi
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
     EXPECT_TRUE(child.waitForStarted());
+    if (from_line) {
+        // The start-up has a wide limit of its own: only what follows the
+        // line is measured.
+        const QByteArray wanted = QByteArray(from_line) + '\n';
+        QElapsedTimer startup;
+        startup.start();
+        bool seen = false;
+        while (!seen && startup.elapsed() < 60'000 && child.state() != QProcess::NotRunning) {
+            while (!seen && child.canReadLine())
+                seen = child.readLine() == wanted;
+            if (!seen) child.waitForReadyRead(1000);
+        }
+        if (!seen) {
+            child.kill();
+            child.waitForFinished();
+            ADD_FAILURE() << test << " never printed " << from_line;
+            return clock.elapsed();
+        }
+        clock.restart();
+    }
     const bool ended = child.waitForFinished(int(limit.count()));
     const qint64 elapsed = clock.elapsed();
     if (!ended) {
@@ -140,15 +162,22 @@ TEST(TeardownGrace, StaysWithinTheQuitBudget) {
 
 // As its own child: a task on the shared pool that never returns does not
 // keep the process past the quit's budget, and the app's exit code stays.
+// The quit is timed from the close on, with a margin for the process's own
+// end; the budget itself is the two seconds a closed window may take.
 TEST(EndProcessWithinBudget, AStuckPoolTaskDoesNotKeepTheProcess) {
+    constexpr const char* kClosed = "vx-window-closed";
     if (qEnvironmentVariableIsSet("VX_STUCK_POOL")) {
         QThreadPool::globalInstance()->start([] { std::this_thread::sleep_for(std::chrono::minutes(5)); });
+        std::fputs(kClosed, stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
         end_process_within_budget(7);
         std::this_thread::sleep_for(std::chrono::minutes(5));
         return;
     }
+    EXPECT_EQ(kQuitBudget, std::chrono::seconds(2));
     expect_child_ends("VX_STUCK_POOL", "EndProcessWithinBudget.AStuckPoolTaskDoesNotKeepTheProcess",
-                      kQuitBudget + std::chrono::milliseconds(4000), 7);
+                      kQuitBudget + std::chrono::milliseconds(500), 7, kClosed);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
+#include "model/mockup.h"
 #include "services/vpp_package/project_io.h"
 #include "services/vpp_package/vpp.h"
 #include "services/vpp_package/vpp_fixture.h"
@@ -257,6 +258,114 @@ private slots:
         QCOMPARE(error(), QStringLiteral(
                               "El paquete VPP tiene errores y no se exportó: requirement.acceptance.missing. "
                               "Corrija el documento y reintente."));
+    }
+
+    // The refusal goes once its cause is gone: the export that next gets
+    // through, the design's own save, or a revision stored elsewhere (the
+    // core writes one when a mockup of the design is made) whose package
+    // passes. A revision that leaves the cause, or another failure, stays.
+    void theRefusalGoesWithItsCause() {
+        const Text refusal{
+            "The VPP package has errors and was not exported: requirement.acceptance.missing. Fix the "
+            "document and retry.",
+            "El paquete VPP tiene errores y no se exportó: requirement.acceptance.missing. Corrija el "
+            "documento y reintente."};
+        const Text noScreen{
+            "The VPP package has errors and was not exported: profile.missing_required. Fix the "
+            "document and retry.",
+            "El paquete VPP tiene errores y no se exportó: profile.missing_required. Corrija el "
+            "documento y reintente."};
+        const Text pending{"Apply pending pseudocode before saving or exporting.",
+                           "Aplica el pseudocódigo pendiente antes de guardar o exportar."};
+        const auto noAcceptance = [](Json& design) {
+            design["requirements"][0]["acceptance"] = Json::array();
+        };
+        const auto noMockups = [](Json& design) {
+            design["mockups"] = Json::array();
+            design["requirements"][0]["links"] = Json::array({"component:c-1"});
+        };
+        const auto accepted = [](Json& design) {
+            design["requirements"][0]["acceptance"] = Json::array({"El pedido queda guardado"});
+        };
+        // Another part of the app stores a revision; the screen merges it at
+        // its next notification.
+        const auto storedElsewhere = [this](const std::function<void(Json&)>& change) {
+            Json document = core().getPromptProject(screen_->promptProject()->id).document;
+            change(document);
+            core().savePromptProject(screen_->promptProject()->id, document,
+                                     QStringLiteral("Otra herramienta"));
+            screen_->_inputsChanged();
+        };
+        const auto refuse = [this] { screen_->_exportVpp(); };
+        struct Case {
+            const char* row;
+            std::function<void(Json&)> design;
+            std::function<void()> failure;
+            Text shown;
+            std::function<void()> then;
+            std::optional<Text> after;
+        };
+        const QList<Case> cases = {
+            {"a revision stored elsewhere adds the acceptance", noAcceptance, refuse, refusal,
+             [&] { storedElsewhere(accepted); }, std::nullopt},
+            {"a mockup made elsewhere gives the design its screen", noMockups, refuse, noScreen,
+             [this] {
+                 MockupDoc screen(QStringLiteral("Inicio"));
+                 screen.setPromptProjectId(screen_->promptProject()->id);
+                 core().createMockup(screen, projectId());
+                 screen_->_inputsChanged();
+             },
+             std::nullopt},
+            {"a revision stored elsewhere leaves the cause", noAcceptance, refuse, refusal,
+             [&] { storedElsewhere([](Json& design) { design["identity"]["vision"] = "Otra visión."; }); },
+             refusal},
+            {"the design's own save of the correction", noAcceptance, refuse, refusal,
+             [this, accepted] {
+                 screen_->_edit([&](PromptProjectEditor& e) {
+                     Json document = e.snapshot();
+                     accepted(document);
+                     e.replaceDocument(document);
+                 });
+                 QVERIFY(screen_->_save());
+             },
+             std::nullopt},
+            {"the export that next gets through", noAcceptance, refuse, refusal,
+             [this, accepted] {
+                 screen_->_edit([&](PromptProjectEditor& e) {
+                     Json document = e.snapshot();
+                     accepted(document);
+                     e.replaceDocument(document);
+                 });
+                 screen_->_exportVpp();
+             },
+             std::nullopt},
+            {"another failure, then a revision stored elsewhere",
+             {},
+             [this] {
+                 screen_->_setPendingPseudocode(QStringLiteral("p-1"), QStringLiteral("INICIO"));
+                 screen_->_exportVpp();
+             },
+             pending,
+             [&] { storedElsewhere(accepted); },
+             pending},
+        };
+        for (const char* language : {"en", "es"}) {
+            AppLocalizations::setCurrent(QString::fromLatin1(language));
+            for (const Case& c : cases) {
+                const QString row =
+                    QString::fromLatin1(language) + QStringLiteral(": ") + QString::fromUtf8(c.row);
+                openOn(QStringLiteral("Tienda"), c.design);
+                c.failure();
+                QVERIFY2(error() == AppLocalizations::of().text(c.shown),
+                         qPrintable(row + QStringLiteral(" · ") + error()));
+                c.then();
+                const QString expected = c.after ? AppLocalizations::of().text(*c.after) : QString();
+                QVERIFY2(error() == expected, qPrintable(row + QStringLiteral(" · ") + error()));
+                QVERIFY(!screen_->busy());
+            }
+        }
+        QCOMPARE(dialogs_.asked, 2);  // the exports that got through, cancelled
+        QVERIFY(QDir(out_->path()).isEmpty());
     }
 
     // Where the file cannot be written the failure is shown, no success is

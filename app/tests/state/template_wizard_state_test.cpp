@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -15,6 +17,7 @@
 #include "services/studio_data.h"
 #include "services/template_library.h"
 #include "services/vpp_package/project_io.h"
+#include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
 #include "state/prompt_project_view_state.h"
 #include "state/template_wizard_state.h"
@@ -498,6 +501,80 @@ TEST_F(TemplateWizardStateTest, EveryShippedTemplateOpensWithItsScreensAndTakesT
         const QList<PromptProjectSummary> copies = core->listPromptProjects(*imported.projectId);
         ASSERT_EQ(copies.size(), 1);
         expectOneReferencePerMockup(*core, *imported.projectId, copies[0].id);
+    }
+}
+
+// Each shipped template links a requirement to one of the prefab screens it
+// lists, valid in the template itself; the project made from it links the
+// mockup made from that prefab instead, before and after the save.
+TEST_F(TemplateWizardStateTest, ARequirementLinkedToAShippedPrefabFollowsItsMockup) {
+    const QList<ProjectTemplate> templates =
+        TemplateLibrary::readCatalog(shippedBytes("project_templates/catalog.json"));
+    ASSERT_GE(templates.size(), 3);
+    const QList<PrefabMockup> shipped = StudioData::parseMockups(shippedBytes("mockups/catalog.json"));
+    prefabSource = [] { return StudioData::parseMockups(shippedBytes("mockups/catalog.json")); };
+    const std::string prefix = "mockup:";
+    for (const ProjectTemplate& t : templates) {
+        SCOPED_TRACE(t.id.toStdString());
+        // Requirement code -> the listed prefab its link names.
+        std::map<std::string, QString> linked;
+        for (const Json& requirement : t.document.value("requirements", Json::array())) {
+            for (const Json& link : requirement.value("links", Json::array())) {
+                const std::string text = link.is_string() ? link.get<std::string>() : std::string();
+                if (!text.starts_with(prefix)) continue;
+                const QString target = QString::fromStdString(text.substr(prefix.size()));
+                if (t.mockups.contains(target)) linked[requirement.value("code", "")] = target;
+            }
+        }
+        ASSERT_FALSE(linked.empty());
+
+        // The template as it ships: its links resolve and its package passes
+        // the checks of its profile.
+        const QString profile = t.vppProfile ? *t.vppProfile : Vpp::profileForTypes(t.types);
+        const VppBuild package = Vpp::build(t.document, t.id, t.name(QStringLiteral("en")), profile);
+        const VppValidationReport report =
+            Vpp::validate(package.files, testing::shippedSchemas(), VppProjectIo::coreDocumentCheck(*core));
+        for (const VppFinding& error : report.errors())
+            ADD_FAILURE() << error.toString().toStdString();
+
+        TemplateWizardState& w = start(t);
+        ASSERT_EQ(w.stage(), TemplateWizardState::Stage::questions) << w.message().toStdString();
+        // Prefab id -> the mockup made from it (shipped prefabs have names of their own).
+        std::map<QString, std::string> made;
+        for (const MockupSummary& mockup : core->listMockups(*w.projectId())) {
+            for (const PrefabMockup& prefab : shipped)
+                if (prefab.title == mockup.name) made[prefab.id] = mockup.id.toStdString();
+        }
+        const auto expectLinksToMade = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const Json document = core->getPromptProject(*w.promptProjectId()).document;
+            for (const auto& [code, prefabId] : linked) {
+                ASSERT_TRUE(made.contains(prefabId)) << prefabId.toStdString();
+                bool found = false;
+                for (const Json& requirement : document["requirements"]) {
+                    if (requirement.value("code", "") != code) continue;
+                    found = true;
+                    const Json links = requirement.value("links", Json::array());
+                    const auto holds = [&](const std::string& link) {
+                        return std::find(links.begin(), links.end(), Json(link)) != links.end();
+                    };
+                    EXPECT_TRUE(holds(prefix + made[prefabId])) << code << " " << links.dump();
+                    EXPECT_FALSE(holds(prefix + prefabId.toStdString())) << code << " " << links.dump();
+                }
+                EXPECT_TRUE(found) << code;
+            }
+            // No link to a mockup that is not there.
+            expectOneReferencePerMockup(*core, *w.projectId(), *w.promptProjectId());
+        };
+        expectLinksToMade("adopted");
+
+        while (w.stage() == TemplateWizardState::Stage::questions)
+            w.forward();
+        w.setApproved(true);
+        w.save();
+        ASSERT_EQ(host.closed, 1) << w.message().toStdString();
+        host = TemplateWizardFakeHost{};
+        expectLinksToMade("saved");
     }
 }
 
