@@ -47,8 +47,8 @@ QString asideName(int n) {
 // The temporary a write renames to plan.md: ".plan.md.", twelve lower-case
 // hexadecimal digits, ".tmp".
 QString newTemporaryName() {
-    return QLatin1Char('.') + kPlanName + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(12) +
-           QStringLiteral(".tmp");
+    return QLatin1Char('.') + kPlanName + QLatin1Char('.') +
+           QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
 }
 
 bool isLeftoverName(const QString& name) {
@@ -57,9 +57,8 @@ bool isLeftoverName(const QString& name) {
     if (name.size() != head.size() + 12 + tail.size() || !name.startsWith(head) || !name.endsWith(tail))
         return false;
     const QStringView digits = QStringView(name).mid(head.size(), 12);
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-    });
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
 // What stands at a name in the folder, the name itself looked at.
@@ -148,7 +147,8 @@ public:
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return false;
             if (n == 0) return at == bytes.size();
-            if (at + n > bytes.size() || std::memcmp(chunk.constData(), bytes.constData() + at, std::size_t(n)))
+            if (at + n > bytes.size() ||
+                std::memcmp(chunk.constData(), bytes.constData() + at, std::size_t(n)))
                 return false;
             at += n;
         }
@@ -158,7 +158,8 @@ public:
     Moved moveNoReplace(const QString& from, const QString& to, QString& reason) const {
         const QByteArray source = QFile::encodeName(from);
         const QByteArray target = QFile::encodeName(to);
-        int result = ::renameat2(fd_.get(), source.constData(), fd_.get(), target.constData(), RENAME_NOREPLACE);
+        int result =
+            ::renameat2(fd_.get(), source.constData(), fd_.get(), target.constData(), RENAME_NOREPLACE);
         if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without the flag: a new link never replaces a name either.
             result = ::linkat(fd_.get(), source.constData(), fd_.get(), target.constData(), 0);
@@ -273,7 +274,8 @@ public:
 
     bool holds(const QString& name, const QByteArray& bytes) const {
         QFile file(at(name));
-        if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() != bytes.size()) return false;
+        if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() != bytes.size())
+            return false;
         return file.read(bytes.size() + 1) == bytes;
     }
 
@@ -322,15 +324,17 @@ public:
     }
 
     void removeLeftovers() const {
-        const QFileInfoList entries = QDir(path_).entryInfoList(
-            {QStringLiteral(".plan.md.*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+        const QFileInfoList entries = QDir(path_).entryInfoList({QStringLiteral(".plan.md.*.tmp")},
+                                                                QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : entries)
             if (isLeftoverName(entry.fileName()) && !entry.isSymLink()) QFile::remove(entry.filePath());
     }
 
 private:
     QString at(const QString& name) const { return path_ + QLatin1Char('/') + name; }
-    std::wstring native(const QString& name) const { return QDir::toNativeSeparators(at(name)).toStdWString(); }
+    std::wstring native(const QString& name) const {
+        return QDir::toNativeSeparators(at(name)).toStdWString();
+    }
 
     QString path_;
 };
@@ -385,7 +389,8 @@ std::optional<PlanFile::Write> PlanFile::write(const QString& folder, const QStr
     open.emplace(root);
     const Standing old = open->valid() ? open->look(kPlanName) : Standing{};
     if (old.kind == Standing::Kind::other)
-        throw PlanNotRegularError(LocalizedText::filled(kPlanNotRegular, QDir::toNativeSeparators(write.path)));
+        throw PlanNotRegularError(
+            LocalizedText::filled(kPlanNotRegular, QDir::toNativeSeparators(write.path)));
     const auto mine = written_.constFind(write.path);
     if (old.kind == Standing::Kind::regular && mine != written_.constEnd() && old.size == mine->size() &&
         open->holds(kPlanName, *mine))
@@ -443,7 +448,8 @@ void PlanFile::undo(const Write& write) {
             // In one step over the new file, so a failure leaves that one rather than none.
             if (dir.moveOver(QFileInfo(write.asidePath).fileName(), kPlanName)) written_.remove(write.path);
         } else if (write.ownBefore) {
-            if (!dir.put(kPlanName, *write.ownBefore, true, {})) written_.insert(write.path, *write.ownBefore);
+            if (!dir.put(kPlanName, *write.ownBefore, true, {}))
+                written_.insert(write.path, *write.ownBefore);
         } else {
             dir.remove(kPlanName);
             written_.remove(write.path);

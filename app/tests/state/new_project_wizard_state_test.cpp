@@ -25,8 +25,8 @@
 #include "services/wizard_draft.h"
 #include "state/app_state.h"
 #include "state/new_project_wizard_state.h"
-#include "wizard_state_fixture.h"
 #include "support/test_support.h"
+#include "wizard_state_fixture.h"
 
 namespace vx::app {
 namespace {

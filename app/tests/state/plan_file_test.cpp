@@ -125,8 +125,8 @@ TEST_F(PlanFileTest, AnOldPlanIsMovedAsideAndTheUndoPutsItBack) {
         {"a small file", [](const QString& f) { makeFile(f + S("/plan.md"), "mine\n"); }, "plan.md.bak"},
         {"a 4 MiB file", [](const QString& f) { makeFile(f + S("/plan.md"), "mine", kFourMiB); },
          "plan.md.bak"},
-        {"a file just past 4 MiB", [](const QString& f) { makeFile(f + S("/plan.md"), "mine", kFourMiB + 1); },
-         "plan.md.bak"},
+        {"a file just past 4 MiB",
+         [](const QString& f) { makeFile(f + S("/plan.md"), "mine", kFourMiB + 1); }, "plan.md.bak"},
         {"a 3 GiB file", [](const QString& f) { makeFile(f + S("/plan.md"), "mine", kLarge); },
          "plan.md.bak"},
         {"a small file beside taken names",
@@ -266,13 +266,15 @@ TEST_F(PlanFileTest, ItsOwnPlanSavedFiveTimesLeavesOneFile) {
             EXPECT_TRUE(last->asidePath.isEmpty());
         }
         EXPECT_EQ(asked, 0);
-        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList{S("plan.md")});
+        EXPECT_EQ(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{S("plan.md")});
         EXPECT_EQ(bytesOf(folder + S("/plan.md")), QByteArray(c.size, '5'));
 
         plans.undo(*last);
-        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList{S("plan.md")});
+        EXPECT_EQ(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{S("plan.md")});
         EXPECT_EQ(bytesOf(folder + S("/plan.md")), QByteArray(c.size, '4'));
         // What came back is still its own.
         ASSERT_TRUE(plans.write(folder, S("again"), yes));
@@ -398,9 +400,9 @@ TEST_F(PlanFileTest, TheUndoOverASwappedInLinkWritesNothingOutside) {
             if (c.back) {
                 EXPECT_EQ(bytesOf(plan), QByteArray(c.back));
             }
-            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                             QDir::NoDotAndDotDot),
-                      QStringList{S("plan.md")});
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                QStringList{S("plan.md")});
         }
     }
 }

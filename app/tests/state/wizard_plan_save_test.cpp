@@ -87,10 +87,12 @@ TEST_F(WizardPlanSaveTest, AForeignPlanIsMovedAsideAndTheNoticeSaysWhere) {
             }
             EXPECT_EQ(host.asked, QStringList{folder + U("/plan.md")});
             EXPECT_EQ(QFileInfo(folder + U("/plan.md.bak")).size(), c.size < 0 ? 6 : c.size);
-            EXPECT_EQ(headOf(folder + U("/plan.md.bak")), QByteArray("theirs").leftJustified(c.size < 0 ? 6 : 64, '\0'));
+            EXPECT_EQ(headOf(folder + U("/plan.md.bak")),
+                      QByteArray("theirs").leftJustified(c.size < 0 ? 6 : 64, '\0'));
             const Worded words[] = {
                 {"en", (c.finish ? U("Plan delivered at ") : U("plan.md saved at ")) + folder +
-                           U("/plan.md. The plan.md that was there was moved to ") + folder + U("/plan.md.bak.")},
+                           U("/plan.md. The plan.md that was there was moved to ") + folder +
+                           U("/plan.md.bak.")},
                 {"es", (c.finish ? U("Plan entregado en ") : U("plan.md guardado en ")) + folder +
                            U("/plan.md. El plan.md que había se movió a ") + folder + U("/plan.md.bak.")},
             };
@@ -101,9 +103,9 @@ TEST_F(WizardPlanSaveTest, AForeignPlanIsMovedAsideAndTheNoticeSaysWhere) {
             // Its own plan next: replaced in place, no question, no note.
             ASSERT_TRUE(w._savePlan());
             EXPECT_EQ(host.asked.size(), 1);
-            EXPECT_EQ(host.messages.last(), (language == std::string("en") ? U("plan.md saved at ")
-                                                                           : U("plan.md guardado en ")) +
-                                                folder + U("/plan.md"));
+            EXPECT_EQ(host.messages.last(),
+                      (language == std::string("en") ? U("plan.md saved at ") : U("plan.md guardado en ")) +
+                          folder + U("/plan.md"));
             EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       (QStringList{U("plan.md"), U("plan.md.bak")}));
         }
@@ -143,7 +145,8 @@ TEST_F(WizardPlanSaveTest, SaveFailuresReadInTheLanguageInForce) {
          [&](NewProjectWizardState& w) {
              const QString folder = folderWithForeignPlan(U("full") + QString::number(++n), -1);
              for (int i = 1; i <= PlanFile::kAsideNames; ++i)
-                 writeFile(folder + U("/plan.md.bak") + (i == 1 ? QString() : U("-") + QString::number(i)), "o");
+                 writeFile(folder + U("/plan.md.bak") + (i == 1 ? QString() : U("-") + QString::number(i)),
+                           "o");
              w._folderCtrl.setText(folder);
              return folder + U("/plan.md");
          },
@@ -192,7 +195,10 @@ TEST_F(WizardPlanSaveTest, SaveFailuresReadInTheLanguageInForce) {
             host.whileAsked = nullptr;
             EXPECT_FALSE(saved);
             EXPECT_FALSE(w._planSaved);
-            ASSERT_TRUE(w._error);
+            if (!w._error) {
+                ADD_FAILURE() << "no error line";
+                continue;
+            }
             EXPECT_EQ(w._error->en, U(c.en) + named);
             EXPECT_EQ(w._error->es, U(c.es) + named);
             EXPECT_EQ(w._error->in(AppLocalizations::of()),
@@ -214,7 +220,8 @@ TEST_F(WizardPlanSaveTest, ASaveErrorGoesWithTheNextSuccessfulSave) {
         w._folderCtrl.setText(blocked + U("/sub"));
         ASSERT_FALSE(w._savePlan());
         ASSERT_TRUE(w._error);
-        const Worded opening[] = {{"en", U("Could not save plan.md: ")}, {"es", U("No se pudo guardar plan.md: ")}};
+        const Worded opening[] = {{"en", U("Could not save plan.md: ")},
+                                  {"es", U("No se pudo guardar plan.md: ")}};
         EXPECT_TRUE(w._error->in(AppLocalizations::of())
                         .startsWith((language == std::string("en") ? opening[0] : opening[1]).expected));
 
