@@ -148,7 +148,7 @@ public:
             if (n < 0) return false;
             if (n == 0) return at == bytes.size();
             if (at + n > bytes.size() ||
-                std::memcmp(chunk.constData(), bytes.constData() + at, std::size_t(n)))
+                std::memcmp(chunk.constData(), bytes.constData() + at, std::size_t(n)) != 0)
                 return false;
             at += n;
         }

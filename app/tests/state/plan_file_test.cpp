@@ -52,7 +52,7 @@ std::string identity(const QFileInfo& info) {
     if (info.isDir()) return "folder";
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly)) return "unreadable";
-    const QByteArray head = file.read(64 * 1024);
+    const QByteArray head = file.read(qint64(64) * 1024);
     return (QString::number(info.size()) + S(" ") +
             QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex()))
         .toStdString();
@@ -97,7 +97,7 @@ protected:
     void TearDown() override { AppLocalizations::setCurrent(S("en")); }
     QString path(const QString& name) const { return dir.filePath(name); }
     QString freshFolder() {
-        const QString folder = path(QString::number(++folders));
+        QString folder = path(QString::number(++folders));
         EXPECT_TRUE(QDir().mkpath(folder));
         return folder;
     }

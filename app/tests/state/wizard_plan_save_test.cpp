@@ -49,7 +49,7 @@ protected:
     }
     // A folder of its own under the home folder, holding someone else's plan.md.
     QString folderWithForeignPlan(const QString& name, qint64 size) {
-        const QString folder = home() + U("/") + name;
+        QString folder = home() + U("/") + name;
         EXPECT_TRUE(QDir().mkpath(folder));
         writeFile(folder + U("/plan.md"), "theirs", size);
         return folder;
