@@ -21,6 +21,9 @@ using wizard_detail::addOnce;
 namespace {
 
 constexpr Text kPlanNotSaved{"Could not save plan.md: ", "No se pudo guardar plan.md: "};
+// After the saved path, when a plan.md the wizard did not write was moved aside.
+constexpr Text kMovedAside{". The plan.md that was there was moved to %1.",
+                           ". El plan.md que había se movió a %1."};
 
 }  // namespace
 
@@ -52,7 +55,7 @@ void NewProjectWizardState::_pickFolder() {
     notify();
 }
 
-std::optional<NewProjectWizardState::PlanWrite> NewProjectWizardState::writePlan() {
+std::optional<NewProjectWizardState::PlanWrite> NewProjectWizardState::writePlan(bool announce) {
     const QString folder = _ensureFolder();
     try {
         std::optional<PlanWrite> write = planFile_.write(folder, _planMd(), [this](const QString& path) {
@@ -61,16 +64,28 @@ std::optional<NewProjectWizardState::PlanWrite> NewProjectWizardState::writePlan
         if (!write) return std::nullopt;
         _planSaved = true;
         _savedPlanPath = QDir::toNativeSeparators(write->path);
-        if (host) host->showMessage(_text("plan.md saved at ", "plan.md guardado en ") + _savedPlanPath);
+        // The save's own error goes with its success; another action's stays.
+        if (_error && _error == planError_) _error.reset();
+        planError_.reset();
+        if (announce && host)
+            host->showMessage(_text("plan.md saved at ", "plan.md guardado en ") + _savedPlanPath +
+                              asideNote(*write));
         notify();
         return write;
-    } catch (const PlanNotRegularError& refused) {
+    } catch (const PlanFileError& refused) {
         _error = LocalizedText::followedBy(kPlanNotSaved, refused.text());
     } catch (const std::exception& error) {
         _error = LocalizedText::followedBy(kPlanNotSaved, LocalizedText::same(errorText(error)));
     }
+    planError_ = _error;
     notify();
     return std::nullopt;
+}
+
+QString NewProjectWizardState::asideNote(const PlanWrite& write) {
+    if (write.asidePath.isEmpty()) return QString();
+    return LocalizedText::filled(kMovedAside, QDir::toNativeSeparators(write.asidePath))
+        .in(AppLocalizations::of());
 }
 
 void NewProjectWizardState::undoPlan(const PlanWrite& write) {
@@ -80,7 +95,7 @@ void NewProjectWizardState::undoPlan(const PlanWrite& write) {
 }
 
 bool NewProjectWizardState::_savePlan() {
-    return writePlan().has_value();
+    return writePlan(true).has_value();
 }
 
 void NewProjectWizardState::_copyPlan() {
@@ -201,7 +216,8 @@ void NewProjectWizardState::_finish() {
         const Json document = _blueprintDocument(brief);
 
         step("plan");
-        plan = writePlan();
+        // Told once the finish is through, as the undo may yet take it back.
+        plan = writePlan(false);
         if (!plan) {
             // Declined or refused: nothing was created; the error line says why.
             if (!_error)
@@ -271,7 +287,8 @@ void NewProjectWizardState::_finish() {
     notify();
     if (host) {
         host->closeWizard();
-        host->showMessage(_text("Plan delivered at ", "Plan entregado en ") + saved);
+        host->showMessage(_text("Plan delivered at ", "Plan entregado en ") + saved +
+                          (plan ? asideNote(*plan) : QString()));
     }
 }
 

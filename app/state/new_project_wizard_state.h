@@ -351,8 +351,12 @@ private:
     void storeDesign(const ComposeRun& run);
     void endCompose(const ComposeRun& run, const std::exception_ptr& error = nullptr);
     void seedRoles();
-    // Writes plan.md; none when declined or failed (the error line says why).
-    std::optional<PlanWrite> writePlan();
+    // Writes plan.md, telling where when `announce`; none when declined or
+    // failed (the error line says why).
+    std::optional<PlanWrite> writePlan(bool announce);
+    // Where the write moved a plan.md the wizard did not write, to follow
+    // the saved path; empty when none was there.
+    static QString asideNote(const PlanWrite& write);
     void undoPlan(const PlanWrite& write);
     VermiluxCore& core() const;
 
@@ -360,6 +364,8 @@ private:
     QString openingInputsJson_;
     // The plan.md files this wizard wrote.
     PlanFile planFile_;
+    // The error line the last failed save set, so its next success clears it.
+    std::optional<LocalizedText> planError_;
 };
 
 }  // namespace vx::app

@@ -26,100 +26,10 @@
 #include "state/app_state.h"
 #include "state/new_project_wizard_state.h"
 #include "support/test_support.h"
+#include "wizard_state_fixture.h"
 
 namespace vx::app {
 namespace {
-
-using testing::realCorePath;
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-struct FakeHost : WizardHost {
-    bool replaceAnswer = false;
-    bool guardAnswer = true;
-    std::optional<QString> folder;
-    QStringList asked;
-    QStringList messages;
-    int closed = 0;
-    int guarded = 0;
-
-    bool confirmReplacePlan(const QString& path) override {
-        asked << path;
-        return replaceAnswer;
-    }
-    bool guardUnsavedEdits() override {
-        ++guarded;
-        return guardAnswer;
-    }
-    std::optional<QString> chooseFolder() override { return folder; }
-    void showMessage(const QString& text) override { messages << text; }
-    void copyToClipboard(const QString&) override {}
-    void closeWizard() override { ++closed; }
-    void approveProposal(const WizardProposal&, std::function<void(bool)> answer) override { answer(false); }
-};
-
-const char* kCatalog = R"({"templates": [
-  {"id": "api", "title": "API", "platforms": ["backend"], "languages": ["TypeScript"], "gives": ["rutas", "errores"],
-   "files": [{"path": "a.ts", "content": "x"}]},
-  {"id": "db", "title": "Esquema", "platforms": ["backend"], "languages": ["SQL"], "database": "PostgreSQL",
-   "gives": ["tablas"], "files": [{"path": "db.sql", "content": "y"}]}
-]})";
-
-class WizardStateTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        AppLocalizations::setCurrent(QStringLiteral("en"));
-        ASSERT_TRUE(folder.isValid());
-        previousHome = qgetenv("HOME");
-        previousProfile = qgetenv("USERPROFILE");
-        qputenv("HOME", folder.filePath(QStringLiteral("home")).toLocal8Bit());
-        qunsetenv("USERPROFILE");
-        core = VermiluxCore::loadFrom(realCorePath());
-        core->open(folder.filePath(QStringLiteral("vermilux.db")));
-        appState = std::make_unique<AppState>(core.get(), nullptr, nullptr, nullptr);
-        appState->refreshProjects();
-    }
-
-    void TearDown() override {
-        wizard.reset();
-        appState.reset();
-        core->close();
-        qputenv("HOME", previousHome);
-        if (!previousProfile.isEmpty()) qputenv("USERPROFILE", previousProfile);
-    }
-
-    NewProjectWizardState& make(std::optional<DomainExpert> expert = std::nullopt,
-                                const QString& preIntent = {}, const QString& preSkill = {}) {
-        wizard = std::make_unique<NewProjectWizardState>(appState.get(), std::move(expert), preIntent,
-                                                         preSkill, &host);
-        wizard->catalogLoader = [] { return TemplateCatalog::parse(QString::fromUtf8(kCatalog)); };
-        wizard->clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6)); };
-        wizard->_load();
-        return *wizard;
-    }
-
-    // Next from Intent to Delivery with a name and an intent.
-    NewProjectWizardState& toDelivery(const char* name = "Demo", const char* intent = "webhook") {
-        NewProjectWizardState& w = make();
-        w._nameCtrl.setText(U(name));
-        w._intentCtrl.setText(U(intent));
-        for (int i = 0; i < 6; ++i)
-            w._goNext();
-        return w;
-    }
-
-    QString home() const { return folder.filePath(QStringLiteral("home")); }
-
-    QTemporaryDir folder;
-    QByteArray previousHome;
-    QByteArray previousProfile;
-    std::unique_ptr<VermiluxCore> core;
-    std::unique_ptr<AppState> appState;
-    FakeHost host;
-    std::unique_ptr<NewProjectWizardState> wizard;
-};
 
 TEST_F(WizardStateTest, OpeningPresetsAreNoChange) {
     DomainExpert expert;
@@ -526,7 +436,7 @@ TEST_F(WizardStateTest, PlanSaveStaysInItsFolder) {
     EXPECT_EQ(saved.readAll(), QByteArray("mine"));
     saved.close();
 
-    // A link named plan.md is replaced, not followed.
+    // A link named plan.md is moved aside, not followed.
     QFile::remove(expected + U("/plan.md"));
     const QString outside = folder.filePath(QStringLiteral("outside.md"));
     QFile target(outside);
@@ -537,13 +447,14 @@ TEST_F(WizardStateTest, PlanSaveStaysInItsFolder) {
     host.replaceAnswer = true;
     ASSERT_TRUE(w._savePlan());
     EXPECT_FALSE(QFileInfo(expected + U("/plan.md")).isSymLink());
+    EXPECT_EQ(QFileInfo(expected + U("/plan.md.bak")).symLinkTarget(), outside);
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_EQ(target.readAll(), QByteArray("outside"));
 
     // A relative folder is refused.
     w._folderCtrl.setText(U("relative/place"));
     EXPECT_FALSE(w._savePlan());
-    EXPECT_EQ(w._error->en, U("Could not save plan.md: carpeta de proyecto no válida: relative/place"));
+    EXPECT_EQ(w._error->en, U("Could not save plan.md: invalid project folder: relative/place"));
     EXPECT_FALSE(QFileInfo::exists(U("relative/place")));
 }
 

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/new_project_wizard_state.h"
+#include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
 #include "ui/common/unsaved_guard.h"
@@ -47,6 +48,13 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
+// The system's folder chooser, answering with the folder set last.
+class ChosenFolderHost : public vx::app::testing::FakeHost {
+public:
+    std::optional<QString> chooseFolder(QWidget*) override { return folder; }
+    std::optional<QString> folder;
+};
+
 }  // namespace
 
 class NewProjectWizardTest : public QObject {
@@ -74,6 +82,8 @@ private slots:
     }
 
     void cleanup() {
+        setHost(nullptr);
+        AppLocalizations::setCurrent(QStringLiteral("en"));
         window_.reset();
         state_.reset();
         core_->close();
@@ -227,6 +237,85 @@ private slots:
         QCOMPARE(find<QPushButton>(page, "wizard-save-plan")->text(), U("Saved ✓"));
     }
 
+    // Save with someone else's plan.md in the folder: after "Replace", the
+    // notice says where the old one went, in the language in force.
+    void aForeignPlanIsMovedAsideAndTheNoticeSaysWhere_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("en")
+            << U("en")
+            << U("plan.md saved at %1/plan.md. The plan.md that was there was moved to %1/plan.md.bak.")
+            << U("Saved ✓");
+        QTest::newRow("es")
+            << U("es") << U("plan.md guardado en %1/plan.md. El plan.md que había se movió a %1/plan.md.bak.")
+            << U("Guardado ✓");
+    }
+    void aForeignPlanIsMovedAsideAndTheNoticeSaysWhere() {
+        QFETCH(QString, language);
+        QFETCH(QString, notice);
+        QFETCH(QString, saved);
+        AppLocalizations::setCurrent(language);
+        NewProjectWizard* page = toDelivery();
+        const QString planFolder = page->state()->_folderCtrl.text();
+        QVERIFY(QDir().mkpath(planFolder));
+        QFile foreign(planFolder + QStringLiteral("/plan.md"));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("theirs");
+        foreign.close();
+
+        answerPlanQuestion(true);
+        find<QPushButton>(page, "wizard-save-plan")->click();
+        QCOMPARE(snackBarText(), notice.arg(planFolder));
+        QCOMPARE(find<QPushButton>(page, "wizard-save-plan")->text(), saved);
+        QVERIFY(!find<QLabel>(page, "wizard-error")->isVisibleTo(page));
+        QFile aside(planFolder + QStringLiteral("/plan.md.bak"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("theirs"));
+    }
+
+    // A failed save's red line stays through two folder changes and goes
+    // with the next save that succeeds.
+    void aFailedSaveLineGoesWithTheNextSave_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("en") << U("en") << U("Could not save plan.md: could not create the folder: %1")
+                            << U("Saved ✓");
+        QTest::newRow("es") << U("es") << U("No se pudo guardar plan.md: no se pudo crear la carpeta: %1")
+                            << U("Guardado ✓");
+    }
+    void aFailedSaveLineGoesWithTheNextSave() {
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        QFETCH(QString, saved);
+        AppLocalizations::setCurrent(language);
+        ChosenFolderHost& chooser = chooser_;
+        setHost(&chooser);
+        NewProjectWizard* page = toDelivery();
+        const QString blocked = folder_->filePath(QStringLiteral("blocked"));
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        chooser.folder = blocked + QStringLiteral("/sub");
+        find<QPushButton>(page, "wizard-change-folder")->click();
+        find<QPushButton>(page, "wizard-save-plan")->click();
+        auto* line = find<QLabel>(page, "wizard-error");
+        QVERIFY(line->isVisibleTo(page));
+        QCOMPARE(line->text(), error.arg(*chooser.folder));
+
+        for (const char* name : {"a", "b"}) {
+            chooser.folder = folder_->filePath(QString::fromLatin1(name));
+            find<QPushButton>(page, "wizard-change-folder")->click();
+        }
+        QVERIFY(line->isVisibleTo(page));
+        find<QPushButton>(page, "wizard-save-plan")->click();
+        QVERIFY(!line->isVisibleTo(page));
+        QCOMPARE(find<QPushButton>(page, "wizard-save-plan")->text(), saved);
+        find<QPushButton>(page, "wizard-save-plan")->click();
+        QVERIFY(!line->isVisibleTo(page));
+    }
+
     // The phase screens' geometry rules and texts in both languages.
     void screensFollowTheirSizes() {
         NewProjectWizard* page = open();
@@ -339,6 +428,14 @@ private:
         return page;
     }
 
+    // The transient message on screen now.
+    QString snackBarText() const {
+        QString text;
+        for (QLabel* label : window_->findChildren<QLabel*>(QStringLiteral("snackBar")))
+            if (label->isVisible()) text = label->text();
+        return text;
+    }
+
     static void answerPlanQuestion(bool replace) {
         QTimer::singleShot(0, [replace] {
             QWidget* box = QApplication::activeModalWidget();
@@ -350,6 +447,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> folder_;
+    ChosenFolderHost chooser_;
     QByteArray previousHome_;
     std::unique_ptr<VermiluxCore> core_;
     std::unique_ptr<AppState> state_;
