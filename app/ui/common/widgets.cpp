@@ -150,7 +150,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(colour_);
     painter.setFont(font());
-    const QString shown = QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width());
+    const QString shown =
+        QFontMetrics(font()).elidedText(shownPrefix(text_, font(), width(), 1), Qt::ElideRight, width());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
