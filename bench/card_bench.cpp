@@ -18,7 +18,7 @@ namespace {
 
 using namespace vx::app;
 
-constexpr qsizetype kLongBytes = 10 * 1024 * 1024;
+constexpr qsizetype kLongBytes = qsizetype(10) * 1024 * 1024;
 
 BlueprintCanvas::Card makeCard(const QString& description) {
     BlueprintCanvas::Card card;

@@ -126,7 +126,7 @@ QString oneLine(const QString& name, const QFont& font, double width) {
     if (typical < shownPrefixLength(font, width, 1)) {
         const QString prefix = shownPrefix(name, typical);
         const QString text = prefix.simplified();
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+        QString shown = metrics.elidedText(text, Qt::ElideRight, width);
         if (prefix == name || (shown != text && shown.size() + kSettled < text.size())) return shown;
     }
     return metrics.elidedText(shownPrefix(name, font, width, 1).simplified(), Qt::ElideRight, width);

@@ -46,7 +46,7 @@ QRect boxGeometry(const QRectF& box, const QRectF& reach) {
 // bounded prefix of it is measured, so that a long label costs no more.
 QString boxLabel(const QString& whole, const QFont& font, double width) {
     const QFontMetrics metrics(font);
-    const QString label = shownPrefix(whole, font, width, 2);
+    QString label = shownPrefix(whole, font, width, 2);
     if (metrics.horizontalAdvance(label) <= width) return label;
     // No start longer than one line's worth of characters fits.
     int cut = int(std::min(label.size(), shownPrefix(label, font, width, 1).size()));

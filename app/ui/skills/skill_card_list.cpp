@@ -158,6 +158,9 @@ void SkillCardDelegate::paintCard(QPainter& target, const QRect& rect, const Ski
         const QRect box(left, card.top() + 38, width, metrics.lineSpacing() * 2);
         QString first = text;
         int cut = int(text.size());
+        // No start longer than one line's worth of characters fits.
+        const qsizetype oneLine = shownPrefix(text, body, width, 1).size();
+        if (oneLine < text.size()) cut = int(text.lastIndexOf(QLatin1Char(' '), oneLine));
         while (cut > 0 && metrics.horizontalAdvance(text.left(cut)) > width)
             cut = int(text.lastIndexOf(QLatin1Char(' '), cut - 1));
         if (cut <= 0 || cut >= text.size()) {

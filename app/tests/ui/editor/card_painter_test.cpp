@@ -93,7 +93,7 @@ bool hasLoneSurrogate(const QString& text) {
 
 TEST(CardDescriptionLines, AreThoseOfTheWholeText) {
     const QString smile = QString::fromUcs4(U"\U0001F600", 1);
-    constexpr qsizetype kLong = 2 * 1024 * 1024;
+    constexpr qsizetype kLong = qsizetype(2) * 1024 * 1024;
     struct Case {
         const char* name;
         QString text;
