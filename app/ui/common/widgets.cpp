@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/common/theme.h"
 
@@ -20,6 +23,17 @@ namespace vx::app {
 namespace {
 
 const QString kUiFamily = QStringLiteral("Roboto");
+
+// No character that shows is narrower than this share of its font's height
+// (a hair space is about a sixth of it); only characters without any width
+// can outrun the bound.
+constexpr double kNarrowestShare = 1.0 / 16;
+// Characters past the last line's end: enough for the line breaker and the
+// shaper to see the same neighbours as on the whole text.
+constexpr qsizetype kLookahead = 16;
+// A run of white space counts as one character, but no more of the text than
+// this many times the length is read, so that spaces cost no more than words.
+constexpr qsizetype kSpaceRunFactor = 16;
 
 }  // namespace
 
@@ -30,6 +44,39 @@ QFont uiFont(qreal pixelSize, QFont::Weight weight, qreal letterSpacing) {
     font.setWeight(weight);
     if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
+}
+
+qsizetype shownPrefixLength(const QFont& font, double width, int lines) {
+    const double narrowest = QFontMetricsF(font).height() * kNarrowestShare;
+    const double perLine = narrowest > 0 ? std::ceil(std::max(width, 0.0) / narrowest) : 0;
+    // A box wider than any screen is still bounded.
+    const double total = std::min(perLine * std::max(lines, 1), double(1 << 20));
+    return qsizetype(total) + kLookahead;
+}
+
+QString shownPrefix(const QString& text, qsizetype length) {
+    const qsizetype size = text.size();
+    if (size <= length) return text;
+    const qsizetype scanLimit = length * kSpaceRunFactor;
+    qsizetype at = 0;
+    for (qsizetype count = 0; at < size && count < length && at < scanLimit; ++count) {
+        if (text[at].isSpace()) {
+            while (at < size && at < scanLimit && text[at].isSpace())
+                ++at;
+        } else if (text[at].isHighSurrogate() && at + 1 < size && text[at + 1].isLowSurrogate()) {
+            at += 2;
+        } else {
+            ++at;
+        }
+    }
+    if (at >= size) return text;
+    QString prefix = text.left(at);
+    prefix.append(QChar(0x2026));
+    return prefix;
+}
+
+QString shownPrefix(const QString& text, const QFont& font, double width, int lines) {
+    return shownPrefix(text, shownPrefixLength(font, width, lines));
 }
 
 void loadUiFontFamily() {
@@ -103,7 +150,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(colour_);
     painter.setFont(font());
-    const QString shown = QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width());
+    const QString shown =
+        QFontMetrics(font()).elidedText(shownPrefix(text_, font(), width(), 1), Qt::ElideRight, width());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

@@ -1,5 +1,6 @@
-// Pieces that several screens build their widgets from: the app's font, a
-// one-line label that elides, and the modal card shown over a dimmed window.
+// Pieces that several screens build their widgets from: the app's font, the
+// part of a text a box of a few lines shows, a one-line label that elides,
+// and the modal card shown over a dimmed window.
 #pragma once
 
 #include <QColor>
@@ -25,6 +26,21 @@ void loadUiFontFamily();
 // The monospace families in order of preference, and that font at a size in logical pixels.
 const QStringList& monospaceFamilies();
 QFont monospaceFont(qreal pixelSize);
+
+// The part of a user's text that a box of a few lines can show. Laying out or
+// eliding a text costs in proportion to its whole length, so the painters of
+// such boxes work on this prefix, and a frame costs the same for any length.
+//
+// The characters that `lines` lines of `width` can hold in `font`, with room
+// to spare for deciding the last wrap and ellipsis as on the whole text.
+qsizetype shownPrefixLength(const QFont& font, double width, int lines);
+// `text` itself when it has at most `length` characters; otherwise its first
+// `length` characters followed by "…", so that the box's last line still ends
+// in an ellipsis where the text is cut. A character is a code point (the cut
+// never splits a surrogate pair), and a run of white space, line breaks
+// included, counts as one.
+QString shownPrefix(const QString& text, qsizetype length);
+QString shownPrefix(const QString& text, const QFont& font, double width, int lines);
 
 // A label of plain text that wraps, in the app's font and one colour.
 QLabel* wrappedLabel(const QString& objectName, qreal pixelSize, QFont::Weight weight, const QColor& colour);

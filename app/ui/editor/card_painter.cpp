@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "state/editor_controller.h"
@@ -56,27 +57,79 @@ const QFont& badgeFont() {
     return font;
 }
 
-// At most two lines; the second ends in an ellipsis when the text goes on.
-// Line breaks in the text count as spaces.
-QStringList twoLines(const QString& original, const QFont& font, double width) {
-    const QString text = original.simplified();
+// Characters of the prefix past the shown ones that must still be there for
+// its lines to be those of the whole text (the neighbours the line breaker
+// and the shaper look at).
+constexpr qsizetype kSettled = 16;
+
+struct DescriptionLines {
     QStringList lines;
+    // Whether the whole text would show the same lines.
+    bool settled = false;
+};
+
+// At most two lines of `text` (already simplified) as the card shows them:
+// the second ends in an ellipsis when the text goes on.
+DescriptionLines layOutTwo(const QString& text, const QFont& font, double width, bool whole) {
+    DescriptionLines out;
+    out.settled = whole;
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine first = layout.createLine();
     if (!first.isValid()) {
         layout.endLayout();
-        return lines;
+        return out;
     }
     first.setLineWidth(width);
-    lines.append(text.mid(first.textStart(), first.textLength()).trimmed());
+    out.lines.append(text.mid(first.textStart(), first.textLength()).trimmed());
     QTextLine second = layout.createLine();
     layout.endLayout();
     if (second.isValid()) {
         const QString rest = text.mid(second.textStart()).simplified();
-        lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+        const QString shown = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+        // Cut with its own ellipsis well before the prefix ends: more text
+        // would not change it.
+        if (shown != rest && second.textStart() + 1 + shown.size() + kSettled < text.size())
+            out.settled = true;
+        out.lines.append(shown);
     }
-    return lines;
+    return out;
+}
+
+// The characters of `lines` lines of `width` in characters of half the
+// average width: a prefix of that length settles nearly every text.
+qsizetype typicalLength(const QFont& font, double width, int lines) {
+    const double half = QFontMetricsF(font).averageCharWidth() / 2;
+    if (!(half > 0)) return shownPrefixLength(font, width, lines);
+    return qsizetype(std::ceil(lines * std::max(width, 0.0) / half)) + kSettled;
+}
+
+// At most two lines; the second ends in an ellipsis when the text goes on.
+// Line breaks in the text count as spaces. Only a bounded prefix of the text
+// is laid out: first a typical one, and where that does not settle the lines,
+// one long enough for the narrowest characters.
+QStringList twoLines(const QString& original, const QFont& font, double width) {
+    const qsizetype bound = shownPrefixLength(font, width, 2);
+    const qsizetype typical = typicalLength(font, width, 2);
+    if (typical < bound) {
+        const QString prefix = shownPrefix(original, typical);
+        const DescriptionLines lines = layOutTwo(prefix.simplified(), font, width, prefix == original);
+        if (lines.settled) return lines.lines;
+    }
+    return layOutTwo(shownPrefix(original, bound).simplified(), font, width, true).lines;
+}
+
+// One line of a name, cut with an ellipsis; bounded as the description.
+QString oneLine(const QString& name, const QFont& font, double width) {
+    const QFontMetricsF metrics(font);
+    const qsizetype typical = typicalLength(font, width, 1);
+    if (typical < shownPrefixLength(font, width, 1)) {
+        const QString prefix = shownPrefix(name, typical);
+        const QString text = prefix.simplified();
+        QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+        if (prefix == name || (shown != text && shown.size() + kSettled < text.size())) return shown;
+    }
+    return metrics.elidedText(shownPrefix(name, font, width, 1).simplified(), Qt::ElideRight, width);
 }
 
 // Body, the header tint and the border.
@@ -112,6 +165,10 @@ void paintPorts(QPainter& p, const BlueprintCanvas::Card& card, const QRectF& fr
 }
 
 }  // namespace
+
+QStringList cardDescriptionLines(const QString& description, double width) {
+    return twoLines(description, descriptionFont(), width);
+}
 
 void paintSimpleCard(QPainter& p, const BlueprintCanvas::Card& card) {
     const QRectF frame(0, 0, kCardWidth, card.rect.height());
@@ -186,14 +243,13 @@ void paintCard(QPainter& p, const BlueprintCanvas::Card& card, const AppLocaliza
     if (card.collapsed) {
         p.setFont(collapsedNameFont());
         p.setPen(theme::kText);
-        p.drawText(
-            QRectF(12, kHeaderHeight, textWidth, h - kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
-            QFontMetricsF(collapsedNameFont()).elidedText(card.name.simplified(), Qt::ElideRight, textWidth));
+        p.drawText(QRectF(12, kHeaderHeight, textWidth, h - kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   oneLine(card.name, collapsedNameFont(), textWidth));
     } else {
         p.setFont(nameFont());
         p.setPen(theme::kText);
         p.drawText(QRectF(12, kHeaderHeight + 8, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont()).elidedText(card.name.simplified(), Qt::ElideRight, textWidth));
+                   oneLine(card.name, nameFont(), textWidth));
         const double descriptionWidth = textWidth - (card.external > 0 ? 18 : 0);
         const bool placeholder = card.description.isEmpty();
         const QFont& font = placeholder ? placeholderFont() : descriptionFont();

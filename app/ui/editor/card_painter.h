@@ -3,6 +3,8 @@
 // ports. The canvas keeps these pictures between frames.
 #pragma once
 
+#include <QStringList>
+
 #include "ui/editor/blueprint_canvas.h"
 
 class QPainter;
@@ -16,5 +18,8 @@ void paintCard(QPainter& p, const BlueprintCanvas::Card& card, const AppLocaliza
 // The same card where its texts would be too small to read: body, header
 // tint, border and ports only.
 void paintSimpleCard(QPainter& p, const BlueprintCanvas::Card& card);
+// The description lines of an expanded card whose text is `width` wide: at
+// most two, the second ending in an ellipsis when the text goes on.
+QStringList cardDescriptionLines(const QString& description, double width);
 
 }  // namespace vx::app

@@ -287,7 +287,8 @@ void EditorTopBar::refresh() {
         ui.crumbs.append(crumb);
     }
     ui.crumbIds.clear();
-    const QFontMetrics crumbMetrics(uiFont(13, QFont::Bold));
+    const QFont crumbFont = uiFont(13, QFont::Bold);
+    const QFontMetrics crumbMetrics(crumbFont);
     for (int index = 0; index < ui.crumbs.size(); ++index) {
         QToolButton* crumb = ui.crumbs.at(index);
         const bool shown = index < needed;
@@ -302,7 +303,8 @@ void EditorTopBar::refresh() {
             ui.crumbIds.append(path.at(index - 1)->id);
         }
         // QToolButton reads "&" as a mnemonic.
-        QString shownName = crumbMetrics.elidedText(name, Qt::ElideRight, 160);
+        QString shownName =
+            crumbMetrics.elidedText(shownPrefix(name, crumbFont, 160, 1), Qt::ElideRight, 160);
         shownName.replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (crumb->text() != shownName) crumb->setText(shownName);
         crumb->setToolTip(name);

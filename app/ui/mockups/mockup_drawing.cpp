@@ -166,13 +166,15 @@ void paintSpans(QPainter& painter, const DisplayItem& item) {
         const QFont font = spanFont(span);
         const QFontMetricsF metrics(font);
         const double lineHeight = std::max(metrics.height(), 1.15 * font.pointSizeF() / 0.75);
-        QTextLayout layout(span.text, font);
+        const int limit = item.maxLines > 0 ? item.maxLines : int(rect.height() / lineHeight) + 2;
+        // One line more than shows, so that a text that goes on is known to.
+        const QString text = shownPrefix(span.text, font, rect.width(), limit + 1);
+        QTextLayout layout(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         std::vector<std::pair<int, int>> lines;  // start, length
-        const int limit = item.maxLines > 0 ? item.maxLines : int(rect.height() / lineHeight) + 2;
         bool more = false;
         while (true) {
             QTextLine line = layout.createLine();
@@ -192,7 +194,7 @@ void paintSpans(QPainter& painter, const DisplayItem& item) {
         painter.setFont(font);
         painter.setPen(span.colour);
         for (size_t i = 0; i < lines.size(); ++i) {
-            QString piece = span.text.mid(lines[i].first, lines[i].second);
+            QString piece = text.mid(lines[i].first, lines[i].second);
             if (piece.endsWith(QLatin1Char('\n'))) piece.chop(1);
             if (more && i + 1 == lines.size()) piece += QStringLiteral("…");
             piece = metrics.elidedText(piece.trimmed(), Qt::ElideRight, rect.width());
@@ -207,7 +209,7 @@ void paintSpans(QPainter& painter, const DisplayItem& item) {
     std::vector<double> widths;
     double total = 0;
     for (const Span& span : item.spans) {
-        QString piece = span.text;
+        QString piece = shownPrefix(span.text, spanFont(span), rect.width(), 1);
         piece.replace(QLatin1Char('\n'), QLatin1Char(' '));
         widths.push_back(QFontMetricsF(spanFont(span)).horizontalAdvance(piece));
         total += widths.back();

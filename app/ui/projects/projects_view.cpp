@@ -94,7 +94,7 @@ protected:
         painter.setFont(font());
         const QFontMetricsF metrics(font());
         const qreal width = contentsRect().width();
-        QString rest = text();
+        QString rest = shownPrefix(text(), font(), width, maxLines_);
         rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
         qreal y = contentsRect().top();
         for (int line = 0; line < maxLines_ && !rest.isEmpty(); ++line) {

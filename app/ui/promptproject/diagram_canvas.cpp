@@ -42,10 +42,14 @@ QRect boxGeometry(const QRectF& box, const QRectF& reach) {
     return QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect();
 }
 
-// The label in at most two lines, the second cut with an ellipsis.
-QString boxLabel(const QString& label, const QFontMetrics& metrics, double width) {
+// The label in at most two lines, the second cut with an ellipsis. Only a
+// bounded prefix of it is measured, so that a long label costs no more.
+QString boxLabel(const QString& whole, const QFont& font, double width) {
+    const QFontMetrics metrics(font);
+    QString label = shownPrefix(whole, font, width, 2);
     if (metrics.horizontalAdvance(label) <= width) return label;
-    int cut = int(label.size());
+    // No start longer than one line's worth of characters fits.
+    int cut = int(std::min(label.size(), shownPrefix(label, font, width, 1).size()));
     while (cut > 0 && metrics.horizontalAdvance(label.left(cut)) > width)
         --cut;
     const int space = int(label.left(cut).lastIndexOf(QLatin1Char(' ')));
@@ -121,8 +125,7 @@ protected:
         painter.setFont(font);
         const QRectF inner = box.adjusted(6, 4, -6, -4);
         painter.setPen(theme::kText);
-        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap,
-                         boxLabel(label_, QFontMetrics(font), inner.width()));
+        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, boxLabel(label_, font, inner.width()));
     }
 
 private:

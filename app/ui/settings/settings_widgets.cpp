@@ -12,6 +12,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 
 namespace vx::app {
 
@@ -118,17 +119,18 @@ QStringList ClampedText::layOut(int width) const {
     QStringList shown;
     if (width <= 0) return shown;
     const QFontMetrics metrics(font());
-    QTextLayout layout(text_, font());
+    const QString text = shownPrefix(text_, font(), width, lines_);
+    QTextLayout layout(text, font());
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (shown.size() == lines_ - 1) {
             // The last line takes the rest, cut with an ellipsis.
-            QString rest = text_.mid(line.textStart()).simplified();
+            QString rest = text.mid(line.textStart()).simplified();
             shown.append(metrics.elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        shown.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+        shown.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return shown;
@@ -140,7 +142,10 @@ int ClampedText::heightForWidth(int width) const {
 }
 
 QSize ClampedText::sizeHint() const {
-    return {QFontMetrics(font()).horizontalAdvance(text_) / lines_ + 8, heightForWidth(240)};
+    // Past a width no window has, more of the text would not change the hint.
+    constexpr qreal kWidest = 4096;
+    const QString measured = shownPrefix(text_, font(), kWidest, lines_);
+    return {QFontMetrics(font()).horizontalAdvance(measured) / lines_ + 8, heightForWidth(240)};
 }
 
 QSize ClampedText::minimumSizeHint() const {

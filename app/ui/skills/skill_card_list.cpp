@@ -28,15 +28,24 @@ int paintChip(QPainter& painter, int x, int y, const QString& text, const QColor
     return box.width();
 }
 
-// Everything a card's picture depends on.
+QFont skillNameFont() {
+    return uiFont(14, QFont::Bold);
+}
+
+QFont skillDescriptionFont() {
+    return uiFont(12.5);
+}
+
+// Everything a card's picture depends on; of the name and description, the
+// part a card of that width shows.
 QString cardKey(const SkillSummary& skill, const QString& locale, QSize size, bool hovered, qreal ratio) {
     const QChar gap(0x1F);
     return QStringList{QStringLiteral("skillCard"),
-                       skill.name,
+                       shownPrefix(skill.name, skillNameFont(), size.width(), 1),
                        skill.version,
                        skill.status,
                        skill.validation,
-                       skill.description,
+                       shownPrefix(skill.description, skillDescriptionFont(), size.width(), 2),
                        skill.specialty,
                        skill.licenseCode,
                        locale,
@@ -111,9 +120,11 @@ void SkillCardDelegate::paintCard(QPainter& target, const QRect& rect, const Ski
     const int left = card.left() + 18;
     const int right = card.right() - 14;
     int x = left;
-    const QFont nameFont = uiFont(14, QFont::Bold);
+    const QFont nameFont = skillNameFont();
     const QFontMetrics nameMetrics(nameFont);
-    const QString name = nameMetrics.elidedText(skill.name, Qt::ElideRight, qMax(40, (right - left) / 2));
+    const int nameWidth = qMax(40, (right - left) / 2);
+    const QString name =
+        nameMetrics.elidedText(shownPrefix(skill.name, nameFont, nameWidth, 1), Qt::ElideRight, nameWidth);
     painter->setFont(nameFont);
     painter->setPen(theme::kText);
     painter->drawText(QRect(x, card.top() + 10, nameMetrics.horizontalAdvance(name) + 2, 22),
@@ -137,16 +148,19 @@ void SkillCardDelegate::paintCard(QPainter& target, const QRect& rect, const Ski
     }
 
     if (!skill.description.isEmpty()) {
-        const QFont body = uiFont(12.5);
+        const QFont body = skillDescriptionFont();
         const QFontMetrics metrics(body);
         painter->setFont(body);
         painter->setPen(theme::kSecondaryText);
         // Two lines at most, the second cut with an ellipsis.
         const int width = right - left;
-        QString text = skill.description.simplified();
+        QString text = shownPrefix(skill.description, body, width, 2).simplified();
         const QRect box(left, card.top() + 38, width, metrics.lineSpacing() * 2);
         QString first = text;
         int cut = int(text.size());
+        // No start longer than one line's worth of characters fits.
+        const qsizetype oneLine = shownPrefix(text, body, width, 1).size();
+        if (oneLine < text.size()) cut = int(text.lastIndexOf(QLatin1Char(' '), oneLine));
         while (cut > 0 && metrics.horizontalAdvance(text.left(cut)) > width)
             cut = int(text.lastIndexOf(QLatin1Char(' '), cut - 1));
         if (cut <= 0 || cut >= text.size()) {

@@ -56,7 +56,8 @@ private:
     QStringList shown(int width) const {
         QStringList out;
         if (text_.isEmpty() || width <= 0) return out;
-        QTextLayout layout(text_, font());
+        const QString text = shownPrefix(text_, font(), width, lines_);
+        QTextLayout layout(text, font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -66,11 +67,11 @@ private:
             if (!line.isValid()) break;
             line.setLineWidth(width);
             if (out.size() == lines_ - 1) {
-                const QString rest = text_.mid(line.textStart()).simplified();
+                const QString rest = text.mid(line.textStart()).simplified();
                 out.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
                 break;
             }
-            out.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+            out.append(text.mid(line.textStart(), line.textLength()).trimmed());
         }
         layout.endLayout();
         return out;

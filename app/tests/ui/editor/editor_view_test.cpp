@@ -136,6 +136,7 @@ private slots:
     void deleteButtonOnlyWithASelection();
     void levelChipAndBreadcrumb_data();
     void levelChipAndBreadcrumb();
+    void crumbOfALongNameShowsItsStart();
 
 private:
     EditorController* editor() const { return state_->editor(); }
@@ -746,6 +747,21 @@ void EditorViewTest::levelChipAndBreadcrumb() {
     // The project crumb goes back to the root.
     QTest::mouseClick(viewPart<QToolButton>(view_.get(), "crumb0"), Qt::LeftButton);
     QVERIFY(!editor()->currentContainerId.has_value());
+}
+
+// A crumb elides no more of a name than one line can show: characters without
+// width let any length fit, so what follows them shows only where the crumb's
+// elision was given it.
+void EditorViewTest::crumbOfALongNameShowsItsStart() {
+    const QString name = QStringLiteral("Shop ") + QString(200'000, QChar(0x200B)) + QStringLiteral(" TAIL");
+    openDocument(documentOf(QStringLiteral("Levels"),
+                            Json::array({nodeJson("app", NodeKind::application, name)}), Json::array()));
+    editor()->enterContainer(QStringLiteral("app"));
+    auto* crumb = viewPart<QToolButton>(view_.get(), "crumb1");
+    QCOMPARE(crumb->toolTip(), name);
+    QVERIFY(crumb->text().startsWith(QStringLiteral("Shop")));
+    QVERIFY(!crumb->text().contains(QStringLiteral("TAIL")));
+    QVERIFY(crumb->text().endsWith(QChar(0x2026)));
 }
 
 VX_QTEST_MAIN(EditorViewTest)

@@ -136,6 +136,28 @@ private slots:
     }
 
     // At most 340 wide, exactly 150 high, 16 apart, 24 from the edges.
+    // The name and description lay out no more of a text than two lines can
+    // show: characters without width let any length fit a line, so what
+    // follows them shows only where the label was given it.
+    void longTextsShowOnlyTheirStart() {
+        core_->createProject(QStringLiteral("Alpha"), QStringLiteral("First one"), QString());
+        state_->refreshProjects();
+        show();
+        const QString start = QStringLiteral("Short start ") + QString(200'000, QChar(0x200B));
+        QWidget* alpha = card(QStringLiteral("Alpha"));
+        for (const char* name : {"projectName", "projectDescription"}) {
+            auto* label = alpha->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(label);
+            const auto painted = [label](const QString& text) {
+                label->setText(text);
+                return label->grab().toImage();
+            };
+            QVERIFY(painted(QStringLiteral("Short start TAIL")) !=
+                    painted(QStringLiteral("Short start OTHER")));
+            QCOMPARE(painted(start + QStringLiteral(" TAIL")), painted(start + QStringLiteral(" OTHER")));
+        }
+    }
+
     void gridReflowsWithTheWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
