@@ -537,8 +537,8 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("shown");
         for (const char* feature : {"improve", "guide", "weave", "review"}) {
-            QTest::newRow((QByteArray(feature) + ", en").constData())
-                << feature << "en" << "The provider responded 500: down";
+            QTest::newRow((QByteArray(feature) + ", en").constData()) << feature << "en"
+                                                                      << "The provider responded 500: down";
             QTest::newRow((QByteArray(feature) + ", es").constData())
                 << feature << "es" << QString::fromUtf8("El proveedor respondió 500: down");
         }
