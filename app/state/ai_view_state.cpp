@@ -40,7 +40,7 @@ void AiViewState::pullModels(const AiFields& fields, const std::function<void(st
             self->fetchMessage_ = *count == 0 ? AiNotice{AiNotice::Kind::noModels}
                                               : AiNotice{AiNotice::Kind::modelsAvailable, *count, {}, true};
         } else {
-            self->fetchMessage_ = AiNotice{AiNotice::Kind::fetchFailed, 0, failureText(outcome.error())};
+            self->fetchMessage_ = AiNotice{AiNotice::Kind::fetchFailed, 0, shownFailure(outcome.error())};
         }
         self->fetching_ = false;
         emit self->changed();

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "l10n/localized_text.h"
+
 namespace vx::app {
 
 class AiController;
@@ -18,12 +20,12 @@ struct AiNotice {
         enterKeyFirst,    // the key field is blank
         noModels,         // the provider listed none
         modelsAvailable,  // `count` models
-        fetchFailed,      // `detail` is the failure's text
+        fetchFailed,      // `detail` is the failure, in both languages
         connected,        // the test found `count` models
     };
     Kind kind = Kind::noModels;
     qint64 count = 0;
-    QString detail = QString();
+    LocalizedText detail = LocalizedText();
     bool succeeded = false;
 };
 

@@ -11,14 +11,12 @@
 #include "common/json_reader.h"
 #include "l10n/app_localizations.h"
 #include "services/ai/ai_controller.h"
+#include "services/ai/ai_exception.h"
 #include "services/prompt_project_assistant.h"
 #include "services/wizard_draft.h"
 #include "state/app_state.h"
-#include "state/new_project_wizard_internal.h"
 
 namespace vx::app {
-
-using wizard_detail::failureLine;
 
 // ---- AI ----
 
@@ -106,7 +104,8 @@ void NewProjectWizardState::_askGuide() {
         try {
             asked.guidance = WizardGuidance::parse(outcome.value());
         } catch (const std::exception&) {
-            asked.error = failureText(std::current_exception());
+            // The guide and the review keep their failure as text: in the language in force now.
+            asked.error = shownFailure(std::current_exception()).in(AppLocalizations::of());
         }
         asked.loading = false;
         self->notify();
@@ -135,7 +134,7 @@ void NewProjectWizardState::_improveIntent() {
         try {
             improved = wizardReadImprovement(outcome.value());
         } catch (const std::exception&) {
-            self->_error = failureLine(std::current_exception());
+            self->_error = shownFailure(std::current_exception());
             self->_aiBusy = false;
             self->notify();
             return;
@@ -178,7 +177,7 @@ void NewProjectWizardState::_weaveWithAi() {
         try {
             proposal = wizardReadWeave(outcome.value());
         } catch (const std::exception&) {
-            self->_error = failureLine(std::current_exception());
+            self->_error = shownFailure(std::current_exception());
             self->_aiBusy = false;
             self->notify();
             return;
@@ -222,7 +221,7 @@ void NewProjectWizardState::_runReview() {
         if (outcome.ok()) {
             self->_critique = outcome.value();
         } else {
-            self->_reviewError = failureText(outcome.error());
+            self->_reviewError = shownFailure(outcome.error()).in(AppLocalizations::of());
         }
         self->_reviewing = false;
         self->notify();

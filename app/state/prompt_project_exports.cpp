@@ -7,6 +7,7 @@
 #include "common/slug.h"
 #include "core/vermilux_core.h"
 #include "model/brief.h"
+#include "services/ai/ai_exception.h"
 #include "services/ai/ai_json_read.h"
 #include "services/project_files.h"
 #include "services/saved_file.h"
@@ -123,7 +124,7 @@ std::optional<LocalizedText> PromptProjectViewState::_writePackage(const QString
 }
 
 LocalizedText PromptProjectViewState::_failureText(const std::exception& error) {
-    return LocalizedText::same(vx::app::errorText(error));
+    return shownFailure(error);
 }
 
 bool PromptProjectViewState::startExport(const QString& promptProjectId) {

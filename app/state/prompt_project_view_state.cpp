@@ -701,8 +701,8 @@ void PromptProjectViewState::_assistantAnswered(const AssistantTicket& ticket,
     rebuild();
 }
 
-void PromptProjectViewState::_assistantFailed(const AssistantTicket& ticket, const QString& failure) {
-    if (_matchesAssistant(ticket)) assistantMessage_ = same(failure);
+void PromptProjectViewState::_assistantFailed(const AssistantTicket& ticket, const LocalizedText& failure) {
+    if (_matchesAssistant(ticket)) assistantMessage_ = failure;
     if (assistantGeneration_ == ticket.generation) assistantBusy_ = false;
     rebuild();
 }
@@ -742,7 +742,7 @@ void PromptProjectViewState::_askAssistant(const QString& instruction) {
                           if (outcome.ok())
                               self->_assistantAnswered(kept, outcome.value());
                           else
-                              self->_assistantFailed(kept, failureText(outcome.error()));
+                              self->_assistantFailed(kept, shownFailure(outcome.error()));
                       });
 }
 

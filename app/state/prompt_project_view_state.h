@@ -282,7 +282,8 @@ public:
     // Writes the package as one ZIP file replacing any file there; the
     // failure's text when it could not (nothing is left then).
     static std::optional<LocalizedText> _writePackage(const QString& path, const vpp::PackageMap& files);
-    // A failure's text: a core error as the app shows it, else its message.
+    // A failure's text: the app's own words in each language, a core error as
+    // the app shows it, else its message.
     static LocalizedText _failureText(const std::exception& error);
     // A failure of an editor's own core call (a catalogue or mockup listing)
     // goes to the error band, as every failure of the screen does.
@@ -307,7 +308,7 @@ public:
     // An answer of the request: stored as the draft while the request still
     // matches, dropped otherwise.
     void _assistantAnswered(const AssistantTicket& ticket, const std::optional<ProposalDraft>& draft);
-    void _assistantFailed(const AssistantTicket& ticket, const QString& failure);
+    void _assistantFailed(const AssistantTicket& ticket, const LocalizedText& failure);
     // Asks the assistant for a proposal on the selected module (the chips
     // pass their instruction); the answer arrives later.
     void _askAssistant(const QString& instruction = QString());

@@ -203,7 +203,7 @@ QList<Clarification> ResolveModelState::clarificationsOf(const ProposalState& la
 void ResolveModelState::land(ProposalState& lane, const AiOutcome<DoctorProposal>& outcome) {
     lane.busy = false;
     if (!outcome.ok()) {
-        lane.error = failureText(outcome.error());
+        lane.error = shownFailure(outcome.error());
         return;
     }
     DoctorProposal proposal = outcome.value();

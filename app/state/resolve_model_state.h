@@ -26,7 +26,7 @@ class EditorController;
 struct ProposalState {
     std::optional<DoctorProposal> proposal;
     bool busy = false;
-    std::optional<QString> error;
+    std::optional<LocalizedText> error;
     // The answer fields' texts, one per question of `proposal`.
     QStringList answers;
     // Absent when the proposal has no changes; else the core's preview verdict.

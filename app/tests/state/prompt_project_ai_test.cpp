@@ -140,6 +140,30 @@ private slots:
         QVERIFY(!screen_->assistantBusy());
     }
 
+    // The bar's failure line keeps both languages, chosen when it is drawn.
+    void aFailedAskIsWordedInBothLanguages() {
+        const struct {
+            FakeReply reply;
+            const char* en;
+            const char* es;
+        } cases[] = {
+            {FakeReply::json(R"({"error":{"message":"boom"}})", 500), "The provider responded 500: boom",
+             "El proveedor respondió 500: boom"},
+            {FakeReply::json("not json"), "The provider returned a non-JSON response",
+             "El proveedor devolvió una respuesta que no es JSON"},
+        };
+        ai_->selectProvider(QStringLiteral("openai"));
+        ai_->update({.apiKey = QStringLiteral("k"), .baseUrl = provider_->url(QStringLiteral("/v1"))});
+        for (const auto& [reply, en, es] : cases) {
+            provider_->script({reply});
+            screen_->_askAssistant();
+            QTRY_VERIFY(!screen_->assistantBusy());
+            QVERIFY(screen_->assistantMessage().has_value());
+            QCOMPARE(screen_->assistantMessage()->en, QString::fromUtf8(en));
+            QCOMPARE(screen_->assistantMessage()->es, QString::fromUtf8(es));
+        }
+    }
+
     void planningNeedsAnUnchangedProject() {
         screen_->_completePlanning();
         QCOMPARE(screen_->errorText()->en,

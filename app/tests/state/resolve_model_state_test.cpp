@@ -118,7 +118,7 @@ TEST_F(ResolveModelStateTest, AJudgmentsQuestionsTravelWithItsNextRequest) {
               Json::parse(R"([{"pregunta":"¿Conectar o quitar?","respuesta":"Quitar"}])"));
 
     ai.fail(QStringLiteral("Tiempo agotado"));
-    EXPECT_EQ(state->lane(0)->error, QStringLiteral("Tiempo agotado"));
+    EXPECT_EQ(en(state->lane(0)->error), QStringLiteral("Tiempo agotado"));
     ASSERT_TRUE(state->lane(0)->proposal);  // the earlier proposal stays
     state->_proponerPorJuicio(0);
     EXPECT_FALSE(state->lane(0)->error.has_value());  // cleared as the next request starts
@@ -172,7 +172,7 @@ TEST_F(ResolveModelStateTest, TwoLanesAtOnceAndLateAnswersAreDropped) {
     const Json batch = Json::parse(ai.last().user.toStdString());
     EXPECT_EQ(batch["aclaraciones_previas"][0]["respuesta"], "Sí");
     ai.fail(QStringLiteral("Sin red"));
-    EXPECT_EQ(state->globalLane().error, QStringLiteral("Sin red"));
+    EXPECT_EQ(en(state->globalLane().error), QStringLiteral("Sin red"));
     EXPECT_FALSE(state->globalLane().busy);
 
     state->_proponerPorJuicio(0);

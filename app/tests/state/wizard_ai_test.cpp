@@ -531,6 +531,37 @@ private slots:
         QCOMPARE(w()._reviewError.value_or(QString()), error);
     }
 
+    // A provider's failure reads in the language in force.
+    void aProviderFailureIsWorded_data() {
+        QTest::addColumn<QString>("feature");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        for (const char* feature : {"improve", "guide", "weave", "review"}) {
+            QTest::newRow((QByteArray(feature) + ", en").constData()) << feature << "en"
+                                                                      << "The provider responded 500: down";
+            QTest::newRow((QByteArray(feature) + ", es").constData())
+                << feature << "es" << QString::fromUtf8("El proveedor respondió 500: down");
+        }
+    }
+    void aProviderFailureIsWorded() {
+        QFETCH(QString, feature);
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        const bool onDelivery = feature == QLatin1String("weave") || feature == QLatin1String("review");
+        advanceTo(onDelivery ? 6 : 0);
+        connectProvider();
+        AppLocalizations::setCurrent(language);
+        provider_->script({failure()});
+        if (feature == QLatin1String("improve")) w()._improveIntent();
+        if (feature == QLatin1String("guide")) w()._askGuide();
+        if (feature == QLatin1String("weave")) w()._weaveWithAi();
+        if (feature == QLatin1String("review")) w()._runReview();
+        settle(1);
+        const std::optional<QString>& kept =
+            feature == QLatin1String("guide") ? w()._guides[0].error : w()._reviewError;
+        QCOMPARE(w()._error ? w()._error->in(AppLocalizations::of()) : kept.value_or(QString()), shown);
+    }
+
     // Every AI feature pending, then the context moves: the late reply changes nothing.
     void lateReplies_data() {
         QTest::addColumn<QString>("feature");

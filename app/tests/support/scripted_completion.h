@@ -4,6 +4,7 @@
 // answered after their screen closed are exact.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <exception>
@@ -14,6 +15,7 @@
 
 #include "services/ai/ai_client.h"
 #include "services/ai/ai_exception.h"
+#include "services/ai/ai_replies.h"
 
 namespace vx::app::testing {
 
@@ -56,6 +58,10 @@ public:
     // Answers call `index` with a failure (an AiException with `message`).
     void fail(const QString& message, int index = -1) {
         failWith(std::make_exception_ptr(AiException(message)), index);
+    }
+    // Answers call `index` as the client does a provider's `status` with `body`.
+    void failWithStatus(int status, const QByteArray& body, int index = -1) {
+        failWith(std::make_exception_ptr(AiException(statusMessage(status, body), status)), index);
     }
     void failWith(std::exception_ptr error, int index = -1) {
         Call& c = take(index);

@@ -89,7 +89,7 @@ QString noticeText(const AiNotice& notice, const AppLocalizations& l10n) {
     case AiNotice::Kind::modelsAvailable:
         return QString::number(notice.count) + l10n.text(kModelsAvailable);
     case AiNotice::Kind::fetchFailed:
-        return l10n.text(kCouldNotFetch) + notice.detail;
+        return l10n.text(kCouldNotFetch) + notice.detail.in(l10n);
     case AiNotice::Kind::connected:
         return l10n.text(kConnected) + QString::number(notice.count) + l10n.text(kModelsSuffix);
     }

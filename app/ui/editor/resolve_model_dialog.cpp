@@ -396,7 +396,8 @@ QWidget* ResolveModelDialog::judgmentCard(int index, const Json& judgment) {
         column->addWidget(chips);
     }
     if (lane && lane->error)
-        column->addWidget(plainLabel(QStringLiteral("laneError"), *lane->error, theme::kError, 12, card));
+        column->addWidget(
+            plainLabel(QStringLiteral("laneError"), lane->error->in(l10n), theme::kError, 12, card));
     if (lane && (lane->proposal || lane->busy)) proposalBody(card, column, index);
     return card;
 }
@@ -418,7 +419,8 @@ QWidget* ResolveModelDialog::globalCard() {
     if (lane.busy) header->addWidget(new Spinner(card, 16, 2));
     column->addLayout(header);
     if (lane.error)
-        column->addWidget(plainLabel(QStringLiteral("laneError"), *lane.error, theme::kError, 12, card));
+        column->addWidget(
+            plainLabel(QStringLiteral("laneError"), lane.error->in(l10n), theme::kError, 12, card));
     if (lane.proposal) proposalBody(card, column, -1);
     return card;
 }

@@ -154,6 +154,38 @@ private slots:
         QVERIFY(!screen.shown("aiPickButton"));
     }
 
+    // A failed fetch reads in the language in force, and a switch reaches it.
+    void aFailedFetchFollowsTheLanguage() {
+        const struct {
+            FakeReply reply;
+            const char* en;
+            const char* es;
+        } cases[] = {
+            {FakeReply::json(R"({"error":{"message":"boom"}})", 500),
+             "Could not fetch models: The provider responded 500: boom",
+             "No se pudieron traer los modelos: El proveedor respondió 500: boom"},
+            {FakeReply::json("not json"), "Could not fetch models: The provider returned a non-JSON response",
+             "No se pudieron traer los modelos: El proveedor devolvió una respuesta que no es JSON"},
+        };
+        const auto restore = qScopeGuard([] { AppLocalizations::setCurrent(QStringLiteral("en")); });
+        for (const auto& [reply, en, es] : cases) {
+            for (const bool spanishFirst : {false, true}) {
+                AppLocalizations::setCurrent(spanishFirst ? QStringLiteral("es") : QStringLiteral("en"));
+                Screen screen;
+                screen.connectTo(QStringLiteral("sk-test"));
+                screen.provider.script({reply});
+                QTest::mouseClick(screen.find<QPushButton>("aiFetchButton"), Qt::LeftButton);
+                QVERIFY(screen.waitIdle());
+                QCOMPARE(screen.text("aiFetchMessage"), QString::fromUtf8(spanishFirst ? es : en));
+
+                AppLocalizations::setCurrent(spanishFirst ? QStringLiteral("en") : QStringLiteral("es"));
+                QEvent change(QEvent::LanguageChange);
+                QApplication::sendEvent(screen.view.get(), &change);
+                QCOMPARE(screen.text("aiFetchMessage"), QString::fromUtf8(spanishFirst ? en : es));
+            }
+        }
+    }
+
     void pickerFiltersAndPicks() {
         Screen screen;
         screen.connectTo(QStringLiteral("sk-test"));

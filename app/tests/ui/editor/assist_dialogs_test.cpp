@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -139,6 +140,7 @@ private slots:
     void repairDialogAppliesFixesAndProposals();
     void repairDialogIsCleanOnceAutoResolveFixedAll();
     void repairDialogSaysWhenTheAiProposesNothing();
+    void repairDialogShowsAFailureInTheLanguageInForce();
     void repairDialogWithoutAi();
     void repairDialogGoesToANodeOrAConnection();
     void repairDialogBuildsAThousandCardsAsItScrolls();
@@ -395,6 +397,35 @@ void AssistDialogsTest::repairDialogSaysWhenTheAiProposesNothing() {
                 AppLocalizations::setCurrent(QStringLiteral("en"));
                 QApplication::sendEvent(&dialog, &change);
             }
+            dialog.reject();
+        }
+    }
+}
+
+// A lane's failure follows the language, the one in force at the failure
+// and the one switched to afterwards.
+void AssistDialogsTest::repairDialogShowsAFailureInTheLanguageInForce() {
+    QString failure;
+    QVERIFY2(!testing::openRepairBlueprint(*demo_.state, &failure).isEmpty(), qPrintable(failure));
+    const char* const en = "The provider responded 500: boom";
+    const char* const es = "El proveedor respondió 500: boom";
+    // The batch runs last: it applies the two fixes first.
+    const char* const buttons[] = {"judgmentPropose", "resolveAutoAll"};
+    QEvent change(QEvent::LanguageChange);
+    const auto restore = qScopeGuard([] { AppLocalizations::setCurrent(QStringLiteral("en")); });
+    for (const char* button : buttons) {
+        for (const bool spanishFirst : {false, true}) {
+            AppLocalizations::setCurrent(spanishFirst ? QStringLiteral("es") : QStringLiteral("en"));
+            testing::ScriptedCompletion ai;
+            ResolveModelDialog dialog(demo_.view.get(), editor(), demo_.state.get(), ai.fn());
+            dialog.present();
+            part<QPushButton>(&dialog, button)->click();
+            QCOMPARE(ai.count(), 1);
+            ai.failWithStatus(500, R"({"error":{"message":"boom"}})");
+            QVERIFY2(labelText(&dialog, "laneError") == QString::fromUtf8(spanishFirst ? es : en), button);
+            AppLocalizations::setCurrent(spanishFirst ? QStringLiteral("en") : QStringLiteral("es"));
+            QApplication::sendEvent(&dialog, &change);
+            QVERIFY2(labelText(&dialog, "laneError") == QString::fromUtf8(spanishFirst ? en : es), button);
             dialog.reject();
         }
     }

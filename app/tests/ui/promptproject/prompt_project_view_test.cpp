@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -22,6 +23,8 @@
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/mockup.h"
+#include "services/ai/ai_exception.h"
+#include "services/ai/ai_replies.h"
 #include "services/prompt_project_editor.h"
 #include "state/app_state.h"
 #include "support/demo_editor.h"
@@ -102,6 +105,7 @@ private slots:
     void closingWithABufferedDraftAsks();
     void theBuildPanelKeepsItsTaskAfterSave();
     void theErrorBandShowsTheWholeMessage();
+    void theErrorBandFollowsTheLanguage();
     void theSkillPickerOffersOnlyWhatMayBeLinked();
     void theMockupDialogOffersOnlyUnlinkedMockups();
 
@@ -450,6 +454,26 @@ void PromptProjectViewTest::theErrorBandShowsTheWholeMessage() {
     QApplication::processEvents();
     QCOMPARE(text->toPlainText(), QStringLiteral("No se pudo leer."));
     QTRY_VERIFY(text->height() < 2 * text->fontMetrics().height());
+}
+
+// An AI failure in the band reads in the language in force, a switch included.
+void PromptProjectViewTest::theErrorBandFollowsTheLanguage() {
+    const auto restore = qScopeGuard([] { AppLocalizations::setCurrent(QStringLiteral("en")); });
+    state()._showFailure(AiException(statusMessage(500, R"({"error":{"message":"boom"}})"), 500));
+    QApplication::processEvents();
+    auto* text = view_->findChild<QTextBrowser*>(QStringLiteral("pp-error"));
+    if (!text) QFAIL("no error band");
+    QCOMPARE(text->toPlainText(), QStringLiteral("The provider responded 500: boom"));
+    const struct {
+        const char* language;
+        const char* shown;
+    } switches[] = {{"es", "El proveedor respondió 500: boom"}, {"en", "The provider responded 500: boom"}};
+    QEvent change(QEvent::LanguageChange);
+    for (const auto& [language, shown] : switches) {
+        AppLocalizations::setCurrent(QString::fromLatin1(language));
+        QApplication::sendEvent(view_.get(), &change);
+        QCOMPARE(text->toPlainText(), QString::fromUtf8(shown));
+    }
 }
 
 // Linked, removed, rejected and incompatible skills are never offered.
