@@ -90,7 +90,7 @@ void NewProjectWizardState::_askGuide() {
         request = wizardGuideRequest(wizardBoundedContext(_aiSections(phase), kWizardGuideBudget),
                                      _languageCode(), question, _phaseDecisions(phase));
     } catch (const std::exception& error) {
-        guide.error = errorText(error);
+        guide.error = shownFailure(error);
         notify();
         return;
     }
@@ -104,8 +104,7 @@ void NewProjectWizardState::_askGuide() {
         try {
             asked.guidance = WizardGuidance::parse(outcome.value());
         } catch (const std::exception&) {
-            // The guide and the review keep their failure as text: in the language in force now.
-            asked.error = shownFailure(std::current_exception()).in(AppLocalizations::of());
+            asked.error = shownFailure(std::current_exception());
         }
         asked.loading = false;
         self->notify();
@@ -207,7 +206,7 @@ void NewProjectWizardState::_runReview() {
         plan = wizardBoundedContext(_aiSections(6));
         reviewer = std::make_shared<PromptProjectAssistant>(&core(), state->ai()->client().completionFn());
     } catch (const std::exception& error) {
-        _reviewError = errorText(error);
+        _reviewError = shownFailure(error);
         notify();
         return;
     }
@@ -221,7 +220,7 @@ void NewProjectWizardState::_runReview() {
         if (outcome.ok()) {
             self->_critique = outcome.value();
         } else {
-            self->_reviewError = shownFailure(outcome.error()).in(AppLocalizations::of());
+            self->_reviewError = shownFailure(outcome.error());
         }
         self->_reviewing = false;
         self->notify();

@@ -15,7 +15,7 @@ inline void addOnce(QStringList& set, const QString& value) {
 }
 
 inline LocalizedText failureLine(const std::exception_ptr& error) {
-    return LocalizedText::same(failureText(error));
+    return shownFailure(error);
 }
 
 }  // namespace vx::app::wizard_detail

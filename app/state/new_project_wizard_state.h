@@ -200,7 +200,7 @@ public:
     QString _savedPlanPath;
     QList<Critique> _critique;
     bool _reviewing = false;
-    std::optional<QString> _reviewError;
+    std::optional<LocalizedText> _reviewError;
     bool _reviewed = false;
     WizardParts _parts;
     std::array<WizardPhaseGuide, kPhaseCount> _guides;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "l10n/localized_text.h"
 #include "services/megaprompt.h"
 
 namespace vx::app {
@@ -55,7 +56,7 @@ struct WizardGuidance {
 // still move with every reset so the panel's texts follow the rules.
 struct WizardPhaseGuide {
     std::optional<WizardGuidance> guidance;
-    std::optional<QString> error;
+    std::optional<LocalizedText> error;
     bool loading = false;
     bool stale = false;
     int epoch = 0;

@@ -263,7 +263,7 @@ private slots:
         QVERIFY(!guide.loading);
         if (!error.isEmpty()) {
             QVERIFY(!guide.guidance);
-            QVERIFY(guide.error && guide.error->contains(error));
+            QVERIFY(guide.error && guide.error->in(AppLocalizations::of()).contains(error));
             return;
         }
         QVERIFY(guide.guidance);
@@ -528,7 +528,7 @@ private slots:
             got << c.problem;
         QCOMPARE(got, problems);
         if (!problems.isEmpty()) QCOMPARE(w()._critique[0].why, QStringLiteral("w"));
-        QCOMPARE(w()._reviewError.value_or(QString()), error);
+        QCOMPARE(w()._reviewError ? w()._reviewError->in(AppLocalizations::of()) : QString(), error);
     }
 
     // A provider's failure reads in the language in force.
@@ -557,9 +557,16 @@ private slots:
         if (feature == QLatin1String("weave")) w()._weaveWithAi();
         if (feature == QLatin1String("review")) w()._runReview();
         settle(1);
-        const std::optional<QString>& kept =
+        const std::optional<LocalizedText>& kept =
             feature == QLatin1String("guide") ? w()._guides[0].error : w()._reviewError;
-        QCOMPARE(w()._error ? w()._error->in(AppLocalizations::of()) : kept.value_or(QString()), shown);
+        const std::optional<LocalizedText>& failure = w()._error ? w()._error : kept;
+        QVERIFY(failure);
+        QCOMPARE(failure->in(AppLocalizations::of()), shown);
+        // Kept in both languages, so a later switch reaches it too.
+        AppLocalizations::setCurrent(language == QLatin1String("en") ? QStringLiteral("es")
+                                                                     : QStringLiteral("en"));
+        QCOMPARE(failure->in(AppLocalizations::of()) == shown, false);
+        AppLocalizations::setCurrent(language);
     }
 
     // Every AI feature pending, then the context moves: the late reply changes nothing.

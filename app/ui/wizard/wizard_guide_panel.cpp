@@ -215,7 +215,7 @@ void WizardGuidePanel::refresh() {
     noAi_->setVisible(!s.aiConfigured());
     stale_->setText(wizText(kStale));
     stale_->setVisible(guide.stale);
-    error_->setText(guide.error.value_or(QString()));
+    error_->setText(guide.error ? guide.error->in(AppLocalizations::of(this)) : QString());
     error_->setVisible(guide.error.has_value());
     showGuidance(guide.guidance);
 }

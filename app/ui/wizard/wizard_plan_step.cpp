@@ -374,7 +374,7 @@ void WizardPlanStep::refresh() {
     reviewSpinner_->setVisible(s._reviewing);
     reviewNoAi_->setText(wizText(kConnectAiProvider));
     reviewNoAi_->setVisible(!s.aiConfigured());
-    reviewError_->setText(s._reviewError.value_or(QString()));
+    reviewError_->setText(s._reviewError ? s._reviewError->in(AppLocalizations::of(this)) : QString());
     reviewError_->setVisible(s._reviewError.has_value());
     reviewClean_->setText(wizText(kNoProblems));
     reviewClean_->setVisible(s._reviewed && !s._reviewing && s._critique.isEmpty() && !s._reviewError);
