@@ -138,8 +138,10 @@ void ElidedLabel::setToolTipFollowsText(bool follows) {
 }
 
 QSize ElidedLabel::sizeHint() const {
+    // Past a width no window has, more of the text would not change the hint.
+    constexpr qreal kWidest = 4096;
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text_) + 2, metrics.height()};
+    return {metrics.horizontalAdvance(shownPrefix(text_, font(), kWidest, 1)) + 2, metrics.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

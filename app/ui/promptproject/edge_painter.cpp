@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -66,7 +67,8 @@ void EdgePainter::_text(QPainter& painter, const QString& text, const QPointF& c
     font.setPixelSize(10);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, 240);
+    constexpr double kWidest = 240;
+    const QString shown = metrics.elidedText(shownPrefix(text, font, kWidest, 1), Qt::ElideRight, kWidest);
     const double width = metrics.horizontalAdvance(shown);
     painter.setPen(theme::kSecondaryText);
     painter.drawText(
@@ -98,8 +100,10 @@ void EdgePainter::paint(QPainter& painter, const QSizeF& size, const QList<Json>
             painter.drawPolygon(QPolygonF(head));
             painter.setBrush(Qt::NoBrush);
         }
-        const QString label = textOf(edge, "label").trimmed();
-        if (!label.isEmpty()) _text(painter, textOf(edge, "label"), (p1 + p2) / 2 - QPointF(0, 6));
+        // Read once; a label of white space alone is not drawn.
+        const QString label = textOf(edge, "label");
+        if (std::any_of(label.cbegin(), label.cend(), [](QChar c) { return !c.isSpace(); }))
+            _text(painter, label, (p1 + p2) / 2 - QPointF(0, 6));
     }
     painter.restore();
 }
