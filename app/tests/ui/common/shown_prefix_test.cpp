@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "l10n/app_localizations.h"
 #include "model/template.h"
@@ -71,6 +73,39 @@ TEST(ShownPrefix, ReadsABoundedPartOfAnyText) {
     EXPECT_LE(cut.size(), shownPrefixLength(font, 208, 2) * 16 + 1);
     EXPECT_TRUE(cut.endsWith(kEllipsis));
     EXPECT_TRUE(words.startsWith(cut.chopped(1)));
+}
+
+TEST(ShownPrefix, OfUtf8IsThatOfTheConvertedText) {
+    const QFont font = uiFont(11);
+    const auto repeated = [](const std::string& piece, size_t size) {
+        std::string text;
+        while (text.size() < size)
+            text += piece;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"short", "Checks the order."},
+        {"long words", repeated("Checks the order lines. ", 1'000'000)},
+        {"two-byte characters", repeated("Añadir éxito ", 1'000'000)},
+        {"three-byte characters", repeated("中文字", 1'000'000)},
+        {"four-byte characters", repeated("\xF0\x9F\x98\x80", 1'000'000)},
+        {"shifted four-byte characters", "a" + repeated("\xF0\x9F\x98\x80", 1'000'000)},
+        {"a long run of spaces", repeated(" \n", 1'000'000) + "x"},
+        {"spaces of three bytes", repeated("\xE3\x80\x80", 1'000'000) + "x"},
+        {"invalid bytes", repeated("\x80\xFF", 1'000'000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int lines : {1, 3}) {
+            EXPECT_EQ(shownPrefixOfUtf8(c.text, font, 200, lines),
+                      shownPrefix(QString::fromStdString(c.text), font, 200, lines));
+        }
+    }
 }
 
 TEST(ShownPrefix, LengthFollowsTheBox) {
@@ -156,6 +191,23 @@ QImage diagramBox(const QString& label) {
     return box ? box->grab().toImage() : QImage();
 }
 
+QImage edgeLabel(const std::optional<QString>& label) {
+    const QList<Json> nodes = {{{"id", "a"}, {"x", 0}, {"y", 0}}, {{"id", "b"}, {"x", 400}, {"y", 0}}};
+    Json edge = {{"from", "a"}, {"to", "b"}};
+    if (label) edge["label"] = label->toStdString();
+    return painted({600, 80}, [&](QPainter& p) {
+        pp::EdgePainter::paint(p, QSizeF(600, 80), nodes, {edge}, 1, QPointF(0, 0));
+    });
+}
+
+TEST(EdgeLabels, OfWhiteSpaceAloneShowNothing) {
+    const QImage none = edgeLabel(std::nullopt);
+    for (const QString& blank : {QString(), QStringLiteral(" \n\t"), QString(100'000, QLatin1Char(' '))})
+        EXPECT_EQ(edgeLabel(blank), none);
+    EXPECT_NE(edgeLabel(QStringLiteral(" x")), none);
+    EXPECT_NE(edgeLabel(QString(100'000, QLatin1Char(' ')) + QLatin1Char('x')), none);
+}
+
 TEST(FewLineBoxes, ShowNothingPastTheBoundedPrefix) {
     struct Box {
         const char* name;
@@ -214,15 +266,7 @@ TEST(FewLineBoxes, ShowNothingPastTheBoundedPrefix) {
                                            false, {}, [](QVBoxLayout*) {});
              return grabbed(section, {300, 60});
          }},
-        {"diagram edge label",
-         [](const QString& text) {
-             const QList<Json> nodes = {{{"id", "a"}, {"x", 0}, {"y", 0}},
-                                        {{"id", "b"}, {"x", 400}, {"y", 0}}};
-             const QList<Json> edges = {{{"from", "a"}, {"to", "b"}, {"label", text.toStdString()}}};
-             return painted({600, 80}, [&](QPainter& p) {
-                 pp::EdgePainter::paint(p, QSizeF(600, 80), nodes, edges, 1, QPointF(0, 0));
-             });
-         }},
+        {"diagram edge label", [](const QString& text) { return edgeLabel(text); }},
         {"trace step", [](const QString& text) { return traceRow(text, QStringLiteral("x = 1")); }},
         {"trace detail", [](const QString& text) { return traceRow(QStringLiteral("assign"), text); }},
         {"studio button",
