@@ -131,8 +131,8 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
 
 void WizardGuidePanel::fitQuestionHeight() {
     // One line when empty, growing with the wrapped text up to three; past
-    // that the field scrolls.
-    // Counting stops there, so that a long question costs no more.
+    // that the field scrolls, and counting stops, so that a long question
+    // costs no more.
     constexpr int kMostLines = 3;
     int lines = 0;
     for (QTextBlock block = question_->document()->begin(); block.isValid() && lines < kMostLines;
