@@ -69,14 +69,16 @@ public:
         painter->setPen(current ? theme::kAccent : theme::kText);
         painter->drawText(
             QRect(left, idTop, width, idHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QFontMetrics(idFont).elidedText(index.data(Qt::UserRole).toString(), Qt::ElideRight, width));
+            QFontMetrics(idFont).elidedText(
+                shownPrefix(index.data(Qt::UserRole).toString(), idFont, width, 1), Qt::ElideRight, width));
         if (!subtitle.isEmpty()) {
             const QFont small = uiFont(12);
             painter->setFont(small);
             painter->setPen(theme::kSecondaryText);
             painter->drawText(QRect(left, idTop + idHeight, width, 18),
                               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, width));
+                              QFontMetrics(small).elidedText(shownPrefix(subtitle, small, width, 1),
+                                                             Qt::ElideRight, width));
         }
         painter->fillRect(QRect(box.left(), box.bottom(), box.width(), 1), theme::kDivider);
         painter->restore();

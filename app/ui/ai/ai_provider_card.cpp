@@ -63,12 +63,13 @@ void AiProviderCard::paintEvent(QPaintEvent*) {
     painter.setFont(uiFont(14, QFont::Bold));
     painter.drawText(badge, Qt::AlignCenter, name_.left(1));
 
-    // The name on up to two lines, the second cut with an ellipsis.
+    // The name on up to two lines, the second cut with an ellipsis; only the
+    // part two lines can show is laid out.
     const QFont font = uiFont(13, chosen_ ? QFont::DemiBold : QFont::Medium);
     const QFontMetricsF metrics(font);
     const qreal left = badge.right() + 10;
     const qreal width = this->width() - left - 10;
-    QString rest = name_;
+    QString rest = shownPrefix(name_, font, width, 2);
     QStringList lines;
     while (!rest.isEmpty() && lines.size() < 2) {
         if (lines.size() == 1) {

@@ -79,6 +79,20 @@ QString shownPrefix(const QString& text, const QFont& font, double width, int li
     return shownPrefix(text, shownPrefixLength(font, width, lines));
 }
 
+QString shownPrefixOfUtf8(std::string_view utf8, const QFont& font, double width, int lines) {
+    const qsizetype length = shownPrefixLength(font, width, lines);
+    // The prefix reads at most one code unit past the scan limit; a code unit
+    // takes at most three bytes, and a cut character at most three more.
+    size_t bytes = 3 * size_t(length * kSpaceRunFactor + 3);
+    if (bytes >= utf8.size()) {
+        bytes = utf8.size();
+    } else {
+        for (int back = 0; back < 3 && bytes > 0 && (uchar(utf8[bytes]) & 0xC0) == 0x80; ++back)
+            --bytes;
+    }
+    return shownPrefix(QString::fromUtf8(utf8.data(), qsizetype(bytes)), length);
+}
+
 void loadUiFontFamily() {
     // Asking for the family's styles reads the database and then the family.
     (void)QFontDatabase::styles(kUiFamily);
@@ -138,8 +152,10 @@ void ElidedLabel::setToolTipFollowsText(bool follows) {
 }
 
 QSize ElidedLabel::sizeHint() const {
+    // Past a width no window has, more of the text would not change the hint.
+    constexpr qreal kWidest = 4096;
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text_) + 2, metrics.height()};
+    return {metrics.horizontalAdvance(shownPrefix(text_, font(), kWidest, 1)) + 2, metrics.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <string_view>
 
 class QFrame;
 class QLabel;
@@ -41,6 +42,8 @@ qsizetype shownPrefixLength(const QFont& font, double width, int lines);
 // included, counts as one.
 QString shownPrefix(const QString& text, qsizetype length);
 QString shownPrefix(const QString& text, const QFont& font, double width, int lines);
+// The same of a text in UTF-8, converting no more of it than the prefix needs.
+QString shownPrefixOfUtf8(std::string_view utf8, const QFont& font, double width, int lines);
 
 // A label of plain text that wraps, in the app's font and one colour.
 QLabel* wrappedLabel(const QString& objectName, qreal pixelSize, QFont::Weight weight, const QColor& colour);

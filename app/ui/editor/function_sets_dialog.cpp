@@ -532,7 +532,8 @@ QWidget* FunctionSetsDialog::changeRow(const Json& change, QWidget* parent) {
     auto* label = plainLabel(QStringLiteral("proposalChangeText"), text, theme::kText, 12, row);
     // Two lines at most, cut with an ellipsis.
     const QFontMetrics metrics(label->font());
-    label->setText(metrics.elidedText(text, Qt::ElideRight, 2 * 520 - metrics.averageCharWidth() * 4));
+    const int width = 2 * 520 - metrics.averageCharWidth() * 4;
+    label->setText(metrics.elidedText(shownPrefix(text, label->font(), width, 1), Qt::ElideRight, width));
     label->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
     label->setToolTip(text);
     layout->addWidget(label, 1);

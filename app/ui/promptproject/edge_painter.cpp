@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,32 @@ namespace vx::app::pp {
 namespace {
 
 using read::textOf;
+
+// An edge's label fits one line this wide.
+constexpr double kLabelWidth = 240;
+
+QFont labelFont() {
+    QFont font = uiFont(10);
+    font.setPixelSize(10);
+    return font;
+}
+
+// Of an edge's label, the part its line can show, read from the document
+// every frame without converting the rest; empty for a label of white space
+// alone.
+QString edgeLabel(const Json& edge) {
+    const Json* value = read::presentMember(edge, "label");
+    if (!value) return {};
+    if (!value->is_string()) return textOf(value);
+    const std::string& whole = value->get_ref<const std::string&>();
+    QString label = shownPrefixOfUtf8(whole, labelFont(), kLabelWidth, 1);
+    // Only a label with no more than white space before its last shown
+    // character is read whole, to tell whether it is blank.
+    const bool blankSoFar = std::all_of(label.cbegin(), label.cend() - (label.isEmpty() ? 0 : 1),
+                                        [](QChar c) { return c.isSpace(); });
+    if (blankSoFar && toQString(whole).trimmed().isEmpty()) return {};
+    return label;
+}
 
 const Json* nodeById(const QList<Json>& nodes, const QString& id) {
     for (const Json& node : nodes) {
@@ -62,11 +89,11 @@ QList<QPointF> EdgePainter::_arrowHead(const QPointF& from, const QPointF& to) {
 }
 
 void EdgePainter::_text(QPainter& painter, const QString& text, const QPointF& centre) {
-    QFont font = uiFont(10);
-    font.setPixelSize(10);
+    const QFont font = labelFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, 240);
+    const QString shown =
+        metrics.elidedText(shownPrefix(text, font, kLabelWidth, 1), Qt::ElideRight, kLabelWidth);
     const double width = metrics.horizontalAdvance(shown);
     painter.setPen(theme::kSecondaryText);
     painter.drawText(
@@ -98,8 +125,8 @@ void EdgePainter::paint(QPainter& painter, const QSizeF& size, const QList<Json>
             painter.drawPolygon(QPolygonF(head));
             painter.setBrush(Qt::NoBrush);
         }
-        const QString label = textOf(edge, "label").trimmed();
-        if (!label.isEmpty()) _text(painter, textOf(edge, "label"), (p1 + p2) / 2 - QPointF(0, 6));
+        const QString label = edgeLabel(edge);
+        if (!label.isEmpty()) _text(painter, label, (p1 + p2) / 2 - QPointF(0, 6));
     }
     painter.restore();
 }

@@ -157,8 +157,9 @@ void ExpandableSection::paintEvent(QPaintEvent* event) {
     painter.setPen(theme::kText);
     painter.setFont(font());
     const QRect text = header.adjusted(0, 0, -28, 0);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(title_, Qt::ElideRight, text.width()));
+    painter.drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        fontMetrics().elidedText(shownPrefix(title_, font(), text.width(), 1), Qt::ElideRight, text.width()));
 }
 
 void ExpandableSection::syncTitle(const QString& title) {

@@ -14,9 +14,17 @@
 namespace vx::app {
 namespace {
 
+QFont chipFont() {
+    return uiFont(11, QFont::Medium);
+}
+
+QFont versionFont() {
+    return uiFont(11);
+}
+
 // A pill at (x, y): the text in the colour on a 14 % tint; its width.
 int paintChip(QPainter& painter, int x, int y, const QString& text, const QColor& colour) {
-    const QFont font = uiFont(11, QFont::Medium);
+    const QFont font = chipFont();
     const QFontMetrics metrics(font);
     const QRect box(x, y, metrics.horizontalAdvance(text) + 16, 20);
     painter.setPen(Qt::NoPen);
@@ -42,11 +50,11 @@ QString cardKey(const SkillSummary& skill, const QString& locale, QSize size, bo
     const QChar gap(0x1F);
     return QStringList{QStringLiteral("skillCard"),
                        shownPrefix(skill.name, skillNameFont(), size.width(), 1),
-                       skill.version,
+                       shownPrefix(skill.version, versionFont(), size.width(), 1),
                        skill.status,
                        skill.validation,
                        shownPrefix(skill.description, skillDescriptionFont(), size.width(), 2),
-                       skill.specialty,
+                       shownPrefix(skill.specialty, chipFont(), size.width(), 1),
                        skill.licenseCode,
                        locale,
                        QString::number(size.width()),
@@ -130,12 +138,17 @@ void SkillCardDelegate::paintCard(QPainter& target, const QRect& rect, const Ski
     painter->drawText(QRect(x, card.top() + 10, nameMetrics.horizontalAdvance(name) + 2, 22),
                       Qt::AlignVCenter | Qt::AlignLeft, name);
     x += nameMetrics.horizontalAdvance(name) + 10;
-    // "v" stands even before an empty version, as in the detail dialog's title.
-    const QFont versionFont = uiFont(11);
-    const QString version = QStringLiteral("v") + skill.version;
-    painter->setFont(versionFont);
+    // "v" stands even before an empty version, as in the detail dialog's
+    // title; a long one is cut at the card's edge.
+    const QFont smallFont = versionFont();
+    const QFontMetrics versionMetrics(smallFont);
+    const int versionRoom = qMax(0, right - x - 2);
+    const QString version =
+        versionMetrics.elidedText(QStringLiteral("v") + shownPrefix(skill.version, smallFont, versionRoom, 1),
+                                  Qt::ElideRight, versionRoom);
+    painter->setFont(smallFont);
     painter->setPen(theme::kFaintText);
-    const int versionWidth = QFontMetrics(versionFont).horizontalAdvance(version);
+    const int versionWidth = versionMetrics.horizontalAdvance(version);
     painter->drawText(QRect(x, card.top() + 10, versionWidth + 2, 22), Qt::AlignVCenter | Qt::AlignLeft,
                       version);
     x += versionWidth + 10;
@@ -175,8 +188,14 @@ void SkillCardDelegate::paintCard(QPainter& target, const QRect& rect, const Ski
 
     int chipX = left;
     const int chipY = card.bottom() - 28;
-    if (!skill.specialty.isEmpty())
-        chipX += paintChip(*painter, chipX, chipY, skill.specialty, skill_colors::kBlueGrey) + 6;
+    if (!skill.specialty.isEmpty()) {
+        // A long specialty is cut at the card's edge.
+        const int room = qMax(0, right - chipX - 16);
+        const QString specialty =
+            QFontMetrics(chipFont())
+                .elidedText(shownPrefix(skill.specialty, chipFont(), room, 1), Qt::ElideRight, room);
+        chipX += paintChip(*painter, chipX, chipY, specialty, skill_colors::kBlueGrey) + 6;
+    }
     paintChip(*painter, chipX, chipY, skillLicenseLabel(l10n, skill.licenseCode),
               skillLicenseColor(skill.licenseCode));
     painter->restore();

@@ -125,7 +125,7 @@ void StudioElidedButton::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     // The style's padding and a little room either side of the text.
     const int room = std::max(0, event->size().width() - 36);
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+    const QString shown = fontMetrics().elidedText(shownPrefix(full_, font(), room, 1), Qt::ElideRight, room);
     if (shown != text()) setText(shown);
 }
 

@@ -26,6 +26,13 @@ const Json* nodeById(const Json& nodes, const Json& id) {
     return nullptr;
 }
 
+QString miniNodeName(const Json& node) {
+    const Json* name = read::find(node, "name");
+    return !name || name->is_null() ? QString()
+           : name->is_string()      ? toQString(name->get<std::string>())
+                                    : QString::fromStdString(name->dump());
+}
+
 }  // namespace
 
 MiniBlueprint::MiniBlueprint(Json nodes, Json connections, QWidget* parent) : QWidget(parent) {
@@ -35,9 +42,13 @@ MiniBlueprint::MiniBlueprint(Json nodes, Json connections, QWidget* parent) : QW
 
 void MiniBlueprint::setGraph(Json nodes, Json connections) {
     nodes_ = Json::array();
+    names_.clear();
     if (nodes.is_array())
         for (Json& node : nodes)
-            if (node.is_object()) nodes_.push_back(std::move(node));
+            if (node.is_object()) {
+                names_.append(miniNodeName(node));
+                nodes_.push_back(std::move(node));
+            }
     connections_ = Json::array();
     if (connections.is_array())
         for (Json& c : connections)
@@ -91,17 +102,16 @@ void MiniBlueprint::paintEvent(QPaintEvent*) {
     QFont font = uiFont(std::clamp(10 * f.scale, 6.0, 10.0));
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    for (const Json& node : nodes_) {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Json& node = nodes_[i];
         const QRectF r = box(node, f);
         painter.setPen(QPen(kLine, 1.0));
         painter.setBrush(theme::kPanel);
         painter.drawRoundedRect(r, 6, 6);
-        const Json* name = read::find(node, "name");
-        const QString text = !name || name->is_null() ? QString()
-                             : name->is_string()      ? toQString(name->get<std::string>())
-                                                      : QString::fromStdString(name->dump());
         const double maxWidth = 138 * f.scale;
-        // Two lines at most, the second cut with an ellipsis.
+        // Two lines at most, the second cut with an ellipsis; only the part
+        // two lines can show is laid out.
+        const QString text = shownPrefix(names_[qsizetype(i)], font, maxWidth, 2);
         QStringList lines;
         QTextLayout layout(text, font);
         layout.beginLayout();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 #include "common/wire_enum.h"
@@ -31,6 +32,8 @@ protected:
 
 private:
     Json nodes_;
+    // The nodes' names, read once per graph rather than per frame.
+    QStringList names_;
     Json connections_;
 };
 

@@ -131,11 +131,14 @@ WizardGuidePanel::WizardGuidePanel(NewProjectWizardState* state, QWidget* parent
 
 void WizardGuidePanel::fitQuestionHeight() {
     // One line when empty, growing with the wrapped text up to three; past
-    // that the field scrolls.
+    // that the field scrolls, and counting stops, so that a long question
+    // costs no more.
+    constexpr int kMostLines = 3;
     int lines = 0;
-    for (QTextBlock block = question_->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = question_->document()->begin(); block.isValid() && lines < kMostLines;
+         block = block.next())
         lines += block.layout() != nullptr ? std::max(1, block.layout()->lineCount()) : 1;
-    const int shown = std::clamp(lines, 1, 3);
+    const int shown = std::clamp(lines, 1, kMostLines);
     const QMargins margins = question_->contentsMargins();
     const int height = shown * question_->fontMetrics().lineSpacing() +
                        int(2 * question_->document()->documentMargin()) + margins.top() + margins.bottom() +

@@ -3,19 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QListWidget>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "l10n/app_localizations.h"
 #include "model/template.h"
+#include "services/ai/ai_provider.h"
+#include "ui/ai/ai_model_picker.h"
+#include "ui/ai/ai_provider_card.h"
 #include "ui/common/widgets.h"
+#include "ui/editor/console/trace_model.h"
 #include "ui/mockups/component_render.h"
 #include "ui/mockups/mockup_drawing.h"
 #include "ui/promptproject/diagram_canvas.h"
+#include "ui/promptproject/edge_painter.h"
+#include "ui/promptproject/record_card.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/skills/skill_card_list.h"
+#include "ui/studio/studio_widgets.h"
 #include "ui/templates/template_card.h"
+#include "ui/wizard/mini_blueprint.h"
 
 namespace vx::app {
 namespace {
@@ -64,6 +75,39 @@ TEST(ShownPrefix, ReadsABoundedPartOfAnyText) {
     EXPECT_TRUE(words.startsWith(cut.chopped(1)));
 }
 
+TEST(ShownPrefix, OfUtf8IsThatOfTheConvertedText) {
+    const QFont font = uiFont(11);
+    const auto repeated = [](const std::string& piece, size_t size) {
+        std::string text;
+        while (text.size() < size)
+            text += piece;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"short", "Checks the order."},
+        {"long words", repeated("Checks the order lines. ", 1'000'000)},
+        {"two-byte characters", repeated("Añadir éxito ", 1'000'000)},
+        {"three-byte characters", repeated("中文字", 1'000'000)},
+        {"four-byte characters", repeated("\xF0\x9F\x98\x80", 1'000'000)},
+        {"shifted four-byte characters", "a" + repeated("\xF0\x9F\x98\x80", 1'000'000)},
+        {"a long run of spaces", repeated(" \n", 1'000'000) + "x"},
+        {"spaces of three bytes", repeated("\xE3\x80\x80", 1'000'000) + "x"},
+        {"invalid bytes", repeated("\x80\xFF", 1'000'000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int lines : {1, 3}) {
+            EXPECT_EQ(shownPrefixOfUtf8(c.text, font, 200, lines),
+                      shownPrefix(QString::fromStdString(c.text), font, 200, lines));
+        }
+    }
+}
+
 TEST(ShownPrefix, LengthFollowsTheBox) {
     const QFont font = uiFont(11);
     EXPECT_LT(shownPrefixLength(font, 100, 2), shownPrefixLength(font, 200, 2));
@@ -91,16 +135,39 @@ QImage painted(const QSize& size, const std::function<void(QPainter&)>& paint) {
     return image;
 }
 
-QImage skillCard(const QString& name, const QString& description) {
-    SkillSummary skill;
-    skill.name = name;
-    skill.description = description;
+QImage skillCard(const SkillSummary& skill) {
     SkillCardModel model;
     model.setSkills({skill});
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, 420, SkillCardDelegate::kCardHeight);
     return painted(option.rect.size(),
                    [&](QPainter& p) { SkillCardDelegate().paint(&p, option, model.index(0)); });
+}
+
+QImage skillCard(const QString& name, const QString& description) {
+    SkillSummary skill;
+    skill.name = name;
+    skill.description = description;
+    return skillCard(skill);
+}
+
+QImage traceRow(const QString& op, const QString& detail) {
+    TraceModel model;
+    model.setTrace(Json::array({{{"i", 1}, {"op", op.toStdString()}, {"detail", detail.toStdString()}}}));
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 400, 24);
+    return painted(option.rect.size(),
+                   [&](QPainter& p) { TraceDelegate().paint(&p, option, model.index(0)); });
+}
+
+QImage modelRow(const AiModelInfo& model) {
+    AiModelPicker picker(nullptr, {model}, QString());
+    auto* list = picker.findChild<QListWidget*>(QStringLiteral("aiModelList"));
+    if (!list) return {};
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 500, 64);
+    return painted(option.rect.size(),
+                   [&](QPainter& p) { list->itemDelegate()->paint(&p, option, list->model()->index(0, 0)); });
 }
 
 QImage mockupText(const QString& text, int maxLines) {
@@ -122,6 +189,23 @@ QImage diagramBox(const QString& label) {
     canvas._fit();
     QWidget* box = canvas.findChild<QWidget*>(QStringLiteral("diagram-node-a"));
     return box ? box->grab().toImage() : QImage();
+}
+
+QImage edgeLabel(const std::optional<QString>& label) {
+    const QList<Json> nodes = {{{"id", "a"}, {"x", 0}, {"y", 0}}, {{"id", "b"}, {"x", 400}, {"y", 0}}};
+    Json edge = {{"from", "a"}, {"to", "b"}};
+    if (label) edge["label"] = label->toStdString();
+    return painted({600, 80}, [&](QPainter& p) {
+        pp::EdgePainter::paint(p, QSizeF(600, 80), nodes, {edge}, 1, QPointF(0, 0));
+    });
+}
+
+TEST(EdgeLabels, OfWhiteSpaceAloneShowNothing) {
+    const QImage none = edgeLabel(std::nullopt);
+    for (const QString& blank : {QString(), QStringLiteral(" \n\t"), QString(100'000, QLatin1Char(' '))})
+        EXPECT_EQ(edgeLabel(blank), none);
+    EXPECT_NE(edgeLabel(QStringLiteral(" x")), none);
+    EXPECT_NE(edgeLabel(QString(100'000, QLatin1Char(' ')) + QLatin1Char('x')), none);
 }
 
 TEST(FewLineBoxes, ShowNothingPastTheBoundedPrefix) {
@@ -155,6 +239,68 @@ TEST(FewLineBoxes, ShowNothingPastTheBoundedPrefix) {
         {"mockup text in lines", [](const QString& text) { return mockupText(text, 2); }},
         {"mockup text in one line", [](const QString& text) { return mockupText(text, 1); }},
         {"diagram box", [](const QString& text) { return diagramBox(text); }},
+        {"elided label's size hint",
+         [](const QString& text) {
+             ElidedLabel label;
+             label.setText(text);
+             QImage hint(label.sizeHint(), QImage::Format_Mono);
+             hint.fill(0);
+             return hint;
+         }},
+        {"wizard miniature",
+         [](const QString& text) {
+             MiniBlueprint mini(Json::array({{{"id", "a"}, {"name", text.toStdString()}}}), Json::array());
+             return grabbed(mini, {200, 90});
+         }},
+        {"provider card",
+         [](const QString& text) {
+             AiProvider provider;
+             provider.id = QStringLiteral("p");
+             provider.displayName = text;
+             AiProviderCard card(provider);
+             return card.grab().toImage();
+         }},
+        {"record card title",
+         [](const QString& text) {
+             pp::ExpandableSection section(pp::ExpandableSection::Style::card, QStringLiteral("k"), text,
+                                           false, {}, [](QVBoxLayout*) {});
+             return grabbed(section, {300, 60});
+         }},
+        {"diagram edge label", [](const QString& text) { return edgeLabel(text); }},
+        {"trace step", [](const QString& text) { return traceRow(text, QStringLiteral("x = 1")); }},
+        {"trace detail", [](const QString& text) { return traceRow(QStringLiteral("assign"), text); }},
+        {"studio button",
+         [](const QString& text) {
+             StudioElidedButton button(text, QStringLiteral("b"));
+             return grabbed(button, {200, 36});
+         }},
+        {"skill version",
+         [](const QString& text) {
+             SkillSummary skill;
+             skill.name = QStringLiteral("Files");
+             skill.version = text;
+             return skillCard(skill);
+         }},
+        {"skill specialty",
+         [](const QString& text) {
+             SkillSummary skill;
+             skill.name = QStringLiteral("Files");
+             skill.specialty = text;
+             return skillCard(skill);
+         }},
+        {"model id",
+         [](const QString& text) {
+             AiModelInfo model;
+             model.id = text;
+             return modelRow(model);
+         }},
+        {"model description",
+         [](const QString& text) {
+             AiModelInfo model;
+             model.id = QStringLiteral("m");
+             model.description = text;
+             return modelRow(model);
+         }},
     };
     // Characters without width let a text of any length fit a line, so what
     // follows them shows only where the box was given it.

@@ -137,6 +137,7 @@ private slots:
     }
 
     void functionSetsDialogFromCreateToApproval();
+    void proposalChangesShowOnlyTheStartOfALongName();
     void repairDialogAppliesFixesAndProposals();
     void repairDialogIsCleanOnceAutoResolveFixedAll();
     void repairDialogSaysWhenTheAiProposesNothing();
@@ -224,6 +225,47 @@ void AssistDialogsTest::functionSetsDialogFromCreateToApproval() {
 
     part<QPushButton>(&dialog, "functionSetsClose")->click();
     QVERIFY(!editor()->assistSet.has_value());
+}
+
+// A change's line elides no more of a name than its two lines can show:
+// characters without width let any length fit, so what follows them shows
+// only where the line was given it.
+void AssistDialogsTest::proposalChangesShowOnlyTheStartOfALongName() {
+    for (const FunctionSetSummary& set : core_->listFunctionSets(editor()->blueprint.id))
+        core_->deleteFunctionSet(set.id);
+    editor()->selectNode(editor()->blueprint.nodes[0].id);
+    FunctionSetsDialog dialog(demo_.view.get(), editor());
+    dialog.present();
+    bool prompted = false;
+    whenModal("promptTextDialog", &prompted, [](QWidget* modal) {
+        part<QLineEdit>(modal, "promptTextField")->setText(QStringLiteral("Pagos"));
+        part<QPushButton>(modal, "promptTextCreate")->click();
+    });
+    part<QPushButton>(&dialog, "functionSetsNew")->click();
+    QVERIFY(prompted);
+
+    const QString longName =
+        QStringLiteral("Short start ") + QString(200'000, QChar(0x200B)) + QStringLiteral(" TAIL");
+    const Json changes = Json::array(
+        {{{"op", "add_node"},
+          {"node",
+           {{"id", "near"}, {"kind", "process"}, {"name", "Short start NEAR"}, {"position", {0, 0}}}}},
+         {{"op", "add_node"},
+          {"node",
+           {{"id", "far"}, {"kind", "process"}, {"name", longName.toStdString()}, {"position", {0, 0}}}}}});
+    part<QPlainTextEdit>(&dialog, "functionSetProposalJson")
+        ->setPlainText(QString::fromStdString(Json{{"author", "Codex"}, {"changes", changes}}.dump()));
+    part<QPushButton>(&dialog, "functionSetImport")->click();
+    QCOMPARE(labelText(&dialog, "functionSetNotice"),
+             QStringLiteral("Proposal imported; review it before approving"));
+    QStringList rows;
+    for (QLabel* label : shown<QLabel>(&dialog, "proposalChangeText"))
+        rows.append(label->text());
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows[0].endsWith(QStringLiteral("Short start NEAR")));
+    QVERIFY(rows[1].contains(QStringLiteral("Short start")));
+    QVERIFY(!rows[1].contains(QStringLiteral("TAIL")));
+    QVERIFY(rows[1].endsWith(QChar(0x2026)));
 }
 
 void AssistDialogsTest::repairDialogAppliesFixesAndProposals() {

@@ -79,17 +79,19 @@ void TraceDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
     p->setPen(theme::kText);
     p->setFont(bold);
     const QRect opRect(r.left() + kStepWidth + 6, r.top(), kOpWidth, r.height());
-    p->drawText(
-        opRect, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetrics(bold).elidedText(index.data(TraceModel::opRole).toString(), Qt::ElideRight, kOpWidth));
+    p->drawText(opRect, Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(bold).elidedText(
+                    shownPrefix(index.data(TraceModel::opRole).toString(), bold, kOpWidth, 1), Qt::ElideRight,
+                    kOpWidth));
     const int marker = focused ? 20 : 0;
     const QRect detailRect(opRect.right() + 8, r.top(), std::max(0, r.right() - opRect.right() - 14 - marker),
                            r.height());
     p->setPen(theme::kSecondaryText);
     p->setFont(plain);
     p->drawText(detailRect, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(plain).elidedText(index.data(TraceModel::detailRole).toString(), Qt::ElideRight,
-                                               detailRect.width()));
+                QFontMetrics(plain).elidedText(
+                    shownPrefix(index.data(TraceModel::detailRole).toString(), plain, detailRect.width(), 1),
+                    Qt::ElideRight, detailRect.width()));
     if (focused) {
         p->setPen(theme::kAccent);
         p->drawText(QRect(r.right() - marker - 4, r.top(), marker, r.height()), Qt::AlignCenter,
