@@ -49,8 +49,8 @@ public:
     }
 
     // The same for a piece, its runs that need no look at each byte (the
-    // inside of a string up to a quote or backslash, a run of bytes without
-    // blanks and quotes) appended at once.
+    // inside of a string up to a quote or backslash, a run of blanks, a run
+    // of bytes without blanks and quotes) taken at once.
     void feed(std::string_view piece, std::string& out) {
         const char* at = piece.data();
         const char* const end = at + piece.size();
@@ -61,15 +61,20 @@ public:
                 if (escaped_) continue;
                 while (run < end && *run != '"' && *run != '\\')
                     ++run;
+            } else if (blank_) {
+                while (run < end && isBlank(*run))
+                    ++run;
+                at = run;
+                continue;
             } else {
-                if (blank_) continue;
                 while (run < end && *run != '"' && !isBlank(*run))
                     ++run;
             }
-            if (run == at) continue;
-            out.append(at, std::size_t(run - at));
-            last_ = run[-1];
-            at = run;
+            if (run != at) {
+                out.append(at, std::size_t(run - at));
+                last_ = run[-1];
+                at = run;
+            }
         }
     }
 

@@ -80,10 +80,10 @@ public:
     // into the request, never copied again.
     Json call(const QString& op, Json payload = Json::object());
 
-    // Test seam: called with the op's name on the calling thread once its
-    // request is built and measured, just before the core executes it, so a
-    // test can hold a call there. Null: none.
-    using CallHook = void (*)(const QString& op);
+    // Test seam: called with the op's name and its request's length on the
+    // calling thread once the request is built and measured, just before the
+    // core executes it, so a test can hold a call there. Null: none.
+    using CallHook = void (*)(const QString& op, qint64 requestBytes);
     static void setCallHook(CallHook hook);
 
     // Projects, blueprints, validation, change sets, history, core information.

@@ -671,7 +671,9 @@ Json EditorController::readImportFile(const QString& path, const std::atomic<boo
         throw AppException(inForce(LocalizedText::filled(kCannotRead, path, error.message())));
     }
     std::string text;
-    text.reserve(std::size_t(std::min(file.size(), VermiluxCore::kMaxRequestBytes) + 1));
+    // What stays of a file is never more than the file, and the read stops
+    // one piece past the core's request size.
+    text.reserve(std::size_t(std::min(file.size(), VermiluxCore::kMaxRequestBytes + kImportPieceBytes)));
     JsonBlankSqueeze squeeze;
     std::vector<char> piece(std::size_t{kImportPieceBytes});
     while (true) {
