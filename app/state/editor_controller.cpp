@@ -692,6 +692,9 @@ Json EditorController::readImportFile(const QString& path, const std::atomic<boo
         object = parseOrderedJson(text, true, VermiluxCore::kMaxImportFileDepth);
     } catch (const Json::parse_error& error) {
         throw FormatError(inForce(LocalizedText::filled(kNotJson, placedParseMessage(error, path))));
+    } catch (const Json::out_of_range& error) {
+        // A number past what a double holds.
+        throw FormatError(inForce(LocalizedText::filled(kNotJson, QString::fromUtf8(error.what()))));
     } catch (const JsonNestingError&) {
         throw FormatError(
             inForce(LocalizedText::filled(kTooDeep, QString::number(VermiluxCore::kMaxImportFileDepth), path)));

@@ -1048,6 +1048,8 @@ TEST_F(StoredEditor, ImportAndExportTextsAreInTheLanguageInForce) {
     }
     ASSERT_TRUE(library.contains(s("line 4, column 15"))) << library.toStdString();
     const QString list = writeFile("list.json", "[1, 2]");
+    const QString huge = writeFile("huge.json", "{\"n\": 1e400}");
+    const QString overflow = s("[json.exception.out_of_range.406] number overflow parsing '1e400'");
     const QString unwritable = folder.filePath(s("no-such-folder/out.json"));
     const QString noWriting = replaceFileWith(unwritable, "{}").value_or(QString());
     ASSERT_FALSE(noWriting.isEmpty());
@@ -1062,6 +1064,8 @@ TEST_F(StoredEditor, ImportAndExportTextsAreInTheLanguageInForce) {
          s("Could not read %1: %2").arg(missing, noReading), s("No se pudo leer %1: %2").arg(missing, noReading)},
         {"a file that is not JSON", [&] { editor->importFromFile(brokenPath); },
          s("The file is not valid JSON: ") + library, s("El archivo no es JSON válido: ") + library},
+        {"a number past a double", [&] { editor->importFromFile(huge); },
+         s("The file is not valid JSON: ") + overflow, s("El archivo no es JSON válido: ") + overflow},
         {"a file without an object", [&] { editor->importFromFile(list); },
          s("The file does not hold a JSON object"), s("El archivo no contiene un objeto JSON")},
         {"a folder that is not there", [&] { editor->exportToFile(unwritable); },
