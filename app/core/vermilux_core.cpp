@@ -114,7 +114,8 @@ Json VermiluxCore::send(const QString& op, Json payload, bool measured) {
     QByteArray replyText;
     {
         const std::string buffer = request.dump(-1, ' ', false, Json::error_handler_t::replace);
-        if (measured && qint64(buffer.size()) > kMaxRequestBytes) throw RequestTooLargeError(qint64(buffer.size()));
+        if (measured && qint64(buffer.size()) > kMaxRequestBytes)
+            throw RequestTooLargeError(qint64(buffer.size()));
         if (const CallHook hook = callHook) hook(op, qint64(buffer.size()));
         char* reply = _execute(handle_, buffer.c_str());
         if (!reply) throw CoreException(QStringLiteral("internal"), _lastErrorString());

@@ -52,8 +52,8 @@ QString inForce(const LocalizedText& text) {
 }
 
 FileTooLargeError tooLargeToImport(const QString& path) {
-    return FileTooLargeError(inForce(
-        LocalizedText::filled(kTooLargeToImport, path, QString::number(VermiluxCore::kMaxRequestBytes >> 20))));
+    return FileTooLargeError(inForce(LocalizedText::filled(
+        kTooLargeToImport, path, QString::number(VermiluxCore::kMaxRequestBytes >> 20))));
 }
 
 // The JSON library's message with its place in the squeezed text replaced
@@ -679,7 +679,8 @@ Json EditorController::readImportFile(const QString& path, const std::atomic<boo
     while (true) {
         if (stop && *stop) return {};
         const qint64 got = file.read(piece.data(), kImportPieceBytes);
-        if (got < 0) throw AppException(inForce(LocalizedText::filled(kCannotRead, path, file.errorString())));
+        if (got < 0)
+            throw AppException(inForce(LocalizedText::filled(kCannotRead, path, file.errorString())));
         if (got == 0) break;
         squeeze.feed(std::string_view(piece.data(), std::size_t(got)), text);
         // Never more than the core takes, whatever the file's size.
@@ -696,8 +697,8 @@ Json EditorController::readImportFile(const QString& path, const std::atomic<boo
         // A number past what a double holds.
         throw FormatError(inForce(LocalizedText::filled(kNotJson, QString::fromUtf8(error.what()))));
     } catch (const JsonNestingError&) {
-        throw FormatError(
-            inForce(LocalizedText::filled(kTooDeep, QString::number(VermiluxCore::kMaxImportFileDepth), path)));
+        throw FormatError(inForce(
+            LocalizedText::filled(kTooDeep, QString::number(VermiluxCore::kMaxImportFileDepth), path)));
     }
     if (!object.is_object()) throw TypeError(inForce(LocalizedText::of(kNotObject)));
     return object;
@@ -716,7 +717,8 @@ void EditorController::setImportHook(ImportHook hook) {
     importHook = hook;
 }
 
-EditorController::ImportOutcome EditorController::importOnWorker(const QString& path, const QString& projectId,
+EditorController::ImportOutcome EditorController::importOnWorker(const QString& path,
+                                                                 const QString& projectId,
                                                                  const VermiluxCore::Place& place,
                                                                  const std::atomic<bool>& dropped) {
     ImportOutcome outcome;

@@ -1061,7 +1061,8 @@ TEST_F(StoredEditor, ImportAndExportTextsAreInTheLanguageInForce) {
         QString es;
     } cases[] = {
         {"a file that is not there", [&] { editor->importFromFile(missing); },
-         s("Could not read %1: %2").arg(missing, noReading), s("No se pudo leer %1: %2").arg(missing, noReading)},
+         s("Could not read %1: %2").arg(missing, noReading),
+         s("No se pudo leer %1: %2").arg(missing, noReading)},
         {"a file that is not JSON", [&] { editor->importFromFile(brokenPath); },
          s("The file is not valid JSON: ") + library, s("El archivo no es JSON válido: ") + library},
         {"a number past a double", [&] { editor->importFromFile(huge); },

@@ -599,14 +599,14 @@ void EditorView::importJson() {
         watcher->deleteLater();
         finishImport(watcher->future().takeResult(), request, asked, editsAsked);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [file = *path, projectId = asked->blueprint.projectId, place, dropped] {
+    watcher->setFuture(
+        QtConcurrent::run([file = *path, projectId = asked->blueprint.projectId, place, dropped] {
             return EditorController::importOnWorker(file, projectId, place, *dropped);
         }));
 }
 
-void EditorView::finishImport(EditorController::ImportOutcome outcome, quint64 request, EditorController* asked,
-                              quint64 editsAsked) {
+void EditorView::finishImport(EditorController::ImportOutcome outcome, quint64 request,
+                              EditorController* asked, quint64 editsAsked) {
     // A newer import, or another blueprint opened meanwhile, owns the screen.
     if (request != importRequests_ || controller_ != asked) return;
     importDropped_.reset();

@@ -658,7 +658,8 @@ void EditorViewTest::unsavedEditsAreAskedAboutOnce() {
 void EditorViewTest::anImportEndingOnAHiddenEditorIsSaidOnTheWindow_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("expected");  // %1 the blueprint's name
-    QTest::newRow("en") << "en" << "Blueprint imported: %1. It is open in the editor.";
+    QTest::newRow("en") << "en"
+                        << "Blueprint imported: %1. It is open in the editor.";
     QTest::newRow("es") << "es" << QString::fromUtf8("Blueprint importado: %1. Está abierto en el editor.");
 }
 
