@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTransform>
 #include <algorithm>
 #include <exception>
@@ -723,6 +724,10 @@ EditorController::ImportOutcome EditorController::importOnWorker(const QString& 
                                                                  const std::atomic<bool>& dropped) {
     ImportOutcome outcome;
     std::unique_ptr<VermiluxCore> core;
+    // Its handle outlives the object otherwise.
+    const auto closing = qScopeGuard([&core] {
+        if (core) core->close();
+    });
     try {
         Json file = readImportFile(path, &dropped);
         if (const ImportHook hook = importHook) hook("read");
