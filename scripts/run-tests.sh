@@ -126,6 +126,7 @@ run_fuzzer fuzz_request_scan "$ROOT/core/fuzz/corpus_request_scan" "$FUZZ_RUNS" 
 run_fuzzer fuzz_pseudocode "$ROOT/core/fuzz/corpus_pseudocode" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_stored "$ROOT/core/fuzz/corpus_stored" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/requests.dict"
 run_fuzzer fuzz_update_info "$ROOT/app/fuzz/corpus_update" "$FUZZ_RUNS"
+run_fuzzer fuzz_blank_squeeze "$ROOT/app/fuzz/corpus_blank_squeeze" "$FUZZ_RUNS"
 run_fuzzer fuzz_mockup_spec "$ROOT/app/fuzz/corpus_mockup_spec" "$FUZZ_RUNS"
 run_fuzzer fuzz_mockup_drawing "$ROOT/app/fuzz/corpus_mockup_drawing" 2000 -max_len=8192
 run_fuzzer fuzz_assist "$ROOT/core/fuzz/corpus_assist" "$FUZZ_RUNS" -dict="$ROOT/core/fuzz/promptproject.dict"

@@ -1,14 +1,22 @@
 #include "core/vermilux_core.h"
 
 #include <QLibrary>
+#include <atomic>
 
 #include "common/json_parse.h"
 #include "common/json_reader.h"
 #include "core/dll_locator.h"
+#include "l10n/localized_text.h"
 
 namespace vx::app {
 
 namespace {
+
+// %1 the request's bytes, %2 the most the core serves.
+constexpr Text kRequestTooLarge{"The request takes %1 bytes, more than the %2 the core serves.",
+                                "La solicitud ocupa %1 bytes, más de los %2 que atiende el núcleo."};
+
+std::atomic<VermiluxCore::CallHook> callHook{nullptr};
 
 template <class Function>
 Function bindExport(QLibrary& library, const char* name) {
@@ -21,6 +29,16 @@ Function bindExport(QLibrary& library, const char* name) {
 }
 
 }  // namespace
+
+RequestTooLargeError::RequestTooLargeError(qint64 bytes)
+    : AppException(LocalizedText::filled(kRequestTooLarge, QString::number(bytes),
+                                         QString::number(VermiluxCore::kMaxRequestBytes))
+                       .in(AppLocalizations::of())),
+      bytes_(bytes) {}
+
+void VermiluxCore::setCallHook(CallHook hook) {
+    callHook = hook;
+}
 
 std::unique_ptr<VermiluxCore> VermiluxCore::load() {
     return loadFrom(locateCoreLibrary());
@@ -81,6 +99,10 @@ QString VermiluxCore::_lastErrorString() const {
 }
 
 Json VermiluxCore::call(const QString& op, Json payload) {
+    return send(op, std::move(payload), false);
+}
+
+Json VermiluxCore::send(const QString& op, Json payload, bool measured) {
     if (!isOpen()) throw StateError(QStringLiteral("El núcleo no está abierto"));
     if (!payload.is_object())
         throw TypeError(QStringLiteral("La carga de una operación debe ser un objeto JSON"));
@@ -92,6 +114,9 @@ Json VermiluxCore::call(const QString& op, Json payload) {
     QByteArray replyText;
     {
         const std::string buffer = request.dump(-1, ' ', false, Json::error_handler_t::replace);
+        if (measured && qint64(buffer.size()) > kMaxRequestBytes)
+            throw RequestTooLargeError(qint64(buffer.size()));
+        if (const CallHook hook = callHook) hook(op, qint64(buffer.size()));
         char* reply = _execute(handle_, buffer.c_str());
         if (!reply) throw CoreException(QStringLiteral("internal"), _lastErrorString());
         replyText = QByteArray(reply);

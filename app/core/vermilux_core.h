@@ -22,6 +22,17 @@ class QLibrary;
 
 namespace vx::app {
 
+// A request longer than the core serves, refused before it is sent: the core
+// would refuse it only after reading it whole.
+class RequestTooLargeError : public AppException {
+public:
+    explicit RequestTooLargeError(qint64 bytes);
+    qint64 bytes() const { return bytes_; }
+
+private:
+    qint64 bytes_;
+};
+
 class VermiluxCore {
 public:
     // Finds the core library (locateCoreLibrary) and loads it.
@@ -69,6 +80,12 @@ public:
     // into the request, never copied again.
     Json call(const QString& op, Json payload = Json::object());
 
+    // Test seam: called with the op's name and its request's length on the
+    // calling thread once the request is built and measured, just before the
+    // core executes it, so a test can hold a call there. Null: none.
+    using CallHook = void (*)(const QString& op, qint64 requestBytes);
+    static void setCallHook(CallHook hook);
+
     // Projects, blueprints, validation, change sets, history, core information.
     QList<Project> listProjects();
     ProjectDetail getProject(const QString& projectId);
@@ -82,6 +99,8 @@ public:
                               const std::optional<Json>& document = std::nullopt);
     Blueprint saveBlueprint(const QString& blueprintId, const Json& document, const QString& summary);
     Json exportBlueprint(const QString& blueprintId);
+    // RequestTooLargeError, and nothing sent, when the request would be longer
+    // than kMaxRequestBytes.
     Blueprint importBlueprint(const QString& projectId, Json file);
     ValidationReport validate(const Json& document);
     Json validateChangesetPreview(const QString& blueprintId, const Json& changeset);
@@ -176,6 +195,9 @@ public:
 private:
     explicit VermiluxCore(std::unique_ptr<QLibrary> library);
 
+    // `call`; with `measured`, RequestTooLargeError for a request longer than
+    // kMaxRequestBytes.
+    Json send(const QString& op, Json payload, bool measured);
     // `call`, with the data required to be an object / an array.
     Json _map(const QString& op, Json payload = Json::object());
     Json _list(const QString& op, Json payload = Json::object());

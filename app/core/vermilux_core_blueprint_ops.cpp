@@ -62,7 +62,10 @@ Json VermiluxCore::exportBlueprint(const QString& blueprintId) {
 Blueprint VermiluxCore::importBlueprint(const QString& projectId, Json file) {
     Json p = {{"project_id", text(projectId)}};
     p["file"] = std::move(file);
-    return Blueprint::fromJson(_map(QStringLiteral("blueprint.import"), std::move(p)));
+    const QString op = QStringLiteral("blueprint.import");
+    Json data = send(op, std::move(p), true);
+    read::requireObject(data, "la respuesta de " + op.toStdString());
+    return Blueprint::fromJson(data);
 }
 
 ValidationReport VermiluxCore::validate(const Json& document) {

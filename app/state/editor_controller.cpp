@@ -1,13 +1,19 @@
 #include "state/editor_controller.h"
 
+#include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTransform>
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
 
 #include "common/ids.h"
+#include "common/json_blank_squeeze.h"
 #include "common/json_parse.h"
 #include "common/json_reader.h"
-#include "core/vermilux_core.h"
 #include "l10n/localized_text.h"
 #include "services/saved_file.h"
 #include "state/canvas_scene.h"
@@ -19,12 +25,57 @@ namespace {
 using canvas::kSceneWidth;
 constexpr int kLayerRoundLimit = 5000;
 
+// %1 the path, %2 the reason.
+constexpr Text kCannotWrite{"Could not write %1: %2", "No se pudo escribir %1: %2"};
+constexpr Text kCannotRead{"Could not read %1: %2", "No se pudo leer %1: %2"};
+// %1 the JSON library's message.
+constexpr Text kNotJson{"The file is not valid JSON: %1", "El archivo no es JSON válido: %1"};
+constexpr Text kNotObject{"The file does not hold a JSON object", "El archivo no contiene un objeto JSON"};
 // %1 the depth, %2 the path.
 constexpr Text kTooDeep{
     "Nested more than %1 levels deep, so it is not imported: %2. A blueprint file imports when it is nested "
     "at most %1 levels deep.",
     "Anida más de %1 niveles y no se importa: %2. Un archivo de blueprint se importa cuando anida %1 "
     "niveles como mucho."};
+// %1 the path, %2 the core's request size in MiB.
+constexpr Text kTooLargeToImport{
+    "Too large to import: %1. A blueprint file imports when its content, as it goes to the core without the "
+    "blanks between values, takes at most %2 MiB.",
+    "Demasiado grande para importarse: %1. Un archivo de blueprint se importa cuando su contenido, tal como "
+    "va al núcleo sin los espacios entre valores, ocupa %2 MiB como mucho."};
+
+constexpr qint64 kImportPieceBytes = 1 << 20;
+
+std::atomic<EditorController::ImportHook> importHook{nullptr};
+
+QString inForce(const LocalizedText& text) {
+    return text.in(AppLocalizations::of());
+}
+
+FileTooLargeError tooLargeToImport(const QString& path) {
+    return FileTooLargeError(inForce(LocalizedText::filled(
+        kTooLargeToImport, path, QString::number(VermiluxCore::kMaxRequestBytes >> 20))));
+}
+
+// The JSON library's message with its place in the squeezed text replaced
+// by the place in the file.
+QString placedParseMessage(const Json::parse_error& error, const QString& path) {
+    QString message = QString::fromUtf8(error.what());
+    SqueezedPlace place(error.byte);
+    try {
+        QFile file;
+        openRegular(file, path, ChosenFile::blueprint);
+        std::vector<char> piece(std::size_t{kImportPieceBytes});
+        for (qint64 got = 0; (got = file.read(piece.data(), kImportPieceBytes)) > 0;)
+            if (!place.feed(std::string_view(piece.data(), std::size_t(got)))) break;
+    } catch (const AppException&) {
+        return message;  // gone since it was read: the message as it is
+    }
+    static const QRegularExpression where(QStringLiteral("line \\d+, column \\d+"));
+    const QRegularExpressionMatch match = where.match(message);
+    if (match.hasMatch()) message.replace(match.capturedStart(), match.capturedLength(), place.text());
+    return message;
+}
 
 }  // namespace
 
@@ -39,6 +90,7 @@ void EditorController::notify() {
 
 void EditorController::_touch() {
     dirty = true;
+    ++edits;
     notify();
 }
 
@@ -601,50 +653,109 @@ void EditorController::exportToFile(const QString& path) {
     const Json document = core_->exportBlueprint(blueprint.id);
     const std::string text = document.dump(2);
     if (const std::optional<QString> failure = replaceFileWith(path, QByteArray::fromStdString(text)))
-        throw AppException(QStringLiteral("No se pudo escribir %1: %2").arg(path, *failure));
+        throw AppException(LocalizedText::filled(kCannotWrite, path, *failure).in(AppLocalizations::of()));
 }
 
 void EditorController::importFromFile(const QString& path) {
-    importObject(readImportFile(path));
+    Blueprint imported = importInto(*core_, blueprint.projectId, readImportFile(path), path);
+    openImported(std::move(imported), std::nullopt);
+    revalidateAfterStore();
 }
 
-Json EditorController::readImportFile(const QString& path) {
-    QByteArray bytes;
+Json EditorController::readImportFile(const QString& path, const std::atomic<bool>* stop) {
+    QFile file;
     try {
-        bytes = readWholeFile(path, ChosenFile::blueprint, VermiluxCore::kMaxRequestBytes);
+        openRegular(file, path, ChosenFile::blueprint);
     } catch (const NotRegularFileError&) {
         throw;
-    } catch (const FileTooLargeError&) {
-        throw;
     } catch (const AppException& error) {
-        throw AppException(QStringLiteral("No se pudo leer %1: %2").arg(path, error.message()));
+        throw AppException(inForce(LocalizedText::filled(kCannotRead, path, error.message())));
+    }
+    std::string text;
+    // What stays of a file is never more than the file, and the read stops
+    // one piece past the core's request size.
+    text.reserve(std::size_t(std::min(file.size(), VermiluxCore::kMaxRequestBytes + kImportPieceBytes)));
+    JsonBlankSqueeze squeeze;
+    std::vector<char> piece(std::size_t{kImportPieceBytes});
+    while (true) {
+        if (stop && *stop) return {};
+        const qint64 got = file.read(piece.data(), kImportPieceBytes);
+        if (got < 0)
+            throw AppException(inForce(LocalizedText::filled(kCannotRead, path, file.errorString())));
+        if (got == 0) break;
+        squeeze.feed(std::string_view(piece.data(), std::size_t(got)), text);
+        // Never more than the core takes, whatever the file's size.
+        if (qint64(text.size()) > VermiluxCore::kMaxRequestBytes) throw tooLargeToImport(path);
     }
     Json object;
     try {
         // Refused here, not by the core: the value would be copied and
         // written one call per level on its way there.
-        object = parseOrderedJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), true,
-                                  VermiluxCore::kMaxImportFileDepth);
+        object = parseOrderedJson(text, true, VermiluxCore::kMaxImportFileDepth);
     } catch (const Json::parse_error& error) {
-        throw FormatError(
-            QStringLiteral("El archivo no es JSON válido: %1").arg(QString::fromUtf8(error.what())));
+        throw FormatError(inForce(LocalizedText::filled(kNotJson, placedParseMessage(error, path))));
+    } catch (const Json::out_of_range& error) {
+        // A number past what a double holds.
+        throw FormatError(inForce(LocalizedText::filled(kNotJson, QString::fromUtf8(error.what()))));
     } catch (const JsonNestingError&) {
-        throw FormatError(
-            LocalizedText::filled(kTooDeep, QString::number(VermiluxCore::kMaxImportFileDepth), path)
-                .in(AppLocalizations::of()));
+        throw FormatError(inForce(
+            LocalizedText::filled(kTooDeep, QString::number(VermiluxCore::kMaxImportFileDepth), path)));
     }
-    if (!object.is_object()) throw TypeError(QStringLiteral("El archivo no contiene un objeto JSON"));
+    if (!object.is_object()) throw TypeError(inForce(LocalizedText::of(kNotObject)));
     return object;
 }
 
-void EditorController::importObject(Json file) {
-    Blueprint imported = core_->importBlueprint(blueprint.projectId, std::move(file));
+Blueprint EditorController::importInto(VermiluxCore& core, const QString& projectId, Json file,
+                                       const QString& path) {
+    try {
+        return core.importBlueprint(projectId, std::move(file));
+    } catch (const RequestTooLargeError&) {
+        throw tooLargeToImport(path);
+    }
+}
+
+void EditorController::setImportHook(ImportHook hook) {
+    importHook = hook;
+}
+
+EditorController::ImportOutcome EditorController::importOnWorker(const QString& path,
+                                                                 const QString& projectId,
+                                                                 const VermiluxCore::Place& place,
+                                                                 const std::atomic<bool>& dropped) {
+    ImportOutcome outcome;
+    std::unique_ptr<VermiluxCore> core;
+    // Its handle outlives the object otherwise.
+    const auto closing = qScopeGuard([&core] {
+        if (core) core->close();
+    });
+    try {
+        Json file = readImportFile(path, &dropped);
+        if (const ImportHook hook = importHook) hook("read");
+        if (dropped) return outcome;
+        core = VermiluxCore::connectTo(place);
+        outcome.blueprint = importInto(*core, projectId, std::move(file), path);
+    } catch (const std::exception& error) {
+        outcome.error = errorMessage(error);
+        return outcome;
+    }
+    try {
+        outcome.report = core->validate(outcome.blueprint->documentPayload());
+    } catch (const std::exception& error) {
+        outcome.error = errorMessage(error);
+    }
+    return outcome;
+}
+
+void EditorController::openImported(Blueprint imported, std::optional<ValidationReport> validation) {
     blueprint = std::move(imported);
     ++replacements;
     currentContainerId.reset();
     dirty = false;
+    if (validation) {
+        report = std::move(validation);
+        validatedBlueprintId = blueprint.id;
+    }
     clearSelection();
-    revalidateAfterStore();
 }
 
 void EditorController::approveProposal(const QString& nodeId) {

@@ -12,15 +12,15 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <optional>
 
+#include "core/vermilux_core.h"
 #include "model/blueprint.h"
 #include "model/functionset.h"
 #include "state/view_transform.h"
 
 namespace vx::app {
-
-class VermiluxCore;
 
 // Card geometry shared by the controller and the canvas.
 inline constexpr double kCardWidth = 232;
@@ -64,6 +64,9 @@ public:
     // rejection, autofix, import, replaceDocument): panels then show every
     // field afresh instead of keeping what is being typed.
     quint64 replacements = 0;
+    // Raised by every edit (_touch): a question about unsaved edits asked at
+    // one count covers the edits made up to it.
+    quint64 edits = 0;
     // The last refused panel action (an approval, a rejection, a project
     // folder), shown in the status bar until the next such action or save.
     std::optional<QString> actionError;
@@ -133,17 +136,52 @@ public:
     void runValidation();
     // Writes the stored blueprint's export to `path`, replacing the file.
     void exportToFile(const QString& path);
-    // Imports the blueprint file at `path` into the project and opens it; a
-    // file that does not read leaves everything as it was. readImportFile,
-    // then importObject.
+    // Imports the blueprint file at `path` into the project and opens it, all
+    // on this thread; a file that does not read leaves everything as it was.
+    // The editor screen runs the same import on a worker (importOnWorker)
+    // and opens its result with openImported.
     void importFromFile(const QString& path);
-    // The blueprint file at `path` as the object the core's import takes: at
-    // most the core's request size, nested no deeper than the core reads.
-    // Touches nothing else, so it may run on a worker; AppException, in the
-    // language in force for a broken limit or a pipe, folder or device.
-    static Json readImportFile(const QString& path);
-    // Imports what readImportFile gave into the project and opens it.
-    void importObject(Json file);
+    // Opens a blueprint the core has just imported, with its validation when
+    // that ran (without it the report stays as it was).
+    void openImported(Blueprint imported, std::optional<ValidationReport> validation);
+
+    // The blueprint file at `path` as the object the core's import takes:
+    // read in pieces without the blanks between its values, which may take at
+    // most the core's request size whatever the file's size, and nested no
+    // deeper than the core reads. Touches nothing else, so it may run on a
+    // worker; AppException in the language in force for a file that cannot
+    // be read, is not JSON or no object, breaks a limit, or is a pipe, folder
+    // or device. When `stop` is set while the file is read, the read ends
+    // and gives null.
+    static Json readImportFile(const QString& path, const std::atomic<bool>* stop = nullptr);
+    // The core's import of what readImportFile gave into the project, on
+    // `core`. A request longer than the core serves is refused before it is
+    // sent, with the text of a blueprint file too large to import.
+    static Blueprint importInto(VermiluxCore& core, const QString& projectId, Json file, const QString& path);
+
+    // An import run off the UI thread. Why that is safe: the worker touches
+    // only the file and a core connection of its own, never a widget, the app
+    // state or its core; the core stores the import in one transaction, so
+    // the window's connection never sees half of it. An import dropped while
+    // its file is read writes nothing; one dropped once it reached the core
+    // is stored in the project all the same, only not opened.
+    struct ImportOutcome {
+        // The stored blueprint; none when the import failed or was dropped.
+        std::optional<Blueprint> blueprint;
+        // Its validation, when that ran.
+        std::optional<ValidationReport> report;
+        // Why the import or, with a blueprint, its validation failed.
+        QString error;
+    };
+    // Runs on a worker: readImportFile, then, unless `dropped` is set by
+    // then, importInto the project on a connection to `place`, and the
+    // validation of what was stored.
+    static ImportOutcome importOnWorker(const QString& path, const QString& projectId,
+                                        const VermiluxCore::Place& place, const std::atomic<bool>& dropped);
+    // Test seam: called on the worker once the file is read, before `dropped`
+    // is looked at and anything is sent ("read"). Null: none.
+    using ImportHook = void (*)(const char* step);
+    static void setImportHook(ImportHook hook);
     void approveProposal(const QString& nodeId);
     void rejectProposal(const QString& nodeId);
     // The change set goes to the stored blueprint with `summary` as its history text.

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -833,33 +837,158 @@ qint64 bytesReadSoFar() {
     return at < 0 ? -1 : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toLongLong();
 }
 
-// A file larger than the core's request size (64 MiB) could never import: it
-// is refused by its size, in the language in force, before a byte of it is
-// read. The files are sparse, so nothing of them is on disk.
-TEST_F(StoredEditor, AFileOverTheRequestSizeIsRefusedUnread) {
-    const std::pair<const char*, qint64> cases[] = {
-        {"one byte over", (64LL << 20) + 1},
-        {"1 GiB", 1LL << 30},
+// The refusal of a file whose content takes more than the core's request.
+constexpr Text kTooLargeToImport{
+    "Too large to import: %1. A blueprint file imports when its content, as it goes to the core without the "
+    "blanks between values, takes at most 64 MiB.",
+    "Demasiado grande para importarse: %1. Un archivo de blueprint se importa cuando su contenido, tal como "
+    "va al núcleo sin los espacios entre valores, ocupa 64 MiB como mucho."};
+
+// The file's size does not count, only what it holds: a file whose text,
+// without the blanks between its values, passes the core's request size
+// (64 MiB) is refused, in the language in force, once that much is read, not
+// read to its end. The files are sparse, so nothing of them is on disk.
+TEST_F(StoredEditor, AFileWhoseTextPassesTheRequestSizeIsRefusedAsItIsRead) {
+    const struct {
+        const char* name;
+        const char* language;
+        qint64 size;
+    } cases[] = {
+        {"one byte over", "en", (64LL << 20) + 1},
+        {"1 GiB", "es", 1LL << 30},
     };
-    const Text refusal{
-        "Larger than 64 MiB, so it is not read: %1. Choose a blueprint file of at most 64 MiB.",
-        "Ocupa más de 64 MiB y no se lee: %1. Elija un archivo de blueprint de 64 MiB como mucho."};
-    for (const char* language : {"en", "es"}) {
-        AppLocalizations::setCurrent(s(language));
-        for (const auto& [name, size] : cases) {
-            SCOPED_TRACE(std::string(name) + " in " + language);
-            const QString path = folder.filePath(s("large.json"));
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(file.resize(size));
-            file.close();
-            const qint64 readBefore = bytesReadSoFar();
-            ASSERT_GE(readBefore, 0);
-            expectRefused(path, AppLocalizations::of().text(refusal));
-            EXPECT_LT(bytesReadSoFar() - readBefore, 64 * 1024);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppLocalizations::setCurrent(s(c.language));
+        const QString path = folder.filePath(s("large.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(c.size));
+        file.close();
+        const qint64 readBefore = bytesReadSoFar();
+        ASSERT_GE(readBefore, 0);
+        expectRefused(path, AppLocalizations::of().text(kTooLargeToImport));
+        EXPECT_LT(bytesReadSoFar() - readBefore, (64LL << 20) + (2LL << 20));
     }
     AppLocalizations::setCurrent(s("en"));
+}
+
+// Imports that reached the core's execute, and the length of the last one's
+// request.
+std::atomic<int> importsExecuted{0};
+std::atomic<qint64> lastImportBytes{0};
+void countImports(const QString& op, qint64 requestBytes) {
+    if (op != QLatin1String("blueprint.import")) return;
+    ++importsExecuted;
+    lastImportBytes = requestBytes;
+}
+
+// The 64 MiB cap once counted the file's bytes, not the request: a 20 MiB
+// file of 1e9 numbers, written back as 1000000000.0, passed it and met the
+// core's Spanish refusal in either language. What goes to the core is
+// measured against its limit, and such a file is refused before the core is
+// asked, with the blueprint file's text in the language in force (here
+// Spanish; the English one at the bound below).
+TEST_F(StoredEditor, AFileWhoseRequestPassesTheCoreSizeIsRefusedBeforeTheCore) {
+    Json file = core->exportBlueprint(editor->blueprint.id);
+    file["blueprint"]["metadata"] = Json{{"n", "@"}};
+    const std::string marked = file.dump();
+    const std::size_t at = marked.find("\"@\"");
+    std::string text = marked.substr(0, at) + "[1e9";
+    const std::size_t count = 5'300'000;  // 13 bytes each once written back: over 64 MiB
+    text.reserve(text.size() + count * 4 + marked.size());
+    for (std::size_t index = 1; index < count; ++index)
+        text += ",1e9";
+    text += ']' + marked.substr(at + 3);
+    ASSERT_LT(text.size(), std::size_t{21} << 20);
+
+    const qsizetype stored = core->getProject(project.id).blueprints.size();
+    AppLocalizations::setCurrent(s("es"));
+    VermiluxCore::setCallHook(countImports);
+    importsExecuted = 0;
+    expectRefused(writeFile("numbers.json", QByteArray::fromStdString(text)),
+                  AppLocalizations::of().text(kTooLargeToImport));
+    EXPECT_EQ(importsExecuted, 0);
+    VermiluxCore::setCallHook(nullptr);
+    AppLocalizations::setCurrent(s("en"));
+    EXPECT_EQ(core->getProject(project.id).blueprints.size(), stored);
+}
+
+// Every blueprint whose stored form (what the core answers a save with) takes
+// at most 64 MiB less 136 bytes exports a file that imports again. The
+// import request of an export is the blueprint's stored form with 136 bytes
+// more (here measured on a small blueprint); the export file of a blueprint
+// at the bound, over 64 MiB with its indentation (which the import once
+// refused by its size), then sends exactly the 64 MiB the core takes. One
+// byte more and the request no longer fits: refused before the core.
+TEST_F(StoredEditor, TheExportOfABlueprintAtTheBoundImportsAgain) {
+    const qint64 limit = 64LL << 20;
+    const qint64 bound = limit - 136;
+    editor->blueprint.metadata = Json{{"pad", "@"}};
+    editor->save();
+    ASSERT_FALSE(editor->saveError) << editor->saveError->toStdString();
+    // ASCII texts and whole positions: the core writes them as the app does.
+    const qint64 stored = qint64(editor->blueprint.toJson().dump().size());
+    const QString small = folder.filePath(s("small.json"));
+    editor->exportToFile(small);
+    VermiluxCore::setCallHook(countImports);
+    importsExecuted = 0;
+    editor->importFromFile(small);
+    EXPECT_EQ(importsExecuted, 1);
+    EXPECT_EQ(lastImportBytes, stored + 136);
+
+    // The same file with the padding grown to put the blueprint at the bound.
+    QFile exported(small);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    QByteArray text = exported.readAll();
+    const qsizetype mark = text.indexOf("\"@\"");
+    ASSERT_GT(mark, 0);
+    text.replace(mark + 1, 1, QByteArray(bound - stored + 1, 'x'));
+    const QString largest = writeFile("largest.json", text);
+    EXPECT_GT(QFileInfo(largest).size(), limit);
+    Json file = EditorController::readImportFile(largest);
+    const Json padding = file["blueprint"]["metadata"];
+    const Blueprint imported = EditorController::importInto(*core, project.id, file, largest);
+    EXPECT_EQ(lastImportBytes, limit);
+    EXPECT_EQ(imported.metadata, padding);
+    EXPECT_EQ(importsExecuted, 2);
+
+    file["blueprint"]["metadata"]["pad"] = padding["pad"].get<std::string>() + "x";
+    try {
+        EditorController::importInto(*core, project.id, std::move(file), largest);
+        ADD_FAILURE() << "imported";
+    } catch (const AppException& error) {
+        EXPECT_EQ(error.message(), AppLocalizations::of().text(kTooLargeToImport).arg(largest));
+    }
+    EXPECT_EQ(importsExecuted, 2);
+    VermiluxCore::setCallHook(nullptr);
+}
+
+// `levels` arrays around `count` zeros.
+Json nestedZeros(int levels, std::size_t count) {
+    Json value = Json::array();
+    for (std::size_t index = 0; index < count; ++index)
+        value.push_back(0);
+    for (int level = 1; level < levels; ++level)
+        value = Json::array({std::move(value)});
+    return value;
+}
+
+// The export's indentation grows with the nesting: a blueprint of some
+// 1 MiB exports a file of over 64 MiB, which the import once refused by its
+// size. It imports again.
+TEST_F(StoredEditor, AnExportManyTimesTheSizeOfItsContentImportsAgain) {
+    editor->blueprint.metadata = Json{{"deep", nestedZeros(100, 330'000)}};
+    editor->save();
+    ASSERT_FALSE(editor->saveError) << editor->saveError->toStdString();
+    const QString path = folder.filePath(s("indented.json"));
+    editor->exportToFile(path);
+    EXPECT_GT(QFileInfo(path).size(), 64LL << 20);
+    const QString original = editor->blueprint.id;
+    const Json metadata = editor->blueprint.metadata;
+    editor->importFromFile(path);
+    EXPECT_NE(editor->blueprint.id, original);
+    EXPECT_EQ(editor->blueprint.metadata, metadata);
 }
 
 TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
@@ -896,6 +1025,68 @@ TEST_F(StoredEditor, CancelledOrFailedFileOpsChangeNothing) {
     }
 
     EXPECT_THROW(editor->exportToFile(folder.filePath(s("no-such-folder/out.json"))), AppException);
+    EXPECT_EQ(core->getProject(project.id).blueprints.size(), 1);
+}
+
+// The import's and the export's own texts come in the language in force,
+// with the reason from the system or the JSON library after them; a file
+// that is not JSON is placed by its own lines and columns, not by those of
+// its text without blanks.
+TEST_F(StoredEditor, ImportAndExportTextsAreInTheLanguageInForce) {
+    const QString missing = folder.filePath(s("missing.json"));
+    const QString noReading = QString::fromLocal8Bit(std::strerror(ENOENT));
+    // "blueprint" without its colon, on the fourth line.
+    const std::string broken =
+        "{\n  \"format\": \"vermilux.blueprint\",\n  \"schema_version\": 1,\n  \"blueprint\" {}\n}\n";
+    const QString brokenPath = writeFile("broken.json", QByteArray::fromStdString(broken));
+    QString library;
+    try {
+        const Json parsed = Json::parse(broken);
+        ADD_FAILURE() << parsed.dump();
+    } catch (const Json::parse_error& error) {
+        library = QString::fromUtf8(error.what());
+    }
+    ASSERT_TRUE(library.contains(s("line 4, column 15"))) << library.toStdString();
+    const QString list = writeFile("list.json", "[1, 2]");
+    const QString huge = writeFile("huge.json", "{\"n\": 1e400}");
+    const QString overflow = s("[json.exception.out_of_range.406] number overflow parsing '1e400'");
+    const QString unwritable = folder.filePath(s("no-such-folder/out.json"));
+    const QString noWriting = replaceFileWith(unwritable, "{}").value_or(QString());
+    ASSERT_FALSE(noWriting.isEmpty());
+
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        QString en;
+        QString es;
+    } cases[] = {
+        {"a file that is not there", [&] { editor->importFromFile(missing); },
+         s("Could not read %1: %2").arg(missing, noReading),
+         s("No se pudo leer %1: %2").arg(missing, noReading)},
+        {"a file that is not JSON", [&] { editor->importFromFile(brokenPath); },
+         s("The file is not valid JSON: ") + library, s("El archivo no es JSON válido: ") + library},
+        {"a number past a double", [&] { editor->importFromFile(huge); },
+         s("The file is not valid JSON: ") + overflow, s("El archivo no es JSON válido: ") + overflow},
+        {"a file without an object", [&] { editor->importFromFile(list); },
+         s("The file does not hold a JSON object"), s("El archivo no contiene un objeto JSON")},
+        {"a folder that is not there", [&] { editor->exportToFile(unwritable); },
+         s("Could not write %1: %2").arg(unwritable, noWriting),
+         s("No se pudo escribir %1: %2").arg(unwritable, noWriting)},
+    };
+    for (const char* language : {"en", "es"}) {
+        AppLocalizations::setCurrent(s(language));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + language);
+            try {
+                c.run();
+                ADD_FAILURE() << "no failure";
+            } catch (const AppException& error) {
+                EXPECT_EQ(error.message().toStdString(),
+                          (std::string_view(language) == "en" ? c.en : c.es).toStdString());
+            }
+        }
+    }
+    AppLocalizations::setCurrent(s("en"));
     EXPECT_EQ(core->getProject(project.id).blueprints.size(), 1);
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "common/core_exception.h"
+#include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
 #include "services/host.h"
@@ -58,6 +59,9 @@ constexpr Text kEditDiagrams{"Edit design diagrams", "Editar diagramas del diseÃ
 
 // Top bar actions.
 constexpr Text kImported{"Blueprint imported", "Blueprint importado"};
+// %1 the blueprint's name.
+constexpr Text kImportedElsewhere{"Blueprint imported: %1. It is open in the editor.",
+                                  "Blueprint importado: %1. EstÃ¡ abierto en el editor."};
 constexpr Text kExported{"Exported: ", "Exportado: "};
 constexpr Text kBlueprintName{"Blueprint name", "Nombre del Blueprint"};
 
@@ -199,7 +203,9 @@ EditorView::EditorView(AppState* state, QWidget* parent) : QWidget(parent), stat
     syncController();
 }
 
-EditorView::~EditorView() = default;
+EditorView::~EditorView() {
+    dropImport();
+}
 
 void EditorView::buildUi() {
     Ui& ui = *ui_;
@@ -391,7 +397,7 @@ void EditorView::bindController(EditorController* controller) {
 
 void EditorView::unbindController() {
     Ui& ui = *ui_;
-    ++importRequests_;
+    dropImport();
     if (controller_) disconnect(controller_, nullptr, this, nullptr);
     controller_ = nullptr;
     ui.topBar->setController(nullptr);
@@ -556,60 +562,73 @@ void EditorView::openResolveModel() {
     ResolveModelDialog::openGuarded(this, *state_, resolveCompletion_);
 }
 
-struct EditorView::ImportFileRead {
-    std::optional<Json> file;
-    QString error;
-};
+void EditorView::dropImport() {
+    ++importRequests_;
+    if (importDropped_) *importDropped_ = true;
+    importDropped_.reset();
+}
 
 void EditorView::importJson() {
     if (!controller_ || !guardUnsavedEdits(this, *state_) || !controller_) return;
     const QPointer<EditorView> self(this);
     EditorController* const asked = controller_;
+    // Edits up to here were asked about: kept, saved or to be dropped.
+    const quint64 editsAsked = asked->edits;
+    // A newer import supersedes the running one from its dialog on.
+    dropImport();
+    const quint64 request = importRequests_;
     std::optional<QString> path;
+    VermiluxCore::Place place;
     try {
         path = host().openFile(this, QList<FileTypeGroup>{blueprintFileGroup()});
+        // A blueprint opened while the dialog was up is not the one to replace.
+        if (!path || !self || controller_ != asked || request != importRequests_) return;
+        if (!asked->core()) return;
+        place = asked->core()->place();
     } catch (const std::exception& error) {
         if (self) showMessage(errorMessage(error));
         return;
     }
-    // A blueprint opened while the dialog was up is not the one to replace.
-    if (!path || !self || controller_ != asked) return;
-    // A file of up to the core's request size is read and decoded on a
-    // worker, so the window stays live; the watcher goes with this screen.
-    const quint64 request = ++importRequests_;
-    auto* watcher = new QFutureWatcher<ImportFileRead>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, asked] {
+    // Read, sent to the core and validated on a worker with a connection of
+    // its own, on the shared pool the quit waits for within its budget; the
+    // watcher goes with this screen.
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    importDropped_ = dropped;
+    auto* watcher = new QFutureWatcher<EditorController::ImportOutcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, asked, editsAsked] {
         watcher->deleteLater();
-        finishImport(watcher->future().takeResult(), request, asked);
+        finishImport(watcher->future().takeResult(), request, asked, editsAsked);
     });
-    watcher->setFuture(QtConcurrent::run([file = *path] {
-        ImportFileRead read;
-        try {
-            read.file = EditorController::readImportFile(file);
-        } catch (const std::exception& error) {
-            read.error = errorMessage(error);
-        }
-        return read;
-    }));
+    watcher->setFuture(
+        QtConcurrent::run([file = *path, projectId = asked->blueprint.projectId, place, dropped] {
+            return EditorController::importOnWorker(file, projectId, place, *dropped);
+        }));
 }
 
-void EditorView::finishImport(ImportFileRead read, quint64 request, EditorController* asked) {
+void EditorView::finishImport(EditorController::ImportOutcome outcome, quint64 request,
+                              EditorController* asked, quint64 editsAsked) {
     // A newer import, or another blueprint opened meanwhile, owns the screen.
     if (request != importRequests_ || controller_ != asked) return;
-    if (!read.file) {
-        showMessage(read.error);
+    importDropped_.reset();
+    if (!outcome.blueprint) {
+        showMessage(outcome.error);
         return;
     }
     const QPointer<EditorView> self(this);
-    // Edits made while the file was read are settled before it replaces them.
-    if (!guardUnsavedEdits(this, *state_) || !self || request != importRequests_ || controller_ != asked)
+    // Only edits made while the import ran are asked about again.
+    if (asked->edits != editsAsked &&
+        (!guardUnsavedEdits(this, *state_) || !self || request != importRequests_ || controller_ != asked))
         return;
-    try {
-        controller_->importObject(std::move(*read.file));
-        if (self && isVisible()) showMessage(AppLocalizations::of(this).text(kImported));
-    } catch (const std::exception& error) {
-        if (self) showMessage(errorMessage(error));
+    const QString name = outcome.blueprint->name;
+    controller_->openImported(std::move(*outcome.blueprint), std::move(outcome.report));
+    if (!self) return;
+    if (!outcome.error.isEmpty()) {
+        showMessage(outcome.error);
+        return;
     }
+    // Elsewhere in the window the notice says what was opened, and where.
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    showMessage(isVisible() ? l10n.text(kImported) : l10n.text(kImportedElsewhere).arg(name));
 }
 
 void EditorView::exportJson() {

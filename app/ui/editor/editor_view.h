@@ -7,16 +7,17 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 
 #include "services/ai/ai_client.h"
+#include "state/editor_controller.h"
 
 class QKeyEvent;
 
 namespace vx::app {
 
 class AppState;
-class EditorController;
 
 class EditorView : public QWidget {
     Q_OBJECT
@@ -40,8 +41,6 @@ protected:
 
 private:
     struct Ui;
-    // What the import's worker hands back: the file's object, or why not.
-    struct ImportFileRead;
 
     void buildUi();
     void bindController(EditorController* controller);
@@ -56,7 +55,13 @@ private:
     void save();
     void validate();
     void importJson();
-    void finishImport(ImportFileRead read, quint64 request, EditorController* asked);
+    // `editsAsked`: the controller's edit count when its unsaved edits were
+    // last asked about.
+    void finishImport(EditorController::ImportOutcome outcome, quint64 request, EditorController* asked,
+                      quint64 editsAsked);
+    // Ends any import running: its result is not opened, and one still
+    // reading its file writes nothing.
+    void dropImport();
     void exportJson();
     void chooseBlueprint(const QString& blueprintId);
     void newBlueprint();
@@ -70,6 +75,8 @@ private:
     // Raised by each import and each change of controller: a file read for
     // an earlier one is dropped.
     quint64 importRequests_ = 0;
+    // Set for the running import once it is dropped.
+    std::shared_ptr<std::atomic<bool>> importDropped_;
     AiCompletionFn resolveCompletion_;
 };
 

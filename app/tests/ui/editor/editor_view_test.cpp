@@ -7,12 +7,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -88,6 +92,61 @@ void whenEditorModal(std::function<void(QWidget*)> answer) {
     });
 }
 
+// A step of an import held where a hook reports it: `reached` is released
+// as the step gets there off the window's thread, and the step goes on once
+// `go` is. Only the first arrival while armed is held; an arrival on the
+// window's thread is recorded instead, as holding it would hold the window.
+struct ImportHold {
+    QSemaphore reached;
+    QSemaphore go;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> onWindowThread{false};
+
+    void arrive() {
+        if (QThread::currentThread() == qApp->thread()) {
+            onWindowThread = true;
+            return;
+        }
+        if (!armed.exchange(false)) return;
+        reached.release();
+        go.acquire();
+    }
+    void reset() {
+        armed = false;
+        onWindowThread = false;
+        reached.tryAcquire(reached.available());
+        go.tryAcquire(go.available());
+    }
+};
+
+ImportHold& coreImportHold() {
+    static ImportHold hold;
+    return hold;
+}
+
+ImportHold& fileReadHold() {
+    static ImportHold hold;
+    return hold;
+}
+
+// The ops the window's thread sent while the hook was set.
+QMutex windowOpsLock;
+QStringList windowOps;
+
+// Holds the core's import inside its call, and records what the window's
+// thread sends.
+void holdCoreImport(const QString& op, qint64) {
+    if (QThread::currentThread() == qApp->thread()) {
+        const QMutexLocker locker(&windowOpsLock);
+        windowOps << op;
+    }
+    if (op == QLatin1String("blueprint.import")) coreImportHold().arrive();
+}
+
+void holdFileRead(const char*) {
+    fileReadHold().arrive();
+}
+
 Json nodeJson(const QString& id, NodeKind kind, const QString& name, std::optional<QString> parent = {},
               double x = 0, double y = 0) {
     return BlueprintNode(id, kind, name, std::move(parent), Position{x, y}).toJson();
@@ -125,6 +184,11 @@ private slots:
     void unreadableImportFilesShowTheirText();
     void aLateImportIsDropped_data();
     void aLateImportIsDropped();
+    void theImportRunsOffTheWindow();
+    void unsavedEditsAreAskedAboutOnce_data();
+    void unsavedEditsAreAskedAboutOnce();
+    void anImportEndingOnAHiddenEditorIsSaidOnTheWindow_data();
+    void anImportEndingOnAHiddenEditorIsSaidOnTheWindow();
     void statusBarAndNotice_data();
     void statusBarAndNotice();
     void statusBarWithoutCoreInformation();
@@ -175,6 +239,16 @@ void EditorViewTest::init() {
 }
 
 void EditorViewTest::cleanup() {
+    VermiluxCore::setCallHook(nullptr);
+    EditorController::setImportHook(nullptr);
+    // A step a failed test left held goes on, so the pool can finish.
+    for (ImportHold* hold : {&coreImportHold(), &fileReadHold()}) {
+        hold->armed = false;
+        hold->go.release();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    for (ImportHold* hold : {&coreImportHold(), &fileReadHold()})
+        hold->reset();
     setUnsavedChoiceProvider({});
     setLanguage("en");
     view_.reset();
@@ -451,12 +525,14 @@ void EditorViewTest::aLateImportIsDropped_data() {
     QTest::addColumn<QString>("meanwhile");
     QTest::newRow("another blueprint opened") << "open";
     QTest::newRow("a newer import asked") << "import";
+    QTest::newRow("a newer import's dialog cancelled") << "cancelled";
     QTest::newRow("the screen closed") << "close";
 }
 
-// The file is read on a worker: what it gives once another blueprint is
-// open, once a newer import replaced it, or once the screen is gone, is not
-// imported over anything.
+// The import runs on a worker: what it gives once another blueprint is
+// open, once a newer import's dialog opened (whether or not a file was
+// chosen in it), or once the screen is gone, is not imported over anything;
+// dropped while its file is read, it writes nothing.
 void EditorViewTest::aLateImportIsDropped() {
     QFETCH(QString, meanwhile);
     const QString projectId = state_->project()->id;
@@ -469,18 +545,24 @@ void EditorViewTest::aLateImportIsDropped() {
             .id;
     const qsizetype stored = core_->getProject(projectId).blueprints.size();
 
+    ImportHold& hold = fileReadHold();
+    hold.armed = true;
+    EditorController::setImportHook(holdFileRead);
     host_.openPath = exported;
-    // A click that runs no event loop: nothing of the worker's result is
-    // taken before the step below.
     viewPart<QToolButton>(view_.get(), "importButton")->click();
+    QVERIFY(hold.reached.tryAcquire(1, 10'000));
     if (meanwhile == QLatin1String("open")) {
         state_->openBlueprint(other);
     } else if (meanwhile == QLatin1String("import")) {
         host_.openPath = writeFile("list.json", "[1, 2]");
         viewPart<QToolButton>(view_.get(), "importButton")->click();
+    } else if (meanwhile == QLatin1String("cancelled")) {
+        host_.openPath.reset();
+        viewPart<QToolButton>(view_.get(), "importButton")->click();
     } else {
         view_.reset();
     }
+    hold.go.release();
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -489,6 +571,127 @@ void EditorViewTest::aLateImportIsDropped() {
     if (view_) {
         QVERIFY(editorSnackText(view_.get()) != QStringLiteral("Blueprint imported"));
     }
+}
+
+// The core's import is held inside its call while the window's loop is seen
+// to run: the import, and the validation of what it stored, run wholly off
+// the window, on the shared pool that the quit waits for within its budget;
+// only the result is opened on the window.
+void EditorViewTest::theImportRunsOffTheWindow() {
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(path);
+    const QString before = editor()->blueprint.id;
+    windowOps.clear();
+    ImportHold& hold = coreImportHold();
+    hold.armed = true;
+    VermiluxCore::setCallHook(holdCoreImport);
+    host_.openPath = path;
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    QTRY_VERIFY(hold.onWindowThread || hold.reached.available() > 0);
+    QVERIFY2(!hold.onWindowThread, "the core's import ran on the window's thread");
+
+    bool fired = false;
+    QTimer::singleShot(0, view_.get(), [&fired] { fired = true; });
+    QTRY_VERIFY(fired);
+    QCOMPARE(editor()->blueprint.id, before);
+    QVERIFY(!QThreadPool::globalInstance()->waitForDone(0));
+
+    hold.go.release();
+    QTRY_COMPARE(editorSnackText(view_.get()), QStringLiteral("Blueprint imported"));
+    QVERIFY(editor()->blueprint.id != before);
+    QCOMPARE(editor()->validatedBlueprintId.value_or(QString()), editor()->blueprint.id);
+    QCOMPARE(editorLabelText(view_.get(), "unsavedLabel"), QStringLiteral("Saved"));
+    VermiluxCore::setCallHook(nullptr);
+    const QMutexLocker locker(&windowOpsLock);
+    QCOMPARE(windowOps, QStringList());
+}
+
+void EditorViewTest::unsavedEditsAreAskedAboutOnce_data() {
+    QTest::addColumn<bool>("editWhileRead");
+    QTest::addColumn<int>("secondAnswer");  // an UnsavedChoice
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("no edit while the file is read") << false << int(UnsavedChoice::cancel) << true;
+    QTest::newRow("an edit while read, discarded") << true << int(UnsavedChoice::discard) << true;
+    QTest::newRow("an edit while read, kept") << true << int(UnsavedChoice::cancel) << false;
+}
+
+// Discard before the file dialog leaves the edits in memory: the question
+// once came back when the file had been read. It is asked again only about
+// edits made while the import ran; keeping those leaves the open blueprint.
+void EditorViewTest::unsavedEditsAreAskedAboutOnce() {
+    QFETCH(bool, editWhileRead);
+    QFETCH(int, secondAnswer);
+    QFETCH(bool, opened);
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(path);
+    const QString before = editor()->blueprint.id;
+    const double x = editor()->blueprint.nodeById(QStringLiteral("n-open"))->position.x;
+    editor()->moveNode(QStringLiteral("n-open"), QPointF(30, 0));
+    int asked = 0;
+    setUnsavedChoiceProvider([&asked, secondAnswer] {
+        return ++asked == 1 ? UnsavedChoice::discard : UnsavedChoice(secondAnswer);
+    });
+
+    ImportHold& hold = fileReadHold();
+    hold.armed = true;
+    EditorController::setImportHook(holdFileRead);
+    host_.openPath = path;
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    QVERIFY(hold.reached.tryAcquire(1, 10'000));
+    QCOMPARE(asked, 1);
+    if (editWhileRead) editor()->moveNode(QStringLiteral("n-open"), QPointF(10, 0));
+    hold.go.release();
+    if (opened) {
+        QTRY_COMPARE(editorSnackText(view_.get()), QStringLiteral("Blueprint imported"));
+    } else {
+        QTRY_COMPARE(asked, 2);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(asked, editWhileRead ? 2 : 1);
+    QCOMPARE(editor()->blueprint.id != before, opened);
+    if (!opened) {
+        QVERIFY(editor()->dirty);
+        QCOMPARE(editor()->blueprint.nodeById(QStringLiteral("n-open"))->position.x, x + 40);
+    }
+}
+
+void EditorViewTest::anImportEndingOnAHiddenEditorIsSaidOnTheWindow_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("expected");  // %1 the blueprint's name
+    QTest::newRow("en") << "en"
+                        << "Blueprint imported: %1. It is open in the editor.";
+    QTest::newRow("es") << "es" << QString::fromUtf8("Blueprint importado: %1. Está abierto en el editor.");
+}
+
+// An import that ended after the user went to another screen once replaced
+// the open blueprint without a word: the window says it.
+void EditorViewTest::anImportEndingOnAHiddenEditorIsSaidOnTheWindow() {
+    QFETCH(QString, language);
+    QFETCH(QString, expected);
+    setLanguage(language.toLatin1().constData());
+    QWidget window;
+    window.resize(1440, 900);
+    view_->setParent(&window);
+    // Given back before the window goes, which would take the screen along.
+    const auto giveBack = qScopeGuard([this] { view_->setParent(nullptr); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(path);
+    const QString before = editor()->blueprint.id;
+    const QString name = editor()->blueprint.name;
+
+    ImportHold& hold = fileReadHold();
+    hold.armed = true;
+    EditorController::setImportHook(holdFileRead);
+    host_.openPath = path;
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    QVERIFY(hold.reached.tryAcquire(1, 10'000));
+    view_->hide();
+    hold.go.release();
+    QTRY_COMPARE(editorSnackText(&window), expected.arg(name));
+    QVERIFY(editor()->blueprint.id != before);
 }
 
 void EditorViewTest::statusBarAndNotice_data() {
