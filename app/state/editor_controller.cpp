@@ -44,6 +44,16 @@ constexpr Text kTooLargeToImport{
     "Demasiado grande para importarse: %1. Un archivo de blueprint se importa cuando su contenido, tal como "
     "va al núcleo sin los espacios entre valores, ocupa %2 MiB como mucho."};
 
+// %1 the path, %2 the core's reply size in MiB.
+constexpr Text kStoredTooLarge{
+    "Too large to import: %1. The blueprint it holds takes more than %2 MiB as the core stores it, more than "
+    "the core's reply may hold, so nothing was stored.",
+    "Demasiado grande para importarse: %1. El blueprint que contiene ocupa más de %2 MiB tal como lo guarda "
+    "el núcleo, más de lo que puede llevar su respuesta, así que no se guardó nada."};
+// The core's refusal of a reply past its limit; what the op wrote is rolled
+// back with it.
+const QString kReplyTooLarge = QStringLiteral("Respuesta demasiado grande:");
+
 constexpr qint64 kImportPieceBytes = 1 << 20;
 
 std::atomic<EditorController::ImportHook> importHook{nullptr};
@@ -711,6 +721,14 @@ Blueprint EditorController::importInto(VermiluxCore& core, const QString& projec
         return core.importBlueprint(projectId, std::move(file));
     } catch (const RequestTooLargeError&) {
         throw tooLargeToImport(path);
+    } catch (const CoreException& error) {
+        // The stored form adds what the file may leave out (empty fields,
+        // number forms), so a file that fits the request can still grow
+        // past the reply.
+        if (error.code() != QLatin1String("invalid_argument") || !error.message().startsWith(kReplyTooLarge))
+            throw;
+        throw FileTooLargeError(inForce(LocalizedText::filled(
+            kStoredTooLarge, path, QString::number(VermiluxCore::kMaxRequestBytes >> 20))));
     }
 }
 

@@ -964,6 +964,61 @@ TEST_F(StoredEditor, TheExportOfABlueprintAtTheBoundImportsAgain) {
     VermiluxCore::setCallHook(nullptr);
 }
 
+// The core stores a node with the fields a file may leave out, so a file
+// whose request fits can hold a blueprint whose stored form, the import's
+// reply, passes what a reply may hold. The core then stores nothing, and the
+// refusal names the blueprint file in the language in force instead of the
+// core's own words.
+TEST_F(StoredEditor, AFileWhoseStoredFormPassesTheReplySizeIsRefusedWithItsText) {
+    Json file = core->exportBlueprint(editor->blueprint.id);
+    file["blueprint"]["connections"] = Json::array();
+    file["blueprint"]["nodes"] = Json::array({Json{{"id", "@"}}});
+    file["blueprint"]["metadata"] = Json{{"pad", "#"}};
+    const std::string marked = file.dump();
+    const std::size_t at = marked.find("{\"id\":\"@\"}");
+    const std::size_t pad = marked.find("\"#\"");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(pad, std::string::npos);
+    ASSERT_LT(pad, at);
+    // Each node grows by some 60 bytes as stored: 40,000 of them by over 2 MiB.
+    std::string nodes;
+    for (std::size_t index = 0; index < 40'000; ++index) {
+        if (index > 0) nodes += ',';
+        nodes +=
+            R"({"id":"n)" + std::to_string(index) + R"(","kind":"data","name":"a","position":{"x":0,"y":0}})";
+    }
+    // The rest of the request, to 1 MiB short of the limit, is padding.
+    const std::size_t room =
+        std::size_t(VermiluxCore::kMaxRequestBytes - (1 << 20)) - marked.size() - nodes.size();
+    const std::string text = marked.substr(0, pad + 1) + std::string(room, 'x') +
+                             marked.substr(pad + 2, at - pad - 2) + nodes + marked.substr(at + 10);
+    ASSERT_LT(qint64(text.size()), VermiluxCore::kMaxRequestBytes - (1 << 19));
+
+    const qsizetype stored = core->getProject(project.id).blueprints.size();
+    const QString path = writeFile("sparse-nodes.json", QByteArray::fromStdString(text));
+    for (const char* language : {"en", "es"}) {
+        AppLocalizations::setCurrent(s(language));
+        const bool spanish = AppLocalizations::of().isSpanish();
+        const QString expected =
+            spanish
+                ? s("Demasiado grande para importarse: %1. El blueprint que contiene ocupa más de 64 MiB "
+                    "tal como lo guarda el núcleo, más de lo que puede llevar su respuesta, así que no se "
+                    "guardó nada.")
+                      .arg(path)
+                : s("Too large to import: %1. The blueprint it holds takes more than 64 MiB as the core "
+                    "stores it, more than the core's reply may hold, so nothing was stored.")
+                      .arg(path);
+        try {
+            EditorController::importInto(*core, project.id, EditorController::readImportFile(path), path);
+            ADD_FAILURE() << "imported";
+        } catch (const AppException& error) {
+            EXPECT_EQ(error.message(), expected) << language;
+        }
+    }
+    AppLocalizations::setCurrent(s("en"));
+    EXPECT_EQ(core->getProject(project.id).blueprints.size(), stored);
+}
+
 // `levels` arrays around `count` zeros.
 Json nestedZeros(int levels, std::size_t count) {
     Json value = Json::array();

@@ -366,8 +366,11 @@ void EditorTopBar::refresh() {
     // Blueprint menu and save button.
     ui.blueprintName->setText(editor.blueprint.name);
     // The button's layout sizes it, so the name gets the width it needs up to its limit.
-    const int nameWidth = qMin(ui.blueprintName->fontMetrics().horizontalAdvance(editor.blueprint.name) + 2,
-                               kBlueprintNameMaxWidth);
+    // Measured over the part the label can show: a long name costs no more.
+    const QString shownName =
+        shownPrefix(editor.blueprint.name, ui.blueprintName->font(), kBlueprintNameMaxWidth, 1);
+    const int nameWidth =
+        qMin(ui.blueprintName->fontMetrics().horizontalAdvance(shownName) + 2, kBlueprintNameMaxWidth);
     if (ui.blueprintName->minimumWidth() != nameWidth || ui.blueprintMenuButton->minimumWidth() == 0) {
         ui.blueprintName->setFixedWidth(nameWidth);
         ui.blueprintMenuButton->setFixedWidth(ui.blueprintMenuButton->layout()->sizeHint().width());
