@@ -122,6 +122,10 @@ QLabel* wrappedLabel(const QString& objectName, qreal pixelSize, QFont::Weight w
     return label;
 }
 
+QString cappedLabelText(const QLabel& label, const QString& text, int lines, double width) {
+    return shownPrefix(text, label.font(), width, lines + 1);
+}
+
 // ---- ElidedLabel ----
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), colour_(theme::kText) {
@@ -153,9 +157,8 @@ void ElidedLabel::setToolTipFollowsText(bool follows) {
 
 QSize ElidedLabel::sizeHint() const {
     // Past a width no window has, more of the text would not change the hint.
-    constexpr qreal kWidest = 4096;
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(shownPrefix(text_, font(), kWidest, 1)) + 2, metrics.height()};
+    return {metrics.horizontalAdvance(shownPrefix(text_, font(), kWidestBox, 1)) + 2, metrics.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

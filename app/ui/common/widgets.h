@@ -45,8 +45,17 @@ QString shownPrefix(const QString& text, const QFont& font, double width, int li
 // The same of a text in UTF-8, converting no more of it than the prefix needs.
 QString shownPrefixOfUtf8(std::string_view utf8, const QFont& font, double width, int lines);
 
+// Wider than any window: bounds a box whose width is known only once it is
+// laid out.
+constexpr double kWidestBox = 4096;
+
 // A label of plain text that wraps, in the app's font and one colour.
 QLabel* wrappedLabel(const QString& objectName, qreal pixelSize, QFont::Weight weight, const QColor& colour);
+// What to give a word-wrapped label whose height is capped at `lines` lines
+// of its font: the part of `text` it shows at `width` or less, the top of
+// the next line that the cap's spare pixels show included. Such a label lays
+// out the whole of its text at every paint and relayout, and clips it.
+QString cappedLabelText(const QLabel& label, const QString& text, int lines, double width = kWidestBox);
 
 // One line of plain text cut with an ellipsis when it does not fit.
 class ElidedLabel : public QWidget {

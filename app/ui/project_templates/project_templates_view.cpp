@@ -355,7 +355,7 @@ QWidget* ProjectTemplatesView::card(const ProjectTemplate& t, int width) {
 
     auto* summary =
         wrappedLabel(QStringLiteral("template-summary"), 13, QFont::Normal, theme::kSecondaryText);
-    summary->setText(t.summary(lang));
+    summary->setText(cappedLabelText(*summary, t.summary(lang), 3, width));
     summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 3 + 2);
     column->addWidget(summary);
 

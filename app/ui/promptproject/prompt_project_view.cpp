@@ -240,7 +240,9 @@ void overviewPage(PromptProjectViewState& state, QVBoxLayout* layout, int width)
     layout->addWidget(title);
     QString description = textOf(identity, "description");
     if (description.isEmpty()) description = tx(kStartIdea);
-    QLabel* about = label(description, 14, theme::kSecondaryText);
+    QLabel* about = label(QString(), 14, theme::kSecondaryText);
+    about->setObjectName(QStringLiteral("overview-description"));
+    about->setText(cappedLabelText(*about, description, 4));
     about->setMaximumHeight(about->fontMetrics().lineSpacing() * 4 + 4);
     layout->addWidget(about);
     auto* buttons = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "state/studio_view_state.h"
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 #include "ui/explorer/flow_layout.h"
 #include "ui/skills/skill_widgets.h"
 #include "ui/studio/studio_expert_dialog.h"
@@ -40,7 +41,8 @@ StudioExpertCard::StudioExpertCard(const DomainExpert& expert, StudioViewState* 
     name->setColour(theme::kText);
     name->setText(expert.name);
     names->addWidget(name);
-    QLabel* tagline = styledLabel(expert.tagline, 12.5, theme::kSecondaryText);
+    QLabel* tagline = styledLabel(QString(), 12.5, theme::kSecondaryText);
+    tagline->setText(cappedLabelText(*tagline, expert.tagline, 2));
     tagline->setWordWrap(true);
     tagline->setMaximumHeight(tagline->fontMetrics().lineSpacing() * 2 + 2);
     tagline->setAlignment(Qt::AlignLeft | Qt::AlignTop);

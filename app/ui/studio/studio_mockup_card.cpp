@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "state/studio_view_state.h"
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 #include "ui/skills/skill_widgets.h"
 
 namespace vx::app {
@@ -34,7 +35,8 @@ StudioMockupCard::StudioMockupCard(const PrefabMockup& mockup, StudioViewState* 
     if (!mockup.domain.isEmpty()) top->addWidget(studioChip(mockup.domain, hashColour(mockup.domain)));
     if (!mockup.platform.isEmpty()) top->addWidget(studioChip(mockup.platform, studio_colors::kBlue));
     layout->addLayout(top);
-    QLabel* description = styledLabel(mockup.description, 12, theme::kSecondaryText);
+    QLabel* description = styledLabel(QString(), 12, theme::kSecondaryText);
+    description->setText(cappedLabelText(*description, mockup.description, 2));
     description->setWordWrap(true);
     description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);

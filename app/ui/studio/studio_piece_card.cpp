@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/common/theme.h"
+#include "ui/common/widgets.h"
 #include "ui/skills/skill_widgets.h"
 #include "ui/studio/studio_piece_dialog.h"
 
@@ -30,7 +31,8 @@ StudioPieceCard::StudioPieceCard(const CodeTemplate& piece, QWidget* parent)
     title->setColour(theme::kText);
     title->setText(piece.title);
     layout->addWidget(title);
-    QLabel* description = styledLabel(piece.description, 12, theme::kSecondaryText);
+    QLabel* description = styledLabel(QString(), 12, theme::kSecondaryText);
+    description->setText(cappedLabelText(*description, piece.description, 2));
     description->setWordWrap(true);
     description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -340,6 +340,7 @@ QWidget* WizardDesignStep::buildResults() {
     preview_->setObjectName(QStringLiteral("wizard-mockup-preview"));
     sc->addWidget(preview_, 1);
     screenWarnings_ = wizLabel(screen, 11.5, QFont::Normal, theme::kAmber);
+    screenWarnings_->setObjectName(QStringLiteral("wizard-screen-warnings"));
     screenWarnings_->setMaximumHeight(2 * screenWarnings_->fontMetrics().lineSpacing() + 4);
     sc->addWidget(screenWarnings_);
 
@@ -448,7 +449,8 @@ void WizardDesignStep::refresh() {
     if (s._mockup) preview_->setDocument(*s._mockup);
     preview_->setVisible(s._mockup.has_value());
     screenWarnings_->setVisible(!s._mockupWarnings.isEmpty());
-    screenWarnings_->setText(QStringLiteral("· ") + s._mockupWarnings.mid(0, 2).join(QStringLiteral(" · ")));
+    screenWarnings_->setText(cappedLabelText(
+        *screenWarnings_, QStringLiteral("· ") + s._mockupWarnings.mid(0, 2).join(QStringLiteral(" · ")), 2));
 
     const QStringList blocking = s._blueprintErrors + s._mockupErrors;
     const bool ok = blocking.isEmpty();

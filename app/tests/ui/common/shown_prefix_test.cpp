@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "l10n/app_localizations.h"
+#include "model/expert.h"
+#include "model/mockup.h"
 #include "model/template.h"
 #include "services/ai/ai_provider.h"
 #include "ui/ai/ai_model_picker.h"
@@ -24,6 +27,9 @@
 #include "ui/promptproject/record_card.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/skills/skill_card_list.h"
+#include "ui/studio/studio_expert_card.h"
+#include "ui/studio/studio_mockup_card.h"
+#include "ui/studio/studio_piece_card.h"
 #include "ui/studio/studio_widgets.h"
 #include "ui/templates/template_card.h"
 #include "ui/wizard/mini_blueprint.h"
@@ -208,6 +214,62 @@ TEST(EdgeLabels, OfWhiteSpaceAloneShowNothing) {
     EXPECT_NE(edgeLabel(QString(100'000, QLatin1Char(' ')) + QLatin1Char('x')), none);
 }
 
+QString repeated(const QString& piece, qsizetype size) {
+    QString text;
+    text.reserve(size + piece.size());
+    while (text.size() < size)
+        text += piece;
+    return text;
+}
+
+TEST(CappedLabelText, ShowsWhatTheWholeTextShows) {
+    const QString smile = QString::fromUcs4(U"\U0001F600", 1);
+    constexpr qsizetype kLong = 100'000;
+    struct Case {
+        const char* name;
+        QString text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("Checks the order lines."), false},
+        {"long with spaces", repeated(QStringLiteral("Checks the order lines, prices and stock. "), kLong),
+         true},
+        {"long without spaces", repeated(QStringLiteral("Checkstheorderlines"), kLong), true},
+        {"long with line breaks", repeated(QStringLiteral("Checks the order.\nBooks it.\r\n\n"), kLong),
+         true},
+        {"surrogate pairs", repeated(smile + QLatin1Char(' ') + smile, kLong), true},
+    };
+    // The caps the screens use: whole lines and a few pixels of the next.
+    for (const int lines : {2, 4}) {
+        for (const int spare : {2, 4}) {
+            for (const int width : {120, 360}) {
+                for (const Qt::Alignment align :
+                     {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignTop}) {
+                    QLabel label;
+                    label.setTextFormat(Qt::PlainText);
+                    label.setWordWrap(true);
+                    label.setFont(uiFont(12));
+                    label.setAlignment(align);
+                    label.setMaximumHeight(lines * label.fontMetrics().lineSpacing() + spare);
+                    for (const Case& c : cases) {
+                        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(lines) + " lines +" +
+                                     std::to_string(spare) + " at " + std::to_string(width));
+                        const QString capped = cappedLabelText(label, c.text, lines);
+                        EXPECT_EQ(capped.size() < c.text.size(), c.cut);
+                        if (c.cut) {
+                            EXPECT_TRUE(capped.endsWith(kEllipsis));
+                        }
+                        label.setText(c.text);
+                        const QImage whole = grabbed(label, {width, label.maximumHeight()});
+                        label.setText(capped);
+                        EXPECT_EQ(grabbed(label, {width, label.maximumHeight()}), whole);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(FewLineBoxes, ShowNothingPastTheBoundedPrefix) {
     struct Box {
         const char* name;
@@ -300,6 +362,30 @@ TEST(FewLineBoxes, ShowNothingPastTheBoundedPrefix) {
              model.id = QStringLiteral("m");
              model.description = text;
              return modelRow(model);
+         }},
+        {"studio mockup description",
+         [](const QString& text) {
+             PrefabMockup mockup;
+             mockup.title = QStringLiteral("Login");
+             mockup.description = text;
+             StudioMockupCard card(mockup, nullptr);
+             return grabbed(card, {360, 230});
+         }},
+        {"studio expert tagline",
+         [](const QString& text) {
+             DomainExpert expert;
+             expert.name = QStringLiteral("Ana");
+             expert.tagline = text;
+             StudioExpertCard card(expert, nullptr);
+             return grabbed(card, {360, 200});
+         }},
+        {"studio piece description",
+         [](const QString& text) {
+             CodeTemplate piece;
+             piece.title = QStringLiteral("Login form");
+             piece.description = text;
+             StudioPieceCard card(piece);
+             return grabbed(card, {300, 180});
          }},
     };
     // Characters without width let a text of any length fit a line, so what

@@ -246,6 +246,18 @@ private slots:
                  QStringLiteral("Project \"Saltos\" created from template and opened in Architecture."));
     }
 
+    // A card's summary lays out no more of a text than its three lines can
+    // show: characters without width let any length fit a line, so what
+    // follows them shows only where the label was given it.
+    void aLongSummaryShowsOnlyItsStart() {
+        QVERIFY(summaryShown(QStringLiteral("Short start TAIL")) !=
+                summaryShown(QStringLiteral("Short start OTHER")));
+        const QString start = QStringLiteral("Short start ") + QString(200'000, QChar(0x200B));
+        const QImage tail = summaryShown(start + QStringLiteral(" TAIL"));
+        QVERIFY(!tail.isNull());
+        QCOMPARE(tail, summaryShown(start + QStringLiteral(" OTHER")));
+    }
+
     void eachAdoptionStartsWithItsCreatingStageOnScreen() {
         // The core answers on this thread and blocks it: an adoption that began
         // before its "creating" stage was painted would never show that stage.
@@ -276,6 +288,31 @@ private slots:
     }
 
 private:
+    // The summary of the first shipped template's card, given `summary`.
+    QImage summaryShown(const QString& summary) {
+        QFile shipped(vx::app::testing::shippedTemplateSources().assetFile);
+        if (!shipped.open(QIODevice::ReadOnly)) return {};
+        Json catalogue = Json::parse(shipped.readAll().toStdString());
+        catalogue["plantillas"][0]["summary_en"] = summary.toStdString();
+        QFile file(folder_->filePath(QStringLiteral("catalog-%1.json").arg(++catalogues_)));
+        if (!file.open(QIODevice::WriteOnly)) return {};
+        file.write(QByteArray::fromStdString(catalogue.dump()));
+        file.close();
+        sources_.assetFile = file.fileName();
+        view_ = std::make_unique<ProjectTemplatesView>(state_.get(), nullptr, sources_);
+        view_->resize(1400, 900);
+        view_->show();
+        QLabel* label = nullptr;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                auto* card = view_->findChild<QWidget*>(QStringLiteral("template-card-tienda-online"));
+                label = card ? card->findChild<QLabel*>(QStringLiteral("template-summary")) : nullptr;
+                return label != nullptr;
+            },
+            15'000);
+        QCoreApplication::processEvents();
+        return found ? label->grab().toImage() : QImage();
+    }
     // Whether the page's "creating" stage is shown and painted before the
     // adoption that follows it starts (its first change).
     bool creatingPaintedFirst(TemplateWizard* page) {
@@ -325,6 +362,7 @@ private:
     ViewChoosingHost host_;
     std::unique_ptr<ProjectTemplatesView> view_;
     TemplateLibrarySources sources_;
+    int catalogues_ = 0;
 };
 
 VX_QTEST_MAIN(ProjectTemplatesViewTest)

@@ -108,6 +108,7 @@ private slots:
     void theErrorBandFollowsTheLanguage();
     void theSkillPickerOffersOnlyWhatMayBeLinked();
     void theMockupDialogOffersOnlyUnlinkedMockups();
+    void theOverviewShowsOnlyTheStartOfALongDescription();
 
 private:
     PromptProjectViewState& state() const { return view_->state(); }
@@ -565,6 +566,25 @@ void PromptProjectViewTest::theMockupDialogOffersOnlyUnlinkedMockups() {
     const Json& refs = state().editor()->workingDocument()["mockups"];
     QCOMPARE(refs.size(), linkedBefore + 1);
     QCOMPARE(QString::fromStdString(refs.back()["mockup_id"].get<std::string>()), second.id);
+}
+
+// The description lays out no more of a text than its four lines can show:
+// characters without width let any length fit a line, so what follows them
+// shows only where the label was given it.
+void PromptProjectViewTest::theOverviewShowsOnlyTheStartOfALongDescription() {
+    const auto painted = [this](const QString& description) {
+        state()._selectModule(QStringLiteral("identity"));
+        state().editor()->setString(QStringLiteral("identity"), QStringLiteral("description"), description);
+        state()._selectModule(QStringLiteral("overview"));
+        QApplication::processEvents();
+        auto* about = view_->findChild<QLabel*>(QStringLiteral("overview-description"));
+        return about ? about->grab().toImage() : QImage();
+    };
+    const QImage near = painted(QStringLiteral("Short start TAIL"));
+    QVERIFY(!near.isNull());
+    QVERIFY(near != painted(QStringLiteral("Short start OTHER")));
+    const QString start = QStringLiteral("Short start ") + QString(200'000, QChar(0x200B));
+    QCOMPARE(painted(start + QStringLiteral(" TAIL")), painted(start + QStringLiteral(" OTHER")));
 }
 
 VX_QTEST_MAIN(PromptProjectViewTest)

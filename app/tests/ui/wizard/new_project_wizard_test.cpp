@@ -355,6 +355,29 @@ private slots:
         QVERIFY(design->cards()->sideBySide() == (design->cards()->height() >= 360));
     }
 
+    // The screen's warnings lay out no more of a text than their two lines
+    // can show: characters without width let any length fit a line, so what
+    // follows them shows only where the label was given it.
+    void longScreenWarningsShowOnlyTheirStart() {
+        NewProjectWizard* page = open();
+        type(page, "wizard-name", U("Demo"));
+        for (int i = 0; i < 5; ++i)
+            next(page);
+        QVERIFY(page->state()->_blueprint.has_value());
+        auto* design = static_cast<WizardDesignStep*>(page->step(5));
+        auto* warnings = find<QLabel>(page, "wizard-screen-warnings");
+        const auto painted = [&](const QString& warning) {
+            page->state()->_mockupWarnings = QStringList{warning};
+            design->refresh();
+            QCoreApplication::processEvents();
+            return warnings->grab().toImage();
+        };
+        QVERIFY(painted(U("Short start TAIL")) != painted(U("Short start OTHER")));
+        QVERIFY(warnings->isVisible());
+        const QString start = U("Short start ") + QString(200'000, QChar(0x200B));
+        QCOMPARE(painted(start + U(" TAIL")), painted(start + U(" OTHER")));
+    }
+
     // The guide's question box starts at one line and grows with its text up
     // to three; what the user types reaches the phase's question.
     void theQuestionBoxGrowsToThreeLines() {

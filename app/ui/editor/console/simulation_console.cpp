@@ -328,7 +328,9 @@ void SimulationConsole::refresh() {
         QStringList entries;
         for (const Json& entry : *unvisited)
             entries.append(QLatin1Char('#') + entryText(entry));
-        setTextIfChanged(unvisitedEntries_, entries.join(QLatin1Char(' ')));
+        setTextIfChanged(
+            unvisitedEntries_,
+            cappedLabelText(*unvisitedEntries_, entries.join(QLatin1Char(' ')), 2, kVariablesWidth));
     }
 }
 

@@ -142,7 +142,9 @@ void IdentityTab::refresh(const BlueprintNode& node, bool force) {
         mockupId_ = *mockupId;
         const bool titled = node.properties.contains("mockup_title");
         const QString title = titled ? _propToString(node.properties.at("mockup_title")) : *mockupId;
-        setTextIfChanged(referenceText_, l10n.text(kReference) + QStringLiteral(": ") + title);
+        setTextIfChanged(
+            referenceText_,
+            cappedLabelText(*referenceText_, l10n.text(kReference) + QStringLiteral(": ") + title, 2));
         openReference_->setText(l10n.text(kOpen));
     }
 

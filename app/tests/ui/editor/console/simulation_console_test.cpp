@@ -52,6 +52,7 @@ private slots:
     void replaysAStepThenRunsAgain();
     void aReplayShowsTheVariablesAfterItsStep();
     void anEndlessLoopStopsAtTheLimit();
+    void manyUnvisitedEntriesShowTheirStart();
 
 private:
     EditorController* editor() const { return state_->editor(); }
@@ -240,6 +241,31 @@ void SimulationConsoleTest::anEndlessLoopStopsAtTheLimit() {
     const QStringList errors = part<QLabel>(console(), "runErrors")->text().split(QLatin1Char('\n'));
     QVERIFY(errors.last().startsWith(QStringLiteral("✗ ")));
     QVERIFY(errors.last().endsWith(QStringLiteral(" (E_LIMIT)")));
+}
+
+// The unvisited entries' two lines are given only the part of the list they
+// can show, and show what the whole list would.
+void SimulationConsoleTest::manyUnvisitedEntriesShowTheirStart() {
+    std::vector<Statement> program{statement(StatementOp::finalizar)};
+    for (int i = 0; i < 3000; ++i)
+        program.push_back(statement(StatementOp::definir, QStringLiteral("x")));
+    runOn(program);
+    QTest::mouseClick(part<QPushButton>(console(), "runButton"), Qt::LeftButton);
+    QVERIFY(console()->lastResult());
+    QStringList entries;
+    for (const Json& entry : console()->lastResult()->at("coverage").at("unvisited_roots"))
+        entries.append(QLatin1Char('#') + QString::fromStdString(entry.get<std::string>()));
+    QCOMPARE(entries.size(), 3000);
+    const QString whole = entries.join(QLatin1Char(' '));
+    auto* label = part<QLabel>(console(), "unvisitedEntries");
+    QVERIFY(label->isVisible());
+    const QString shown = label->text();
+    QVERIFY(shown.size() < whole.size() / 4);
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(whole.startsWith(shown.chopped(1)));
+    const QImage image = label->grab().toImage();
+    label->setText(whole);
+    QCOMPARE(label->grab().toImage(), image);
 }
 
 VX_QTEST_MAIN(SimulationConsoleTest)

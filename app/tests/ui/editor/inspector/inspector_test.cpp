@@ -74,6 +74,7 @@ private slots:
     void refusedApprovalShowsInTheStatusBar();
     void blocksAddExpandAndSummarise();
     void removingAStatementResetsTheLaterTiles();
+    void aLongReferenceShowsOnlyItsStart();
 
 private:
     EditorController* editor() const { return state_->editor(); }
@@ -503,6 +504,26 @@ void InspectorTest::removingAStatementResetsTheLaterTiles() {
         QCOMPARE(shown<QLineEdit>(tile, "statementField").first()->text(), summaries.last());
     }
     QCOMPARE(summaries, (QStringList{"y", "z"}));
+}
+
+// The reference design's line lays out no more of a mockup's title than its
+// two lines can show: characters without width let any length fit a line, so
+// what follows them shows only where the label was given it.
+void InspectorTest::aLongReferenceShowsOnlyItsStart() {
+    const QString id = QStringLiteral("n-check");
+    editor()->setNodeKind(id, NodeKind::screen);
+    editor()->setNodeProperty(id, QStringLiteral("mockup_id"), Json("m-1"));
+    editor()->selectNode(id);
+    showTab(NodeInspector::identity);
+    auto* reference = part<QLabel>(inspector(), "referenceDesignText");
+    QVERIFY(reference->isVisible());
+    const auto painted = [&](const QString& title) {
+        editor()->setNodeProperty(id, QStringLiteral("mockup_title"), Json(title.toStdString()));
+        return reference->grab().toImage();
+    };
+    QVERIFY(painted(QStringLiteral("Short start TAIL")) != painted(QStringLiteral("Short start OTHER")));
+    const QString start = QStringLiteral("Short start ") + QString(200'000, QChar(0x200B));
+    QCOMPARE(painted(start + QStringLiteral(" TAIL")), painted(start + QStringLiteral(" OTHER")));
 }
 
 VX_QTEST_MAIN(InspectorTest)
