@@ -21,6 +21,7 @@
 #endif
 
 #include "common/core_exception.h"
+#include "platform/posix_descriptor.h"
 #include "services/saved_file.h"
 
 namespace vx::app {
@@ -167,47 +168,9 @@ QString ProjectFiles::leer(const QString& relative) const {
 #ifndef Q_OS_WIN
 namespace {
 
-// A descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool isLinkIn(int folder, const QByteArray& name) {
     struct stat status {};
     return ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
-}
-
-// Every byte out, past short writes and signals.
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -222,7 +185,7 @@ void ProjectFiles::writeBelowRoot(const QString& relative, const QByteArray& byt
         return StateError(QStringLiteral("no se pudo crear la carpeta: ") + folderPath);
     };
     const auto notWritten = [&](int error) {
-        return StateError(QStringLiteral("no se pudo escribir %1: %2").arg(relative, systemError(error)));
+        return StateError(QStringLiteral("no se pudo escribir %1: %2").arg(relative, systemErrorText(error)));
     };
     // Every folder below the root is opened from the one above it and never
     // through a link, so whatever replaces a name in the path meanwhile, the
@@ -276,7 +239,7 @@ void ProjectFiles::writeBelowRoot(const QString& relative, const QByteArray& byt
     // A replaced file keeps its permissions.
     if (exists && S_ISREG(existing.st_mode) && ::fchmod(file.get(), existing.st_mode & 07777) != 0)
         throw discard(errno);
-    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) throw discard(errno);
+    if (!writeEvery(file.get(), bytes) || ::fsync(file.get()) != 0) throw discard(errno);
     if (::close(file.release()) != 0) throw discard(errno);
     if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0) throw discard(errno);
     // The new name itself outlives a crash.

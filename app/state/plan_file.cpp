@@ -21,6 +21,8 @@
 #include <string>
 #endif
 
+#include "platform/posix_descriptor.h"
+
 namespace vx::app {
 
 namespace {
@@ -73,41 +75,7 @@ enum class Moved { yes, nameTaken, failed };
 #ifndef Q_OS_WIN
 
 QString reasonOf(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A descriptor closed when it goes.
-class OwnedFd {
-public:
-    explicit OwnedFd(int fd = -1) : fd_(fd) {}
-    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    ~OwnedFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-// Every byte out, past short writes and signals.
-bool writeEvery(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
+    return systemErrorText(error);
 }
 
 // The plan's folder, opened once: every name in it is reached from the open
@@ -133,8 +101,8 @@ public:
     // far as they go.
     bool holds(const QString& name, const QByteArray& bytes) const {
         // A pipe swapped in meanwhile must not block the open.
-        OwnedFd file(::openat(fd_.get(), QFile::encodeName(name).constData(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        Descriptor file(::openat(fd_.get(), QFile::encodeName(name).constData(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat status {};
         if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
             qint64(status.st_size) != bytes.size())
@@ -194,11 +162,11 @@ public:
                                const std::function<void()>& written) const {
         const QString temporary = newTemporaryName();
         const QByteArray temporaryName = QFile::encodeName(temporary);
-        OwnedFd file(::openat(fd_.get(), temporaryName.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+        Descriptor file(::openat(fd_.get(), temporaryName.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
         if (!file.valid()) return reasonOf(errno);
         const auto dropTemporary = [&] {
-            file = OwnedFd();
+            file = Descriptor();
             ::unlinkat(fd_.get(), temporaryName.constData(), 0);
         };
         const auto discard = [&](int error) {
@@ -235,7 +203,7 @@ public:
     // The temporaries of writes that died before their rename; only regular
     // files of exactly that name, nothing else in the folder.
     void removeLeftovers() const {
-        OwnedFd listing(::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Descriptor listing(::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!listing.valid()) return;
         DIR* entries = ::fdopendir(listing.get());
         if (!entries) return;
@@ -251,7 +219,7 @@ public:
     }
 
 private:
-    OwnedFd fd_;
+    Descriptor fd_;
 };
 
 #else
