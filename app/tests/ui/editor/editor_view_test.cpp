@@ -210,6 +210,9 @@ private:
     void setLanguage(const char* code);
     // A file of `bytes` in the test's folder.
     QString writeFile(const char* name, const QByteArray& bytes);
+    // Starts Import JSON of `path` with the worker held once the file is
+    // read; whether it got there.
+    bool importHeldAtRead(const QString& path);
 
     std::unique_ptr<VermiluxCore> core_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -271,6 +274,15 @@ QString EditorViewTest::writeFile(const char* name, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", name);
     return path;
+}
+
+bool EditorViewTest::importHeldAtRead(const QString& path) {
+    ImportHold& hold = fileReadHold();
+    hold.armed = true;
+    EditorController::setImportHook(holdFileRead);
+    host_.openPath = path;
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    return hold.reached.tryAcquire(1, 10'000);
 }
 
 void EditorViewTest::setLanguage(const char* code) {
@@ -546,11 +558,7 @@ void EditorViewTest::aLateImportIsDropped() {
     const qsizetype stored = core_->getProject(projectId).blueprints.size();
 
     ImportHold& hold = fileReadHold();
-    hold.armed = true;
-    EditorController::setImportHook(holdFileRead);
-    host_.openPath = exported;
-    viewPart<QToolButton>(view_.get(), "importButton")->click();
-    QVERIFY(hold.reached.tryAcquire(1, 10'000));
+    QVERIFY(importHeldAtRead(exported));
     if (meanwhile == QLatin1String("open")) {
         state_->openBlueprint(other);
     } else if (meanwhile == QLatin1String("import")) {
@@ -633,11 +641,7 @@ void EditorViewTest::unsavedEditsAreAskedAboutOnce() {
     });
 
     ImportHold& hold = fileReadHold();
-    hold.armed = true;
-    EditorController::setImportHook(holdFileRead);
-    host_.openPath = path;
-    viewPart<QToolButton>(view_.get(), "importButton")->click();
-    QVERIFY(hold.reached.tryAcquire(1, 10'000));
+    QVERIFY(importHeldAtRead(path));
     QCOMPARE(asked, 1);
     if (editWhileRead) editor()->moveNode(QStringLiteral("n-open"), QPointF(10, 0));
     hold.go.release();
@@ -683,11 +687,7 @@ void EditorViewTest::anImportEndingOnAHiddenEditorIsSaidOnTheWindow() {
     const QString name = editor()->blueprint.name;
 
     ImportHold& hold = fileReadHold();
-    hold.armed = true;
-    EditorController::setImportHook(holdFileRead);
-    host_.openPath = path;
-    viewPart<QToolButton>(view_.get(), "importButton")->click();
-    QVERIFY(hold.reached.tryAcquire(1, 10'000));
+    QVERIFY(importHeldAtRead(path));
     view_->hide();
     hold.go.release();
     QTRY_COMPARE(editorSnackText(&window), expected.arg(name));
