@@ -25,8 +25,11 @@ struct LocalizedText {
     }
 
     // `opening` followed, in each language, by `rest` in that language.
+    static LocalizedText followedBy(const LocalizedText& opening, const LocalizedText& rest) {
+        return {opening.en + rest.en, opening.es + rest.es};
+    }
     static LocalizedText followedBy(const Text& opening, const LocalizedText& rest) {
-        return {QString::fromUtf8(opening.en) + rest.en, QString::fromUtf8(opening.es) + rest.es};
+        return followedBy(of(opening), rest);
     }
 
     bool isEmpty() const { return en.isEmpty() && es.isEmpty(); }

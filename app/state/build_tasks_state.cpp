@@ -6,6 +6,7 @@
 #include "common/json_reader.h"
 #include "common/slug.h"
 #include "core/vermilux_core.h"
+#include "services/ai/ai_exception.h"
 #include "services/saved_file.h"
 #include "services/vpp_package/vpp.h"
 #include "state/prompt_project_view_state.h"
@@ -268,7 +269,7 @@ void BuildTasksState::_exportTask(const QString& taskId) {
         }
     } catch (const std::exception& failure) {
         if (alive.expired()) return;
-        error = PromptProjectViewState::_failureText(failure);
+        error = shownFailure(failure);
     }
     exporting = false;
 }

@@ -123,10 +123,6 @@ std::optional<LocalizedText> PromptProjectViewState::_writePackage(const QString
     return std::nullopt;
 }
 
-LocalizedText PromptProjectViewState::_failureText(const std::exception& error) {
-    return shownFailure(error);
-}
-
 bool PromptProjectViewState::startExport(const QString& promptProjectId) {
     busy_ = true;
     errorText_.reset();
@@ -168,7 +164,7 @@ void PromptProjectViewState::_exportVpp() {
             }
         }
     } catch (const std::exception& error) {
-        setError(_failureText(error));
+        setError(shownFailure(error));
     }
     busy_ = false;
     rebuild();

@@ -3,13 +3,14 @@
 #include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
+#include "state/core_not_open.h"
 #include "state/prompt_project_view_state.h"
 
 namespace vx::app {
 namespace {
 
 VermiluxCore& openCore(VermiluxCore* core) {
-    if (!core) throw StateError(QStringLiteral("The core library is not open"));
+    if (!core) refuseWithoutCore();
     return *core;
 }
 

@@ -439,7 +439,7 @@ bool PromptProjectViewState::_saveAll() {
 }
 
 void PromptProjectViewState::_showFailure(const std::exception& error) {
-    setError(_failureText(error));
+    setError(shownFailure(error));
     rebuild();
 }
 

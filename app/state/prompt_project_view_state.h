@@ -282,9 +282,6 @@ public:
     // Writes the package as one ZIP file replacing any file there; the
     // failure's text when it could not (nothing is left then).
     static std::optional<LocalizedText> _writePackage(const QString& path, const vpp::PackageMap& files);
-    // A failure's text: the app's own words in each language, a core error as
-    // the app shows it, else its message.
-    static LocalizedText _failureText(const std::exception& error);
     // A failure of an editor's own core call (a catalogue or mockup listing)
     // goes to the error band, as every failure of the screen does.
     void _showFailure(const std::exception& error);

@@ -178,21 +178,22 @@ void AiClient::listModels(AiModelsDone done) {
                 return done(std::move(pages));
             // Some DashScope hosts only offer the compatible list.
             const LocalizedText first = error->words();
-            self->http_->get(base + QStringLiteral("/models"), bearer(key), key,
-                             readList([first, done](AiOutcome<QList<AiModelInfo>> fallback) {
-                                 LocalizedText second;
-                                 if (fallback.ok()) {
-                                     if (!fallback.value().isEmpty()) return done(std::move(fallback));
-                                     second = LocalizedText::of(kEmptyList);
-                                 } else if (const auto error = aiFailure(fallback)) {
-                                     second = error->words();
-                                 } else {
-                                     return done(std::move(fallback));
-                                 }
-                                 const QString between = QStringLiteral(" · ");
-                                 done(AiOutcome<QList<AiModelInfo>>::failure(raised(AiException(LocalizedText{
-                                     first.en + between + second.en, first.es + between + second.es}))));
-                             }));
+            self->http_->get(
+                base + QStringLiteral("/models"), bearer(key), key,
+                readList([first, done](AiOutcome<QList<AiModelInfo>> fallback) {
+                    LocalizedText second;
+                    if (fallback.ok()) {
+                        if (!fallback.value().isEmpty()) return done(std::move(fallback));
+                        second = LocalizedText::of(kEmptyList);
+                    } else if (const auto error = aiFailure(fallback)) {
+                        second = error->words();
+                    } else {
+                        return done(std::move(fallback));
+                    }
+                    const LocalizedText both = LocalizedText::followedBy(
+                        LocalizedText::followedBy(first, LocalizedText::same(QStringLiteral(" · "))), second);
+                    done(AiOutcome<QList<AiModelInfo>>::failure(raised(AiException(both))));
+                }));
         });
 }
 

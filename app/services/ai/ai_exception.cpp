@@ -7,19 +7,6 @@ constexpr Text kUnknownError{"Unknown error", "Error desconocido"};
 
 }  // namespace
 
-QString failureText(const std::exception_ptr& error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& failure) {
-        return failure.toString();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QString::fromUtf8(kUnknownError.en);
-    }
-}
-
 LocalizedText shownFailure(const std::exception& error) {
     if (const auto* worded = dynamic_cast<const WordedFailure*>(&error)) return worded->words();
     return LocalizedText::same(errorText(error));

@@ -79,12 +79,9 @@ private:
     std::variant<T, std::exception_ptr> state_;
 };
 
-// The text a screen shows for a caught failure: an app exception's text form,
-// else what the exception says.
-QString failureText(const std::exception_ptr& error);
-
-// The same in both languages: the app's own words in each, any other
-// failure's (the core's, the toolkit's) as it gave them.
+// The text a screen shows for a caught failure, in both languages: the app's
+// own words in each, any other failure's (an app exception's text form, the
+// core's, the toolkit's) as it gave them.
 LocalizedText shownFailure(const std::exception& error);
 LocalizedText shownFailure(const std::exception_ptr& error);
 

@@ -203,10 +203,8 @@ LocalizedText statusMessage(int status, const QByteArray& body, const QString& s
         return LocalizedText::followedBy(kNotFound, detail);
     case 429:
         return LocalizedText::followedBy(kRateLimit, detail);
-    default: {
-        const LocalizedText opening = LocalizedText::filled(kResponded, status);
-        return {opening.en + detail.en, opening.es + detail.es};
-    }
+    default:
+        return LocalizedText::followedBy(LocalizedText::filled(kResponded, status), detail);
     }
 }
 

@@ -166,7 +166,7 @@ TEST_F(PromptProjectAssistantCore, RefusalsAndNone) {
         const auto outcome = propose(QString::fromUtf8(c.module), QString::fromUtf8(c.reply));
         if (*c.failure) {
             ASSERT_FALSE(outcome.ok());
-            EXPECT_EQ(failureText(outcome.error()), QString::fromUtf8(c.failure));
+            EXPECT_EQ(shownFailure(outcome.error()).en, QString::fromUtf8(c.failure));
         } else {
             ASSERT_TRUE(outcome.ok());
             EXPECT_FALSE(outcome.value().has_value());
@@ -181,7 +181,7 @@ TEST_F(PromptProjectAssistantCore, RefusalsAndNone) {
                  [&](auto result) { failed = std::move(result); });
     ai.fail(QStringLiteral("sin red"));
     ASSERT_TRUE(failed && !failed->ok());
-    EXPECT_EQ(failureText(failed->error()), QStringLiteral("sin red"));
+    EXPECT_EQ(shownFailure(failed->error()).en, QStringLiteral("sin red"));
 }
 
 TEST_F(PromptProjectAssistantCore, ReviewsAPlan) {
@@ -194,7 +194,7 @@ TEST_F(PromptProjectAssistantCore, ReviewsAPlan) {
     ai.reply(QStringLiteral(R"({"findings":[{"problem":"p","why":5}]})"));
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_EQ(
-        failureText(outcome->error()),
+        shownFailure(outcome->error()).en,
         QStringLiteral(
             "La IA no devolvió una revisión válida. Reintente; el proyecto no se ha dado por aprobado."));
     outcome.reset();

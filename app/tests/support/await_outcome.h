@@ -32,7 +32,7 @@ AiOutcome<T> awaitOutcome(const std::function<void(std::function<void(AiOutcome<
 // The text of the outcome's failure; empty when it succeeded.
 template <class T>
 QString failureOf(const AiOutcome<T>& outcome) {
-    return outcome.ok() ? QString() : failureText(outcome.error());
+    return outcome.ok() ? QString() : shownFailure(outcome.error()).en;
 }
 
 }  // namespace vx::app::testing
