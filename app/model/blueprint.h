@@ -103,6 +103,13 @@ struct BlueprintSummary {
 struct ValidationReport {
     QList<ValidationIssue> errors;
     QList<ValidationIssue> warnings;
+    // How many errors and warnings the blueprint has, when the core gave more
+    // than its lists hold; none: as many as the lists hold.
+    std::optional<qint64> errorsTotal;
+    std::optional<qint64> warningsTotal;
+
+    qint64 errorTotal() const { return errorsTotal.value_or(errors.size()); }
+    qint64 warningTotal() const { return warningsTotal.value_or(warnings.size()); }
 
     static ValidationReport fromJson(const Json& json);
 };

@@ -83,8 +83,8 @@ void EditorStatusBar::refresh(const AppState& state, const EditorController& edi
                                   QString::number(blueprint.connections.size()) + l10n.text(kConnections) +
                                   QString::number(blueprint.revision));
 
-    const qsizetype errors = editor.report ? editor.report->errors.size() : 0;
-    const qsizetype warnings = editor.report ? editor.report->warnings.size() : 0;
+    const qint64 errors = editor.report ? editor.report->errorTotal() : 0;
+    const qint64 warnings = editor.report ? editor.report->warningTotal() : 0;
     const QString errorsText =
         errors > 0 ? QString::number(errors) + l10n.text(kErrors) : l10n.text(kNoErrors);
     if (errorsChip_->text() != errorsText) errorsChip_->setText(errorsText);

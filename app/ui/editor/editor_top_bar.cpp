@@ -334,8 +334,8 @@ void EditorTopBar::refresh() {
     ui.deleteSelection->setVisible(selected);
     ui.deleteSelection->setToolTip(l10n.text(kDeleteSelection));
 
-    const int errors = editor.report ? int(editor.report->errors.size()) : 0;
-    const int issues = editor.report ? errors + int(editor.report->warnings.size()) : 0;
+    const int errors = editor.report ? int(editor.report->errorTotal()) : 0;
+    const int issues = editor.report ? errors + int(editor.report->warningTotal()) : 0;
     const QColor validateColour = errors > 0 ? theme::kAmber : theme::kSecondaryText;
     ui.setIcon(ui.validate, QStringLiteral("checklist"), validateColour);
     ui.validate->setToolTip(l10n.text(kValidate));

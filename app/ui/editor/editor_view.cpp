@@ -478,7 +478,7 @@ void EditorView::refreshNotice() {
     Ui& ui = *ui_;
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const auto& report = controller_->report;
-    const qint64 issues = report ? report->errors.size() + report->warnings.size() : 0;
+    const qint64 issues = report ? report->errorTotal() + report->warningTotal() : 0;
     ui.notice->setVisible(!controller_->blueprint.nodes.isEmpty() && issues > 0);
     ui.noticeText->setText(l10n.plural(issues, kUnresolved) + l10n.text(kNoticeTail));
     ui.seeList->setText(l10n.text(kSeeList));

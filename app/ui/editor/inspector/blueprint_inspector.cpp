@@ -141,8 +141,8 @@ void BlueprintInspector::refresh(bool force) {
     notValidated_->setVisible(!report);
     setTextIfChanged(notValidated_, l10n.text(kNotValidated));
     counts_->setVisible(report.has_value());
-    const qsizetype errors = report ? report->errors.size() : 0;
-    const qsizetype warnings = report ? report->warnings.size() : 0;
+    const qint64 errors = report ? report->errorTotal() : 0;
+    const qint64 warnings = report ? report->warningTotal() : 0;
     setTextIfChanged(errorsKey_, l10n.text(kErrors));
     setTextIfChanged(warningsKey_, l10n.text(kWarnings));
     setTextIfChanged(errorsValue_, QString::number(errors));
