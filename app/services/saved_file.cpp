@@ -19,9 +19,16 @@
 
 namespace vx::app {
 
-std::optional<QString> replaceFileWith(const QString& path, const QByteArray& bytes) {
+std::optional<QString> replaceFileWith(const QString& path, const QByteArray& bytes, FileAccess access) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    // On the temporary, before a byte is in it: the renamed file is never
+    // open to others, not even for its first session.
+    if (access == FileAccess::ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -12,9 +12,16 @@
 
 namespace vx::app {
 
+// Who may read a file written by replaceFileWith.
+enum class FileAccess {
+    usual,      // a new file as the user's umask has it; a replaced one keeps its mode
+    ownerOnly,  // 0600 from its creation on: the app's own files in its data folder
+};
+
 // Nothing when the file at `path` now holds exactly `bytes`; otherwise the
 // failure's reason, and the file is as it was.
-std::optional<QString> replaceFileWith(const QString& path, const QByteArray& bytes);
+std::optional<QString> replaceFileWith(const QString& path, const QByteArray& bytes,
+                                       FileAccess access = FileAccess::usual);
 
 // The largest file an import reads: a package inflates to at most 64 MiB,
 // and its central directory comes on top.

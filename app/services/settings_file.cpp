@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "common/json_parse.h"
+#include "services/saved_file.h"
 
 namespace vx::app {
 namespace {
@@ -40,15 +40,10 @@ bool makePrivateFolders(const QString& folder) {
     return true;
 }
 
-// Replaces the file at `path` with `bytes` atomically.
+// Replaces the file at `path` with `bytes` atomically, readable by the user
+// alone from the start: it may hold an API key.
 bool writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !replaceFileWith(path, bytes, FileAccess::ownerOnly).has_value();
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ bool writeJournal(const QString& path, const std::vector<PendingImport>& pending
         if (!item.lock.empty()) entry["lock"] = item.lock;
         list.push_back(std::move(entry));
     }
-    return !replaceFileWith(path, QByteArray::fromStdString(list.dump())).has_value();
+    return !replaceFileWith(path, QByteArray::fromStdString(list.dump()), FileAccess::ownerOnly).has_value();
 }
 
 // The journal's lock, waited for; nothing when it cannot be taken.

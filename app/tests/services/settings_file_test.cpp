@@ -1,16 +1,19 @@
 // The shared settings file and its owners: what each owner reads from damaged
 // or partial files, and how a write keeps everything it does not own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 #include "services/ai/ai_controller.h"
 #include "services/environment_store.h"
+#include "services/saved_file.h"
 #include "services/settings_file.h"
 #include "state/app_state.h"
 #include "state/locale_controller.h"
@@ -96,6 +99,71 @@ TEST_F(SettingsFile, FirstWriteCreatesPrivateFolders) {
     // Replaced through a temporary file that does not stay behind.
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"settings.json"});
+}
+
+// The data folder's files are the user's alone from their first write, not
+// only after the next start closes the folder again: whatever the umask lets
+// through, each writer creates its file 0600.
+TEST_F(SettingsFile, EveryWriterCreatesItsFileOwnerOnly) {
+    struct Case {
+        const char* writer;
+        std::function<void(const QString& settings)> write;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"the language",
+         [](const QString& s) { LocaleController::load(s)->setLanguage(QStringLiteral("es")); },
+         "settings.json"},
+        {"the onboarding flag", [](const QString& s) { OnboardingStore::load(s)->marcarVisto(); },
+         "settings.json"},
+        {"the AI settings", [](const QString& s) { AiController::load(s)->resetUsage(); }, "settings.json"},
+        {"the environments",
+         [](const QString& s) {
+             EnvironmentConnection connection;
+             connection.id = QStringLiteral("a");
+             EnvironmentStore::load(s)->upsert(connection);
+         },
+         "settings.json"},
+        {"the backup of an unreadable file",
+         [](const QString& s) {
+             QFile broken(s);
+             ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+             broken.write("{broken");
+             broken.close();
+             ASSERT_TRUE(writeSettingsMembers(s, Json{{"ai", Json::object()}},
+                                              UnparsableSettings::replaceKeepingBackup));
+         },
+         "settings.json.bak"},
+        // As the list of imports in progress is written beside the database.
+        {"a file of the app's own",
+         [](const QString& s) {
+             ASSERT_FALSE(
+                 replaceFileWith(QFileInfo(s).dir().filePath(QStringLiteral("vermilux.db-imports.json")),
+                                 "[]", FileAccess::ownerOnly));
+         },
+         "vermilux.db-imports.json"},
+    };
+    // A umask that leaves files readable by all, as most desktops have.
+    const mode_t umaskBefore = ::umask(022);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        const QString folder = root.filePath(QStringLiteral("fresh-%1/Vermilux").arg(++n));
+        const QString settings = folder + QStringLiteral("/settings.json");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        c.write(settings);
+        struct stat info {};
+        const QString written = folder + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_EQ(::lstat(QFile::encodeName(written).constData(), &info), 0) << written.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
+    }
+    ::umask(umaskBefore);
+    // A file the user asked for keeps the usual mode.
+    const QString exported = root.filePath(QStringLiteral("export.json"));
+    ::umask(022);
+    ASSERT_FALSE(replaceFileWith(exported, "{}"));
+    ::umask(umaskBefore);
+    EXPECT_EQ(QFileInfo(exported).permissions() & QFile::ReadOther, QFile::ReadOther);
 }
 
 TEST_F(SettingsFile, UnwritablePlaceAbandonsTheWrite) {

@@ -300,6 +300,9 @@ TEST_F(ProjectImport, AnImportKilledAtAnyStepIsRemovedAtTheNextStart) {
         importKilledAt(step, bytes);
         EXPECT_EQ(core->listProjects().size(), made);
         EXPECT_TRUE(QFileInfo::exists(journal));
+        // The user's alone from its first write.
+        EXPECT_EQ(QFileInfo(journal).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                  QFile::ReadOwner | QFile::WriteOwner);
         EXPECT_EQ(importLocks().size(), 1);
 
         EXPECT_EQ(VppProjectIo::removeUnfinished(*core), removed);
