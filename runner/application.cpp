@@ -2,10 +2,12 @@
 
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "engine.h"
@@ -30,7 +32,17 @@ bool RunnerApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-int run_main_window(std::vector<std::string> arguments, const QString& executable_folder) {
+namespace {
+
+// The quit's clock; read and started on the UI thread only.
+std::optional<std::chrono::steady_clock::time_point> quit_started;
+// The code the process ends with when the quit's deadline comes first.
+std::atomic<int> quit_exit_code{0};
+
+}  // namespace
+
+int run_main_window(std::vector<std::string> arguments, const QString& executable_folder,
+                    std::function<void()> on_close) {
     EngineProject project = EngineProject::for_data_folder(QString::fromLatin1(kDataFolder));
     project.entry_point_arguments = std::move(arguments);
 
@@ -43,6 +55,7 @@ int run_main_window(std::vector<std::string> arguments, const QString& executabl
     // other windows.
     QApplication::setQuitOnLastWindowClosed(false);
     window.set_quit_on_close(true);
+    window.set_on_close(std::move(on_close));
     // The window shows on the app's first frame, which is queued: let it
     // through before the loop proper, whose start brings up the toolkit's
     // accessibility first (and with it the session bus).
@@ -65,12 +78,27 @@ std::chrono::milliseconds teardown_grace(bool pool_done, std::chrono::millisecon
     return std::clamp(kQuitBudget - spent, std::chrono::milliseconds(0), kExitGrace);
 }
 
+void start_quit_clock() {
+    if (quit_started) return;
+    quit_started = std::chrono::steady_clock::now();
+    std::thread([] {
+        std::this_thread::sleep_for(kQuitBudget);
+        std::fflush(nullptr);
+        std::_Exit(quit_exit_code.load());
+    }).detach();
+}
+
 void end_process_within_budget(int exit_code) {
-    const auto started = std::chrono::steady_clock::now();
-    const bool pool_done = QThreadPool::globalInstance()->waitForDone(int(kPoolGrace.count()));
-    const auto spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    end_process_after(teardown_grace(pool_done, spent), exit_code);
+    quit_exit_code.store(exit_code);
+    const auto started = quit_started.value_or(std::chrono::steady_clock::now());
+    const auto since_start = [started] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     started);
+    };
+    // The teardown in the close has used its part of the pool's grace.
+    const auto pool_wait = std::clamp(kPoolGrace - since_start(), std::chrono::milliseconds(0), kPoolGrace);
+    const bool pool_done = QThreadPool::globalInstance()->waitForDone(int(pool_wait.count()));
+    end_process_after(teardown_grace(pool_done, since_start()), exit_code);
 }
 
 }  // namespace vx::runner

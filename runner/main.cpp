@@ -34,9 +34,10 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     {
         RunnerApplication application(argc, argv);
-        exit_code = run_main_window(std::move(arguments), executable_folder);
-        // The app's work left on the shared pool and the toolkit's teardown
-        // share one bound.
+        // The quit is counted from the close: the app's teardown there (its
+        // screens, the database's last checkpoint), its work left on the
+        // shared pool and the toolkit's teardown share one bound.
+        exit_code = run_main_window(std::move(arguments), executable_folder, start_quit_clock);
         end_process_within_budget(exit_code);
     }
     platform::release_ui_thread();

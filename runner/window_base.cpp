@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -80,6 +81,7 @@ void WindowBase::destroy() {
 }
 
 void WindowBase::window_closed() {
+    if (on_close_) on_close_();
     // The close event is still being delivered to the frame: let it go once
     // the event is over.
     Frame* window = window_;
@@ -108,6 +110,10 @@ QWidget* WindowBase::window_handle() const {
 
 void WindowBase::set_quit_on_close(bool quit_on_close) {
     quit_on_close_ = quit_on_close;
+}
+
+void WindowBase::set_on_close(std::function<void()> on_close) {
+    on_close_ = std::move(on_close);
 }
 
 bool WindowBase::show_maximised() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QEvent;
@@ -50,6 +51,9 @@ public:
     // The top-level window, null when there is none.
     QWidget* window_handle() const;
     void set_quit_on_close(bool quit_on_close);
+    // Called once a close of the window went through, before the window and
+    // its content are destroyed.
+    void set_on_close(std::function<void()> on_close);
     // Shows the window maximised; true when it was visible before.
     bool show_maximised();
 
@@ -68,6 +72,7 @@ private:
     void window_closed();
 
     bool quit_on_close_ = false;
+    std::function<void()> on_close_;
     Frame* window_ = nullptr;
     QPointer<QWidget> child_content_;
 };

@@ -160,24 +160,62 @@ TEST(TeardownGrace, StaysWithinTheQuitBudget) {
             << c.pool_done << " " << c.spent.count() << " ms";
 }
 
-// As its own child: a task on the shared pool that never returns does not
-// keep the process past the quit's budget, and the app's exit code stays.
-// The quit is timed from the close on, with a margin for the process's own
-// end; the budget itself is the two seconds a closed window may take.
-TEST(EndProcessWithinBudget, AStuckPoolTaskDoesNotKeepTheProcess) {
+// As its own child: the app's teardown in the window's close takes long (its
+// screens, the database's last checkpoint) and a task on the shared pool never
+// returns; neither keeps the process past the quit's budget, counted from the
+// close, and the app's exit code stays. The quit is timed from the close on,
+// with a margin for the process's own end; the budget itself is the two
+// seconds a closed window may take.
+TEST(EndProcessWithinBudget, ASlowTeardownAndAStuckPoolTaskDoNotKeepTheProcess) {
     constexpr const char* kClosed = "vx-window-closed";
+    constexpr std::chrono::milliseconds kSlowTeardown = kQuitBudget - std::chrono::milliseconds(200);
     if (qEnvironmentVariableIsSet("VX_STUCK_POOL")) {
         QThreadPool::globalInstance()->start([] { std::this_thread::sleep_for(std::chrono::minutes(5)); });
-        std::fputs(kClosed, stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-        end_process_within_budget(7);
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&closer, kClosed, kSlowTeardown] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (!widget->isVisible() || widget->windowTitle() != QLatin1String(kWindowTitle)) continue;
+                QWidget* content = widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+                if (content == nullptr) continue;
+                closer.stop();
+                QObject::connect(content, &QObject::destroyed,
+                                 [kSlowTeardown] { std::this_thread::sleep_for(kSlowTeardown); });
+                std::fputs(kClosed, stdout);
+                std::fputc('\n', stdout);
+                std::fflush(stdout);
+                widget->close();
+                return;
+            }
+        });
+        closer.start(0);
+        const int exit_code =
+            run_main_window({}, QStringLiteral(VX_RUNNER_FIXTURES_DIR "/working"), start_quit_clock);
+        end_process_within_budget(exit_code + 7);
         std::this_thread::sleep_for(std::chrono::minutes(5));
         return;
     }
     EXPECT_EQ(kQuitBudget, std::chrono::seconds(2));
-    expect_child_ends("VX_STUCK_POOL", "EndProcessWithinBudget.AStuckPoolTaskDoesNotKeepTheProcess",
+    expect_child_ends("VX_STUCK_POOL",
+                      "EndProcessWithinBudget.ASlowTeardownAndAStuckPoolTaskDoNotKeepTheProcess",
                       kQuitBudget + std::chrono::milliseconds(500), 7, kClosed);
+}
+
+// As its own child: the app's teardown in the close never returns; the quit's
+// clock, started at the close, still ends the process within the budget.
+TEST(StartQuitClock, ATeardownThatNeverReturnsDoesNotKeepTheProcess) {
+    constexpr const char* kClosed = "vx-window-closed";
+    if (qEnvironmentVariableIsSet("VX_STUCK_CLOSE")) {
+        std::fputs(kClosed, stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        start_quit_clock();
+        std::this_thread::sleep_for(std::chrono::minutes(5));
+        return;
+    }
+    const qint64 elapsed =
+        expect_child_ends("VX_STUCK_CLOSE", "StartQuitClock.ATeardownThatNeverReturnsDoesNotKeepTheProcess",
+                          kQuitBudget + std::chrono::milliseconds(500), 0, kClosed);
+    EXPECT_GE(elapsed, kQuitBudget.count() - 100);
 }
 
 }  // namespace
