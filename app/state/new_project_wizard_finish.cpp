@@ -88,10 +88,11 @@ QString NewProjectWizardState::asideNote(const PlanWrite& write) {
         .in(AppLocalizations::of());
 }
 
-void NewProjectWizardState::undoPlan(const PlanWrite& write) {
-    planFile_.undo(write);
+std::optional<LocalizedText> NewProjectWizardState::undoPlan(const PlanWrite& write) {
+    std::optional<LocalizedText> left = planFile_.undo(write);
     _planSaved = false;
     _savedPlanPath.clear();
+    return left;
 }
 
 bool NewProjectWizardState::_savePlan() {
@@ -274,9 +275,14 @@ void NewProjectWizardState::_finish() {
         if (mockupId) attempt([&] { core().deleteMockup(*mockupId); });
         // The blueprint goes with its project.
         if (projectId) attempt([&] { state->deleteProject(*projectId); });
-        if (plan) undoPlan(*plan);
+        const std::optional<LocalizedText> left = plan ? undoPlan(*plan) : std::nullopt;
         if (!mounted_) return;
         _error = LocalizedText::same(message);
+        if (left)
+            _error = LocalizedText::followedBy(
+                LocalizedText::same(message.endsWith(QLatin1Char('.')) ? message + QLatin1Char(' ')
+                                                                       : message + QStringLiteral(". ")),
+                *left);
         _working = false;
         notify();
         return;

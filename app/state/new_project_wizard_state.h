@@ -357,7 +357,8 @@ private:
     // Where the write moved a plan.md the wizard did not write, to follow
     // the saved path; empty when none was there.
     static QString asideNote(const PlanWrite& write);
-    void undoPlan(const PlanWrite& write);
+    // Why plan.md was left as it stood, when it was.
+    std::optional<LocalizedText> undoPlan(const PlanWrite& write);
     VermiluxCore& core() const;
 
     bool mounted_ = true;

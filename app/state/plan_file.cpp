@@ -39,6 +39,10 @@ constexpr Text kNoAsideName{"no free name to move the earlier plan.md aside: %1"
 constexpr Text kNotMovedAside{"could not move the earlier plan.md aside: %1",
                               "no se pudo apartar el plan.md anterior: %1"};
 constexpr Text kPlanNotWritten{"could not write plan.md: %1", "no se pudo escribir plan.md: %1"};
+constexpr Text kPlanLeft{"plan.md changed after it was written, so it was left as it is: %1",
+                         "plan.md cambió después de escribirse y se dejó como está: %1"};
+constexpr Text kAsideLeft{". The plan.md that was there before stays at %1.",
+                          ". El plan.md que había antes sigue en %1."};
 
 const QString kPlanName = QStringLiteral("plan.md");
 
@@ -78,15 +82,48 @@ QString reasonOf(int error) {
     return systemErrorText(error);
 }
 
-// The plan's folder, opened once: every name in it is reached from the open
-// folder and never through a link, so a name swapped for a link meanwhile
-// cannot lead a write, a move or the undo out of it.
-class PlanFolder {
+PlanFile::Identity identityOf(const struct stat& status) {
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+// What the path names itself, a link not followed.
+std::optional<PlanFile::Identity> identityAt(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    return identityOf(status);
+}
+
+#else
+
+std::optional<PlanFile::Identity> identityAt(const QString& path) {
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    return PlanFile::Identity{};
+}
+
+#endif
+
+}  // namespace
+
+#ifndef Q_OS_WIN
+
+// The plan's folder, opened once and kept by the write for its undo: every
+// name in it is reached from the open folder and never through a link, so a
+// name swapped for a link meanwhile, or the folder itself, cannot lead a
+// write, a move or the undo out of it.
+class PlanFile::Folder {
 public:
-    explicit PlanFolder(const QString& path)
+    explicit Folder(const QString& path)
         : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 
     bool valid() const { return fd_.valid(); }
+
+    // What stands at `name` now, a link itself rather than what it leads to.
+    std::optional<Identity> identify(const QString& name) const {
+        struct stat status {};
+        if (::fstatat(fd_.get(), QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        return identityOf(status);
+    }
 
     Standing look(const QString& name) const {
         struct stat status {};
@@ -97,15 +134,15 @@ public:
         return {Standing::Kind::other};
     }
 
-    // Whether the regular file at `name` holds exactly `bytes`; read only as
-    // far as they go.
-    bool holds(const QString& name, const QByteArray& bytes) const {
+    // Whether the regular file at `name` holds exactly `bytes`, and is the
+    // file `identity` names when given; read only as far as they go.
+    bool holds(const QString& name, const QByteArray& bytes, const Identity* identity = nullptr) const {
         // A pipe swapped in meanwhile must not block the open.
         Descriptor file(::openat(fd_.get(), QFile::encodeName(name).constData(),
                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat status {};
         if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            qint64(status.st_size) != bytes.size())
+            qint64(status.st_size) != bytes.size() || (identity && identityOf(status) != *identity))
             return false;
         constexpr qsizetype kChunk = 1 << 20;
         QByteArray chunk(kChunk, Qt::Uninitialized);
@@ -157,9 +194,10 @@ public:
     // Writes `bytes` to a new temporary beside `name`, calls `written`, then
     // renames it to `name`: over what stands there when `over`, else only
     // while the name is free. A regular file replaced keeps its permissions.
-    // The reason of a failure, with the temporary gone.
+    // The reason of a failure, with the temporary gone; else the file made
+    // in `made`.
     std::optional<QString> put(const QString& name, const QByteArray& bytes, bool over,
-                               const std::function<void()>& written) const {
+                               const std::function<void()>& written, Identity& made) const {
         const QString temporary = newTemporaryName();
         const QByteArray temporaryName = QFile::encodeName(temporary);
         Descriptor file(::openat(fd_.get(), temporaryName.constData(),
@@ -178,8 +216,11 @@ public:
             ::fstatat(fd_.get(), QFile::encodeName(name).constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(existing.st_mode) && ::fchmod(file.get(), existing.st_mode & 07777) != 0)
             return discard(errno);
-        if (!writeEvery(file.get(), bytes) || ::fsync(file.get()) != 0) return discard(errno);
+        struct stat status {};
+        if (!writeEvery(file.get(), bytes) || ::fsync(file.get()) != 0 || ::fstat(file.get(), &status) != 0)
+            return discard(errno);
         if (::close(file.release()) != 0) return discard(errno);
+        made = identityOf(status);
         if (written) written();
         if (over) {
             if (!moveOver(temporary, name)) return discard(errno);
@@ -225,12 +266,15 @@ private:
 #else
 
 // Windows: the folder by its path, so a link swapped in during the write is
-// not guarded against there (that takes a walk by handles).
-class PlanFolder {
+// not guarded against there (that takes a walk by handles), and a file is
+// known again by its bytes alone.
+class PlanFile::Folder {
 public:
-    explicit PlanFolder(const QString& path) : path_(path) {}
+    explicit Folder(const QString& path) : path_(path) {}
 
     bool valid() const { return QFileInfo(path_).isDir(); }
+
+    std::optional<Identity> identify(const QString& name) const { return identityAt(at(name)); }
 
     Standing look(const QString& name) const {
         const QFileInfo info(at(name));
@@ -240,7 +284,7 @@ public:
         return {Standing::Kind::other};
     }
 
-    bool holds(const QString& name, const QByteArray& bytes) const {
+    bool holds(const QString& name, const QByteArray& bytes, const Identity* = nullptr) const {
         QFile file(at(name));
         if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() != bytes.size())
             return false;
@@ -263,7 +307,8 @@ public:
     void remove(const QString& name) const { QFile::remove(at(name)); }
 
     std::optional<QString> put(const QString& name, const QByteArray& bytes, bool over,
-                               const std::function<void()>& written) const {
+                               const std::function<void()>& written, Identity& made) const {
+        made = Identity{};
         const QString temporary = newTemporaryName();
         QFile file(at(temporary));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file.errorString();
@@ -309,6 +354,10 @@ private:
 
 #endif
 
+namespace {
+
+using PlanFolder = PlanFile::Folder;
+
 // Moves the old plan.md to the first free name from plan.md.bak-`first` on;
 // the name it now has.
 QString moveAside(const PlanFolder& folder, int first, const QString& path) {
@@ -334,9 +383,13 @@ int firstFreeAside(const PlanFolder& folder) {
     return 0;
 }
 
-void removeMadeFolders(const QStringList& made) {
-    for (auto it = made.crbegin(); it != made.crend(); ++it)
-        QDir().rmdir(*it);  // only when empty
+// Each only when empty, and only while its path still leads to the folder
+// made: not to one a link swapped in on the way now leads to.
+void removeMadeFolders(const QStringList& made, const QList<PlanFile::Identity>& ids) {
+    for (qsizetype i = made.size() - 1; i >= 0; --i) {
+        if (i < ids.size() && identityAt(made[i]) != ids[i]) continue;
+        QDir().rmdir(made[i]);
+    }
 }
 
 }  // namespace
@@ -353,8 +406,7 @@ std::optional<PlanFile::Write> PlanFile::write(const QString& folder, const QStr
     write.path = QDir::cleanPath(root + QLatin1Char('/') + kPlanName);
     const QByteArray bytes = text.toUtf8();
 
-    std::optional<PlanFolder> open;
-    open.emplace(root);
+    auto open = std::make_shared<const PlanFolder>(root);
     const Standing old = open->valid() ? open->look(kPlanName) : Standing{};
     if (old.kind == Standing::Kind::other)
         throw PlanNotRegularError(
@@ -382,48 +434,67 @@ std::optional<PlanFile::Write> PlanFile::write(const QString& folder, const QStr
             if (up == dir) break;
             dir = up;
         }
-        if (QDir().mkpath(root)) open.emplace(root);
+        if (QDir().mkpath(root)) open = std::make_shared<const PlanFolder>(root);
         if (!open->valid()) {
-            removeMadeFolders(write.madeFolders);
+            removeMadeFolders(write.madeFolders, {});
             throw PlanFileError(LocalizedText::filled(kFolderNotMade, QDir::toNativeSeparators(root)));
         }
+        for (const QString& made : write.madeFolders)
+            write.madeFolderIds << identityAt(made).value_or(Identity{});
     }
     const PlanFolder& dir = *open;
     dir.removeLeftovers();
     if (aside != 0) {
-        write.asidePath = root + QLatin1Char('/') + moveAside(dir, aside, write.path);
+        const QString asideName = moveAside(dir, aside, write.path);
+        write.asidePath = root + QLatin1Char('/') + asideName;
+        write.aside = dir.identify(asideName).value_or(Identity{});
         step("aside");
     }
     // Only our own plan is replaced; any other name that appeared meanwhile stays.
-    if (const std::optional<QString> failure =
-            dir.put(kPlanName, bytes, write.ownBefore.has_value(), [this] { step("written"); })) {
+    if (const std::optional<QString> failure = dir.put(
+            kPlanName, bytes, write.ownBefore.has_value(), [this] { step("written"); }, write.written)) {
         if (!write.asidePath.isEmpty()) {
             QString reason;
             dir.moveNoReplace(QFileInfo(write.asidePath).fileName(), kPlanName, reason);
         }
-        removeMadeFolders(write.madeFolders);
+        removeMadeFolders(write.madeFolders, write.madeFolderIds);
         throw PlanFileError(LocalizedText::filled(kPlanNotWritten, *failure));
     }
     step("replaced");
     written_.insert(write.path, bytes);
+    write.bytes = bytes;
+    write.folder = std::move(open);
     return write;
 }
 
-void PlanFile::undo(const Write& write) {
-    const PlanFolder dir(QFileInfo(write.path).absolutePath());
-    if (dir.valid()) {
-        if (!write.asidePath.isEmpty()) {
-            // In one step over the new file, so a failure leaves that one rather than none.
-            if (dir.moveOver(QFileInfo(write.asidePath).fileName(), kPlanName)) written_.remove(write.path);
-        } else if (write.ownBefore) {
-            if (!dir.put(kPlanName, *write.ownBefore, true, {}))
-                written_.insert(write.path, *write.ownBefore);
-        } else {
-            dir.remove(kPlanName);
-            written_.remove(write.path);
-        }
+std::optional<LocalizedText> PlanFile::undo(const Write& write) {
+    const PlanFolder* dir = write.folder.get();
+    if (!dir || !dir->valid()) return std::nullopt;
+    if (!dir->holds(kPlanName, write.bytes, &write.written)) {
+        // Someone else's now: it stays, and what was moved aside with it.
+        written_.remove(write.path);
+        LocalizedText left = LocalizedText::filled(kPlanLeft, QDir::toNativeSeparators(write.path));
+        if (!write.asidePath.isEmpty())
+            left = LocalizedText::followedBy(
+                left, LocalizedText::filled(kAsideLeft, QDir::toNativeSeparators(write.asidePath)));
+        return left;
     }
-    removeMadeFolders(write.madeFolders);
+    const QString asideName = QFileInfo(write.asidePath).fileName();
+    if (!write.asidePath.isEmpty() && dir->identify(asideName) == write.aside) {
+        // In one step over the new file, so a failure leaves that one rather than none.
+        if (dir->moveOver(asideName, kPlanName)) written_.remove(write.path);
+    } else if (write.ownBefore) {
+        Identity put;
+        if (!dir->put(kPlanName, *write.ownBefore, true, {}, put))
+            written_.insert(write.path, *write.ownBefore);
+    } else {
+        // Nothing stood there, or what was moved aside has gone from its
+        // name since: only the plan written goes.
+        dir->remove(kPlanName);
+        written_.remove(write.path);
+    }
+    removeMadeFolders(write.madeFolders, write.madeFolderIds);
+    return std::nullopt;
 }
 
 }  // namespace vx::app

@@ -1,14 +1,17 @@
 // plan.md in the new project's folder: written by the wizard's save and its
 // finish, and taken back with everything it replaced when the finish fails
 // later on. A plan.md this writer did not write is never overwritten: it is
-// moved aside first, so it outlives a crash at any moment of the write.
+// moved aside first, so it outlives a crash at any moment of the write; nor
+// is it removed by the undo, which takes back only the file it wrote.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/core_exception.h"
@@ -39,6 +42,16 @@ public:
     // The names tried beside plan.md for an old file moved aside.
     static constexpr int kAsideNames = 100;
 
+    // The plan's folder as opened for a write.
+    class Folder;
+    // A file as the file system knows it, whatever name it has now (all
+    // zero where the system gives no such number).
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
     // One write and what it replaced, enough to undo it.
     struct Write {
         QString path;
@@ -49,7 +62,16 @@ public:
         // The plan this writer wrote there before, replaced in place: its
         // bytes, for the undo.
         std::optional<QByteArray> ownBefore;
-        QStringList madeFolders;  // outermost first
+        QStringList madeFolders;        // outermost first
+        QList<Identity> madeFolderIds;  // of madeFolders, as made
+
+        // The folder kept open from the write: the undo reaches the files
+        // there, not whatever its path leads to by then.
+        std::shared_ptr<const Folder> folder;
+        // The plan written and the file it is, known again by the undo.
+        QByteArray bytes;
+        Identity written;
+        Identity aside;  // the entry moved to asidePath
     };
     // Asked before a plan.md this writer did not write (or a link of that
     // name) is moved aside; receives the path in native separators.
@@ -63,10 +85,14 @@ public:
     // written, and then what stood there is back. Leftover temporaries of an
     // earlier write that died are removed.
     std::optional<Write> write(const QString& folder, const QString& text, const ConfirmReplace& confirm);
-    // Puts back what stood at the path (a file, a link or nothing), never
-    // through a link put there meanwhile, and removes the folders the write
-    // made, when they are empty.
-    void undo(const Write& write);
+    // Puts back what stood at the path (a file, a link or nothing), in the
+    // folder the write opened, and removes the folders the write made, when
+    // they are empty and still the ones made. Only the plan it wrote is
+    // removed or replaced: when plan.md is no longer that file with those
+    // bytes (another program wrote it, or put a link there), it stays as it
+    // is, and so does what was moved aside; the text then says so, in both
+    // languages.
+    std::optional<LocalizedText> undo(const Write& write);
 
     // Test seam: called at each step after which a crash leaves something
     // else on disk ("checked", "aside", "written", "replaced").

@@ -742,6 +742,31 @@ TEST_F(WizardStateTest, AFailedFinishPutsBackALargeOldPlan) {
     EXPECT_FALSE(QFileInfo::exists(aside.filePath()));
 }
 
+// Another program writes plan.md while the finish runs: the failed finish
+// leaves it, and its error says so after its own reason, in both languages.
+TEST_F(WizardStateTest, AFailedFinishLeavesAPlanWrittenMeanwhile) {
+    NewProjectWizardState& w = toDelivery();
+    const QString plan = home() + U("/Documents/Vermilux/demo/plan.md");
+    w.finishStepHook = [&](const QString& step) {
+        if (step != U("project")) return;
+        QFile file(plan);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("edited meanwhile");
+        file.close();
+        throw AppException(U("falla"));
+    };
+    w._finish();
+    ASSERT_TRUE(w._error);
+    const QString native = QDir::toNativeSeparators(plan);
+    EXPECT_EQ(w._error->en,
+              U("falla. plan.md changed after it was written, so it was left as it is: ") + native);
+    EXPECT_EQ(w._error->es, U("falla. plan.md cambió después de escribirse y se dejó como está: ") + native);
+    EXPECT_TRUE(core->listProjects().isEmpty());
+    QFile file(plan);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("edited meanwhile"));
+}
+
 TEST_F(WizardStateTest, FinishStopsBeforeWritingWhenTheGuardSaysSo) {
     NewProjectWizardState& w = toDelivery();
     host.guardAnswer = false;

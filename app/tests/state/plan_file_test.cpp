@@ -1,7 +1,7 @@
 // plan.md's writer alone: an old plan.md it did not write is moved aside
 // before the new one is written, whatever its size and whenever the process
 // dies; its own earlier plan is replaced in place; the undo puts back what
-// stood there without following a link swapped in meanwhile.
+// stood there, in the folder it wrote in, and only over the plan it wrote.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -170,7 +170,7 @@ TEST_F(PlanFileTest, AnOldPlanIsMovedAsideAndTheUndoPutsItBack) {
         now.erase("plan.md");
         EXPECT_EQ(now, expected);
 
-        plans.undo(*write);
+        EXPECT_FALSE(plans.undo(*write));
         EXPECT_EQ(listing(folder), before);
     }
     EXPECT_EQ(bytesOf(outside), QByteArray("outside"));
@@ -271,7 +271,7 @@ TEST_F(PlanFileTest, ItsOwnPlanSavedFiveTimesLeavesOneFile) {
             QStringList{S("plan.md")});
         EXPECT_EQ(bytesOf(folder + S("/plan.md")), QByteArray(c.size, '5'));
 
-        plans.undo(*last);
+        EXPECT_FALSE(plans.undo(*last));
         EXPECT_EQ(
             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{S("plan.md")});
@@ -353,58 +353,126 @@ TEST_F(PlanFileTest, AForeignPlanOutlivesAKillAtEveryStep) {
     EXPECT_EQ(bytesOf(outside), QByteArray("outside"));
 }
 
-// Another program swaps plan.md for a link before the undo: what stood there
-// comes back as a file in the folder, and nothing is written where the link
-// leads.
-TEST_F(PlanFileTest, TheUndoOverASwappedInLinkWritesNothingOutside) {
+// What stood at plan.md before the write, for the undo to put back.
+struct Before {
+    const char* what;
+    std::function<void(PlanFile& plans, const QString& folder)> make;
+};
+const Before kBefore[] = {
+    {"nothing", [](PlanFile&, const QString&) {}},
+    {"a foreign plan", [](PlanFile&, const QString& f) { makeFile(f + S("/plan.md"), "theirs"); }},
+    {"its own earlier plan",
+     [](PlanFile& p, const QString& f) { ASSERT_TRUE(p.write(f, S("earlier"), {})); }},
+};
+
+// Another program changes plan.md after the write: the undo leaves it, and
+// what was moved aside, as they are, never writes where a link leads, and
+// says so in both languages.
+TEST_F(PlanFileTest, TheUndoLeavesAPlanMdItDidNotWrite) {
     const QString outside = path(S("outside.md"));
     const QString missing = path(S("missing.md"));
     makeFile(outside, "outside");
-    struct Case {
+    struct After {
         const char* what;
-        std::function<void(PlanFile& plans, const QString& folder)> before;
-        const char* back;  // what plan.md holds after the undo; null when nothing
+        std::function<void(const QString& plan)> change;
     };
-    const Case cases[] = {
-        {"nothing", [](PlanFile&, const QString&) {}, nullptr},
-        {"a small foreign plan", [](PlanFile&, const QString& f) { makeFile(f + S("/plan.md"), "theirs"); },
-         "theirs"},
-        {"a large foreign plan",
-         [](PlanFile&, const QString& f) { makeFile(f + S("/plan.md"), "theirs", kFourMiB + 1); }, nullptr},
-        {"its own earlier plan",
-         [](PlanFile& p, const QString& f) { ASSERT_TRUE(p.write(f, S("earlier"), {})); }, "earlier"},
+    const After afters[] = {
+        {"rewritten in place",
+         [](const QString& plan) {
+             QFile file(plan);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("theirs now");
+         }},
+        // As editors save: a new file renamed over the old one.
+        {"replaced by a file of the same bytes",
+         [](const QString& plan) {
+             makeFile(plan + S(".new"), "# Plan\n");
+             ASSERT_TRUE(QFile::remove(plan));
+             ASSERT_TRUE(QFile::rename(plan + S(".new"), plan));
+         }},
+        {"replaced by a file of its own",
+         [](const QString& plan) {
+             ASSERT_TRUE(QFile::remove(plan));
+             makeFile(plan, "theirs now");
+         }},
+        {"swapped for a link to a file",
+         [&](const QString& plan) {
+             ASSERT_TRUE(QFile::remove(plan));
+             ASSERT_TRUE(QFile::link(outside, plan));
+         }},
+        {"swapped for a link to nothing",
+         [&](const QString& plan) {
+             ASSERT_TRUE(QFile::remove(plan));
+             ASSERT_TRUE(QFile::link(missing, plan));
+         }},
     };
-    for (const QString& target : {outside, missing}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " link to " + target.toStdString());
+    for (const Before& before : kBefore) {
+        for (const After& after : afters) {
+            SCOPED_TRACE(std::string(before.what) + ", then " + after.what);
             const QString folder = freshFolder();
-            c.before(plans, folder);
+            before.make(plans, folder);
             const QString plan = folder + S("/plan.md");
-            const bool existed = QFileInfo::exists(plan);
-            const std::string before = existed ? identity(QFileInfo(plan)) : std::string();
             const std::optional<PlanFile::Write> write = plans.write(folder, S("# Plan\n"), yes);
             ASSERT_TRUE(write);
-            ASSERT_TRUE(QFile::remove(plan));
-            ASSERT_TRUE(QFile::link(target, plan));
+            after.change(plan);
+            const std::map<std::string, std::string> changed = listing(folder);
 
-            plans.undo(*write);
+            const std::optional<LocalizedText> left = plans.undo(*write);
+            EXPECT_EQ(listing(folder), changed);
             EXPECT_EQ(bytesOf(outside), QByteArray("outside"));
             EXPECT_FALSE(QFileInfo::exists(missing));
-            const QFileInfo now(plan);
-            if (!existed) {
-                EXPECT_FALSE(now.exists() || now.isSymLink());
-                continue;
+            ASSERT_TRUE(left);
+            const QString native = QDir::toNativeSeparators(plan);
+            QString en = S("plan.md changed after it was written, so it was left as it is: ") + native;
+            QString es = S("plan.md cambió después de escribirse y se dejó como está: ") + native;
+            if (!write->asidePath.isEmpty()) {
+                const QString aside = QDir::toNativeSeparators(write->asidePath);
+                en += S(". The plan.md that was there before stays at ") + aside + S(".");
+                es += S(". El plan.md que había antes sigue en ") + aside + S(".");
             }
-            EXPECT_FALSE(now.isSymLink());
-            EXPECT_EQ(identity(now), before);
-            if (c.back) {
-                EXPECT_EQ(bytesOf(plan), QByteArray(c.back));
-            }
-            EXPECT_EQ(
-                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                QStringList{S("plan.md")});
+            EXPECT_EQ(left->en.toStdString(), en.toStdString());
+            EXPECT_EQ(left->es.toStdString(), es.toStdString());
         }
     }
+}
+
+// The plan's folder is swapped for a link after the write: the undo works in
+// the folder it wrote in, wherever that is now, and touches nothing where the
+// link leads, not even a plan.md of the very bytes it wrote.
+TEST_F(PlanFileTest, TheUndoOfAFolderSwappedForALinkTouchesNothingOutside) {
+    for (const Before& before : kBefore) {
+        SCOPED_TRACE(before.what);
+        const QString folder = freshFolder();
+        before.make(plans, folder);
+        const std::map<std::string, std::string> was = listing(folder);
+        const std::optional<PlanFile::Write> write = plans.write(folder, S("# Plan\n"), yes);
+        ASSERT_TRUE(write);
+
+        const QString elsewhere = freshFolder();
+        makeFile(elsewhere + S("/plan.md"), "# Plan\n");
+        makeFile(elsewhere + S("/plan.md.bak"), "kept elsewhere");
+        const std::map<std::string, std::string> theirs = listing(elsewhere);
+        const QString moved = folder + S("-moved");
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        ASSERT_TRUE(QFile::link(elsewhere, folder));
+
+        EXPECT_FALSE(plans.undo(*write));
+        EXPECT_EQ(listing(elsewhere), theirs);
+        EXPECT_EQ(listing(moved), was);
+    }
+
+    // Of the folders the write made, none is removed through a link swapped
+    // in on the way, not even an empty one of the same name.
+    const QString made = path(S("made"));
+    const std::optional<PlanFile::Write> write = plans.write(made + S("/deeper"), S("# Plan\n"), yes);
+    ASSERT_TRUE(write);
+    const QString elsewhere = path(S("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + S("/deeper")));
+    ASSERT_TRUE(QDir().rename(made, made + S("-moved")));
+    ASSERT_TRUE(QFile::link(elsewhere, made));
+    EXPECT_FALSE(plans.undo(*write));
+    EXPECT_TRUE(QFileInfo(elsewhere + S("/deeper")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(made + S("-moved/deeper/plan.md")));
 }
 
 }  // namespace
