@@ -62,8 +62,12 @@ VermiluxCore::VermiluxCore(std::unique_ptr<QLibrary> library) : library_(std::mo
     _lastError = bindExport<decltype(_lastError)>(*library_, "vermilux_last_error");
 }
 
-// Deleting the QLibrary object does not unload the library.
-VermiluxCore::~VermiluxCore() = default;
+// Deleting the QLibrary object does not unload the library. The handle is
+// closed with its owner: a connection left open keeps the database's -wal
+// and -shm files beside it at quit, as the last close checkpoints it.
+VermiluxCore::~VermiluxCore() {
+    close();
+}
 
 void VermiluxCore::open(const QString& path) {
     close();

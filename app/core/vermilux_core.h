@@ -43,7 +43,7 @@ public:
 
     VermiluxCore(const VermiluxCore&) = delete;
     VermiluxCore& operator=(const VermiluxCore&) = delete;
-    // The library stays loaded and the handle open for the life of the process.
+    // Closes the handle; the library stays loaded for the life of the process.
     ~VermiluxCore();
 
     // Opens the database at `path`, closing any open one first; CoreException

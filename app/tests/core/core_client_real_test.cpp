@@ -63,6 +63,22 @@ TEST_F(RealCore, OpenCallClose) {
     EXPECT_EQ(core->coreInfo().abiVersion, 1);
 }
 
+// A connection let go without a close (a worker's, ended by an exception or
+// simply dropped) is closed with it: once the last one goes, the database
+// is checkpointed and its journal files are gone.
+TEST_F(RealCore, AConnectionLetGoIsClosedWithIt) {
+    const QString database = folder.filePath(QStringLiteral("vermilux.db"));
+    {
+        const std::unique_ptr<VermiluxCore> worker = VermiluxCore::connectTo(core->place());
+        EXPECT_NO_THROW(worker->listHistory(QStringLiteral("no-such-project")));
+    }
+    EXPECT_TRUE(QFile::exists(database + QStringLiteral("-wal")));
+    core->close();
+    EXPECT_TRUE(QFile::exists(database));
+    for (const char* journal : {"-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(database + QLatin1String(journal))) << journal;
+}
+
 TEST_F(RealCore, FailedOpenLeavesTheClientClosed) {
     try {
         // A regular file where a folder should be: no database can be made there.

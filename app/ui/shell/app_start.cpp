@@ -49,12 +49,7 @@ QWidget* startVermiluxApp() {
     showAiNotices(ai.get(), root);
     AppState* started = state.get();
     // Released in reverse: the state before the stores and the core.
-    // Closed, not only let go: the last connection's close checkpoints the
-    // database and removes its -wal and -shm files.
-    root->keepAlive([core = std::shared_ptr<VermiluxCore>(std::move(core))]() mutable {
-        if (core) core->close();
-        core.reset();
-    });
+    root->keepAlive(releaser(core));
     root->keepAlive(releaser(locale));
     root->keepAlive(releaser(ai));
     root->keepAlive(releaser(environments));
