@@ -168,7 +168,9 @@ TEST(TeardownGrace, StaysWithinTheQuitBudget) {
 // seconds a closed window may take.
 TEST(EndProcessWithinBudget, ASlowTeardownAndAStuckPoolTaskDoNotKeepTheProcess) {
     constexpr const char* kClosed = "vx-window-closed";
-    constexpr std::chrono::milliseconds kSlowTeardown = kQuitBudget - std::chrono::milliseconds(200);
+    // Past the pool's grace, so that a quit counted from after it overruns the
+    // budget, and short of the budget, so that the app's exit code stays.
+    constexpr std::chrono::milliseconds kSlowTeardown = kQuitBudget - std::chrono::milliseconds(300);
     if (qEnvironmentVariableIsSet("VX_STUCK_POOL")) {
         QThreadPool::globalInstance()->start([] { std::this_thread::sleep_for(std::chrono::minutes(5)); });
         QTimer closer;
