@@ -1,12 +1,15 @@
 #include "ui/editor/inspector/inspector_widgets.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -112,6 +115,66 @@ QLineEdit* lineField(const char* objectName, QWidget* parent) {
     return field;
 }
 
+// ---- Pages of a long text ----
+
+namespace {
+
+constexpr Text kTextRange{"Characters %1–%2 of %3", "Caracteres %1–%2 de %3"};
+constexpr Text kPreviousPage{"Previous part", "Parte anterior"};
+constexpr Text kNextPage{"Next part", "Parte siguiente"};
+
+// A cut at `at`, moved back (not below `floor`) to just after a line break,
+// else a white space, within a quarter page; never inside a surrogate pair.
+qsizetype cutNear(const QString& text, qsizetype at, qsizetype floor) {
+    if (at >= text.size()) return text.size();
+    if (at <= floor) return floor;
+    const qsizetype lowest = std::max(floor, at - kTextPageSize / 4);
+    qsizetype cut = -1;
+    for (qsizetype i = at - 1; i >= lowest && cut < 0; --i)
+        if (text.at(i) == QLatin1Char('\n')) cut = i + 1;
+    for (qsizetype i = at - 1; i >= lowest && cut < 0; --i)
+        if (text.at(i).isSpace()) cut = i + 1;
+    if (cut < 0) cut = at;
+    if (cut > floor && text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
+        cut = cut - 1 > floor ? cut - 1 : cut + 1;
+    return cut;
+}
+
+qsizetype codePoints(QStringView text) {
+    qsizetype count = 0;
+    for (const QChar c : text)
+        count += c.isLowSurrogate() ? 0 : 1;
+    return count;
+}
+
+// "10,000,000" in English, "10.000.000" in Spanish.
+QString groupedNumber(qsizetype value, const AppLocalizations& l10n) {
+    const QString digits = QString::number(value);
+    const QChar separator = l10n.isSpanish() ? QLatin1Char('.') : QLatin1Char(',');
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
+        grouped += digits.at(i);
+    }
+    return grouped;
+}
+
+}  // namespace
+
+qsizetype textPageEnd(const QString& text, qsizetype start) {
+    if (start + kTextPageSize >= text.size()) return text.size();
+    return cutNear(text, start + kTextPageSize, start + 1);
+}
+
+qsizetype textPageStartBefore(const QString& text, qsizetype start) {
+    if (start <= kTextPageSize) return 0;
+    return cutNear(text, start - kTextPageSize, 0);
+}
+
+bool sameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 // ---- TextArea ----
 
 TextArea::TextArea(const char* objectName, int maxLines, QWidget* parent)
@@ -120,22 +183,128 @@ TextArea::TextArea(const char* objectName, int maxLines, QWidget* parent)
     setFont(uiFont(13));
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { emit edited(toPlainText()); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { takeEdit(); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { fitHeight(); });
+
+    bar_ = new QWidget(this);
+    bar_->setObjectName(QStringLiteral("textPageBar"));
+    auto* row = new QHBoxLayout(bar_);
+    row->setContentsMargins(8, 0, 2, 0);
+    row->setSpacing(2);
+    range_ = captionLabel("textPageRange", bar_);
+    previous_ =
+        panelIconButton("previousTextPage", QStringLiteral("chevron_left"), theme::kSecondaryText, bar_);
+    next_ = panelIconButton("nextTextPage", QStringLiteral("chevron_right"), theme::kSecondaryText, bar_);
+    connect(previous_, &QToolButton::clicked, this, &TextArea::showPreviousPage);
+    connect(next_, &QToolButton::clicked, this, &TextArea::showNextPage);
+    row->addWidget(range_, 1);
+    row->addWidget(previous_);
+    row->addWidget(next_);
+    bar_->hide();
     fitHeight();
 }
 
 void TextArea::setTextQuietly(const QString& text) {
-    const QSignalBlocker blocker(this);
-    setPlainText(text);
+    text_ = text;
+    spare_.clear();
+    paged_ = text.size() > kPagedTextBound;
+    bar_->setVisible(paged_);
+    setViewportMargins(0, 0, 0, paged_ ? bar_->sizeHint().height() : 0);
+    if (paged_) {
+        showPage(0);
+    } else {
+        const QSignalBlocker blocker(this);
+        start_ = 0;
+        length_ = text.size();
+        setPlainText(text);
+    }
+    placeBar();
     fitHeight();
+}
+
+void TextArea::takeEdit() {
+    if (paged_) {
+        // Only the page is read; the rest of the text stays as it was.
+        const QString page = toPlainText();
+        // The new text is written into the buffer the last edit left behind,
+        // which the controller no longer holds: no fresh megabytes per key.
+        QString next = std::exchange(spare_, QString());
+        next.resize(0);
+        // A page's worth of room, so that typing does not outgrow it at once.
+        next.reserve(text_.size() - length_ + page.size() + kTextPageSize);
+        const QStringView whole(text_);
+        next.append(whole.first(start_));
+        next.append(page);
+        next.append(whole.sliced(start_ + length_));
+        spare_ = std::exchange(text_, std::move(next));
+        length_ = page.size();
+        updateBar();
+    } else {
+        text_ = toPlainText();
+        length_ = text_.size();
+    }
+    emit edited(text_);
+}
+
+void TextArea::showPage(qsizetype start) {
+    start_ = std::clamp<qsizetype>(start, 0, text_.size());
+    length_ = textPageEnd(text_, start_) - start_;
+    const QStringView whole(text_);
+    pointsBefore_ = codePoints(whole.first(start_));
+    pointsAfter_ = codePoints(whole.sliced(start_ + length_));
+    {
+        const QSignalBlocker blocker(this);
+        setPlainText(text_.mid(start_, length_));
+    }
+    updateBar();
+    fitHeight();
+}
+
+void TextArea::showNextPage() {
+    if (paged_ && start_ + length_ < text_.size()) showPage(start_ + length_);
+}
+
+void TextArea::showPreviousPage() {
+    if (paged_ && start_ > 0) showPage(textPageStartBefore(text_, start_));
+}
+
+QString TextArea::rangeText() const {
+    if (!paged_) return {};
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const qsizetype shown = codePoints(QStringView(text_).sliced(start_, length_));
+    return l10n.text(kTextRange)
+        .arg(groupedNumber(pointsBefore_ + (shown > 0 ? 1 : 0), l10n),
+             groupedNumber(pointsBefore_ + shown, l10n),
+             groupedNumber(pointsBefore_ + shown + pointsAfter_, l10n));
+}
+
+void TextArea::updateBar() {
+    if (!paged_) return;
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    range_->setText(rangeText());
+    previous_->setToolTip(l10n.text(kPreviousPage));
+    next_->setToolTip(l10n.text(kNextPage));
+    previous_->setEnabled(start_ > 0);
+    next_->setEnabled(start_ + length_ < text_.size());
+}
+
+void TextArea::placeBar() {
+    const QRect inside = contentsRect();
+    const int height = bar_->sizeHint().height();
+    bar_->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width(), height);
 }
 
 void TextArea::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
+    placeBar();
     // The wrapped line count follows the width.
     fitHeight();
+}
+
+void TextArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) updateBar();
+    QPlainTextEdit::changeEvent(event);
 }
 
 void TextArea::fitHeight() {
@@ -143,8 +312,9 @@ void TextArea::fitHeight() {
     const int lines = std::clamp(document()->lineCount(), 1, maxLines_);
     const int lineHeight = fontMetrics().lineSpacing();
     const QMargins margins = contentsMargins();
-    const int height =
-        lines * lineHeight + int(2 * document()->documentMargin()) + margins.top() + margins.bottom() + 2;
+    const int bar = paged_ ? bar_->sizeHint().height() : 0;
+    const int height = lines * lineHeight + int(2 * document()->documentMargin()) + margins.top() +
+                       margins.bottom() + 2 + bar;
     if (this->height() != height) setFixedHeight(height);
 }
 
@@ -159,11 +329,11 @@ void syncLine(QLineEdit* field, const QString& value, bool force) {
 }
 
 void syncText(TextArea* field, const QString& shown, bool force, bool matches) {
-    if ((force || !matches) && field->toPlainText() != shown) field->setTextQuietly(shown);
+    if ((force || !matches) && !sameText(field->text(), shown)) field->setTextQuietly(shown);
 }
 
 void syncText(TextArea* field, const QString& value, bool force) {
-    syncText(field, value, force, field->toPlainText() == value);
+    syncText(field, value, force, sameText(field->text(), value));
 }
 
 }  // namespace vx::app

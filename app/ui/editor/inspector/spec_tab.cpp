@@ -167,8 +167,9 @@ SpecTab::SpecTab(std::function<void()> commit, QWidget* parent)
         textField(listCaptions_[i], lists_[i], listNames[i][0], listNames[i][1], 3);
         QStringList SpecContent::*member = listMembers[i];
         // The field keeps the text as typed; the list stored is its lines.
-        connect(lists_[i], &TextArea::edited, this, [this, member](const QString& text) {
-            working_->content.*member = _lines(text);
+        connect(lists_[i], &TextArea::edited, this, [this, member, i](const QString& text) {
+            listsRead_[i] = _lines(text);
+            working_->content.*member = listsRead_[i];
             commit_();
         });
     }
@@ -242,8 +243,14 @@ void SpecTab::refresh(ComponentSpec* working, bool attached, bool force) {
     const QStringList* lists[3] = {&c.businessRules, &c.constraints, &c.acceptanceCriteria};
     for (int i = 0; i < 3; ++i) {
         setTextIfChanged(listCaptions_[i], l10n.text(*captions[i]));
-        syncText(lists_[i], lists[i]->join(QLatin1Char('\n')), force,
-                 _lines(lists_[i]->toPlainText()) == *lists[i]);
+        const QStringList& stored = *lists[i];
+        const bool same =
+            listsRead_[i].constData() == stored.constData() && listsRead_[i].size() == stored.size();
+        if (!same) listsRead_[i] = _lines(lists_[i]->text());
+        if (force || listsRead_[i] != stored) {
+            syncText(lists_[i], stored.join(QLatin1Char('\n')), force, false);
+            listsRead_[i] = _lines(lists_[i]->text());
+        }
     }
     setTextIfChanged(instructionsCaption_, l10n.text(kInstructions));
     syncText(instructions_, c.implementationInstructions, force);

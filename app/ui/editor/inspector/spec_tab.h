@@ -46,6 +46,9 @@ private:
     RowListEditor* variables_ = nullptr;
     QLabel* listCaptions_[3] = {};
     TextArea* lists_[3] = {};
+    // The items each list field's text reads as, kept so that a refresh tells
+    // a list it wrote itself without splitting the field's text again.
+    QStringList listsRead_[3];
     QLabel* instructionsCaption_ = nullptr;
     TextArea* instructions_ = nullptr;
     QLabel* miniPromptTitle_ = nullptr;
