@@ -10,7 +10,9 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -22,8 +24,10 @@
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
 #include "ui/editor/editor_view.h"
+#include "ui/editor/inspector/inspector_widgets.h"
 #include "ui/editor/inspector/node_inspector.h"
 #include "ui/editor/inspector/pseudocode_panel.h"
+#include "ui/editor/inspector/spec_tab.h"
 
 using namespace vx::app;
 using vx::app::testing::part;
@@ -45,6 +49,24 @@ void typeText(QWidget* widget, const QString& text) {
         if (i > 0) QTest::keyClick(widget, Qt::Key_Return);
         QTest::keyClicks(widget, lines[i]);
     }
+}
+
+// Words with no line break: the pages are cut at white space. With
+// `pairAtCut`, the first page's end has no white space near it and a
+// surrogate pair stands across the place a plain cut would fall.
+QString longWords(qsizetype size, bool pairAtCut = false) {
+    const QString words = QStringLiteral("The order lines are checked before payment. ");
+    QString text;
+    while (text.size() < size)
+        text += words;
+    text.truncate(size);
+    if (pairAtCut) {
+        text.replace(kTextPageSize - kTextPageSize / 2, kTextPageSize,
+                     QString(kTextPageSize, QLatin1Char('x')));
+        text[kTextPageSize - 1] = QChar(0xD83D);  // U+1F600 across the cut
+        text[kTextPageSize] = QChar(0xDE00);
+    }
+    return text;
 }
 
 Statement op(StatementOp kind) {
@@ -75,6 +97,9 @@ private slots:
     void blocksAddExpandAndSummarise();
     void removingAStatementResetsTheLaterTiles();
     void aLongReferenceShowsOnlyItsStart();
+    void aLongTextIsEditedByPage();
+    void everyLongTextFieldKeepsTheWholeText();
+    void keysQueuedBeforeAReplacementReachNoField();
 
 private:
     EditorController* editor() const { return state_->editor(); }
@@ -524,6 +549,169 @@ void InspectorTest::aLongReferenceShowsOnlyItsStart() {
     QVERIFY(painted(QStringLiteral("Short start TAIL")) != painted(QStringLiteral("Short start OTHER")));
     const QString start = QStringLiteral("Short start ") + QString(200'000, QChar(0x200B));
     QCOMPARE(painted(start + QStringLiteral(" TAIL")), painted(start + QStringLiteral(" OTHER")));
+}
+
+// A text past the bound shows a page with its range; edits on any page reach
+// the controller as the whole text, kept exactly through a save.
+void InspectorTest::aLongTextIsEditedByPage() {
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+    const QString id = QStringLiteral("n-check");
+    const QString original = longWords(3 * kTextPageSize + kPagedTextBound, true);
+    editor()->setNodeDescription(id, original);
+    editor()->selectNode(id);
+    showTab(NodeInspector::identity);
+    auto* field = part<TextArea>(inspector(), "nodeDescriptionField");
+    QVERIFY(field->paged());
+    QVERIFY(part<QWidget>(field, "textPageBar")->isVisible());
+    // The cut moves back before the pair, which stays whole.
+    QCOMPARE(field->pageLength(), kTextPageSize - 1);
+    QCOMPARE(field->toPlainText(), original.first(kTextPageSize - 1));
+    // The pair is one character.
+    const QString total = QStringLiteral("%1").arg(original.size() - 1);
+    QCOMPARE(field->rangeText(),
+             QStringLiteral("Characters 1–1,999 of ") + total.first(2) + QLatin1Char(',') + total.sliced(2));
+
+    // The middle page: a word typed in it lands at its place in the whole text.
+    field->showNextPage();
+    const qsizetype middle = field->pageStart();
+    QCOMPARE(middle, kTextPageSize - 1);
+    QVERIFY(field->toPlainText().startsWith(QString(QChar(0xD83D)) + QChar(0xDE00)));
+    field->moveCursor(QTextCursor::Start);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClicks(field, QStringLiteral("[mid]"));
+    QString expected = original;
+    expected.insert(middle + 2, QStringLiteral("[mid]"));
+    QCOMPARE(node("n-check").description, expected);
+    QVERIFY(editor()->dirty);
+
+    // The end page, and back: the edits stay where they were made.
+    while (field->pageStart() + field->pageLength() < field->text().size())
+        field->showNextPage();
+    QVERIFY(!part<QToolButton>(field, "nextTextPage")->isEnabled());
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QStringLiteral("[end]"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    expected += QStringLiteral("[end");
+    QCOMPARE(node("n-check").description, expected);
+    while (field->pageStart() > 0)
+        field->showPreviousPage();
+    QVERIFY(!part<QToolButton>(field, "previousTextPage")->isEnabled());
+    QCOMPARE(field->toPlainText(), expected.first(kTextPageSize - 1));
+    QCOMPARE(field->text(), expected);
+
+    // The range in Spanish.
+    AppLocalizations::setCurrent(QStringLiteral("es"));
+    QApplication::sendEvent(field, new QEvent(QEvent::LanguageChange));
+    QVERIFY(field->rangeText().startsWith(QStringLiteral("Caracteres 1–1.999 de ")));
+    QCOMPARE(part<QToolButton>(field, "nextTextPage")->toolTip(), QStringLiteral("Parte siguiente"));
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+
+    editor()->save();
+    const Blueprint stored = core_->getBlueprint(editor()->blueprint.id);
+    QCOMPARE(stored.nodeById(id)->description, expected);
+
+    // A short text is edited whole, as before, with no page line.
+    editor()->setNodeDescription(id, QStringLiteral("short"));
+    QVERIFY(!field->paged());
+    QVERIFY(!part<QWidget>(field, "textPageBar")->isVisible());
+    QCOMPARE(field->toPlainText(), QStringLiteral("short"));
+}
+
+// Each field that shows a user's long text pages it and hands on the whole
+// text with the edit in place.
+void InspectorTest::everyLongTextFieldKeepsTheWholeText() {
+    const QString longText = longWords(kPagedTextBound + 2 * kTextPageSize);
+    struct Case {
+        const char* field;
+        std::function<void()> place;
+        std::function<QString()> stored;
+    };
+    const QString id = QStringLiteral("n-check");
+    auto spec = [this]() -> const SpecContent& { return node("n-check").spec->content; };
+    auto setSpec = [this, id](const std::function<void(SpecContent&)>& change) {
+        ComponentSpec s = *node("n-check").spec;
+        change(s.content);
+        editor()->updateSpec(id, s);
+        editor()->selectNode(id);
+        showTab(NodeInspector::specification);
+    };
+    const QString firstConnection = editor()->blueprint.connections.first().id;
+    const Case cases[] = {
+        {"blueprintDescriptionField",
+         [&] {
+             editor()->editBlueprint(std::nullopt, longText);
+             editor()->clearSelection();
+         },
+         [&] { return editor()->blueprint.description; }},
+        {"connectionDescriptionField",
+         [&] {
+             editor()->setConnectionDescription(firstConnection, longText);
+             editor()->selectConnection(firstConnection);
+         },
+         [&] { return editor()->blueprint.connectionById(firstConnection)->description; }},
+        {"objectiveField", [&] { setSpec([&](SpecContent& c) { c.objective = longText; }); },
+         [&] { return spec().objective; }},
+        {"instructionsField",
+         [&] { setSpec([&](SpecContent& c) { c.implementationInstructions = longText; }); },
+         [&] { return spec().implementationInstructions; }},
+        {"miniPromptField", [&] { setSpec([&](SpecContent& c) { c.miniPrompt = longText; }); },
+         [&] { return spec().miniPrompt; }},
+        {"businessRulesField",
+         [&] { setSpec([&](SpecContent& c) { c.businessRules = longText.split(QLatin1Char('.')); }); },
+         [&] { return spec().businessRules.join(QLatin1Char('\n')); }},
+    };
+    for (const Case& c : cases) {
+        c.place();
+        auto* field = part<TextArea>(inspector(), c.field);
+        QVERIFY2(field->paged(), c.field);
+        const QString before = c.stored();
+        field->showNextPage();
+        const qsizetype at = field->pageStart();
+        field->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(field, QStringLiteral("typed"));
+        QString expected = before;
+        expected.insert(at, QStringLiteral("typed"));
+        QCOMPARE(field->text(), expected);
+        if (QByteArray(c.field) == "businessRulesField") {
+            QCOMPARE(spec().businessRules, _lines(expected));
+        } else {
+            QCOMPARE(c.stored(), expected);
+        }
+        // The refresh that the edit caused left the page and caret alone.
+        QCOMPARE(field->pageStart(), at);
+        QCOMPARE(field->textCursor().position(), 5);
+    }
+}
+
+// Keys the window had not yet handed out when the blueprint was replaced
+// were typed for the old one: they reach no field of the new one.
+void InspectorTest::keysQueuedBeforeAReplacementReachNoField() {
+    const std::function<void(Blueprint)> replacements[] = {
+        [this](Blueprint b) { editor()->openImported(std::move(b), std::nullopt); },
+        [this](Blueprint b) { editor()->replaceDocument(std::move(b)); },
+    };
+    for (const auto& replace : replacements) {
+        editor()->clearSelection();
+        editor()->dirty = false;
+        auto* name = part<QLineEdit>(inspector(), "blueprintNameField");
+        view_->window()->activateWindow();
+        name->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(view_->window()));
+        QVERIFY(name->hasFocus());
+        Blueprint next = editor()->blueprint;
+        next.name = QStringLiteral("Imported");
+        // Queued on the window, as the platform queues keys while the window is busy.
+        QWindow* window = view_->window()->windowHandle();
+        QCoreApplication::postEvent(
+            window, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        QCoreApplication::postEvent(
+            window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        replace(std::move(next));
+        QCoreApplication::processEvents();
+        QCOMPARE(editor()->blueprint.name, QStringLiteral("Imported"));
+        QVERIFY(!editor()->dirty);
+        QCOMPARE(name->text(), QStringLiteral("Imported"));
+    }
 }
 
 VX_QTEST_MAIN(InspectorTest)
