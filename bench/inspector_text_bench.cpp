@@ -202,12 +202,19 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return vx::bench::run_benchmarks(argc, argv, [](const vx::bench::TimingReporter& reporter) {
+        // A run's time by its step, case and length.
+        const auto seconds = [&reporter](const char* step, int i, bool isLong) {
+            std::string name = step;
+            name += '/';
+            name += std::to_string(i);
+            name += isLong ? "/1" : "/0";
+            name += step[3] == 'S' ? "/iterations:4" : "/iterations:20";
+            return reporter.seconds(name);
+        };
         for (int i = 0; i < int(std::size(kCases)); ++i) {
             for (const char* step : {"BM_SelectField", "BM_TypeKeyInField"}) {
-                const std::string base = std::string(step) + "/" + std::to_string(i);
-                const std::string suffix = "/iterations:" + std::string(step[3] == 'S' ? "4" : "20");
-                const double shortRun = reporter.seconds(base + "/0" + suffix);
-                const double longRun = reporter.seconds(base + "/1" + suffix);
+                const double shortRun = seconds(step, i, false);
+                const double longRun = seconds(step, i, true);
                 if (shortRun > 0 && longRun > 0)
                     std::printf("%s, %s: 10 MB %.2f ms, short %.2f ms, %.1fx (goal a few times)\n",
                                 step[3] == 'S' ? "select" : "type a key", kCases[i].name, longRun * 1e3,
