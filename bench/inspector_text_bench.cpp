@@ -4,7 +4,8 @@
 // refresh and the paint), each beside the same with a short description. The
 // same two steps are measured for the other fields that show a long text: the
 // blueprint's description, a connection's description, the spec's objective
-// and business rules, and the node's name.
+// and business rules, a property's value and the node's and the blueprint's
+// names.
 // Goal: each long case within a few times its short one.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "common/json_reader.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "timing_reporter.h"
@@ -60,6 +62,8 @@ constexpr FieldCase kCases[] = {
     {"connection description", "connectionDescriptionField", -1},
     {"spec objective", "objectiveField", NodeInspector::specification},
     {"business rules", "businessRulesField", NodeInspector::specification},
+    {"property value", "propertyValue", NodeInspector::identity},
+    {"blueprint name", "blueprintNameField", -1},
 };
 
 struct Scene {
@@ -81,6 +85,8 @@ struct Scene {
         const QString field = QString::fromLatin1(which.field);
         if (field == QStringLiteral("nodeDescriptionField")) node.description = text;
         if (field == QStringLiteral("nodeNameField")) node.name = text;
+        if (field == QStringLiteral("propertyValue")) node.properties["notes"] = toStdString(text);
+        if (field == QStringLiteral("blueprintNameField")) b.name = text;
         if (field == QStringLiteral("blueprintDescriptionField")) b.description = text;
         if (field == QStringLiteral("objectiveField")) spec.content.objective = text;
         if (field == QStringLiteral("businessRulesField")) {
@@ -125,7 +131,7 @@ struct Scene {
         }
     }
     void unselect() {
-        if (QString::fromLatin1(which.field) == QStringLiteral("blueprintDescriptionField")) {
+        if (QString::fromLatin1(which.field).startsWith(QStringLiteral("blueprint"))) {
             controller->selectNode(QStringLiteral("n2"));
         } else {
             controller->clearSelection();

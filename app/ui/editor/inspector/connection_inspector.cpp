@@ -70,7 +70,7 @@ ConnectionInspector::ConnectionInspector(EditorController* controller, QWidget* 
 
     labelCaption_ = captionLabel("connectionLabelCaption", content);
     label_ = lineField("connectionLabelField", content);
-    connect(label_, &QLineEdit::textEdited, this,
+    connect(label_, &LineField::edited, this,
             [this](const QString& text) { controller_->setConnectionLabel(connectionId_, text); });
     column->addWidget(labelCaption_);
     column->addWidget(label_);

@@ -1,6 +1,7 @@
 #include "ui/editor/inspector/inspector_widgets.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,13 +109,6 @@ QToolButton* panelIconButton(const char* objectName, const QString& iconName, co
     return button;
 }
 
-QLineEdit* lineField(const char* objectName, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(objectName));
-    field->setFont(uiFont(13));
-    return field;
-}
-
 // ---- Pages of a long text ----
 
 namespace {
@@ -175,6 +169,141 @@ bool sameText(const QString& a, const QString& b) {
     return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
+QString previousPageText(const AppLocalizations& l10n) {
+    return l10n.text(kPreviousPage);
+}
+
+QString nextPageText(const AppLocalizations& l10n) {
+    return l10n.text(kNextPage);
+}
+
+// ---- TextPager ----
+
+bool TextPager::set(const QString& text) {
+    text_ = text;
+    spare_.clear();
+    paged_ = text.size() > kPagedTextBound;
+    showAt(0);
+    return paged_;
+}
+
+void TextPager::showAt(qsizetype start) {
+    if (!paged_) {
+        start_ = 0;
+        length_ = text_.size();
+        return;
+    }
+    start_ = std::clamp<qsizetype>(start, 0, text_.size());
+    length_ = textPageEnd(text_, start_) - start_;
+    const QStringView whole(text_);
+    pointsBefore_ = codePoints(whole.first(start_));
+    pointsAfter_ = codePoints(whole.sliced(start_ + length_));
+}
+
+bool TextPager::showNext() {
+    if (!hasNext()) return false;
+    showAt(start_ + length_);
+    return true;
+}
+
+bool TextPager::showPrevious() {
+    if (!hasPrevious()) return false;
+    showAt(textPageStartBefore(text_, start_));
+    return true;
+}
+
+const QString& TextPager::takePage(const QString& page) {
+    if (!paged_) {
+        text_ = page;
+        length_ = page.size();
+        return text_;
+    }
+    // Only the page is read; the rest of the text stays as it was. A page's
+    // worth of room, so that typing does not outgrow the buffer at once.
+    QString next = std::exchange(spare_, QString());
+    next.resize(0);
+    next.reserve(text_.size() - length_ + page.size() + kTextPageSize);
+    const QStringView whole(text_);
+    next.append(whole.first(start_));
+    next.append(page);
+    next.append(whole.sliced(start_ + length_));
+    spare_ = std::exchange(text_, std::move(next));
+    length_ = page.size();
+    return text_;
+}
+
+QString TextPager::rangeText(const AppLocalizations& l10n) const {
+    if (!paged_) return {};
+    const qsizetype shown = codePoints(QStringView(text_).sliced(start_, length_));
+    return l10n.text(kTextRange)
+        .arg(groupedNumber(pointsBefore_ + (shown > 0 ? 1 : 0), l10n),
+             groupedNumber(pointsBefore_ + shown, l10n),
+             groupedNumber(pointsBefore_ + shown + pointsAfter_, l10n));
+}
+
+// ---- LineField ----
+
+LineField::LineField(QWidget* parent) : QLineEdit(parent) {
+    setFont(uiFont(13));
+    previous_ = addAction(icon(QStringLiteral("chevron_left"), theme::kSecondaryText, 18), LeadingPosition);
+    previous_->setObjectName(QStringLiteral("previousTextPage"));
+    next_ = addAction(icon(QStringLiteral("chevron_right"), theme::kSecondaryText, 18), TrailingPosition);
+    next_->setObjectName(QStringLiteral("nextTextPage"));
+    connect(previous_, &QAction::triggered, this, &LineField::showPreviousPage);
+    connect(next_, &QAction::triggered, this, &LineField::showNextPage);
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& shown) { emit edited(pager_.takePage(shown)); });
+    updateArrows();
+}
+
+void LineField::setTextQuietly(const QString& text) {
+    pager_.set(text);
+    showPage();
+}
+
+void LineField::showPage() {
+    setText(pager_.paged() ? pager_.page() : pager_.text());
+    updateArrows();
+}
+
+void LineField::showNextPage() {
+    if (pager_.showNext()) {
+        showPage();
+        setCursorPosition(0);
+    }
+}
+
+void LineField::showPreviousPage() {
+    if (pager_.showPrevious()) {
+        showPage();
+        setCursorPosition(0);
+    }
+}
+
+void LineField::updateArrows() {
+    const bool paged = pager_.paged();
+    previous_->setVisible(paged);
+    next_->setVisible(paged);
+    if (!paged) return;
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const QString range = pager_.rangeText(l10n);
+    previous_->setToolTip(previousPageText(l10n) + QLatin1Char('\n') + range);
+    next_->setToolTip(nextPageText(l10n) + QLatin1Char('\n') + range);
+    previous_->setEnabled(pager_.hasPrevious());
+    next_->setEnabled(pager_.hasNext());
+}
+
+void LineField::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) updateArrows();
+    QLineEdit::changeEvent(event);
+}
+
+LineField* lineField(const char* objectName, QWidget* parent) {
+    auto* field = new LineField(parent);
+    field->setObjectName(QString::fromLatin1(objectName));
+    return field;
+}
+
 // ---- TextArea ----
 
 TextArea::TextArea(const char* objectName, int maxLines, QWidget* parent)
@@ -183,7 +312,11 @@ TextArea::TextArea(const char* objectName, int maxLines, QWidget* parent)
     setFont(uiFont(13));
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { takeEdit(); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        const QString& whole = pager_.takePage(toPlainText());
+        updateBar();
+        emit edited(whole);
+    });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { fitHeight(); });
 
@@ -206,87 +339,42 @@ TextArea::TextArea(const char* objectName, int maxLines, QWidget* parent)
 }
 
 void TextArea::setTextQuietly(const QString& text) {
-    text_ = text;
-    spare_.clear();
-    paged_ = text.size() > kPagedTextBound;
-    bar_->setVisible(paged_);
-    setViewportMargins(0, 0, 0, paged_ ? bar_->sizeHint().height() : 0);
-    if (paged_) {
-        showPage(0);
-    } else {
-        const QSignalBlocker blocker(this);
-        start_ = 0;
-        length_ = text.size();
-        setPlainText(text);
-    }
+    const bool paged = pager_.set(text);
+    bar_->setVisible(paged);
+    setViewportMargins(0, 0, 0, paged ? bar_->sizeHint().height() : 0);
     placeBar();
-    fitHeight();
+    showPage();
 }
 
-void TextArea::takeEdit() {
-    if (paged_) {
-        // Only the page is read; the rest of the text stays as it was.
-        const QString page = toPlainText();
-        // The new text is written into the buffer the last edit left behind,
-        // which the controller no longer holds: no fresh megabytes per key.
-        QString next = std::exchange(spare_, QString());
-        next.resize(0);
-        // A page's worth of room, so that typing does not outgrow it at once.
-        next.reserve(text_.size() - length_ + page.size() + kTextPageSize);
-        const QStringView whole(text_);
-        next.append(whole.first(start_));
-        next.append(page);
-        next.append(whole.sliced(start_ + length_));
-        spare_ = std::exchange(text_, std::move(next));
-        length_ = page.size();
-        updateBar();
-    } else {
-        text_ = toPlainText();
-        length_ = text_.size();
-    }
-    emit edited(text_);
-}
-
-void TextArea::showPage(qsizetype start) {
-    start_ = std::clamp<qsizetype>(start, 0, text_.size());
-    length_ = textPageEnd(text_, start_) - start_;
-    const QStringView whole(text_);
-    pointsBefore_ = codePoints(whole.first(start_));
-    pointsAfter_ = codePoints(whole.sliced(start_ + length_));
+void TextArea::showPage() {
     {
         const QSignalBlocker blocker(this);
-        setPlainText(text_.mid(start_, length_));
+        setPlainText(pager_.paged() ? pager_.page() : pager_.text());
     }
     updateBar();
     fitHeight();
 }
 
 void TextArea::showNextPage() {
-    if (paged_ && start_ + length_ < text_.size()) showPage(start_ + length_);
+    if (pager_.showNext()) showPage();
 }
 
 void TextArea::showPreviousPage() {
-    if (paged_ && start_ > 0) showPage(textPageStartBefore(text_, start_));
+    if (pager_.showPrevious()) showPage();
 }
 
 QString TextArea::rangeText() const {
-    if (!paged_) return {};
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    const qsizetype shown = codePoints(QStringView(text_).sliced(start_, length_));
-    return l10n.text(kTextRange)
-        .arg(groupedNumber(pointsBefore_ + (shown > 0 ? 1 : 0), l10n),
-             groupedNumber(pointsBefore_ + shown, l10n),
-             groupedNumber(pointsBefore_ + shown + pointsAfter_, l10n));
+    return pager_.rangeText(AppLocalizations::of(this));
 }
 
 void TextArea::updateBar() {
-    if (!paged_) return;
+    if (!pager_.paged()) return;
     const AppLocalizations& l10n = AppLocalizations::of(this);
     range_->setText(rangeText());
-    previous_->setToolTip(l10n.text(kPreviousPage));
-    next_->setToolTip(l10n.text(kNextPage));
-    previous_->setEnabled(start_ > 0);
-    next_->setEnabled(start_ + length_ < text_.size());
+    previous_->setToolTip(previousPageText(l10n));
+    next_->setToolTip(nextPageText(l10n));
+    previous_->setEnabled(pager_.hasPrevious());
+    next_->setEnabled(pager_.hasNext());
 }
 
 void TextArea::placeBar() {
@@ -312,7 +400,7 @@ void TextArea::fitHeight() {
     const int lines = std::clamp(document()->lineCount(), 1, maxLines_);
     const int lineHeight = fontMetrics().lineSpacing();
     const QMargins margins = contentsMargins();
-    const int bar = paged_ ? bar_->sizeHint().height() : 0;
+    const int bar = pager_.paged() ? bar_->sizeHint().height() : 0;
     const int height = lines * lineHeight + int(2 * document()->documentMargin()) + margins.top() +
                        margins.bottom() + 2 + bar;
     if (this->height() != height) setFixedHeight(height);
@@ -320,12 +408,12 @@ void TextArea::fitHeight() {
 
 // ---- Field sync ----
 
-void syncLine(QLineEdit* field, const QString& shown, bool force, bool matches) {
-    if ((force || !matches) && field->text() != shown) field->setText(shown);
+void syncLine(LineField* field, const QString& shown, bool force, bool matches) {
+    if ((force || !matches) && !sameText(field->wholeText(), shown)) field->setTextQuietly(shown);
 }
 
-void syncLine(QLineEdit* field, const QString& value, bool force) {
-    syncLine(field, value, force, field->text() == value);
+void syncLine(LineField* field, const QString& value, bool force) {
+    syncLine(field, value, force, sameText(field->wholeText(), value));
 }
 
 void syncText(TextArea* field, const QString& shown, bool force, bool matches) {

@@ -321,10 +321,9 @@ StatementTile::StatementTile(const QString& key, StatementOp op, int depth, Chan
     fields->setContentsMargins(0, 2, 0, 0);
     fields->setSpacing(4);
     for (StatementField field : fieldsOf(op)) {
-        QLineEdit* edit = lineField("statementField", body_);
+        LineField* edit = lineField("statementField", body_);
         edit->setProperty("field", int(field));
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, field](const QString& text) { _set(field, text); });
+        connect(edit, &LineField::edited, this, [this, field](const QString& text) { _set(field, text); });
         fields->addWidget(edit);
         _ctrl.append({field, edit});
     }
@@ -380,9 +379,9 @@ void StatementTile::setStatement(Statement* statement, bool force) {
         const bool list = field == StatementField::params || field == StatementField::args;
         const QString stored = fieldText(*statement, field);
         const bool matches = list
-                                 ? splitTrimmed(edit->text(), QLatin1Char(',')) ==
+                                 ? splitTrimmed(edit->wholeText(), QLatin1Char(',')) ==
                                        (field == StatementField::params ? statement->params : statement->args)
-                                 : edit->text() == stored;
+                                 : sameText(edit->wholeText(), stored);
         syncLine(edit, stored, force, matches);
     }
     if (finishText_) setTextIfChanged(finishText_, l10n.text(kFinish));

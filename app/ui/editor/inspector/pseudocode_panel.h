@@ -13,7 +13,6 @@
 #include "model/spec.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -21,6 +20,7 @@ class QVBoxLayout;
 namespace vx::app {
 
 class ElidedLabel;
+class LineField;
 class VermiluxCore;
 
 using ChangeCallback = std::function<void()>;
@@ -110,7 +110,7 @@ private:
     ElidedLabel* summary_ = nullptr;
     QToolButton* remove_ = nullptr;
     QWidget* body_ = nullptr;
-    QList<std::pair<StatementField, QLineEdit*>> _ctrl;
+    QList<std::pair<StatementField, LineField*>> _ctrl;
     QLabel* finishText_ = nullptr;
     QList<std::pair<QLabel*, BlockEditor*>> lists_;
 };
