@@ -188,6 +188,7 @@ bool TextPager::set(const QString& text) {
 }
 
 void TextPager::showAt(qsizetype start) {
+    ++generation_;
     if (!paged_) {
         start_ = 0;
         length_ = text_.size();

@@ -72,6 +72,9 @@ public:
     qsizetype length() const { return length_; }
     bool hasPrevious() const { return paged_ && start_ > 0; }
     bool hasNext() const { return paged_ && start_ + length_ < text_.size(); }
+    // Changes whenever the text is set or another page shown: while it
+    // stays, only the page's part of the text changes.
+    quint64 generation() const { return generation_; }
     // "Characters 1–2,000 of 10,000" in the language in force.
     QString rangeText(const AppLocalizations& l10n) const;
 
@@ -86,6 +89,7 @@ private:
     // Characters (code points) before and after the page, counted when it is shown.
     qsizetype pointsBefore_ = 0;
     qsizetype pointsAfter_ = 0;
+    quint64 generation_ = 0;
 };
 
 // "Previous part" and "Next part" in the current language.

@@ -438,7 +438,14 @@ void PseudocodePanel::setProgram(Program* program, bool force) {
         text = QString::fromUtf8(error.what());
         colour = theme::kError;
     }
-    if (text_->text() != text) text_->setText(text);
+    if (!sameText(rendered_, text)) {
+        rendered_ = text;
+        // A label lays out all it holds: a long program shows its first lines.
+        text_->setText(text.size() > kPagedTextBound
+                           ? text.first(textPageEnd(text, kPagedTextBound - kTextPageSize)) +
+                                 QStringLiteral("…")
+                           : text);
+    }
     setSheet(text_,
              QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px;"
                             " padding: 8px; color: %3; }")
@@ -447,7 +454,7 @@ void PseudocodePanel::setProgram(Program* program, bool force) {
 }
 
 QString PseudocodePanel::shownText() const {
-    return text_->text();
+    return rendered_;
 }
 
 }  // namespace vx::app

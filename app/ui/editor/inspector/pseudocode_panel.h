@@ -122,12 +122,14 @@ public:
 
     // Renders the program and shows its blocks; `force`: another program.
     void setProgram(Program* program, bool force);
-    // The rendered text, or the message of a failed render.
+    // The rendered text, or the message of a failed render; the label shows
+    // the start of a long one.
     QString shownText() const;
 
 private:
     VermiluxCore* core_;
     Program* program_ = nullptr;
+    QString rendered_;
     QLabel* text_ = nullptr;
     BlockEditor* root_ = nullptr;
 };

@@ -1,5 +1,6 @@
 // The inspector in the editor screen against the real core: the demo project
 // in a temporary database, edited through the panel's own fields.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
@@ -99,6 +101,9 @@ private slots:
     void aLongReferenceShowsOnlyItsStart();
     void aLongTextIsEditedByPage();
     void everyLongTextFieldKeepsTheWholeText();
+    void everyLongLineFieldKeepsTheWholeText();
+    void aLongListKeepsItsItemsWhereverItIsEdited();
+    void aLongProgramShowsItsFirstLines();
     void keysQueuedBeforeAReplacementReachNoField();
 
 private:
@@ -681,6 +686,130 @@ void InspectorTest::everyLongTextFieldKeepsTheWholeText() {
         QCOMPARE(field->pageStart(), at);
         QCOMPARE(field->textCursor().position(), 5);
     }
+}
+
+// The one-line fields page a long text too: the arrows in the field move
+// between pages and say the range, and an edit keeps the rest of the text.
+void InspectorTest::everyLongLineFieldKeepsTheWholeText() {
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+    const QString text = longWords(kPagedTextBound + 2 * kTextPageSize);
+    const QString id = QStringLiteral("n-check");
+    const QString firstConnection = editor()->blueprint.connections.first().id;
+    struct Case {
+        const char* field;
+        std::function<void()> place;
+        std::function<QString()> stored;
+    };
+    const Case cases[] = {
+        {"nodeNameField",
+         [&] {
+             editor()->renameNode(id, text);
+             editor()->selectNode(id);
+             showTab(NodeInspector::identity);
+         },
+         [&] { return node("n-check").name; }},
+        {"blueprintNameField",
+         [&] {
+             editor()->editBlueprint(text, std::nullopt);
+             editor()->clearSelection();
+         },
+         [&] { return editor()->blueprint.name; }},
+        {"connectionLabelField",
+         [&] {
+             editor()->setConnectionLabel(firstConnection, text);
+             editor()->selectConnection(firstConnection);
+         },
+         [&] { return editor()->blueprint.connectionById(firstConnection)->label.value_or(QString()); }},
+        {"propertyValue",
+         [&] {
+             editor()->setNodeProperty(id, QStringLiteral("algoritmo"), Json(toStdString(text)));
+             editor()->selectNode(id);
+             showTab(NodeInspector::identity);
+         },
+         [&] { return toQString(node("n-check").properties.at("algoritmo").get<std::string>()); }},
+    };
+    for (const Case& c : cases) {
+        c.place();
+        auto* field = shown<LineField>(inspector(), c.field).first();
+        QVERIFY2(field->pager().paged(), c.field);
+        QVERIFY(field->text().size() <= kTextPageSize);
+        auto* next = field->findChild<QAction*>(QStringLiteral("nextTextPage"));
+        QVERIFY(next && next->isVisible());
+        QVERIFY(next->toolTip().startsWith(QStringLiteral("Next part\nCharacters 1–")));
+        next->trigger();
+        const qsizetype at = field->pager().start();
+        QVERIFY(at > 0);
+        QCOMPARE(field->text(), text.sliced(at, field->pager().length()));
+        field->setCursorPosition(0);
+        QTest::keyClicks(field, QStringLiteral("typed"));
+        QString expected = text;
+        expected.insert(at, QStringLiteral("typed"));
+        QCOMPARE(c.stored(), expected);
+        QCOMPARE(field->wholeText(), expected);
+        QCOMPARE(field->pager().start(), at);
+        QCOMPARE(field->cursorPosition(), 5);
+    }
+    // Past a one-line field's own limit of 32,767 characters nothing is cut.
+    const QString longest = longWords(40'000);
+    editor()->renameNode(id, longest);
+    editor()->selectNode(id);
+    auto* name = part<LineField>(inspector(), "nodeNameField");
+    name->setCursorPosition(0);
+    QTest::keyClicks(name, QStringLiteral("A"));
+    QCOMPARE(node("n-check").name, QStringLiteral("A") + longest);
+
+    AppLocalizations::setCurrent(QStringLiteral("es"));
+    auto* field = shown<LineField>(inspector(), "propertyValue").first();
+    QApplication::sendEvent(field, new QEvent(QEvent::LanguageChange));
+    QVERIFY(field->findChild<QAction*>(QStringLiteral("previousTextPage"))
+                ->toolTip()
+                .startsWith(QStringLiteral("Parte anterior\nCaracteres ")));
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+}
+
+// A long list field read a page at a time gives the items the whole text
+// reads as, also where an edit joins the page's last line to the next page.
+void InspectorTest::aLongListKeepsItsItemsWhereverItIsEdited() {
+    QStringList rules;
+    for (int i = 0; rules.join(QLatin1Char('\n')).size() <= kPagedTextBound + kTextPageSize; ++i)
+        rules.append(QStringLiteral("Rule %1 holds for every order line").arg(i));
+    ComponentSpec spec = *node("n-check").spec;
+    spec.content.businessRules = rules;
+    editor()->updateSpec(QStringLiteral("n-check"), spec);
+    editor()->selectNode(QStringLiteral("n-check"));
+    showTab(NodeInspector::specification);
+    auto* field = part<TextArea>(inspector(), "businessRulesField");
+    QVERIFY(field->paged());
+    field->showNextPage();
+    // Inside a line, then the page's last line break taken away.
+    field->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(field, QStringLiteral("New "));
+    QCOMPARE(node("n-check").spec->content.businessRules, _lines(field->text()));
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(node("n-check").spec->content.businessRules, _lines(field->text()));
+    QCOMPARE(node("n-check").spec->content.businessRules.size(), rules.size() - 1);
+}
+
+// The rendered program of a long statement shows its start; the panel keeps
+// the whole text.
+void InspectorTest::aLongProgramShowsItsFirstLines() {
+    ComponentSpec spec;
+    for (int i = 0; i < 4; ++i) {
+        Statement set = op(StatementOp::asignar);
+        set.variable = QStringLiteral("total");
+        set.expression = longWords(kPagedTextBound / 2);
+        spec.content.pseudocode.statements.push_back(set);
+    }
+    editor()->updateSpec(QStringLiteral("n-open"), spec);
+    editor()->selectNode(QStringLiteral("n-open"));
+    showTab(NodeInspector::pseudocode);
+    auto* panel = part<PseudocodePanel>(inspector(), "pseudocodePanel");
+    QVERIFY(panel->shownText().size() > 2 * kPagedTextBound);
+    const QString label = part<QLabel>(panel, "renderedPseudocode")->text();
+    QVERIFY(label.size() <= kPagedTextBound + 1);
+    QVERIFY(label.endsWith(QStringLiteral("…")));
+    QVERIFY(panel->shownText().startsWith(label.chopped(1)));
 }
 
 // Keys the window had not yet handed out when the blueprint was replaced
