@@ -65,7 +65,7 @@ PropertiesEditor::Row PropertiesEditor::makeRow(int index) {
     connect(row.value, &LineField::edited, this, [this, index](const QString& text) {
         if (index >= rows_.size()) return;
         rows_[index].read = _parseProp(text);
-        controller_->setNodeProperty(nodeId_, rows_[index].keyShown, rows_[index].read);
+        controller_->setNodeProperty(nodeId_, rows_[index].keyShown, *rows_[index].read);
     });
     connect(row.remove, &QToolButton::clicked, this, [this, index] {
         if (index < rows_.size()) controller_->removeNodeProperty(nodeId_, rows_[index].keyShown);
@@ -87,7 +87,7 @@ void PropertiesEditor::refresh(const BlueprintNode& node, bool force) {
             const bool moved = row.keyShown != keyText;
             row.keyShown = keyText;
             row.key->setText(keyText);
-            if (force || moved || row.read != value) {
+            if (force || moved || !row.read || *row.read != value) {
                 syncLine(row.value, _propToString(value), true, false);
                 row.read = _parseProp(row.value->wholeText());
             }

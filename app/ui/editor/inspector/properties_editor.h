@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 #include "common/wire_enum.h"
 
@@ -36,7 +37,7 @@ private:
         QString keyShown;
         // What the field's text reads as, kept so that a refresh does not
         // read a long text again to tell it unchanged.
-        Json read;
+        std::optional<Json> read;
     };
     Row makeRow(int index);
 
