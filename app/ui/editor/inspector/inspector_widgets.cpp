@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QToolButton>
@@ -336,6 +337,7 @@ TextArea::TextArea(const char* objectName, int maxLines, QWidget* parent)
     row->addWidget(previous_);
     row->addWidget(next_);
     bar_->hide();
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeBar(); });
     fitHeight();
 }
 
@@ -354,6 +356,7 @@ void TextArea::showPage() {
     }
     updateBar();
     fitHeight();
+    placeBar();
 }
 
 void TextArea::showNextPage() {
@@ -379,9 +382,12 @@ void TextArea::updateBar() {
 }
 
 void TextArea::placeBar() {
+    // The vertical scroll bar runs down beside the bar, which keeps clear of it.
     const QRect inside = contentsRect();
+    const QScrollBar* scroll = verticalScrollBar();
+    const int scrollWidth = scroll->isVisibleTo(this) ? scroll->width() : 0;
     const int height = bar_->sizeHint().height();
-    bar_->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width(), height);
+    bar_->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width() - scrollWidth, height);
 }
 
 void TextArea::resizeEvent(QResizeEvent* event) {
