@@ -170,6 +170,11 @@ bool sameText(const QString& a, const QString& b) {
     return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
+QString boundedText(const QString& text) {
+    if (text.size() <= kPagedTextBound) return text;
+    return text.first(textPageEnd(text, kPagedTextBound - kTextPageSize)) + QStringLiteral("…");
+}
+
 QString previousPageText(const AppLocalizations& l10n) {
     return l10n.text(kPreviousPage);
 }

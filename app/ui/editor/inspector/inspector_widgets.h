@@ -51,6 +51,9 @@ qsizetype textPageEnd(const QString& text, qsizetype start);
 qsizetype textPageStartBefore(const QString& text, qsizetype start);
 // Equal texts; the same shared text is known equal without reading it.
 bool sameText(const QString& a, const QString& b);
+// What a label shows of a text: a long one is cut after its first pages, with
+// "…", as a label (and its tooltip) lays out all it is given.
+QString boundedText(const QString& text);
 
 // The page of a long text that a field shows, and the whole text with the
 // page's edits in place. Texts up to kPagedTextBound are one page.

@@ -371,7 +371,7 @@ void StatementTile::setStatement(Statement* statement, bool force) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     statement_ = statement;
     setTextIfChanged(keyword_, statementKeyword(l10n, op_));
-    summary_->setText(statementSummary(l10n, *statement));
+    summary_->setText(boundedText(statementSummary(l10n, *statement)));
     remove_->setToolTip(l10n.text(kRemoveInstruction));
     for (auto& [field, edit] : _ctrl) {
         edit->setPlaceholderText(fieldLabel(l10n, op_, field));
@@ -441,10 +441,7 @@ void PseudocodePanel::setProgram(Program* program, bool force) {
     if (!sameText(rendered_, text)) {
         rendered_ = text;
         // A label lays out all it holds: a long program shows its first lines.
-        text_->setText(text.size() > kPagedTextBound
-                           ? text.first(textPageEnd(text, kPagedTextBound - kTextPageSize)) +
-                                 QStringLiteral("…")
-                           : text);
+        text_->setText(boundedText(text));
     }
     setSheet(text_,
              QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px;"

@@ -757,6 +757,11 @@ void InspectorTest::everyLongLineFieldKeepsTheWholeText() {
     name->setCursorPosition(0);
     QTest::keyClicks(name, QStringLiteral("A"));
     QCOMPARE(node("n-check").name, QStringLiteral("A") + longest);
+    // The header shows, and its tip holds, only the name's start.
+    auto* header = part<ElidedLabel>(inspector(), "nodeHeaderName");
+    QVERIFY(header->text().size() <= kPagedTextBound + 1);
+    QVERIFY(header->text().startsWith(QStringLiteral("AThe order")));
+    QCOMPARE(header->toolTip(), header->text());
 
     AppLocalizations::setCurrent(QStringLiteral("es"));
     auto* field = shown<LineField>(inspector(), "propertyValue").first();
