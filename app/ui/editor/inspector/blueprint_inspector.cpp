@@ -51,7 +51,7 @@ BlueprintInspector::BlueprintInspector(EditorController* controller, QWidget* pa
 
     nameCaption_ = captionLabel("blueprintNameCaption", content);
     name_ = lineField("blueprintNameField", content);
-    connect(name_, &QLineEdit::textEdited, this,
+    connect(name_, &LineField::edited, this,
             [this](const QString& text) { controller_->editBlueprint(text, std::nullopt); });
     column->addWidget(nameCaption_);
     column->addWidget(name_);

@@ -5,12 +5,12 @@
 #include <QScrollArea>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace vx::app {
 
 class EditorController;
+class LineField;
 class TextArea;
 
 class BlueprintInspector : public QScrollArea {
@@ -28,7 +28,7 @@ private:
     EditorController* controller_;
     QLabel* title_ = nullptr;
     QLabel* nameCaption_ = nullptr;
-    QLineEdit* name_ = nullptr;
+    LineField* name_ = nullptr;
     QLabel* descriptionCaption_ = nullptr;
     TextArea* description_ = nullptr;
     QLabel* summaryTitle_ = nullptr;

@@ -70,7 +70,7 @@ ConnectionInspector::ConnectionInspector(EditorController* controller, QWidget* 
 
     labelCaption_ = captionLabel("connectionLabelCaption", content);
     label_ = lineField("connectionLabelField", content);
-    connect(label_, &QLineEdit::textEdited, this,
+    connect(label_, &LineField::edited, this,
             [this](const QString& text) { controller_->setConnectionLabel(connectionId_, text); });
     column->addWidget(labelCaption_);
     column->addWidget(label_);
@@ -93,8 +93,8 @@ void ConnectionInspector::refresh(const BlueprintConnection& connection, bool fo
     const Blueprint& blueprint = controller_->blueprint;
     const BlueprintNode* source = blueprint.nodeById(connection.source);
     const BlueprintNode* target = blueprint.nodeById(connection.target);
-    ends_->setText((source ? source->name : connection.source) + QStringLiteral("  →  ") +
-                   (target ? target->name : connection.target));
+    ends_->setText(boundedText(source ? source->name : connection.source) + QStringLiteral("  →  ") +
+                   boundedText(target ? target->name : connection.target));
 
     setTextIfChanged(kindCaption_, l10n.text(kKind));
     for (int i = 0; i < 3; ++i) {

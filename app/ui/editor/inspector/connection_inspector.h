@@ -6,15 +6,15 @@
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QToolButton;
 
 namespace vx::app {
 
+struct BlueprintConnection;
 class EditorController;
 class ElidedLabel;
+class LineField;
 class TextArea;
-struct BlueprintConnection;
 
 class ConnectionInspector : public QScrollArea {
     Q_OBJECT
@@ -32,7 +32,7 @@ private:
     QLabel* kindCaption_ = nullptr;
     QComboBox* kind_ = nullptr;
     QLabel* labelCaption_ = nullptr;
-    QLineEdit* label_ = nullptr;
+    LineField* label_ = nullptr;
     QLabel* descriptionCaption_ = nullptr;
     TextArea* description_ = nullptr;
 };

@@ -95,7 +95,7 @@ public:
                     ? iconPixmap(kindIconName(other->kind), kindColor(other->kind), 16, devicePixelRatioF())
                     : iconPixmap(QStringLiteral("help_outline"), theme::kFaintText, 16, devicePixelRatioF()));
         }
-        name_->setText(other ? other->name : otherId);
+        name_->setText(boundedText(other ? other->name : otherId));
         setTextIfChanged(kind_, connectionKindLabel(l10n, kind));
         QFrame::show();
     }

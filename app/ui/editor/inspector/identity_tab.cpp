@@ -52,7 +52,7 @@ IdentityTab::IdentityTab(EditorController* controller, AppState* state, QWidget*
 
     nameCaption_ = captionLabel("nodeNameCaption", content);
     name_ = lineField("nodeNameField", content);
-    connect(name_, &QLineEdit::textEdited, this,
+    connect(name_, &LineField::edited, this,
             [this](const QString& text) { controller_->renameNode(nodeId_, text); });
     column->addWidget(nameCaption_);
     column->addWidget(name_);

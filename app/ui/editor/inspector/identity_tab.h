@@ -7,16 +7,16 @@
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace vx::app {
 
 class AppState;
+struct BlueprintNode;
 class EditorController;
+class LineField;
 class PropertiesEditor;
 class TextArea;
-struct BlueprintNode;
 
 class IdentityTab : public QScrollArea {
     Q_OBJECT
@@ -31,7 +31,7 @@ private:
     QString nodeId_;
     QString mockupId_;
     QLabel* nameCaption_ = nullptr;
-    QLineEdit* name_ = nullptr;
+    LineField* name_ = nullptr;
     QLabel* kindCaption_ = nullptr;
     QComboBox* kind_ = nullptr;
     QLabel* descriptionCaption_ = nullptr;

@@ -37,7 +37,15 @@ void Inspector::refresh() {
     const QString key = node         ? QStringLiteral("node:") + node->id
                         : connection ? QStringLiteral("connection:") + connection->id
                                      : QStringLiteral("blueprint:") + controller_->blueprint.id;
-    const bool force = key != shownKey_ || controller_->replacements != shownReplacements_;
+    const bool replaced = controller_->replacements != shownReplacements_;
+    if (replaced) {
+        // Keys still queued for a field were typed for the blueprint that is
+        // gone: with no field focused they reach no field of the new one. Done
+        // before the page changes, as hiding a focused field moves the focus on.
+        QWidget* focused = window()->focusWidget();
+        if (focused && isAncestorOf(focused)) focused->clearFocus();
+    }
+    const bool force = key != shownKey_ || replaced;
     shownKey_ = key;
     shownReplacements_ = controller_->replacements;
     if (node) {

@@ -127,7 +127,7 @@ void NodeInspector::refresh(const BlueprintNode& node, bool force) {
         kindIcon_->setStyleSheet(
             QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(rgba(colour, 0.16)));
     }
-    name_->setText(node.name);
+    name_->setText(boundedText(node.name));
     subtitle_->setText(kindLabel(l10n, node.kind) + QStringLiteral(" · ") + node.id);
     delete_->setToolTip(l10n.text(kNodeInspectorDelete));
 

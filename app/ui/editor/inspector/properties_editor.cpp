@@ -62,9 +62,10 @@ PropertiesEditor::Row PropertiesEditor::makeRow(int index) {
     line->addWidget(row.key);
     line->addWidget(row.value, 1);
     line->addWidget(row.remove);
-    connect(row.value, &QLineEdit::textEdited, this, [this, index](const QString& text) {
-        if (index < rows_.size())
-            controller_->setNodeProperty(nodeId_, rows_[index].keyShown, _parseProp(text));
+    connect(row.value, &LineField::edited, this, [this, index](const QString& text) {
+        if (index >= rows_.size()) return;
+        rows_[index].read = _parseProp(text);
+        controller_->setNodeProperty(nodeId_, rows_[index].keyShown, *rows_[index].read);
     });
     connect(row.remove, &QToolButton::clicked, this, [this, index] {
         if (index < rows_.size()) controller_->removeNodeProperty(nodeId_, rows_[index].keyShown);
@@ -86,7 +87,10 @@ void PropertiesEditor::refresh(const BlueprintNode& node, bool force) {
             const bool moved = row.keyShown != keyText;
             row.keyShown = keyText;
             row.key->setText(keyText);
-            syncLine(row.value, _propToString(value), force || moved, _parseProp(row.value->text()) == value);
+            if (force || moved || !row.read || *row.read != value) {
+                syncLine(row.value, _propToString(value), true, false);
+                row.read = _parseProp(row.value->wholeText());
+            }
             row.widget->show();
             ++index;
         }

@@ -4,17 +4,20 @@
 
 #include <QList>
 #include <QWidget>
+#include <optional>
 
-class QLineEdit;
+#include "common/wire_enum.h"
+
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace vx::app {
 
+struct BlueprintNode;
 class EditorController;
 class ElidedLabel;
-struct BlueprintNode;
+class LineField;
 
 class PropertiesEditor : public QWidget {
     Q_OBJECT
@@ -29,9 +32,12 @@ private:
     struct Row {
         QWidget* widget = nullptr;
         ElidedLabel* key = nullptr;
-        QLineEdit* value = nullptr;
+        LineField* value = nullptr;
         QToolButton* remove = nullptr;
         QString keyShown;
+        // What the field's text reads as, kept so that a refresh does not
+        // read a long text again to tell it unchanged.
+        std::optional<Json> read;
     };
     Row makeRow(int index);
 

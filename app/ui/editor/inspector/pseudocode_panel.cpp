@@ -321,10 +321,9 @@ StatementTile::StatementTile(const QString& key, StatementOp op, int depth, Chan
     fields->setContentsMargins(0, 2, 0, 0);
     fields->setSpacing(4);
     for (StatementField field : fieldsOf(op)) {
-        QLineEdit* edit = lineField("statementField", body_);
+        LineField* edit = lineField("statementField", body_);
         edit->setProperty("field", int(field));
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, field](const QString& text) { _set(field, text); });
+        connect(edit, &LineField::edited, this, [this, field](const QString& text) { _set(field, text); });
         fields->addWidget(edit);
         _ctrl.append({field, edit});
     }
@@ -372,7 +371,7 @@ void StatementTile::setStatement(Statement* statement, bool force) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     statement_ = statement;
     setTextIfChanged(keyword_, statementKeyword(l10n, op_));
-    summary_->setText(statementSummary(l10n, *statement));
+    summary_->setText(boundedText(statementSummary(l10n, *statement)));
     remove_->setToolTip(l10n.text(kRemoveInstruction));
     for (auto& [field, edit] : _ctrl) {
         edit->setPlaceholderText(fieldLabel(l10n, op_, field));
@@ -380,9 +379,9 @@ void StatementTile::setStatement(Statement* statement, bool force) {
         const bool list = field == StatementField::params || field == StatementField::args;
         const QString stored = fieldText(*statement, field);
         const bool matches = list
-                                 ? splitTrimmed(edit->text(), QLatin1Char(',')) ==
+                                 ? splitTrimmed(edit->wholeText(), QLatin1Char(',')) ==
                                        (field == StatementField::params ? statement->params : statement->args)
-                                 : edit->text() == stored;
+                                 : sameText(edit->wholeText(), stored);
         syncLine(edit, stored, force, matches);
     }
     if (finishText_) setTextIfChanged(finishText_, l10n.text(kFinish));
@@ -439,7 +438,11 @@ void PseudocodePanel::setProgram(Program* program, bool force) {
         text = QString::fromUtf8(error.what());
         colour = theme::kError;
     }
-    if (text_->text() != text) text_->setText(text);
+    if (!sameText(rendered_, text)) {
+        rendered_ = text;
+        // A label lays out all it holds: a long program shows its first lines.
+        text_->setText(boundedText(text));
+    }
     setSheet(text_,
              QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px;"
                             " padding: 8px; color: %3; }")
@@ -448,7 +451,7 @@ void PseudocodePanel::setProgram(Program* program, bool force) {
 }
 
 QString PseudocodePanel::shownText() const {
-    return text_->text();
+    return rendered_;
 }
 
 }  // namespace vx::app

@@ -13,7 +13,6 @@
 #include "model/spec.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -21,6 +20,7 @@ class QVBoxLayout;
 namespace vx::app {
 
 class ElidedLabel;
+class LineField;
 class VermiluxCore;
 
 using ChangeCallback = std::function<void()>;
@@ -110,7 +110,7 @@ private:
     ElidedLabel* summary_ = nullptr;
     QToolButton* remove_ = nullptr;
     QWidget* body_ = nullptr;
-    QList<std::pair<StatementField, QLineEdit*>> _ctrl;
+    QList<std::pair<StatementField, LineField*>> _ctrl;
     QLabel* finishText_ = nullptr;
     QList<std::pair<QLabel*, BlockEditor*>> lists_;
 };
@@ -122,12 +122,14 @@ public:
 
     // Renders the program and shows its blocks; `force`: another program.
     void setProgram(Program* program, bool force);
-    // The rendered text, or the message of a failed render.
+    // The rendered text, or the message of a failed render; the label shows
+    // the start of a long one.
     QString shownText() const;
 
 private:
     VermiluxCore* core_;
     Program* program_ = nullptr;
+    QString rendered_;
     QLabel* text_ = nullptr;
     BlockEditor* root_ = nullptr;
 };

@@ -44,11 +44,11 @@ RowListEditor::Row RowListEditor::makeRow(int index) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     for (int field = 0; field < 2; ++field) {
-        QLineEdit* edit = lineField(field == 0 ? "rowFirstField" : "rowSecondField", row.widget);
+        LineField* edit = lineField(field == 0 ? "rowFirstField" : "rowSecondField", row.widget);
         // Narrow fields: the share of the row decides, not the text's width.
         edit->setMinimumWidth(20);
         edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(edit, &QLineEdit::textEdited, this, [this, index, field](const QString& text) {
+        connect(edit, &LineField::edited, this, [this, index, field](const QString& text) {
             if (binding_.set && index < binding_.count()) binding_.set(index, field, text);
         });
         line->addWidget(edit, stretches_[field]);
@@ -69,7 +69,7 @@ void RowListEditor::refresh(bool force) {
     for (int i = 0; i < count; ++i) {
         if (i == rows_.size()) rows_.append(makeRow(i));
         for (int field = 0; field < 2; ++field) {
-            QLineEdit* edit = rows_[i].fields[field];
+            LineField* edit = rows_[i].fields[field];
             edit->setPlaceholderText(l10n.text(hints_[field]));
             syncLine(edit, binding_.shown(i, field), force);
         }

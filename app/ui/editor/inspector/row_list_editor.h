@@ -9,13 +9,13 @@
 
 #include "l10n/app_localizations.h"
 
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace vx::app {
 
+class LineField;
 class RowListEditor : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
 private:
     struct Row {
         QWidget* widget = nullptr;
-        QLineEdit* fields[2] = {};
+        LineField* fields[2] = {};
         QToolButton* remove = nullptr;
     };
     Row makeRow(int index);

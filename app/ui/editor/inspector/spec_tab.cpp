@@ -81,10 +81,37 @@ RowListEditor::Binding portsBinding(ComponentSpec** spec, QList<DataPort> SpecCo
     };
 }
 
+// Whether the list's items joined by line breaks read as the list again:
+// each is trimmed, not empty and one line.
+bool readsAsItself(const QStringList& items) {
+    for (const QString& item : items)
+        if (item.isEmpty() || item.front().isSpace() || item.back().isSpace() ||
+            item.contains(QLatin1Char('\n')))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 QStringList _lines(const QString& text) {
     return splitTrimmed(text, QLatin1Char('\n'));
+}
+
+QStringList SpecTab::readLines(int list, const QString& text) {
+    const TextPager& pager = lists_[list]->pager();
+    const qsizetype start = pager.start();
+    const qsizetype end = start + pager.length();
+    // The page's lines are the text's own when the page starts and ends at line breaks.
+    const bool whole = (start == 0 || text.at(start - 1) == QLatin1Char('\n')) &&
+                       (end == text.size() || (end > 0 && text.at(end - 1) == QLatin1Char('\n')));
+    if (!pager.paged() || !whole) return _lines(text);
+    AroundPage& around = around_[list];
+    if (around.generation != pager.generation()) {
+        around.generation = pager.generation();
+        around.before = _lines(text.first(start));
+        around.after = _lines(text.sliced(end));
+    }
+    return around.before + _lines(text.sliced(start, pager.length())) + around.after;
 }
 
 SpecTab::SpecTab(std::function<void()> commit, QWidget* parent)
@@ -167,8 +194,9 @@ SpecTab::SpecTab(std::function<void()> commit, QWidget* parent)
         textField(listCaptions_[i], lists_[i], listNames[i][0], listNames[i][1], 3);
         QStringList SpecContent::*member = listMembers[i];
         // The field keeps the text as typed; the list stored is its lines.
-        connect(lists_[i], &TextArea::edited, this, [this, member](const QString& text) {
-            working_->content.*member = _lines(text);
+        connect(lists_[i], &TextArea::edited, this, [this, member, i](const QString& text) {
+            listsRead_[i] = readLines(i, text);
+            working_->content.*member = listsRead_[i];
             commit_();
         });
     }
@@ -242,8 +270,14 @@ void SpecTab::refresh(ComponentSpec* working, bool attached, bool force) {
     const QStringList* lists[3] = {&c.businessRules, &c.constraints, &c.acceptanceCriteria};
     for (int i = 0; i < 3; ++i) {
         setTextIfChanged(listCaptions_[i], l10n.text(*captions[i]));
-        syncText(lists_[i], lists[i]->join(QLatin1Char('\n')), force,
-                 _lines(lists_[i]->toPlainText()) == *lists[i]);
+        const QStringList& stored = *lists[i];
+        const bool same =
+            listsRead_[i].constData() == stored.constData() && listsRead_[i].size() == stored.size();
+        if (!same) listsRead_[i] = _lines(lists_[i]->text());
+        if (force || listsRead_[i] != stored) {
+            syncText(lists_[i], stored.join(QLatin1Char('\n')), force, false);
+            listsRead_[i] = readsAsItself(stored) ? stored : _lines(lists_[i]->text());
+        }
     }
     setTextIfChanged(instructionsCaption_, l10n.text(kInstructions));
     syncText(instructions_, c.implementationInstructions, force);

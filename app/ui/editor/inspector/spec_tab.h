@@ -46,6 +46,18 @@ private:
     RowListEditor* variables_ = nullptr;
     QLabel* listCaptions_[3] = {};
     TextArea* lists_[3] = {};
+    // The items each list field's text reads as, kept so that a refresh tells
+    // a list it wrote itself without splitting the field's text again.
+    QStringList listsRead_[3];
+    // The items of a long list field's text before and after its page, read
+    // once for the page shown, so that a key reads only the page.
+    struct AroundPage {
+        quint64 generation = 0;
+        QStringList before;
+        QStringList after;
+    };
+    AroundPage around_[3];
+    QStringList readLines(int list, const QString& text);
     QLabel* instructionsCaption_ = nullptr;
     TextArea* instructions_ = nullptr;
     QLabel* miniPromptTitle_ = nullptr;

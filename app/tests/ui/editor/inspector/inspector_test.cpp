@@ -1,5 +1,6 @@
 // The inspector in the editor screen against the real core: the demo project
 // in a temporary database, edited through the panel's own fields.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -10,9 +11,12 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
+#include "common/json_reader.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
@@ -22,8 +26,10 @@
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
 #include "ui/editor/editor_view.h"
+#include "ui/editor/inspector/inspector_widgets.h"
 #include "ui/editor/inspector/node_inspector.h"
 #include "ui/editor/inspector/pseudocode_panel.h"
+#include "ui/editor/inspector/spec_tab.h"
 
 using namespace vx::app;
 using vx::app::testing::part;
@@ -45,6 +51,24 @@ void typeText(QWidget* widget, const QString& text) {
         if (i > 0) QTest::keyClick(widget, Qt::Key_Return);
         QTest::keyClicks(widget, lines[i]);
     }
+}
+
+// Words with no line break: the pages are cut at white space. With
+// `pairAtCut`, the first page's end has no white space near it and a
+// surrogate pair stands across the place a plain cut would fall.
+QString longWords(qsizetype size, bool pairAtCut = false) {
+    const QString words = QStringLiteral("The order lines are checked before payment. ");
+    QString text;
+    while (text.size() < size)
+        text += words;
+    text.truncate(size);
+    if (pairAtCut) {
+        text.replace(kTextPageSize - kTextPageSize / 2, kTextPageSize,
+                     QString(kTextPageSize, QLatin1Char('x')));
+        text[kTextPageSize - 1] = QChar(0xD83D);  // U+1F600 across the cut
+        text[kTextPageSize] = QChar(0xDE00);
+    }
+    return text;
 }
 
 Statement op(StatementOp kind) {
@@ -75,6 +99,12 @@ private slots:
     void blocksAddExpandAndSummarise();
     void removingAStatementResetsTheLaterTiles();
     void aLongReferenceShowsOnlyItsStart();
+    void aLongTextIsEditedByPage();
+    void everyLongTextFieldKeepsTheWholeText();
+    void everyLongLineFieldKeepsTheWholeText();
+    void aLongListKeepsItsItemsWhereverItIsEdited();
+    void aLongProgramShowsItsFirstLines();
+    void keysQueuedBeforeAReplacementReachNoField();
 
 private:
     EditorController* editor() const { return state_->editor(); }
@@ -524,6 +554,298 @@ void InspectorTest::aLongReferenceShowsOnlyItsStart() {
     QVERIFY(painted(QStringLiteral("Short start TAIL")) != painted(QStringLiteral("Short start OTHER")));
     const QString start = QStringLiteral("Short start ") + QString(200'000, QChar(0x200B));
     QCOMPARE(painted(start + QStringLiteral(" TAIL")), painted(start + QStringLiteral(" OTHER")));
+}
+
+// A text past the bound shows a page with its range; edits on any page reach
+// the controller as the whole text, kept exactly through a save.
+void InspectorTest::aLongTextIsEditedByPage() {
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+    const QString id = QStringLiteral("n-check");
+    const QString original = longWords(3 * kTextPageSize + kPagedTextBound, true);
+    editor()->setNodeDescription(id, original);
+    editor()->selectNode(id);
+    showTab(NodeInspector::identity);
+    auto* field = part<TextArea>(inspector(), "nodeDescriptionField");
+    QVERIFY(field->paged());
+    QVERIFY(part<QWidget>(field, "textPageBar")->isVisible());
+    // The cut moves back before the pair, which stays whole.
+    QCOMPARE(field->pageLength(), kTextPageSize - 1);
+    QCOMPARE(field->toPlainText(), original.first(kTextPageSize - 1));
+    // The pair is one character.
+    const QString total = QStringLiteral("%1").arg(original.size() - 1);
+    QCOMPARE(field->rangeText(),
+             QStringLiteral("Characters 1–1,999 of ") + total.first(2) + QLatin1Char(',') + total.sliced(2));
+
+    // The middle page: a word typed in it lands at its place in the whole text.
+    field->showNextPage();
+    const qsizetype middle = field->pageStart();
+    QCOMPARE(middle, kTextPageSize - 1);
+    QVERIFY(field->toPlainText().startsWith(QString(QChar(0xD83D)) + QChar(0xDE00)));
+    field->moveCursor(QTextCursor::Start);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClicks(field, QStringLiteral("[mid]"));
+    QString expected = original;
+    expected.insert(middle + 2, QStringLiteral("[mid]"));
+    QCOMPARE(node("n-check").description, expected);
+    QVERIFY(editor()->dirty);
+
+    // The end page, and back: the edits stay where they were made.
+    while (field->pageStart() + field->pageLength() < field->text().size())
+        field->showNextPage();
+    QVERIFY(!part<QToolButton>(field, "nextTextPage")->isEnabled());
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QStringLiteral("[end]"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    expected += QStringLiteral("[end");
+    QCOMPARE(node("n-check").description, expected);
+    while (field->pageStart() > 0)
+        field->showPreviousPage();
+    QVERIFY(!part<QToolButton>(field, "previousTextPage")->isEnabled());
+    QCOMPARE(field->toPlainText(), expected.first(kTextPageSize - 1));
+    QCOMPARE(field->text(), expected);
+
+    // The range in Spanish.
+    AppLocalizations::setCurrent(QStringLiteral("es"));
+    QApplication::sendEvent(field, new QEvent(QEvent::LanguageChange));
+    QVERIFY(field->rangeText().startsWith(QStringLiteral("Caracteres 1–1.999 de ")));
+    QCOMPARE(part<QToolButton>(field, "nextTextPage")->toolTip(), QStringLiteral("Parte siguiente"));
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+
+    editor()->save();
+    const Blueprint stored = core_->getBlueprint(editor()->blueprint.id);
+    QCOMPARE(stored.nodeById(id)->description, expected);
+
+    // A short text is edited whole, as before, with no page line.
+    editor()->setNodeDescription(id, QStringLiteral("short"));
+    QVERIFY(!field->paged());
+    QVERIFY(!part<QWidget>(field, "textPageBar")->isVisible());
+    QCOMPARE(field->toPlainText(), QStringLiteral("short"));
+}
+
+// Each field that shows a user's long text pages it and hands on the whole
+// text with the edit in place.
+void InspectorTest::everyLongTextFieldKeepsTheWholeText() {
+    const QString longText = longWords(kPagedTextBound + 2 * kTextPageSize);
+    struct Case {
+        const char* field;
+        std::function<void()> place;
+        std::function<QString()> stored;
+    };
+    const QString id = QStringLiteral("n-check");
+    auto spec = [this]() -> const SpecContent& { return node("n-check").spec->content; };
+    auto setSpec = [this, id](const std::function<void(SpecContent&)>& change) {
+        ComponentSpec s = *node("n-check").spec;
+        change(s.content);
+        editor()->updateSpec(id, s);
+        editor()->selectNode(id);
+        showTab(NodeInspector::specification);
+    };
+    const QString firstConnection = editor()->blueprint.connections.first().id;
+    const Case cases[] = {
+        {"blueprintDescriptionField",
+         [&] {
+             editor()->editBlueprint(std::nullopt, longText);
+             editor()->clearSelection();
+         },
+         [&] { return editor()->blueprint.description; }},
+        {"connectionDescriptionField",
+         [&] {
+             editor()->setConnectionDescription(firstConnection, longText);
+             editor()->selectConnection(firstConnection);
+         },
+         [&] { return editor()->blueprint.connectionById(firstConnection)->description; }},
+        {"objectiveField", [&] { setSpec([&](SpecContent& c) { c.objective = longText; }); },
+         [&] { return spec().objective; }},
+        {"instructionsField",
+         [&] { setSpec([&](SpecContent& c) { c.implementationInstructions = longText; }); },
+         [&] { return spec().implementationInstructions; }},
+        {"miniPromptField", [&] { setSpec([&](SpecContent& c) { c.miniPrompt = longText; }); },
+         [&] { return spec().miniPrompt; }},
+        {"businessRulesField",
+         [&] { setSpec([&](SpecContent& c) { c.businessRules = longText.split(QLatin1Char('.')); }); },
+         [&] { return spec().businessRules.join(QLatin1Char('\n')); }},
+    };
+    for (const Case& c : cases) {
+        c.place();
+        auto* field = part<TextArea>(inspector(), c.field);
+        QVERIFY2(field->paged(), c.field);
+        const QString before = c.stored();
+        field->showNextPage();
+        const qsizetype at = field->pageStart();
+        field->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(field, QStringLiteral("typed"));
+        QString expected = before;
+        expected.insert(at, QStringLiteral("typed"));
+        QCOMPARE(field->text(), expected);
+        if (QByteArray(c.field) == "businessRulesField") {
+            QCOMPARE(spec().businessRules, _lines(expected));
+        } else {
+            QCOMPARE(c.stored(), expected);
+        }
+        // The refresh that the edit caused left the page and caret alone.
+        QCOMPARE(field->pageStart(), at);
+        QCOMPARE(field->textCursor().position(), 5);
+    }
+}
+
+// The one-line fields page a long text too: the arrows in the field move
+// between pages and say the range, and an edit keeps the rest of the text.
+void InspectorTest::everyLongLineFieldKeepsTheWholeText() {
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+    const QString text = longWords(kPagedTextBound + 2 * kTextPageSize);
+    const QString id = QStringLiteral("n-check");
+    const QString firstConnection = editor()->blueprint.connections.first().id;
+    struct Case {
+        const char* field;
+        std::function<void()> place;
+        std::function<QString()> stored;
+    };
+    const Case cases[] = {
+        {"nodeNameField",
+         [&] {
+             editor()->renameNode(id, text);
+             editor()->selectNode(id);
+             showTab(NodeInspector::identity);
+         },
+         [&] { return node("n-check").name; }},
+        {"blueprintNameField",
+         [&] {
+             editor()->editBlueprint(text, std::nullopt);
+             editor()->clearSelection();
+         },
+         [&] { return editor()->blueprint.name; }},
+        {"connectionLabelField",
+         [&] {
+             editor()->setConnectionLabel(firstConnection, text);
+             editor()->selectConnection(firstConnection);
+         },
+         [&] { return editor()->blueprint.connectionById(firstConnection)->label.value_or(QString()); }},
+        {"propertyValue",
+         [&] {
+             editor()->setNodeProperty(id, QStringLiteral("algoritmo"), Json(toStdString(text)));
+             editor()->selectNode(id);
+             showTab(NodeInspector::identity);
+         },
+         [&] { return toQString(node("n-check").properties.at("algoritmo").get<std::string>()); }},
+    };
+    for (const Case& c : cases) {
+        c.place();
+        auto* field = shown<LineField>(inspector(), c.field).first();
+        QVERIFY2(field->pager().paged(), c.field);
+        QVERIFY(field->text().size() <= kTextPageSize);
+        auto* next = field->findChild<QAction*>(QStringLiteral("nextTextPage"));
+        QVERIFY(next && next->isVisible());
+        QVERIFY(next->toolTip().startsWith(QStringLiteral("Next part\nCharacters 1–")));
+        next->trigger();
+        const qsizetype at = field->pager().start();
+        QVERIFY(at > 0);
+        QCOMPARE(field->text(), text.sliced(at, field->pager().length()));
+        field->setCursorPosition(0);
+        QTest::keyClicks(field, QStringLiteral("typed"));
+        QString expected = text;
+        expected.insert(at, QStringLiteral("typed"));
+        QCOMPARE(c.stored(), expected);
+        QCOMPARE(field->wholeText(), expected);
+        QCOMPARE(field->pager().start(), at);
+        QCOMPARE(field->cursorPosition(), 5);
+    }
+    // Past a one-line field's own limit of 32,767 characters nothing is cut.
+    const QString longest = longWords(40'000);
+    editor()->renameNode(id, longest);
+    editor()->selectNode(id);
+    auto* name = part<LineField>(inspector(), "nodeNameField");
+    name->setCursorPosition(0);
+    QTest::keyClicks(name, QStringLiteral("A"));
+    QCOMPARE(node("n-check").name, QStringLiteral("A") + longest);
+    // The header shows, and its tip holds, only the name's start.
+    auto* header = part<ElidedLabel>(inspector(), "nodeHeaderName");
+    QVERIFY(header->text().size() <= kPagedTextBound + 1);
+    QVERIFY(header->text().startsWith(QStringLiteral("AThe order")));
+    QCOMPARE(header->toolTip(), header->text());
+
+    AppLocalizations::setCurrent(QStringLiteral("es"));
+    auto* field = shown<LineField>(inspector(), "propertyValue").first();
+    QApplication::sendEvent(field, new QEvent(QEvent::LanguageChange));
+    QVERIFY(field->findChild<QAction*>(QStringLiteral("previousTextPage"))
+                ->toolTip()
+                .startsWith(QStringLiteral("Parte anterior\nCaracteres ")));
+    AppLocalizations::setCurrent(QStringLiteral("en"));
+}
+
+// A long list field read a page at a time gives the items the whole text
+// reads as, also where an edit joins the page's last line to the next page.
+void InspectorTest::aLongListKeepsItsItemsWhereverItIsEdited() {
+    QStringList rules;
+    for (int i = 0; rules.join(QLatin1Char('\n')).size() <= kPagedTextBound + kTextPageSize; ++i)
+        rules.append(QStringLiteral("Rule %1 holds for every order line").arg(i));
+    ComponentSpec spec = *node("n-check").spec;
+    spec.content.businessRules = rules;
+    editor()->updateSpec(QStringLiteral("n-check"), spec);
+    editor()->selectNode(QStringLiteral("n-check"));
+    showTab(NodeInspector::specification);
+    auto* field = part<TextArea>(inspector(), "businessRulesField");
+    QVERIFY(field->paged());
+    field->showNextPage();
+    // Inside a line, then the page's last line break taken away.
+    field->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(field, QStringLiteral("New "));
+    QCOMPARE(node("n-check").spec->content.businessRules, _lines(field->text()));
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(node("n-check").spec->content.businessRules, _lines(field->text()));
+    QCOMPARE(node("n-check").spec->content.businessRules.size(), rules.size() - 1);
+}
+
+// The rendered program of a long statement shows its start; the panel keeps
+// the whole text.
+void InspectorTest::aLongProgramShowsItsFirstLines() {
+    ComponentSpec spec;
+    for (int i = 0; i < 4; ++i) {
+        Statement set = op(StatementOp::asignar);
+        set.variable = QStringLiteral("total");
+        set.expression = longWords(kPagedTextBound / 2);
+        spec.content.pseudocode.statements.push_back(set);
+    }
+    editor()->updateSpec(QStringLiteral("n-open"), spec);
+    editor()->selectNode(QStringLiteral("n-open"));
+    showTab(NodeInspector::pseudocode);
+    auto* panel = part<PseudocodePanel>(inspector(), "pseudocodePanel");
+    QVERIFY(panel->shownText().size() > 2 * kPagedTextBound);
+    const QString label = part<QLabel>(panel, "renderedPseudocode")->text();
+    QVERIFY(label.size() <= kPagedTextBound + 1);
+    QVERIFY(label.endsWith(QStringLiteral("…")));
+    QVERIFY(panel->shownText().startsWith(label.chopped(1)));
+}
+
+// Keys the window had not yet handed out when the blueprint was replaced
+// were typed for the old one: they reach no field of the new one.
+void InspectorTest::keysQueuedBeforeAReplacementReachNoField() {
+    const std::function<void(Blueprint)> replacements[] = {
+        [this](Blueprint b) { editor()->openImported(std::move(b), std::nullopt); },
+        [this](Blueprint b) { editor()->replaceDocument(std::move(b)); },
+    };
+    for (const auto& replace : replacements) {
+        editor()->clearSelection();
+        editor()->dirty = false;
+        auto* name = part<QLineEdit>(inspector(), "blueprintNameField");
+        view_->window()->activateWindow();
+        name->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(view_->window()));
+        QVERIFY(name->hasFocus());
+        Blueprint next = editor()->blueprint;
+        next.name = QStringLiteral("Imported");
+        // Queued on the window, as the platform queues keys while the window is busy.
+        QWindow* window = view_->window()->windowHandle();
+        QCoreApplication::postEvent(
+            window, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        QCoreApplication::postEvent(
+            window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        replace(std::move(next));
+        QCoreApplication::processEvents();
+        QCOMPARE(editor()->blueprint.name, QStringLiteral("Imported"));
+        QVERIFY(!editor()->dirty);
+        QCOMPARE(name->text(), QStringLiteral("Imported"));
+    }
 }
 
 VX_QTEST_MAIN(InspectorTest)
