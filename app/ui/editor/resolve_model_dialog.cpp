@@ -140,12 +140,22 @@ void ResolveModelDialog::openGuarded(QWidget* parent, AppState& app, AiCompletio
         if (!guardUnsavedEdits(parent, app)) return;
         editor = app.editor();
         if (editor && editor->dirty) {
+            const QString blueprintId = editor->blueprint.id;
             try {
-                app.openBlueprint(editor->blueprint.id);
+                app.openBlueprint(blueprintId);
             } catch (const std::exception& error) {
                 if (anchor) showSnackBar(anchor, errorMessage(error));
                 return;
             }
+            // The dialog follows once the stored blueprint is back in the
+            // editor; a failed reopen is said on the editor's page.
+            AppState* state = &app;
+            app.afterOpen(anchor, [anchor, state, blueprintId, completion = std::move(completion)]() mutable {
+                const EditorController* reopened = state->editor();
+                if (!anchor || !reopened || reopened->blueprint.id != blueprintId || reopened->dirty) return;
+                openGuarded(anchor.data(), *state, std::move(completion));
+            });
+            return;
         }
         editor = app.editor();
         if (!editor || !anchor) return;

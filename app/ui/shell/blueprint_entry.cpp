@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "common/core_exception.h"
+#include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "ui/common/dialogs.h"
@@ -13,6 +14,10 @@
 namespace vx::app {
 
 namespace {
+
+// %1 the blueprint's name, %2 why.
+constexpr Text kBlueprintNotOpened{"The project is open, but its Blueprint “%1” could not be opened: %2",
+                                   "El proyecto está abierto, pero no se pudo abrir su Blueprint «%1»: %2"};
 
 void openOrShow(QWidget* from, AppState& state, bool keepOpenBlueprint) {
     const EditorController* editor = state.editor();
@@ -37,6 +42,19 @@ void openOrShow(QWidget* from, AppState& state, bool keepOpenBlueprint) {
 }
 
 }  // namespace
+
+void sayOpenFailure(QWidget* from, AppState& state) {
+    if (!from) return;
+    // The window outlives the screen that asked, which the open may replace.
+    const QPointer<QWidget> window(from->window());
+    state.afterOpen(window, [window, &state] {
+        const auto& failure = state.editorFailure();
+        if (!window || !failure) return;
+        showSnackBar(window, AppLocalizations::of(window)
+                                 .text(kBlueprintNotOpened)
+                                 .arg(failure->blueprintName, failure->reason));
+    });
+}
 
 void showBlueprintEditor(QWidget* from, AppState& state) {
     openOrShow(from, state, true);

@@ -26,6 +26,7 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "support/qtest_registry.h"
+#include "support/await_open.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/editor/editor_view.h"
 
@@ -265,6 +266,7 @@ QString EditorViewTest::openDocument(const Json& document, int extraSaves) {
     for (int round = 0; round < extraSaves; ++round)
         core_->saveBlueprint(created.id, created.documentPayload(), QString());
     state_->openBlueprint(created.id);
+    vx::app::testing::awaitOpen(*state_);
     return created.id;
 }
 
@@ -561,6 +563,7 @@ void EditorViewTest::aLateImportIsDropped() {
     QVERIFY(importHeldAtRead(exported));
     if (meanwhile == QLatin1String("open")) {
         state_->openBlueprint(other);
+        vx::app::testing::awaitOpen(*state_);
     } else if (meanwhile == QLatin1String("import")) {
         host_.openPath = writeFile("list.json", "[1, 2]");
         viewPart<QToolButton>(view_.get(), "importButton")->click();
@@ -773,6 +776,7 @@ void EditorViewTest::statusBarWithoutCoreInformation() {
     // handle is already open).
     AppState fresh(core_.get(), nullptr, nullptr, nullptr);
     fresh.openBlueprint(editor()->blueprint.id);
+    vx::app::testing::awaitOpen(fresh);
     EditorView view(&fresh);
     QCOMPARE(editorLabelText(&view, "coreInfoLabel"), QStringLiteral("core — · ABI —"));
 }

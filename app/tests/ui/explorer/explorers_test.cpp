@@ -22,6 +22,7 @@
 #include "state/editor_controller.h"
 #include "state/project_file_tree.h"
 #include "support/demo_editor.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
@@ -133,6 +134,7 @@ QString ExplorersTest::addBlueprint(const QString& name, const Blueprint& nodes)
         document["nodes"].push_back(node.toJson());
     const Blueprint created = core_->createBlueprint(state_->project()->id, name, QString(), document);
     state_->openProject(state_->project()->id);
+    vx::app::testing::awaitOpen(*state_);
     return created.id;
 }
 
@@ -184,6 +186,7 @@ void ExplorersTest::treeOfEntries() {
 void ExplorersTest::modelTabListsLeafNodes() {
     const QString id = addBlueprint(QStringLiteral("Many"), blueprintWith(3, 100, NodeKind::process));
     state_->openBlueprint(id);
+    vx::app::testing::awaitOpen(*state_);
     SolutionExplorer explorer(state_);
     explorer.show();
     QCOMPARE(part<ElidedLabel>(&explorer, "solutionHeading")->text(),
@@ -222,6 +225,7 @@ void ExplorersTest::modelTabListsLeafNodes() {
 void ExplorersTest::modelTabFollowsTheOpenBlueprintsChanges() {
     const QString id = addBlueprint(QStringLiteral("Few"), blueprintWith(1, 2, NodeKind::process));
     state_->openBlueprint(id);
+    vx::app::testing::awaitOpen(*state_);
     SolutionExplorer explorer(state_);
     explorer.show();
     QVERIFY(!rowTexts(&explorer).contains(QStringLiteral("Fixed")));
@@ -240,6 +244,7 @@ void ExplorersTest::modelTabFollowsTheOpenBlueprintsChanges() {
     // Another blueprint's controller is followed in its turn, the old one no more.
     const QString other = addBlueprint(QStringLiteral("Other"), blueprintWith(0, 1, NodeKind::process));
     state_->openBlueprint(other);
+    vx::app::testing::awaitOpen(*state_);
     QVERIFY(rowTexts(&explorer).contains(QStringLiteral("Leaf 0")));
     state_->editor()->renameNode(QStringLiteral("l0"), QStringLiteral("Renamed"));
     QVERIFY(rowTexts(&explorer).contains(QStringLiteral("Renamed")));
@@ -254,6 +259,7 @@ void ExplorersTest::filesTabListsTheFolder() {
     file.close();
     core_->updateProject(state_->project()->id, std::nullopt, folder);
     state_->openProject(state_->project()->id);
+    vx::app::testing::awaitOpen(*state_);
 
     SolutionExplorer explorer(state_);
     explorer.show();
@@ -287,6 +293,7 @@ void ExplorersTest::theBriefsFolderWins() {
     SolutionExplorer explorer(state_);
     core_->updateProject(state_->project()->id, std::nullopt, QStringLiteral("/tmp/project-path"));
     state_->openProject(state_->project()->id);
+    vx::app::testing::awaitOpen(*state_);
     QCOMPARE(explorer._projectFolder(), QStringLiteral("/tmp/project-path"));
     ProjectBrief brief;
     brief.folder = QStringLiteral("  /tmp/brief-folder ");
@@ -379,6 +386,7 @@ void ExplorersTest::aChipOfAnotherBlueprintOpensIt() {
     const QString demoId = state_->editor()->blueprint.id;
     const QString otherId = addBlueprint(QStringLiteral("Other"), blueprintWith(0, 2, NodeKind::data));
     state_->openBlueprint(demoId);
+    vx::app::testing::awaitOpen(*state_);
     state_->setView(AppView::architectureExplorer);
     ArchitectureExplorer screen(state_);
     screen.show();

@@ -17,6 +17,7 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "support/qtest_registry.h"
+#include "support/await_open.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/projects/projects_view.h"
 
@@ -192,6 +193,7 @@ private slots:
         const Project open = core_->createProject(QStringLiteral("Open"), QString());
         core_->createProject(QStringLiteral("Other"), QString());
         state_->openProject(open.id);
+        vx::app::testing::awaitOpen(*state_);
         show();
         const auto topEdge = [](QWidget* card) {
             return card->grab().toImage().pixelColor(card->width() / 2, 0);
@@ -231,6 +233,7 @@ private slots:
         const Project second = core_->createProject(QStringLiteral("Second"), QString());
         core_->createBlueprint(first.id, QStringLiteral("Main"));
         state_->openProject(first.id);
+        vx::app::testing::awaitOpen(*state_);
         QVERIFY(state_->editor() != nullptr);
         state_->editor()->dirty = true;
         int asked = 0;
@@ -276,6 +279,7 @@ private slots:
             core_->createPromptProject(QStringLiteral("Plan"), owner.id);
         }
         state_->openProject(kept.id);
+        vx::app::testing::awaitOpen(*state_);
         state_->setView(AppView::projects);
         show();
         QString title;
@@ -322,6 +326,7 @@ private slots:
         const Project open = core_->createProject(QStringLiteral("Abierto"), QString());
         core_->createBlueprint(open.id, QStringLiteral("Main"));
         state_->openProject(open.id);
+        vx::app::testing::awaitOpen(*state_);
         QVERIFY(state_->view() != AppView::projects);
         show();
         QString message;

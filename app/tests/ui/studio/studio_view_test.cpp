@@ -21,6 +21,7 @@
 #include "services/skill_discovery_read.h"
 #include "state/app_state.h"
 #include "support/fake_host.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
 #include "ui/common/style.h"
@@ -400,6 +401,7 @@ private slots:
         // No blueprint is open in the editor of a project without one.
         const Project empty = core_->createProject(U("Vacío"), QString());
         app_->openProject(empty.id);
+        vx::app::testing::awaitOpen(*app_);
         QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("studioResourceUse")), Qt::LeftButton);
         QString snack;
         for (QLabel* label : window_->findChildren<QLabel*>(QStringLiteral("snackBar")))

@@ -18,6 +18,7 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "support/demo_editor.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
@@ -379,6 +380,7 @@ void InspectorTest::approvingAsksAboutUnsavedEditsFirst() {
          {"node_id", "n-check"},
          {"proposal", {{"author", "agente"}, {"rationale", "Más claro"}, {"content", {{"objective", ""}}}}}});
     state_->openBlueprint(blueprintId);
+    vx::app::testing::awaitOpen(*state_);
     editor()->selectNode(QStringLiteral("n-check"));
     QWidget* banner = part<QWidget>(inspector(), "proposalBanner");
     QVERIFY2(node("n-check").spec->proposal, node("n-check").spec->toJson().dump().c_str());
