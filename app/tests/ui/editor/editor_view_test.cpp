@@ -831,6 +831,7 @@ void EditorViewTest::blueprintMenuIsGuarded() {
     QCOMPARE(menu->actions().last()->text(), QStringLiteral("New Blueprint"));
     QVERIFY(menu->actions().at(menu->actions().size() - 2)->isSeparator());
     entries.first()->trigger();  // the open blueprint
+    QVERIFY(vx::app::testing::awaitOpen(*state_));
 
     QCOMPARE(asked, 1);
     QCOMPARE(editor() != before, reloaded);

@@ -9,8 +9,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -66,6 +68,15 @@ QStringList chipTexts(QWidget* screen) {
     return texts;
 }
 
+// The core's blueprint.get calls, and whether one ran on the window's thread.
+std::atomic<int> explorerGets{0};
+std::atomic<bool> explorerGetOnWindow{false};
+void countExplorerGets(const QString& op, qint64 /*requestBytes*/) {
+    if (op != QLatin1String("blueprint.get")) return;
+    ++explorerGets;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) explorerGetOnWindow = true;
+}
+
 Blueprint blueprintWith(int containers, int leaves, NodeKind leafKind) {
     Blueprint b;
     for (int i = 0; i < containers; ++i)
@@ -98,6 +109,7 @@ private slots:
     void overviewCountsAndChips();
     void searchNarrowsChipsOnly();
     void aChipOfAnotherBlueprintOpensIt();
+    void blueprintsAreReadAgainOnlyAtANewRevision();
 
 private:
     // Creates a blueprint in the open project from its nodes and lists it.
@@ -121,6 +133,7 @@ void ExplorersTest::init() {
 }
 
 void ExplorersTest::cleanup() {
+    VermiluxCore::setCallHook(nullptr);
     demo_.stop();
 }
 
@@ -365,6 +378,7 @@ void ExplorersTest::overviewCountsAndChips() {
 void ExplorersTest::searchNarrowsChipsOnly() {
     ArchitectureExplorer screen(state_);
     screen.show();
+    QTRY_VERIFY(!state_->readingStoredBlueprints());
     QCOMPARE(part<QLabel>(&screen, "architectureSubtitle")->text(),
              state_->project()->name + QStringLiteral(" · 1 blueprints in the project"));
     const QString pillsBefore = part<QLabel>(&screen, "countPill1")->text();
@@ -390,6 +404,7 @@ void ExplorersTest::aChipOfAnotherBlueprintOpensIt() {
     state_->setView(AppView::architectureExplorer);
     ArchitectureExplorer screen(state_);
     screen.show();
+    QTRY_VERIFY(!state_->readingStoredBlueprints());
     QPushButton* chip = nullptr;
     for (QPushButton* candidate : screen.findChildren<QPushButton*>(QStringLiteral("nodeChip")))
         if (candidate->isVisibleTo(&screen) &&
@@ -397,9 +412,47 @@ void ExplorersTest::aChipOfAnotherBlueprintOpensIt() {
             chip = candidate;
     QVERIFY(chip);
     QTest::mouseClick(chip, Qt::LeftButton);
+    QVERIFY(vx::app::testing::awaitOpen(*state_));
     QCOMPARE(state_->editor()->blueprint.id, otherId);
     QCOMPARE(state_->editor()->selectedNodeId, std::optional<QString>(QStringLiteral("l1")));
     QVERIFY(state_->view() == AppView::editor);
+}
+
+void ExplorersTest::blueprintsAreReadAgainOnlyAtANewRevision() {
+    explorerGets = 0;
+    explorerGetOnWindow = false;
+    VermiluxCore::setCallHook(countExplorerGets);
+    {
+        ArchitectureExplorer screen(state_);
+        screen.show();
+        // Read off the window, with the wait said meanwhile.
+        QVERIFY(part<QLabel>(&screen, "architectureLoading")->isVisibleTo(&screen));
+        QCOMPARE(part<QLabel>(&screen, "architectureLoading")->text(), QStringLiteral("Loading the blueprints…"));
+        QTRY_VERIFY(!state_->readingStoredBlueprints());
+        QVERIFY(!part<QLabel>(&screen, "architectureLoading")->isVisibleTo(&screen));
+        QVERIFY(!chipTexts(&screen).isEmpty());
+        QCOMPARE(explorerGets.load(), 1);
+        screen.refresh();
+        state_->setView(AppView::architectureExplorer);
+    }
+    // The screen built again, as a switch on the rail does, reads nothing.
+    ArchitectureExplorer again(state_);
+    again.show();
+    QVERIFY(!chipTexts(&again).isEmpty());
+    QVERIFY(!part<QLabel>(&again, "architectureLoading")->isVisibleTo(&again));
+    QCoreApplication::processEvents();
+    QCOMPARE(explorerGets.load(), 1);
+
+    // A save raises the revision: that blueprint is read once more.
+    EditorController* editor = state_->editor();
+    editor->renameNode(editor->blueprint.nodes.first().id, QStringLiteral("Renamed"));
+    editor->save();
+    QVERIFY(!editor->dirty);
+    again.refresh();
+    QTRY_VERIFY(!state_->readingStoredBlueprints());
+    QCOMPARE(explorerGets.load(), 2);
+    QVERIFY(!chipTexts(&again).isEmpty());
+    QVERIFY(!explorerGetOnWindow);
 }
 
 VX_QTEST_MAIN(ExplorersTest)

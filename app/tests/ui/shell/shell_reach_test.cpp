@@ -399,6 +399,7 @@ private slots:
         clickShown(h, QStringLiteral("architecture-rail"));
         clickShown(h, QStringLiteral("architecture-section-diagrams"));
         clickShown(h, QStringLiteral("open-blueprint-editor"));
+        QVERIFY(vx::app::testing::awaitOpen(*h.state));
         // Nothing unsaved: no question, the first blueprint replaces the open one.
         QCOMPARE(h.state->editor()->blueprint.id, first);
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("editor"));
@@ -454,6 +455,7 @@ private slots:
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("promptproject"));
         answer = UnsavedChoice::discard;
         clickShown(h, QStringLiteral("open-blueprint-editor"));
+        QVERIFY(vx::app::testing::awaitOpen(*h.state));
         QCOMPARE(asked, 2);
         QCOMPARE(h.state->editor()->blueprint.id, h.state->blueprints().first().id);
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("editor"));
