@@ -260,7 +260,8 @@ void ArchitectureExplorer::refresh() {
     for (const BlueprintSummary& summary : summaries) {
         const StoredBlueprint* stored = state_->storedBlueprint(summary.id, summary.revision);
         if (!stored) {
-            waiting = true;
+            // Without a read running (no core) there is nothing to wait for.
+            waiting = waiting || state_->readingStoredBlueprints();
             continue;
         }
         if (!stored->blueprint) continue;
@@ -281,8 +282,8 @@ void ArchitectureExplorer::refresh() {
 }
 
 void ArchitectureExplorer::_openNode(const QString& blueprintId, const QString& nodeId) {
-    if (!state_->editor()) return;
-    if (state_->editor()->blueprint.id != blueprintId) {
+    // With no blueprint in the editor (one that failed to open) the chip opens its own.
+    if (!state_->editor() || state_->editor()->blueprint.id != blueprintId) {
         // Opening another blueprint drops the open one's unsaved edits.
         if (!guardUnsavedEdits(this, *state_)) return;
         try {

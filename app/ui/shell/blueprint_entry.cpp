@@ -31,6 +31,12 @@ void openOrShow(QWidget* from, AppState& state, bool keepOpenBlueprint) {
         state.setView(AppView::editor);
         return;
     }
+    // A blueprint on its way, or one whose open failed, is shown as it is:
+    // the editor's page says which, and why, and offers the others.
+    if (!editor && keepOpenBlueprint && (state.opening() || state.editorFailure())) {
+        state.setView(AppView::editor);
+        return;
+    }
     // Another blueprint replaces the open one: its edits are asked about first.
     const QPointer<QWidget> self(from);
     if (editor && !guardUnsavedEdits(from, state)) return;
