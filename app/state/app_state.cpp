@@ -162,7 +162,8 @@ void AppState::openProjectWith(const QString& id, bool onWindow) {
         try {
             loadEditor(blueprints_.first().id, onWindow);
         } catch (const std::exception& error) {
-            editorFailure_ = EditorFailure{blueprints_.first().id, blueprints_.first().name, errorMessage(error)};
+            editorFailure_ =
+                EditorFailure{blueprints_.first().id, blueprints_.first().name, errorMessage(error)};
         }
     }
     notify();

@@ -15,9 +15,9 @@
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
-#include "support/test_support.h"
 #include "support/await_open.h"
 #include "support/store_sql.h"
+#include "support/test_support.h"
 
 namespace vx::app {
 namespace {
@@ -28,8 +28,8 @@ using testing::realCorePath;
 Json oneNodeDocument(const QString& name) {
     return Json{{"name", name.toStdString()},
                 {"description", ""},
-                {"nodes", Json::array({BlueprintNode(QStringLiteral("n1"), NodeKind::process, name, std::nullopt,
-                                                     Position{0, 0})
+                {"nodes", Json::array({BlueprintNode(QStringLiteral("n1"), NodeKind::process, name,
+                                                     std::nullopt, Position{0, 0})
                                            .toJson()})},
                 {"connections", Json::array()},
                 {"metadata", Json::object()}};
@@ -396,7 +396,8 @@ TEST_F(AppStateTest, AProjectWhoseNewestBlueprintDoesNotReadOpensWithTheRest) {
     EXPECT_EQ(state->project()->id, made.projectId);
     ASSERT_EQ(state->blueprints().size(), 2);
     EXPECT_EQ(state->blueprints().first().id, made.broken);
-    EXPECT_EQ(state->view(), promptProjectsAvailable(made.projectId) ? AppView::promptproject : AppView::editor);
+    EXPECT_EQ(state->view(),
+              promptProjectsAvailable(made.projectId) ? AppView::promptproject : AppView::editor);
     EXPECT_EQ(state->editor(), nullptr);
     ASSERT_TRUE(state->editorFailure());
     EXPECT_EQ(state->editorFailure()->blueprintId, made.broken);
@@ -467,7 +468,8 @@ TEST_F(AppStateTest, ANewerOpenOrAClosedProjectDropsTheEarlierResult) {
     ASSERT_TRUE(QTest::qWaitFor([] { return openCalls().reached.available() > 0; }));
     openCalls().reached.acquire();
     state->openBlueprint(second);
-    ASSERT_TRUE(QTest::qWaitFor([this, &second] { return state->editor() && state->editor()->blueprint.id == second; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this, &second] { return state->editor() && state->editor()->blueprint.id == second; }));
     openCalls().go.release();
     settle();
     ASSERT_NE(state->editor(), nullptr);

@@ -9,8 +9,8 @@
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "state/mockups_view_state.h"
-#include "support/test_support.h"
 #include "support/await_open.h"
+#include "support/test_support.h"
 #include "ui/common/unsaved_guard.h"
 
 namespace vx::app {

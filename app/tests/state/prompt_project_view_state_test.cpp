@@ -19,8 +19,8 @@
 #include "state/prompt_project_findings.h"
 #include "state/prompt_project_view_state.h"
 #include "state/unsaved_sources.h"
-#include "support/demo_editor.h"
 #include "support/await_open.h"
+#include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 

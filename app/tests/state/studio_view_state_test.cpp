@@ -15,8 +15,8 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "state/studio_view_state.h"
-#include "support/test_support.h"
 #include "support/await_open.h"
+#include "support/test_support.h"
 
 namespace vx::app {
 namespace {

@@ -14,8 +14,8 @@
 #include "state/agent_center_state.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
-#include "support/qtest_registry.h"
 #include "support/await_open.h"
+#include "support/qtest_registry.h"
 #include "ui/agents/agent_center.h"
 #include "ui/common/unsaved_guard.h"
 

@@ -608,7 +608,8 @@ void AssistDialogsTest::aDiscardWhoseReopenFailsOpensNothing() {
     whenModal("resolveModelDialog", &opened);
     ResolveModelDialog::openGuarded(demo_.view.get(), *demo_.state);
     QVERIFY(vx::app::testing::awaitOpen(*demo_.state));
-    QTRY_VERIFY(snackText(demo_.view.get()).startsWith(QStringLiteral("The stored Blueprint could not be opened again: ")));
+    QTRY_VERIFY(snackText(demo_.view.get())
+                    .startsWith(QStringLiteral("The stored Blueprint could not be opened again: ")));
     QVERIFY(!opened);
     QVERIFY(!editor());
     QVERIFY(demo_.state->editorFailure());

@@ -77,12 +77,16 @@ private slots:
         QTest::addColumn<QString>("choose");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("openOther");
-        QTest::newRow("en") << "en" << "Opening the Blueprint “Broken”…"
+        QTest::newRow("en") << "en"
+                            << "Opening the Blueprint “Broken”…"
                             << "Choose a Blueprint of this project to open"
-                            << "The Blueprint “Broken” could not be opened: " << "Open a Blueprint";
-        QTest::newRow("es") << "es" << "Abriendo el Blueprint «Broken»…"
+                            << "The Blueprint “Broken” could not be opened: "
+                            << "Open a Blueprint";
+        QTest::newRow("es") << "es"
+                            << "Abriendo el Blueprint «Broken»…"
                             << "Elige un Blueprint de este proyecto para abrirlo"
-                            << "No se pudo abrir el Blueprint «Broken»: " << "Abrir un Blueprint";
+                            << "No se pudo abrir el Blueprint «Broken»: "
+                            << "Abrir un Blueprint";
     }
 
     void aBlueprintThatDoesNotReadIsSaidAndTheOthersOpen() {
@@ -94,14 +98,16 @@ private slots:
         AppLocalizations::setCurrent(language);
         const Project project = core_->createProject(QStringLiteral("Damaged"), QString());
         core_->createBlueprint(project.id, QStringLiteral("Kept"));
-        const Json document{{"name", "Broken"},
-                            {"description", ""},
-                            {"nodes", Json::array({BlueprintNode(QStringLiteral("n1"), NodeKind::process,
-                                                                 QStringLiteral("N"), std::nullopt, Position{})
-                                                       .toJson()})},
-                            {"connections", Json::array()},
-                            {"metadata", Json::object()}};
-        const QString broken = core_->createBlueprint(project.id, QStringLiteral("Broken"), QString(), document).id;
+        const Json document{
+            {"name", "Broken"},
+            {"description", ""},
+            {"nodes", Json::array({BlueprintNode(QStringLiteral("n1"), NodeKind::process, QStringLiteral("N"),
+                                                 std::nullopt, Position{})
+                                       .toJson()})},
+            {"connections", Json::array()},
+            {"metadata", Json::object()}};
+        const QString broken =
+            core_->createBlueprint(project.id, QStringLiteral("Broken"), QString(), document).id;
         const QString failure = vx::app::testing::runStoreSql(
             dir_->filePath(QStringLiteral("vermilux.db")),
             QStringLiteral("UPDATE nodes SET kind='gadget' WHERE blueprint_id='%1';"
@@ -121,7 +127,8 @@ private slots:
         QCOMPARE(openPagePart<QLabel>(view_.get(), "noEditorText")->text(), choose);
         auto* said = openPagePart<QLabel>(view_.get(), "noEditorReason");
         QVERIFY(said->isVisible());
-        QVERIFY2(said->text().startsWith(reason) && said->text().size() > reason.size(), qPrintable(said->text()));
+        QVERIFY2(said->text().startsWith(reason) && said->text().size() > reason.size(),
+                 qPrintable(said->text()));
         QVERIFY(!openPagePart<QProgressBar>(view_.get(), "openingBar")->isVisible());
 
         // The page offers the project's blueprints; the other one opens.
@@ -161,7 +168,8 @@ private slots:
             QCoreApplication::processEvents();
         }
         QCOMPARE(refusedOpenValidations.load(), 1);
-        QVERIFY(view_->controller()->actionError.value_or(QString()).contains(QStringLiteral("reply too large")));
+        QVERIFY(
+            view_->controller()->actionError.value_or(QString()).contains(QStringLiteral("reply too large")));
     }
 
 private:

@@ -25,8 +25,8 @@
 #include "services/host.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
-#include "support/qtest_registry.h"
 #include "support/await_open.h"
+#include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/editor/editor_view.h"
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QThread>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <atomic>
@@ -23,8 +23,8 @@
 #include "state/blueprint_overview.h"
 #include "state/editor_controller.h"
 #include "state/project_file_tree.h"
-#include "support/demo_editor.h"
 #include "support/await_open.h"
+#include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
@@ -427,7 +427,8 @@ void ExplorersTest::blueprintsAreReadAgainOnlyAtANewRevision() {
         screen.show();
         // Read off the window, with the wait said meanwhile.
         QVERIFY(part<QLabel>(&screen, "architectureLoading")->isVisibleTo(&screen));
-        QCOMPARE(part<QLabel>(&screen, "architectureLoading")->text(), QStringLiteral("Loading the blueprints…"));
+        QCOMPARE(part<QLabel>(&screen, "architectureLoading")->text(),
+                 QStringLiteral("Loading the blueprints…"));
         QTRY_VERIFY(!state_->readingStoredBlueprints());
         QVERIFY(!part<QLabel>(&screen, "architectureLoading")->isVisibleTo(&screen));
         QVERIFY(!chipTexts(&screen).isEmpty());

@@ -12,8 +12,8 @@
 
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
-#include "support/qtest_registry.h"
 #include "support/await_open.h"
+#include "support/qtest_registry.h"
 #include "support/test_support.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/mockups/mockup_canvas.h"

@@ -16,8 +16,8 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
-#include "support/qtest_registry.h"
 #include "support/await_open.h"
+#include "support/qtest_registry.h"
 #include "support/store_sql.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/projects/projects_view.h"
@@ -355,10 +355,10 @@ private slots:
         QTest::addColumn<QString>("opening");
         QTest::newRow("project, en") << "en" << false << "The project could not be opened: ";
         QTest::newRow("project, es") << "es" << false << "No se pudo abrir el proyecto: ";
-        QTest::newRow("blueprint, en") << "en" << true
-                                       << "The project is open, but its Blueprint “Broken” could not be opened: ";
-        QTest::newRow("blueprint, es") << "es" << true
-                                       << "El proyecto está abierto, pero no se pudo abrir su Blueprint «Broken»: ";
+        QTest::newRow("blueprint, en")
+            << "en" << true << "The project is open, but its Blueprint “Broken” could not be opened: ";
+        QTest::newRow("blueprint, es")
+            << "es" << true << "El proyecto está abierto, pero no se pudo abrir su Blueprint «Broken»: ";
     }
 
     void anOpenThatFailsIsSaid() {
@@ -368,13 +368,14 @@ private slots:
         AppLocalizations::setCurrent(language);
         const Project target = core_->createProject(QStringLiteral("Target"), QString());
         if (blueprintFails) {
-            const Json document{{"name", "Broken"},
-                                {"description", ""},
-                                {"nodes", Json::array({BlueprintNode(QStringLiteral("n1"), NodeKind::process,
-                                                                     QStringLiteral("N"), std::nullopt, Position{})
-                                                           .toJson()})},
-                                {"connections", Json::array()},
-                                {"metadata", Json::object()}};
+            const Json document{
+                {"name", "Broken"},
+                {"description", ""},
+                {"nodes", Json::array({BlueprintNode(QStringLiteral("n1"), NodeKind::process,
+                                                     QStringLiteral("N"), std::nullopt, Position{})
+                                           .toJson()})},
+                {"connections", Json::array()},
+                {"metadata", Json::object()}};
             const QString broken =
                 core_->createBlueprint(target.id, QStringLiteral("Broken"), QString(), document).id;
             const QString failure = vx::app::testing::runStoreSql(
