@@ -162,6 +162,9 @@ void AppState::openProjectWith(const QString& id, bool onWindow) {
         try {
             loadEditor(blueprints_.first().id, onWindow);
         } catch (const std::exception& error) {
+            // No editor of the project before stays beside this one.
+            dropOpen();
+            disposeEditor();
             editorFailure_ =
                 EditorFailure{blueprints_.first().id, blueprints_.first().name, errorMessage(error)};
         }
@@ -176,6 +179,7 @@ void AppState::openBlueprint(const QString& blueprintId) {
 }
 
 void AppState::afterOpen(QObject* context, std::function<void()> then) {
+    if (!context) return;
     if (!opening_) {
         then();
         return;

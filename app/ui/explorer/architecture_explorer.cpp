@@ -235,15 +235,14 @@ void ArchitectureExplorer::refresh() {
     setTextIfChanged(title_, l10n.text(kArchitectureExplorerTitle));
     search_->setPlaceholderText(l10n.text(kSearch));
     const auto& project = state_->project();
-    QList<BlueprintSummary> summaries;
-    if (project) {
+    QList<BlueprintSummary> summaries = project ? state_->blueprints() : QList<BlueprintSummary>();
+    if (project && state_->core()) {
         // The list as stored now, for its revisions: the one read at the open
         // is behind once a blueprint is saved.
         try {
-            if (!state_->core()) throw StateError(QStringLiteral("El núcleo no está abierto"));
             summaries = state_->core()->getProject(project->id).blueprints;
         } catch (const std::exception&) {
-            summaries = state_->blueprints();
+            // The list of the open stands in.
         }
     }
     setTextIfChanged(subtitle_, (project ? project->name : QString()) + QStringLiteral(" · ") +
