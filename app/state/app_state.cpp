@@ -293,13 +293,13 @@ void AppState::readStoredBlueprints(const QList<BlueprintSummary>& wanted) {
         },
         [this, generation, missing](WorkerResult<Read> result) {
             if (generation != storedGeneration_) return;
-            for (const auto& [id, revision] : missing) {
-                const auto reading = storedReading_.constFind(id);
-                if (reading != storedReading_.cend() && *reading == revision) storedReading_.erase(reading);
-            }
+            // A read asked since, at another revision, stays under way.
+            for (const auto& [id, revision] : missing)
+                if (storedReading_.contains(id) && storedReading_.value(id) == revision)
+                    storedReading_.remove(id);
             if (result.value) {
                 for (auto& [id, entry] : *result.value)
-                    stored_.insert(id, std::move(entry));
+                    stored_.insert(id, entry);
             } else {
                 // No connection: kept as unread at their revision, so no screen asks again and again.
                 for (const auto& [id, revision] : missing)

@@ -471,21 +471,29 @@ void EditorView::refresh() {
         const auto& opening = state_->openingBlueprint();
         const auto& failure = state_->editorFailure();
         const bool hasBlueprints = projectOpen && !state_->blueprints().isEmpty();
+        // A name of any length keeps the page as wide as it is.
+        const auto shortName = [&ui](const QString& name) {
+            return ui.noEditorText->fontMetrics().elidedText(name, Qt::ElideMiddle,
+                                                             kLegacyCardMaxWidth - 120);
+        };
         QString text = l10n.text(projectOpen ? kNoBlueprint : kNoEditor);
         QString reason;
         if (opening) {
             text = opening->name.isEmpty() ? l10n.text(kOpeningSomeBlueprint)
-                                           : l10n.text(kOpeningBlueprint).arg(opening->name);
+                                           : l10n.text(kOpeningBlueprint).arg(shortName(opening->name));
         } else if (failure) {
             text = l10n.text(kChooseBlueprint);
-            reason = failure->blueprintName.isEmpty()
-                         ? l10n.text(kSomeBlueprintNotOpened).arg(failure->reason)
-                         : l10n.text(kBlueprintNotOpened).arg(failure->blueprintName, failure->reason);
+            reason =
+                failure->blueprintName.isEmpty()
+                    ? l10n.text(kSomeBlueprintNotOpened).arg(failure->reason)
+                    : l10n.text(kBlueprintNotOpened).arg(shortName(failure->blueprintName), failure->reason);
         } else if (hasBlueprints) {
             text = l10n.text(kChooseBlueprint);
         }
         setTextIfChanged(ui.noEditorText, text);
-        setTextIfChanged(ui.noEditorReason, reason);
+        // A long reason (the core may quote what it could not read) stays a few lines.
+        setTextIfChanged(ui.noEditorReason,
+                         cappedLabelText(*ui.noEditorReason, reason, 8, ui.noEditorReason->maximumWidth()));
         ui.noEditorReason->setVisible(!reason.isEmpty());
         ui.openingBar->setVisible(opening.has_value());
         ui.goToProjects->setText(l10n.text(kGoToProjects));
