@@ -20,6 +20,7 @@
 #include "support/qtest_registry.h"
 #include "support/store_sql.h"
 #include "ui/editor/editor_view.h"
+#include "ui/shell/blueprint_entry.h"
 
 using namespace vx::app;
 
@@ -130,6 +131,13 @@ private slots:
         QVERIFY2(said->text().startsWith(reason) && said->text().size() > reason.size(),
                  qPrintable(said->text()));
         QVERIFY(!openPagePart<QProgressBar>(view_.get(), "openingBar")->isVisible());
+
+        // The rail's way in shows the failure as it is, without reading it again.
+        state_->setView(AppView::projects);
+        showBlueprintEditor(view_.get(), *state_);
+        QVERIFY(!state_->opening());
+        QVERIFY(state_->view() == AppView::editor);
+        QVERIFY(state_->editorFailure());
 
         // The page offers the project's blueprints; the other one opens.
         auto* other = openPagePart<QPushButton>(view_.get(), "openOtherBlueprint");

@@ -110,6 +110,7 @@ private slots:
     void searchNarrowsChipsOnly();
     void aChipOfAnotherBlueprintOpensIt();
     void blueprintsAreReadAgainOnlyAtANewRevision();
+    void aChipOpensItsBlueprintWithNoneInTheEditor();
 
 private:
     // Creates a blueprint in the open project from its nodes and lists it.
@@ -454,6 +455,27 @@ void ExplorersTest::blueprintsAreReadAgainOnlyAtANewRevision() {
     QCOMPARE(explorerGets.load(), 2);
     QVERIFY(!chipTexts(&again).isEmpty());
     QVERIFY(!explorerGetOnWindow);
+}
+
+void ExplorersTest::aChipOpensItsBlueprintWithNoneInTheEditor() {
+    const QString demoId = state_->editor()->blueprint.id;
+    state_->openBlueprint(QStringLiteral("no-such-blueprint"));
+    QVERIFY(vx::app::testing::awaitOpen(*state_));
+    QVERIFY(!state_->editor());
+    ArchitectureExplorer screen(state_);
+    screen.show();
+    QTRY_VERIFY(!state_->readingStoredBlueprints());
+    QList<QPushButton*> chips;
+    for (QPushButton* chip : screen.findChildren<QPushButton*>(QStringLiteral("nodeChip")))
+        if (chip->isVisibleTo(&screen)) chips << chip;
+    QVERIFY(!chips.isEmpty());
+    const QString nodeId = chips.first()->property("nodeId").toString();
+    QTest::mouseClick(chips.first(), Qt::LeftButton);
+    QVERIFY(vx::app::testing::awaitOpen(*state_));
+    QVERIFY(state_->editor());
+    QCOMPARE(state_->editor()->blueprint.id, demoId);
+    QCOMPARE(state_->editor()->selectedNodeId, std::optional<QString>(nodeId));
+    QVERIFY(state_->view() == AppView::editor);
 }
 
 VX_QTEST_MAIN(ExplorersTest)
