@@ -193,7 +193,7 @@ BlueprintSummary BlueprintSummary::fromJson(const Json& json) {
     s.name = read::requiredText(json, "name");
     read::textOrNone(json, "description");
     read::requiredNumber(json, "schema_version");
-    read::requiredNumber(json, "revision");
+    s.revision = read::requiredNumber(json, "revision");
     read::requiredTime(json, "created_at");
     read::requiredTime(json, "updated_at");
     return s;

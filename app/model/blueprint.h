@@ -96,6 +96,8 @@ struct Blueprint {
 struct BlueprintSummary {
     QString id;
     QString name;
+    // Raised by every stored change, so a copy read at one revision stays right while it holds.
+    qint64 revision = 0;
 
     static BlueprintSummary fromJson(const Json& json);
 };

@@ -3,8 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QSet>
+#include <exception>
+#include <utility>
+
 #include "core/vermilux_core.h"
+#include "l10n/app_localizations.h"
 #include "services/vpp_package/project_io.h"
+#include "state/core_worker.h"
 #include "state/editor_controller.h"
 
 namespace vx::app {
@@ -44,7 +50,23 @@ bool hasPromptProject(VermiluxCore& core, const QString& projectId) {
     }
 }
 
+// %1 why the validation failed.
+constexpr Text kValidationFailed{"The blueprint opened without a validation: %1",
+                                 "El blueprint se abrió sin validación: %1"};
+
 }  // namespace
+
+// The blueprint and its validation; a validation that fails leaves the
+// blueprint to open without a report.
+AppState::OpenedBlueprint AppState::readForEditor(VermiluxCore& core, const QString& blueprintId) {
+    OpenedBlueprint opened{core.getBlueprint(blueprintId), std::nullopt, QString()};
+    try {
+        opened.report = core.validate(opened.blueprint.documentPayload());
+    } catch (const std::exception& error) {
+        opened.validationError = errorMessage(error);
+    }
+    return opened;
+}
 
 QString _appDir() {
     return nativePath(dataHome() + QStringLiteral("/Vermilux"));
@@ -92,7 +114,8 @@ void AppState::init(const QString& databasePath) {
             if (projects_.isEmpty()) {
                 const DemoSeed seed = core_->demoSeed();
                 projects_ = core_->listProjects();
-                openProject(seed.project.id);
+                // The seed is small and the window not shown yet: read at once.
+                openProjectWith(seed.project.id, true);
             }
         } catch (const std::exception& error) {
             startupError_ = errorText(error);
@@ -103,11 +126,20 @@ void AppState::init(const QString& databasePath) {
 }
 
 void AppState::openProject(const QString& id) {
+    openProjectWith(id, false);
+}
+
+void AppState::openProjectWith(const QString& id, bool onWindow) {
     // A copy: the id may be one of projects_, which is read anew below.
     const QString projectId = id;  // NOLINT(performance-unnecessary-copy-initialization)
     VermiluxCore& core = requireCore(core_);
     const ProjectDetail detail = core.getProject(projectId);
     projects_ = core.listProjects();
+    if (!project_ || project_->id != projectId) {
+        stored_.clear();
+        storedReading_.clear();
+        ++storedGeneration_;
+    }
     project_ = detail.project;
     designSection_ = QStringLiteral("overview");
     selectedMockupId.reset();
@@ -119,31 +151,162 @@ void AppState::openProject(const QString& id) {
         // The project still opens, in the editor.
     }
 
-    if (!blueprints_.isEmpty()) {
-        // One change, to the view that opens: a passing editor view would have
-        // its screen built for nothing.
-        loadEditor(blueprints_.first().id);
-        view_ = hasPromptProject(core, projectId) ? AppView::promptproject : AppView::editor;
-        notify();
-        return;
-    }
-    disposeEditor();
+    // One change, to the view that opens: a passing editor view would have
+    // its screen built for nothing. Whatever becomes of its newest blueprint,
+    // the project is open from here on.
     view_ = hasPromptProject(core, projectId) ? AppView::promptproject : AppView::editor;
+    if (blueprints_.isEmpty()) {
+        dropOpen();
+        disposeEditor();
+    } else {
+        try {
+            loadEditor(blueprints_.first().id, onWindow);
+        } catch (const std::exception& error) {
+            // No editor of the project before stays beside this one.
+            dropOpen();
+            disposeEditor();
+            editorFailure_ =
+                EditorFailure{blueprints_.first().id, blueprints_.first().name, errorMessage(error)};
+        }
+    }
     notify();
 }
 
 void AppState::openBlueprint(const QString& blueprintId) {
-    loadEditor(blueprintId);
+    loadEditor(blueprintId, false);
     view_ = AppView::editor;
     notify();
 }
 
-void AppState::loadEditor(const QString& blueprintId) {
-    VermiluxCore& core = requireCore(core_);
-    Blueprint blueprint = core.getBlueprint(blueprintId);
+void AppState::afterOpen(QObject* context, std::function<void()> then) {
+    if (!context) return;
+    if (!opening_) {
+        then();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &AppState::editorOpened, context, [connection, then = std::move(then)] {
+        disconnect(*connection);
+        then();
+    });
+}
+
+void AppState::dropOpen() {
+    ++openRequests_;
+    opening_.reset();
+    editorFailure_.reset();
+}
+
+void AppState::loadEditor(const QString& blueprintId, bool onWindow) {
+    // A copy: the id may be one of blueprints_ or of the editor's blueprint.
+    const QString id = blueprintId;  // NOLINT(performance-unnecessary-copy-initialization)
+    const VermiluxCore::Place place = requireCore(core_).place();
+    BlueprintSummary which{id, QString()};
+    for (const BlueprintSummary& summary : std::as_const(blueprints_))
+        if (summary.id == id) which = summary;
+    dropOpen();
     disposeEditor();
-    editor_ = std::make_unique<EditorController>(&core, std::move(blueprint));
-    editor_->runValidation();
+    opening_ = which;
+    const quint64 request = openRequests_;
+    if (onWindow) {
+        WorkerResult<OpenedBlueprint> result;
+        try {
+            result.value = readForEditor(*core_, id);
+        } catch (const std::exception& error) {
+            result.error = errorMessage(error);
+        }
+        putInEditor(which, std::move(result));
+        return;
+    }
+    runOnOwnConnection<OpenedBlueprint>(
+        this, place, [id](OwnConnection& connection) { return readForEditor(connection.core(), id); },
+        [this, request, which](WorkerResult<OpenedBlueprint> result) {
+            if (request != openRequests_) return;
+            putInEditor(which, std::move(result));
+            notify();
+            emit editorOpened();
+        });
+}
+
+void AppState::putInEditor(const BlueprintSummary& which, WorkerResult<OpenedBlueprint> result) {
+    opening_.reset();
+    if (!result.value) {
+        editorFailure_ = EditorFailure{which.id, which.name, result.error};
+        return;
+    }
+    if (!core_ || !core_->isOpen()) {
+        editorFailure_ = EditorFailure{which.id, which.name, QStringLiteral("El núcleo no está abierto")};
+        return;
+    }
+    OpenedBlueprint& opened = *result.value;
+    editor_ = std::make_unique<EditorController>(core_, std::move(opened.blueprint));
+    // A validation that failed counts as run: it is not asked again at each
+    // refresh, and the editor says why there is no report.
+    editor_->report = std::move(opened.report);
+    editor_->validatedBlueprintId = editor_->blueprint.id;
+    if (!editor_->report)
+        editor_->actionError = AppLocalizations::of().text(kValidationFailed).arg(opened.validationError);
+}
+
+const StoredBlueprint* AppState::storedBlueprint(const QString& blueprintId, qint64 revision) const {
+    const auto found = stored_.constFind(blueprintId);
+    return found != stored_.cend() && found->revision == revision ? &*found : nullptr;
+}
+
+void AppState::readStoredBlueprints(const QList<BlueprintSummary>& wanted) {
+    if (!core_ || !core_->isOpen()) return;
+    // Only the project's blueprints are kept.
+    QSet<QString> ids;
+    for (const BlueprintSummary& summary : wanted)
+        ids.insert(summary.id);
+    for (auto it = stored_.begin(); it != stored_.end();)
+        it = ids.contains(it.key()) ? std::next(it) : stored_.erase(it);
+
+    QList<std::pair<QString, qint64>> missing;
+    for (const BlueprintSummary& summary : wanted) {
+        if (storedBlueprint(summary.id, summary.revision)) continue;
+        const auto reading = storedReading_.constFind(summary.id);
+        if (reading != storedReading_.cend() && *reading == summary.revision) continue;
+        storedReading_.insert(summary.id, summary.revision);
+        missing.append({summary.id, summary.revision});
+    }
+    if (missing.isEmpty()) return;
+    const quint64 generation = storedGeneration_;
+    using Read = QList<std::pair<QString, StoredBlueprint>>;
+    runOnOwnConnection<Read>(
+        this, core_->place(),
+        [missing](OwnConnection& connection) {
+            Read read;
+            for (const auto& [id, revision] : missing) {
+                StoredBlueprint entry{revision, nullptr};
+                // One that does not read is kept as such at its revision, not read again.
+                try {
+                    // Kept at the revision asked, even when a save came between: a
+                    // newer one is asked for, and read, once the list shows it.
+                    entry.blueprint = std::make_shared<const Blueprint>(connection.core().getBlueprint(id));
+                } catch (const std::exception&) {
+                    entry.blueprint = nullptr;
+                }
+                read.append({id, std::move(entry)});
+            }
+            return read;
+        },
+        [this, generation, missing](WorkerResult<Read> result) {
+            if (generation != storedGeneration_) return;
+            // A read asked since, at another revision, stays under way.
+            for (const auto& [id, revision] : missing)
+                if (storedReading_.contains(id) && storedReading_.value(id) == revision)
+                    storedReading_.remove(id);
+            if (result.value) {
+                for (auto& [id, entry] : *result.value)
+                    stored_.insert(id, entry);
+            } else {
+                // No connection: kept as unread at their revision, so no screen asks again and again.
+                for (const auto& [id, revision] : missing)
+                    stored_.insert(id, StoredBlueprint{revision, nullptr});
+            }
+            emit storedBlueprintsRead();
+        });
 }
 
 void AppState::createBlueprint(const QString& name) {
@@ -151,14 +314,21 @@ void AppState::createBlueprint(const QString& name) {
     VermiluxCore& core = requireCore(core_);
     const Blueprint created = core.createBlueprint(project_->id, name);
     blueprints_ = core.getProject(project_->id).blueprints;
-    openBlueprint(created.id);
+    // Just made, so small: read at once.
+    loadEditor(created.id, true);
+    view_ = AppView::editor;
+    notify();
 }
 
 void AppState::deleteProject(const QString& projectId) {
     VermiluxCore& core = requireCore(core_);
     core.deleteProject(projectId);
     if (project_ && project_->id == projectId) {
+        dropOpen();
         disposeEditor();
+        stored_.clear();
+        storedReading_.clear();
+        ++storedGeneration_;
         project_.reset();
         blueprints_.clear();
         view_ = AppView::projects;

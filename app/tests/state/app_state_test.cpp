@@ -5,17 +5,67 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
 
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/await_open.h"
+#include "support/store_sql.h"
 #include "support/test_support.h"
 
 namespace vx::app {
 namespace {
 
 using testing::realCorePath;
+
+// One blueprint document of a single node.
+Json oneNodeDocument(const QString& name) {
+    return Json{{"name", name.toStdString()},
+                {"description", ""},
+                {"nodes", Json::array({BlueprintNode(QStringLiteral("n1"), NodeKind::process, name,
+                                                     std::nullopt, Position{0, 0})
+                                           .toJson()})},
+                {"connections", Json::array()},
+                {"metadata", Json::object()}};
+}
+
+// The core's calls as a worker makes them: which ran on the window's thread,
+// and a hold on one op until the test lets it go.
+struct OpenCalls {
+    std::atomic<bool> onWindow{false};
+    std::atomic<bool> hold{false};
+    std::atomic<int> gets{0};
+    QSemaphore reached;
+    QSemaphore go;
+};
+OpenCalls& openCalls() {
+    static OpenCalls calls;
+    return calls;
+}
+void watchBlueprintGet(const QString& op, qint64 /*requestBytes*/) {
+    if (op != QLatin1String("blueprint.get")) return;
+    OpenCalls& calls = openCalls();
+    ++calls.gets;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        // Held here the window would never run the test again.
+        calls.onWindow = true;
+        return;
+    }
+    if (!calls.hold.exchange(false)) return;
+    calls.reached.release();
+    calls.go.acquire();
+}
+// A validation reply the core refuses, as one past the reply limit is.
+void refuseValidation(const QString& op, qint64 /*requestBytes*/) {
+    if (op == QLatin1String("blueprint.validate"))
+        throw CoreException(QStringLiteral("invalid_argument"), QStringLiteral("reply too large"));
+}
 
 // Records every notification with the state it announced.
 struct Listener {
@@ -68,6 +118,49 @@ protected:
     }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void TearDown() override {
+        VermiluxCore::setCallHook(nullptr);
+        // A hold a failed case left goes on, so the pool can end.
+        openCalls().hold = false;
+        openCalls().go.release(8);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        openCalls().go.acquire(openCalls().go.available());
+        openCalls().reached.acquire(openCalls().reached.available());
+        openCalls().onWindow = false;
+        openCalls().gets = 0;
+    }
+
+    // Every worker ended and its result handed to the window.
+    static void settle() {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    // A project with "Kept" and, newer, "Broken", whose node row names a kind
+    // the core does not know, as one written into the database directly.
+    struct TwoBlueprints {
+        QString projectId;
+        QString kept;
+        QString broken;
+    };
+    TwoBlueprints projectWithABrokenNewest() {
+        const Project project = core->createProject(QStringLiteral("Damaged"), QString());
+        TwoBlueprints made{project.id, {}, {}};
+        made.kept = core->createBlueprint(project.id, QStringLiteral("Kept"), QString(),
+                                          oneNodeDocument(QStringLiteral("Kept")))
+                        .id;
+        made.broken = core->createBlueprint(project.id, QStringLiteral("Broken"), QString(),
+                                            oneNodeDocument(QStringLiteral("Broken")))
+                          .id;
+        const QString failure = testing::runStoreSql(
+            dbPath, QStringLiteral("UPDATE nodes SET kind='gadget' WHERE blueprint_id='%1';"
+                                   "UPDATE blueprints SET updated_at=updated_at+100000 WHERE id='%1';")
+                        .arg(made.broken));
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        return made;
+    }
 
     QTemporaryDir folder;
     QString dbPath;
@@ -167,6 +260,7 @@ TEST_F(AppStateTest, OpenProjectWithoutBlueprintsReleasesTheEditor) {
 
     Listener listener(*state);
     state->openProject(empty.id);
+    vx::app::testing::awaitOpen(*state);
     EXPECT_EQ(state->project()->id, empty.id);
     EXPECT_EQ(state->projects().size(), 2);  // read again
     EXPECT_TRUE(state->blueprints().isEmpty());
@@ -189,11 +283,19 @@ TEST_F(AppStateTest, FailedOpenChangesNothing) {
     EditorController* const editor = state->editor();
     Listener listener(*state);
     EXPECT_THROW(state->openProject(QStringLiteral("no-such-project")), CoreException);
-    EXPECT_THROW(state->openBlueprint(QStringLiteral("no-such-blueprint")), CoreException);
     EXPECT_EQ(state->project()->id, openId);
     EXPECT_EQ(state->editor(), editor);
     EXPECT_TRUE(listener.seen.empty());
     EXPECT_EQ(listener.aboutToChange, 0);
+
+    // A blueprint that does not read is said, and the project stays open.
+    state->openBlueprint(QStringLiteral("no-such-blueprint"));
+    ASSERT_TRUE(vx::app::testing::awaitOpen(*state));
+    EXPECT_EQ(state->project()->id, openId);
+    EXPECT_EQ(state->editor(), nullptr);
+    ASSERT_TRUE(state->editorFailure());
+    EXPECT_EQ(state->editorFailure()->blueprintId, QStringLiteral("no-such-blueprint"));
+    EXPECT_FALSE(state->editorFailure()->reason.isEmpty());
 }
 
 TEST_F(AppStateTest, OpenAndCreateBlueprints) {
@@ -224,8 +326,10 @@ TEST_F(AppStateTest, OpenAndCreateBlueprints) {
     EXPECT_EQ(listener.editorAtWarning, first);
 
     state->openBlueprint(state->blueprints().first().id);
+    vx::app::testing::awaitOpen(*state);
     EXPECT_EQ(state->editor()->blueprint.id, state->blueprints().first().id);
-    EXPECT_EQ(listener.seen.size(), 2u);
+    // Once as the open starts, once as it ends.
+    EXPECT_EQ(listener.seen.size(), 3u);
     EXPECT_EQ(listener.aboutToChange, 2);
     flushDeletes();
     EXPECT_TRUE(first.isNull());
@@ -280,6 +384,109 @@ TEST_F(AppStateTest, ViewChangesAlwaysNotify) {
     state->consumePendingIdea();
     EXPECT_FALSE(state->pendingIdea());
     EXPECT_EQ(listener.seen.size(), 5u);
+}
+
+TEST_F(AppStateTest, AProjectWhoseNewestBlueprintDoesNotReadOpensWithTheRest) {
+    startWithDemo();
+    const TwoBlueprints made = projectWithABrokenNewest();
+
+    state->openProject(made.projectId);
+    ASSERT_TRUE(testing::awaitOpen(*state));
+    ASSERT_TRUE(state->project());
+    EXPECT_EQ(state->project()->id, made.projectId);
+    ASSERT_EQ(state->blueprints().size(), 2);
+    EXPECT_EQ(state->blueprints().first().id, made.broken);
+    EXPECT_EQ(state->view(),
+              promptProjectsAvailable(made.projectId) ? AppView::promptproject : AppView::editor);
+    EXPECT_EQ(state->editor(), nullptr);
+    ASSERT_TRUE(state->editorFailure());
+    EXPECT_EQ(state->editorFailure()->blueprintId, made.broken);
+    EXPECT_EQ(state->editorFailure()->blueprintName, QStringLiteral("Broken"));
+    EXPECT_FALSE(state->editorFailure()->reason.isEmpty());
+
+    // The other blueprint opens, and the failure is over.
+    state->openBlueprint(made.kept);
+    ASSERT_TRUE(testing::awaitOpen(*state));
+    ASSERT_NE(state->editor(), nullptr);
+    EXPECT_EQ(state->editor()->blueprint.id, made.kept);
+    EXPECT_FALSE(state->editorFailure());
+}
+
+TEST_F(AppStateTest, AValidationThatFailsOpensWithoutAReport) {
+    startWithDemo();
+    const QString id = state->blueprints().first().id;
+    VermiluxCore::setCallHook(refuseValidation);
+    state->openBlueprint(id);
+    ASSERT_TRUE(testing::awaitOpen(*state));
+    VermiluxCore::setCallHook(nullptr);
+    ASSERT_NE(state->editor(), nullptr);
+    EXPECT_EQ(state->editor()->blueprint.id, id);
+    EXPECT_FALSE(state->editor()->report);
+    // Counted as run, so no refresh asks it again.
+    EXPECT_EQ(state->editor()->validatedBlueprintId.value_or(QString()), id);
+    ASSERT_TRUE(state->editor()->actionError);
+    EXPECT_TRUE(state->editor()->actionError->contains(QStringLiteral("reply too large")));
+    EXPECT_FALSE(state->editorFailure());
+}
+
+TEST_F(AppStateTest, TheOpenReadsOffTheWindow) {
+    startWithDemo();
+    const QString id = state->blueprints().first().id;
+    openCalls().hold = true;
+    VermiluxCore::setCallHook(watchBlueprintGet);
+    state->openBlueprint(id);
+    ASSERT_TRUE(QTest::qWaitFor([] { return openCalls().onWindow || openCalls().reached.available() > 0; }));
+    EXPECT_FALSE(openCalls().onWindow) << "blueprint.get ran on the window's thread";
+
+    // The window goes on while the worker is held.
+    bool fired = false;
+    QTimer::singleShot(0, state.get(), [&fired] { fired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }));
+    EXPECT_TRUE(state->opening());
+    EXPECT_EQ(state->openingBlueprint()->id, id);
+    EXPECT_EQ(state->editor(), nullptr);
+
+    openCalls().go.release();
+    ASSERT_TRUE(testing::awaitOpen(*state));
+    ASSERT_NE(state->editor(), nullptr);
+    EXPECT_EQ(state->editor()->blueprint.id, id);
+    EXPECT_TRUE(state->editor()->report);
+}
+
+TEST_F(AppStateTest, ANewerOpenOrAClosedProjectDropsTheEarlierResult) {
+    startWithDemo();
+    const QString projectId = state->project()->id;
+    const QString first = state->blueprints().first().id;
+    const QString second = core->createBlueprint(projectId, QStringLiteral("Second")).id;
+    state->openProject(projectId);
+    ASSERT_TRUE(testing::awaitOpen(*state));
+
+    // The first is held until the second is in: its result comes last.
+    openCalls().hold = true;
+    VermiluxCore::setCallHook(watchBlueprintGet);
+    state->openBlueprint(first);
+    ASSERT_TRUE(QTest::qWaitFor([] { return openCalls().reached.available() > 0; }));
+    openCalls().reached.acquire();
+    state->openBlueprint(second);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this, &second] { return state->editor() && state->editor()->blueprint.id == second; }));
+    openCalls().go.release();
+    settle();
+    ASSERT_NE(state->editor(), nullptr);
+    EXPECT_EQ(state->editor()->blueprint.id, second);
+
+    // Deleting the project drops the open running on it.
+    openCalls().hold = true;
+    state->openBlueprint(first);
+    ASSERT_TRUE(QTest::qWaitFor([] { return openCalls().reached.available() > 0; }));
+    openCalls().reached.acquire();
+    state->deleteProject(projectId);
+    openCalls().go.release();
+    settle();
+    EXPECT_FALSE(state->project());
+    EXPECT_EQ(state->editor(), nullptr);
+    EXPECT_FALSE(state->opening());
+    EXPECT_FALSE(state->editorFailure());
 }
 
 }  // namespace

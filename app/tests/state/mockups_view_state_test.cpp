@@ -9,6 +9,7 @@
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
 #include "state/mockups_view_state.h"
+#include "support/await_open.h"
 #include "support/test_support.h"
 #include "ui/common/unsaved_guard.h"
 
@@ -65,6 +66,7 @@ protected:
         // The tests choose how many design documents the project has (opening
         // a project may create its first one).
         app->openProject(projectA);
+        vx::app::testing::awaitOpen(*app);
         for (const PromptProjectSummary& design : core->listPromptProjects(projectA))
             core->deletePromptProject(design.id);
         state = std::make_unique<MockupsViewState>(app.get(), &host);
@@ -296,11 +298,13 @@ TEST_F(MockupsStateTest, UnsavedEditsOutliveAProjectSwitch) {
     const QString mockup = state->current()->id;
     state->_addNode(VisualKind::text, QStringLiteral("Text"));
     app->openProject(projectB);
+    vx::app::testing::awaitOpen(*app);
     state->update();
     EXPECT_FALSE(state->current());
     EXPECT_EQ(state->unsaved().count(mockup), 1u);
     EXPECT_TRUE(state->hasUnsavedWork());
     app->openProject(projectA);
+    vx::app::testing::awaitOpen(*app);
     state->update();
     ASSERT_TRUE(state->current());
     EXPECT_EQ(state->current()->id, mockup);
@@ -309,6 +313,7 @@ TEST_F(MockupsStateTest, UnsavedEditsOutliveAProjectSwitch) {
 
     // At window close everything kept in memory is stored.
     app->openProject(projectB);
+    vx::app::testing::awaitOpen(*app);
     state->update();
     ASSERT_TRUE(state->saveAll());
     EXPECT_TRUE(state->unsaved().empty());

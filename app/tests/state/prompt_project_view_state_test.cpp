@@ -19,6 +19,7 @@
 #include "state/prompt_project_findings.h"
 #include "state/prompt_project_view_state.h"
 #include "state/unsaved_sources.h"
+#include "support/await_open.h"
 #include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
@@ -524,6 +525,7 @@ private slots:
         QVERIFY(folder.isValid());
         core().updateProject(projectId(), std::nullopt, QString());
         app().openProject(projectId());
+        vx::app::testing::awaitOpen(app());
         onlyPromptProject();
         openScreen();
         ScriptedDialogs dialogs;
@@ -535,6 +537,7 @@ private slots:
 
         core().updateProject(projectId(), std::nullopt, folder.path());
         app().openProject(projectId());
+        vx::app::testing::awaitOpen(app());
         QCOMPARE(screen_->_projectFolder(), folder.path());
         QList<QString> notices;
         connect(screen_.get(), &PromptProjectViewState::notice,

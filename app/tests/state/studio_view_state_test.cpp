@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "state/studio_view_state.h"
+#include "support/await_open.h"
 #include "support/test_support.h"
 
 namespace vx::app {
@@ -187,6 +188,7 @@ TEST_F(StudioViewStateTest, AddingAMockup) {
     // A project without blueprints: no editor, so no blueprint.
     const Project empty = core->createProject(studioText("Vacío"), QString());
     app->openProject(empty.id);
+    vx::app::testing::awaitOpen(*app);
     ASSERT_EQ(app->editor(), nullptr);
     AppLocalizations::setCurrent(QStringLiteral("es"));
     state->_addMockupToProject(login);
@@ -229,6 +231,7 @@ TEST_F(StudioViewStateTest, RecordingAResourceInTheBlueprint) {
 
     const Project empty = core->createProject(studioText("Vacío"), QString());
     app->openProject(empty.id);
+    vx::app::testing::awaitOpen(*app);
     state->_usarRecurso(resource("r-1"));
     EXPECT_EQ(host.messages.last(),
               studioText("Open a project first: the license is recorded in its blueprint."));

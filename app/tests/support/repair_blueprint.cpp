@@ -4,6 +4,7 @@
 
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
+#include "support/await_open.h"
 
 namespace vx::app::testing {
 
@@ -43,6 +44,7 @@ QString openRepairBlueprint(AppState& state, QString* failure) {
                                 {{"id", "c9"}, {"source", "n2"}, {"target", "n2"}, {"kind", "flow"}}}}})}};
         core.applyChangesetRaw(created.id, breaking, QStringLiteral("preparar"));
         state.openBlueprint(created.id);
+        vx::app::testing::awaitOpen(state);
         return created.id;
     } catch (const std::exception& error) {
         if (failure) *failure = QString::fromUtf8(error.what());

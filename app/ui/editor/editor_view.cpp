@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -45,6 +47,18 @@ namespace {
 constexpr Text kNoEditor{"Open a project to edit its Blueprint", "Abre un proyecto para editar su Blueprint"};
 constexpr Text kGoToProjects{"Go to projects", "Ir a proyectos"};
 constexpr Text kNoBlueprint{"This project has no Blueprint yet", "Este proyecto aún no tiene Blueprint"};
+// %1 the blueprint's name.
+constexpr Text kOpeningBlueprint{"Opening the Blueprint “%1”…", "Abriendo el Blueprint «%1»…"};
+constexpr Text kOpeningSomeBlueprint{"Opening the Blueprint…", "Abriendo el Blueprint…"};
+// %1 the blueprint's name, %2 why.
+constexpr Text kBlueprintNotOpened{"The Blueprint “%1” could not be opened: %2",
+                                   "No se pudo abrir el Blueprint «%1»: %2"};
+// %1 why.
+constexpr Text kSomeBlueprintNotOpened{"The Blueprint could not be opened: %1",
+                                       "No se pudo abrir el Blueprint: %1"};
+constexpr Text kChooseBlueprint{"Choose a Blueprint of this project to open",
+                                "Elige un Blueprint de este proyecto para abrirlo"};
+constexpr Text kOpenBlueprint{"Open a Blueprint", "Abrir un Blueprint"};
 
 // Blueprint without nodes.
 constexpr Text kNoNodesTitle{"This blueprint has no nodes yet", "Este blueprint aún no tiene nodos"};
@@ -162,8 +176,15 @@ struct EditorView::Ui {
 
     QWidget* noEditorPage = nullptr;
     QLabel* noEditorText = nullptr;
+    // Busy while a blueprint is being read for the editor.
+    QProgressBar* openingBar = nullptr;
+    // Why the blueprint opened last is not shown.
+    QLabel* noEditorReason = nullptr;
     QPushButton* goToProjects = nullptr;
     QPushButton* createFirst = nullptr;
+    // The project's blueprints, to open another.
+    QPushButton* openOther = nullptr;
+    QMenu* openOtherMenu = nullptr;
 
     EditorArea* editorArea = nullptr;
     EditorTopBar* topBar = nullptr;
@@ -232,10 +253,39 @@ void EditorView::buildUi() {
         ui.noEditorText->setFont(uiFont(15));
         ui.noEditorText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
         column->addWidget(ui.noEditorText, 0, Qt::AlignHCenter);
+        ui.noEditorReason = textLabel("noEditorReason", ui.noEditorPage);
+        ui.noEditorReason->setWordWrap(true);
+        ui.noEditorReason->setAlignment(Qt::AlignCenter);
+        ui.noEditorReason->setMaximumWidth(kLegacyCardMaxWidth + 160);
+        ui.noEditorReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(ui.noEditorReason, 0, Qt::AlignHCenter);
+        ui.openingBar = new QProgressBar(ui.noEditorPage);
+        ui.openingBar->setObjectName(QStringLiteral("openingBar"));
+        ui.openingBar->setRange(0, 0);
+        ui.openingBar->setTextVisible(false);
+        ui.openingBar->setFixedSize(240, 4);
+        column->addWidget(ui.openingBar, 0, Qt::AlignHCenter);
         column->addSpacing(12);
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         buttons->addStretch(1);
+        ui.openOther = textButton("openOtherBlueprint", "filled", ui.noEditorPage);
+        ui.openOther->setIcon(icon(QStringLiteral("hub"), theme::kOnAccent, 18));
+        ui.openOtherMenu = new QMenu(ui.openOther);
+        ui.openOtherMenu->setObjectName(QStringLiteral("openOtherBlueprintMenu"));
+        // Filled as it opens, from the project's list at that moment.
+        connect(ui.openOtherMenu, &QMenu::aboutToShow, this, [this] {
+            QMenu* menu = ui_->openOtherMenu;
+            menu->clear();
+            for (const BlueprintSummary& summary : state_->blueprints()) {
+                QString label = summary.name;
+                label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+                const QString id = summary.id;
+                menu->addAction(label, this, [this, id] { chooseBlueprint(id); });
+            }
+        });
+        ui.openOther->setMenu(ui.openOtherMenu);
+        buttons->addWidget(ui.openOther);
         // A project without blueprints is offered its first one.
         ui.createFirst = textButton("createFirstBlueprint", "filled", ui.noEditorPage);
         ui.createFirst->setIcon(icon(QStringLiteral("add"), theme::kOnAccent, 18));
@@ -418,8 +468,37 @@ void EditorView::refresh() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     if (!controller_) {
         const bool projectOpen = state_->project().has_value();
-        setTextIfChanged(ui.noEditorText, l10n.text(projectOpen ? kNoBlueprint : kNoEditor));
+        const auto& opening = state_->openingBlueprint();
+        const auto& failure = state_->editorFailure();
+        const bool hasBlueprints = projectOpen && !state_->blueprints().isEmpty();
+        // A name of any length keeps the page as wide as it is.
+        const auto shortName = [&ui](const QString& name) {
+            return ui.noEditorText->fontMetrics().elidedText(name, Qt::ElideMiddle,
+                                                             kLegacyCardMaxWidth - 120);
+        };
+        QString text = l10n.text(projectOpen ? kNoBlueprint : kNoEditor);
+        QString reason;
+        if (opening) {
+            text = opening->name.isEmpty() ? l10n.text(kOpeningSomeBlueprint)
+                                           : l10n.text(kOpeningBlueprint).arg(shortName(opening->name));
+        } else if (failure) {
+            text = l10n.text(kChooseBlueprint);
+            reason =
+                failure->blueprintName.isEmpty()
+                    ? l10n.text(kSomeBlueprintNotOpened).arg(failure->reason)
+                    : l10n.text(kBlueprintNotOpened).arg(shortName(failure->blueprintName), failure->reason);
+        } else if (hasBlueprints) {
+            text = l10n.text(kChooseBlueprint);
+        }
+        setTextIfChanged(ui.noEditorText, text);
+        // A long reason (the core may quote what it could not read) stays a few lines.
+        setTextIfChanged(ui.noEditorReason,
+                         cappedLabelText(*ui.noEditorReason, reason, 8, ui.noEditorReason->maximumWidth()));
+        ui.noEditorReason->setVisible(!reason.isEmpty());
+        ui.openingBar->setVisible(opening.has_value());
         ui.goToProjects->setText(l10n.text(kGoToProjects));
+        ui.openOther->setText(l10n.text(kOpenBlueprint));
+        ui.openOther->setVisible(hasBlueprints && !opening);
         // Beside the offer of a first blueprint the way back is the quieter one.
         const QString role = projectOpen ? QStringLiteral("text") : QStringLiteral("filled");
         if (ui.goToProjects->property("role").toString() != role) {
@@ -428,7 +507,7 @@ void EditorView::refresh() {
             ui.goToProjects->style()->polish(ui.goToProjects);
         }
         ui.createFirst->setText(l10n.text(kNewBlueprint));
-        ui.createFirst->setVisible(projectOpen);
+        ui.createFirst->setVisible(projectOpen && !opening);
         ui.stack->setCurrentWidget(ui.noEditorPage);
         editorShown_ = false;
         return;

@@ -31,6 +31,9 @@
 namespace vx::app {
 namespace {
 
+// %1 why.
+constexpr Text kReopenFailed{"The stored Blueprint could not be opened again: %1",
+                             "No se pudo volver a abrir el Blueprint guardado: %1"};
 constexpr Text kAutoResolve{"Auto-resolve all", "Auto-resolver todo"};
 constexpr Text kNoAi{"No AI configured: resolve judgments manually or connect a provider in AI.",
                      "Sin IA configurada: resuelva los juicios a mano o conecte un proveedor en IA."};
@@ -140,12 +143,29 @@ void ResolveModelDialog::openGuarded(QWidget* parent, AppState& app, AiCompletio
         if (!guardUnsavedEdits(parent, app)) return;
         editor = app.editor();
         if (editor && editor->dirty) {
+            const QString blueprintId = editor->blueprint.id;
             try {
-                app.openBlueprint(editor->blueprint.id);
+                app.openBlueprint(blueprintId);
             } catch (const std::exception& error) {
                 if (anchor) showSnackBar(anchor, errorMessage(error));
                 return;
             }
+            // The dialog follows once the stored blueprint is back in the
+            // editor; a failed reopen is said on the editor's page.
+            AppState* state = &app;
+            app.afterOpen(anchor, [anchor, state, blueprintId, completion = std::move(completion)]() mutable {
+                if (!anchor) return;
+                const EditorController* reopened = state->editor();
+                if (!reopened || reopened->blueprint.id != blueprintId) {
+                    const auto& failure = state->editorFailure();
+                    if (failure && failure->blueprintId == blueprintId)
+                        showSnackBar(anchor,
+                                     AppLocalizations::of(anchor).text(kReopenFailed).arg(failure->reason));
+                    return;
+                }
+                if (!reopened->dirty) openGuarded(anchor.data(), *state, std::move(completion));
+            });
+            return;
         }
         editor = app.editor();
         if (!editor || !anchor) return;

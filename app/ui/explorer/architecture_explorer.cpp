@@ -38,6 +38,7 @@ constexpr Text kEmpty{
     "Este proyecto aún no tiene blueprints. Cree uno desde el editor para ver aquí su "
     "arquitectura."};
 constexpr Text kOpen{"Open", "Abrir"};
+constexpr Text kLoading{"Loading the blueprints…", "Cargando los blueprints…"};
 
 // A count in words: none, one, or "#" standing for the count.
 struct CountText {
@@ -120,7 +121,7 @@ public:
             try {
                 state->openBlueprint(blueprintId);
             } catch (const std::exception& error) {
-                showSnackBar(screen, QString::fromUtf8(error.what()));
+                showSnackBar(screen, errorMessage(error));
             }
         });
         const int counts[5] = {o.entities, o.screens, o.processes, o.mockups, o.dependencies};
@@ -217,10 +218,15 @@ ArchitectureExplorer::ArchitectureExplorer(AppState* state, QWidget* parent)
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
     cardsLayout_->addWidget(empty_);
+    loading_ = textLabel("architectureLoading", content);
+    loading_->setAlignment(Qt::AlignCenter);
+    loading_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
+    cardsLayout_->addWidget(loading_);
     cardsLayout_->addStretch(1);
     column->addWidget(area, 1);
 
     connect(state_, &AppState::changed, this, &ArchitectureExplorer::refresh);
+    connect(state_, &AppState::storedBlueprintsRead, this, &ArchitectureExplorer::refresh);
     refresh();
 }
 
@@ -229,25 +235,40 @@ void ArchitectureExplorer::refresh() {
     setTextIfChanged(title_, l10n.text(kArchitectureExplorerTitle));
     search_->setPlaceholderText(l10n.text(kSearch));
     const auto& project = state_->project();
-    const QList<BlueprintSummary> summaries = project ? state_->blueprints() : QList<BlueprintSummary>();
+    QList<BlueprintSummary> summaries = project ? state_->blueprints() : QList<BlueprintSummary>();
+    if (project && state_->core()) {
+        // The list as stored now, for its revisions: the one read at the open
+        // is behind once a blueprint is saved.
+        try {
+            summaries = state_->core()->getProject(project->id).blueprints;
+        } catch (const std::exception&) {
+            // The list of the open stands in.
+        }
+    }
     setTextIfChanged(subtitle_, (project ? project->name : QString()) + QStringLiteral(" · ") +
                                     QString::number(summaries.size()) + QLatin1Char(' ') +
                                     l10n.text(kBlueprints));
     empty_->setVisible(summaries.isEmpty());
     setTextIfChanged(empty_, l10n.text(kEmpty));
 
-    // Every drawing loads each blueprint again; one the core cannot return has no card.
+    // Each blueprint is read once per revision, off the window; until it is
+    // in, its card waits. One the core cannot return has no card.
+    state_->readStoredBlueprints(summaries);
     int used = 0;
+    bool waiting = false;
     for (const BlueprintSummary& summary : summaries) {
-        Blueprint blueprint;
-        try {
-            blueprint = state_->core()->getBlueprint(summary.id);
-        } catch (const std::exception&) {
+        const StoredBlueprint* stored = state_->storedBlueprint(summary.id, summary.revision);
+        if (!stored) {
+            // Without a read running (no core) there is nothing to wait for.
+            waiting = waiting || state_->readingStoredBlueprints();
             continue;
         }
+        if (!stored->blueprint) continue;
+        const Blueprint& blueprint = *stored->blueprint;
         if (used == cards_.size()) {
             auto* card = new BlueprintCard(cardsLayout_->parentWidget());
-            cardsLayout_->insertWidget(cardsLayout_->count() - 1, card);
+            // Before the loading line and the stretch.
+            cardsLayout_->insertWidget(cardsLayout_->count() - 2, card);
             cards_.append(card);
         }
         // The chips point into the blueprint only while it is shown here.
@@ -255,22 +276,30 @@ void ArchitectureExplorer::refresh() {
     }
     for (int i = used; i < cards_.size(); ++i)
         cards_[i]->hide();
+    setTextIfChanged(loading_, l10n.text(kLoading));
+    loading_->setVisible(waiting);
 }
 
 void ArchitectureExplorer::_openNode(const QString& blueprintId, const QString& nodeId) {
-    if (!state_->editor()) return;
-    if (state_->editor()->blueprint.id != blueprintId) {
+    // With no blueprint in the editor (one that failed to open) the chip opens its own.
+    if (!state_->editor() || state_->editor()->blueprint.id != blueprintId) {
         // Opening another blueprint drops the open one's unsaved edits.
         if (!guardUnsavedEdits(this, *state_)) return;
         try {
             state_->openBlueprint(blueprintId);
         } catch (const std::exception& error) {
-            showSnackBar(this, QString::fromUtf8(error.what()));
+            showSnackBar(this, errorMessage(error));
             return;
         }
     }
-    if (EditorController* editor = state_->editor()) editor->requestFocus(nodeId);
-    state_->setView(AppView::editor);
+    // The node is selected once its blueprint is in the editor; the state
+    // outlives this screen, which the switch below replaces.
+    AppState* state = state_;
+    state->afterOpen(state, [state, blueprintId, nodeId] {
+        EditorController* editor = state->editor();
+        if (editor && editor->blueprint.id == blueprintId) editor->requestFocus(nodeId);
+    });
+    state->setView(AppView::editor);
 }
 
 void ArchitectureExplorer::changeEvent(QEvent* event) {

@@ -2,6 +2,8 @@
 // revision, counts of entities, screens, processes, mockups and
 // dependencies, and chips for its entity, screen and process nodes, which a
 // search narrows by name. A chip opens its blueprint with the node selected.
+// The blueprints are read off the window, and again only when their
+// revision changed.
 #pragma once
 
 #include <QList>
@@ -43,6 +45,8 @@ private:
     QVBoxLayout* cardsLayout_ = nullptr;
     QList<BlueprintCard*> cards_;
     QLabel* empty_ = nullptr;
+    // Shown while blueprints are read for their cards.
+    QLabel* loading_ = nullptr;
 };
 
 }  // namespace vx::app

@@ -31,6 +31,7 @@
 #include "ui/editor/editor_widgets.h"
 #include "ui/editor/kind_styles.h"
 #include "ui/explorer/explorer_widgets.h"
+#include "ui/shell/blueprint_entry.h"
 #include "ui/shell/root_shell.h"
 
 namespace vx::app {
@@ -399,6 +400,7 @@ void SolutionExplorer::_elegirCarpeta() {
         }
         try {
             state_->openProject(projectId);
+            if (self) sayOpenFailure(this, *state_);
         } catch (const std::exception& error) {
             if (self) showSnackBar(this, errorText(error));
         }

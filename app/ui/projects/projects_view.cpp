@@ -24,6 +24,7 @@
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "model/blueprint.h"
+#include "services/ai/ai_exception.h"
 #include "services/host.h"
 #include "state/app_state.h"
 #include "state/project_import.h"
@@ -32,6 +33,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/common/widgets.h"
+#include "ui/shell/blueprint_entry.h"
 #include "ui/wizard/new_project_wizard.h"
 
 namespace vx::app {
@@ -46,6 +48,7 @@ constexpr Text kNewProject{"New project", "Nuevo proyecto"};
 constexpr Text kImported{"Project imported: ", "Proyecto importado: "};
 constexpr Text kImportedAfter{" mockups recreated with their relations",
                               " mockups recreados con sus relaciones"};
+constexpr Text kNotOpened{"The project could not be opened: ", "No se pudo abrir el proyecto: "};
 constexpr Text kNotImported{"Package not imported: ", "El paquete no se importó: "};
 constexpr Text kNoProjectDocument{"no project document", "sin documento de proyecto"};
 constexpr Text kProjectsViewEmpty{"No projects yet.", "No hay proyectos todavía."};
@@ -507,13 +510,16 @@ void ProjectsView::rebuild() {
 }
 
 void ProjectsView::openProject(const QString& projectId) {
-    // Failures leave the state as the operation left it; this screen shows none.
     try {
         // Opening any project, the open one included, replaces the open blueprint.
         if (!guardUnsavedEdits(this, *state_)) return;
+        // Said on the window, which outlives this screen.
+        const QPointer<QWidget> window(this->window());
         state_->openProject(projectId);
-    } catch (const AppException&) {
-    } catch (const std::exception&) {
+        if (window) sayOpenFailure(window, *state_);
+    } catch (const std::exception& error) {
+        const AppLocalizations& l10n = AppLocalizations::of(this);
+        showSnackBar(this, l10n.text(kNotOpened) + shownFailure(error).in(l10n));
     }
 }
 
@@ -555,7 +561,10 @@ void ProjectsView::finishImport(const ProjectImportOutcome& outcome) {
         if (!result.report) {
             // The window stayed live during the import: edits made meanwhile
             // are settled before the new project replaces the open one.
-            if (guardUnsavedEdits(this, *state)) state->openProject(*result.projectId);
+            if (guardUnsavedEdits(this, *state)) {
+                state->openProject(*result.projectId);
+                if (self) sayOpenFailure(this, *state);
+            }
             if (self)
                 showSnackBar(
                     this, l10n.text(kImported) + QString::number(result.mockups) + l10n.text(kImportedAfter));

@@ -17,4 +17,9 @@ void showBlueprintEditor(QWidget* from, AppState& state);
 // it is the open one, else opened once the unsaved-edits guard lets it.
 void openFirstBlueprint(QWidget* from, AppState& state);
 
+// Once the open running ends, says in a snack bar on `from`'s window why its
+// blueprint is not in the editor, when it is not; for opens that may land
+// on another screen than the editor, whose own page says it too.
+void sayOpenFailure(QWidget* from, AppState& state);
+
 }  // namespace vx::app

@@ -14,6 +14,7 @@
 #include "state/agent_center_state.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
 #include "ui/agents/agent_center.h"
 #include "ui/common/unsaved_guard.h"
@@ -188,7 +189,9 @@ private:
                  {"node_id", "n2"},
                  {"proposal", {{"author", "agente"}, {"content", {{"objective", "Listar pedidos"}}}}}});
         state_->openProject(project.id);
+        vx::app::testing::awaitOpen(*state_);
         state_->openBlueprint(blueprintId_);
+        vx::app::testing::awaitOpen(*state_);
         QVERIFY(state_->editor());
     }
     AgentCenterState* center() const { return view_->centerState(); }

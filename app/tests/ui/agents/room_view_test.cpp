@@ -21,6 +21,7 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "state/room_state.h"
+#include "support/await_open.h"
 #include "support/fake_provider.h"
 #include "support/openai_fake.h"
 #include "support/qtest_registry.h"
@@ -261,6 +262,7 @@ private slots:
         configure();
         const Project project = core_->createProject(roomText("P"), roomText(""));
         state_->openProject(project.id);
+        vx::app::testing::awaitOpen(*state_);
         replies_["blueprint"] = {kValidBlueprint};
         replies_["mockup"] = {kMockup};
         convene(true);
@@ -310,7 +312,10 @@ private slots:
                 init();
                 AppLocalizations::setCurrent(language == 0 ? QStringLiteral("en") : QStringLiteral("es"));
                 configure();
-                if (language == 1) state_->openProject(core_->createProject(roomText("P"), roomText("")).id);
+                if (language == 1) {
+                    state_->openProject(core_->createProject(roomText("P"), roomText("")).id);
+                    vx::app::testing::awaitOpen(*state_);
+                }
                 replies_["blueprint"] = {kValidBlueprint};
                 replies_["mockup"] = c.replies;
                 rawReplies_["mockup"] = c.raw;
@@ -342,6 +347,7 @@ private slots:
         configure();
         const Project project = core_->createProject(roomText("P"), roomText(""));
         state_->openProject(project.id);
+        vx::app::testing::awaitOpen(*state_);
         replies_["analysis"] = {
             R"({"questions":[{"question":"¿Pagos?","options":[{"label":"a"},{"label":"b","recommended":true}]}]})"};
         convene(true);
@@ -490,6 +496,7 @@ private slots:
         replies_["blueprint"] = {kValidBlueprint};
         const Project project = core_->createProject(roomText("P"), roomText(""));
         state_->openProject(project.id);
+        vx::app::testing::awaitOpen(*state_);
         convene();
         room()->_generate();
         QTRY_VERIFY(!room()->busy);
@@ -505,6 +512,7 @@ private slots:
         configure();
         const Project project = core_->createProject(roomText("P"), roomText(""));
         state_->openProject(project.id);
+        vx::app::testing::awaitOpen(*state_);
         replies_["mockup"] = {kInvalidMockup};
         convene();
         room()->_generateMockup();
@@ -654,7 +662,9 @@ private:
         document["metadata"]["brief"] = brief.toMetadataJson();
         const Blueprint blueprint = core_->createBlueprint(project.id, roomText("B"), roomText(""), document);
         state_->openProject(project.id);
+        vx::app::testing::awaitOpen(*state_);
         state_->openBlueprint(blueprint.id);
+        vx::app::testing::awaitOpen(*state_);
         QVERIFY(state_->editor());
     }
     RoomState* room() const { return current_->roomState(); }

@@ -26,6 +26,7 @@
 #include "state/editor_controller.h"
 #include "state/function_sets_state.h"
 #include "state/resolve_model_state.h"
+#include "support/await_open.h"
 #include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "support/repair_blueprint.h"
@@ -581,7 +582,9 @@ void AssistDialogsTest::dirtyEditorGoesThroughTheGuard() {
         bool opened = false;
         whenModal("resolveModelDialog", &opened);
         ResolveModelDialog::openGuarded(demo_.view.get(), *demo_.state);
-        QCOMPARE(opened, c.opens);
+        // A discard reads the stored blueprint again first, off the window.
+        QVERIFY(vx::app::testing::awaitOpen(*demo_.state));
+        QTRY_COMPARE(opened, c.opens);
         if (c.choice == UnsavedChoice::cancel) {
             QVERIFY(editor()->dirty);
         } else {
@@ -595,7 +598,7 @@ void AssistDialogsTest::dirtyEditorGoesThroughTheGuard() {
 
 void AssistDialogsTest::aDiscardWhoseReopenFailsOpensNothing() {
     // The stored blueprint is gone, so dropping the edits cannot reopen it:
-    // the dialog stays shut and the edits stay where they were.
+    // the dialog stays shut and the failure is said.
     const QString blueprintId = editor()->blueprint.id;
     const QString nodeId = editor()->blueprint.nodes[0].id;
     editor()->renameNode(nodeId, QStringLiteral("Editado"));
@@ -604,11 +607,13 @@ void AssistDialogsTest::aDiscardWhoseReopenFailsOpensNothing() {
     bool opened = false;
     whenModal("resolveModelDialog", &opened);
     ResolveModelDialog::openGuarded(demo_.view.get(), *demo_.state);
+    QVERIFY(vx::app::testing::awaitOpen(*demo_.state));
+    QTRY_VERIFY(snackText(demo_.view.get())
+                    .startsWith(QStringLiteral("The stored Blueprint could not be opened again: ")));
     QVERIFY(!opened);
-    QVERIFY(!snackText(demo_.view.get()).isEmpty());
-    QVERIFY(editor());
-    QVERIFY(editor()->dirty);
-    QCOMPARE(editor()->blueprint.nodes[0].name, QStringLiteral("Editado"));
+    QVERIFY(!editor());
+    QVERIFY(demo_.state->editorFailure());
+    QCOMPARE(demo_.state->editorFailure()->blueprintId, blueprintId);
 }
 
 void AssistDialogsTest::everyButtonOpensItsDialog() {

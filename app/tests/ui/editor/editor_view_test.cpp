@@ -25,6 +25,7 @@
 #include "services/host.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/editor/editor_view.h"
@@ -265,6 +266,7 @@ QString EditorViewTest::openDocument(const Json& document, int extraSaves) {
     for (int round = 0; round < extraSaves; ++round)
         core_->saveBlueprint(created.id, created.documentPayload(), QString());
     state_->openBlueprint(created.id);
+    vx::app::testing::awaitOpen(*state_);
     return created.id;
 }
 
@@ -561,6 +563,7 @@ void EditorViewTest::aLateImportIsDropped() {
     QVERIFY(importHeldAtRead(exported));
     if (meanwhile == QLatin1String("open")) {
         state_->openBlueprint(other);
+        vx::app::testing::awaitOpen(*state_);
     } else if (meanwhile == QLatin1String("import")) {
         host_.openPath = writeFile("list.json", "[1, 2]");
         viewPart<QToolButton>(view_.get(), "importButton")->click();
@@ -773,6 +776,7 @@ void EditorViewTest::statusBarWithoutCoreInformation() {
     // handle is already open).
     AppState fresh(core_.get(), nullptr, nullptr, nullptr);
     fresh.openBlueprint(editor()->blueprint.id);
+    vx::app::testing::awaitOpen(fresh);
     EditorView view(&fresh);
     QCOMPARE(editorLabelText(&view, "coreInfoLabel"), QStringLiteral("core — · ABI —"));
 }
@@ -827,6 +831,7 @@ void EditorViewTest::blueprintMenuIsGuarded() {
     QCOMPARE(menu->actions().last()->text(), QStringLiteral("New Blueprint"));
     QVERIFY(menu->actions().at(menu->actions().size() - 2)->isSeparator());
     entries.first()->trigger();  // the open blueprint
+    QVERIFY(vx::app::testing::awaitOpen(*state_));
 
     QCOMPARE(asked, 1);
     QCOMPARE(editor() != before, reloaded);

@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 #include "core/vermilux_core.h"
@@ -21,6 +23,7 @@
 #include "state/blueprint_overview.h"
 #include "state/editor_controller.h"
 #include "state/project_file_tree.h"
+#include "support/await_open.h"
 #include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
@@ -65,6 +68,15 @@ QStringList chipTexts(QWidget* screen) {
     return texts;
 }
 
+// The core's blueprint.get calls, and whether one ran on the window's thread.
+std::atomic<int> explorerGets{0};
+std::atomic<bool> explorerGetOnWindow{false};
+void countExplorerGets(const QString& op, qint64 /*requestBytes*/) {
+    if (op != QLatin1String("blueprint.get")) return;
+    ++explorerGets;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) explorerGetOnWindow = true;
+}
+
 Blueprint blueprintWith(int containers, int leaves, NodeKind leafKind) {
     Blueprint b;
     for (int i = 0; i < containers; ++i)
@@ -97,6 +109,8 @@ private slots:
     void overviewCountsAndChips();
     void searchNarrowsChipsOnly();
     void aChipOfAnotherBlueprintOpensIt();
+    void blueprintsAreReadAgainOnlyAtANewRevision();
+    void aChipOpensItsBlueprintWithNoneInTheEditor();
 
 private:
     // Creates a blueprint in the open project from its nodes and lists it.
@@ -120,6 +134,7 @@ void ExplorersTest::init() {
 }
 
 void ExplorersTest::cleanup() {
+    VermiluxCore::setCallHook(nullptr);
     demo_.stop();
 }
 
@@ -133,6 +148,7 @@ QString ExplorersTest::addBlueprint(const QString& name, const Blueprint& nodes)
         document["nodes"].push_back(node.toJson());
     const Blueprint created = core_->createBlueprint(state_->project()->id, name, QString(), document);
     state_->openProject(state_->project()->id);
+    vx::app::testing::awaitOpen(*state_);
     return created.id;
 }
 
@@ -184,6 +200,7 @@ void ExplorersTest::treeOfEntries() {
 void ExplorersTest::modelTabListsLeafNodes() {
     const QString id = addBlueprint(QStringLiteral("Many"), blueprintWith(3, 100, NodeKind::process));
     state_->openBlueprint(id);
+    vx::app::testing::awaitOpen(*state_);
     SolutionExplorer explorer(state_);
     explorer.show();
     QCOMPARE(part<ElidedLabel>(&explorer, "solutionHeading")->text(),
@@ -222,6 +239,7 @@ void ExplorersTest::modelTabListsLeafNodes() {
 void ExplorersTest::modelTabFollowsTheOpenBlueprintsChanges() {
     const QString id = addBlueprint(QStringLiteral("Few"), blueprintWith(1, 2, NodeKind::process));
     state_->openBlueprint(id);
+    vx::app::testing::awaitOpen(*state_);
     SolutionExplorer explorer(state_);
     explorer.show();
     QVERIFY(!rowTexts(&explorer).contains(QStringLiteral("Fixed")));
@@ -240,6 +258,7 @@ void ExplorersTest::modelTabFollowsTheOpenBlueprintsChanges() {
     // Another blueprint's controller is followed in its turn, the old one no more.
     const QString other = addBlueprint(QStringLiteral("Other"), blueprintWith(0, 1, NodeKind::process));
     state_->openBlueprint(other);
+    vx::app::testing::awaitOpen(*state_);
     QVERIFY(rowTexts(&explorer).contains(QStringLiteral("Leaf 0")));
     state_->editor()->renameNode(QStringLiteral("l0"), QStringLiteral("Renamed"));
     QVERIFY(rowTexts(&explorer).contains(QStringLiteral("Renamed")));
@@ -254,6 +273,7 @@ void ExplorersTest::filesTabListsTheFolder() {
     file.close();
     core_->updateProject(state_->project()->id, std::nullopt, folder);
     state_->openProject(state_->project()->id);
+    vx::app::testing::awaitOpen(*state_);
 
     SolutionExplorer explorer(state_);
     explorer.show();
@@ -287,6 +307,7 @@ void ExplorersTest::theBriefsFolderWins() {
     SolutionExplorer explorer(state_);
     core_->updateProject(state_->project()->id, std::nullopt, QStringLiteral("/tmp/project-path"));
     state_->openProject(state_->project()->id);
+    vx::app::testing::awaitOpen(*state_);
     QCOMPARE(explorer._projectFolder(), QStringLiteral("/tmp/project-path"));
     ProjectBrief brief;
     brief.folder = QStringLiteral("  /tmp/brief-folder ");
@@ -358,6 +379,7 @@ void ExplorersTest::overviewCountsAndChips() {
 void ExplorersTest::searchNarrowsChipsOnly() {
     ArchitectureExplorer screen(state_);
     screen.show();
+    QTRY_VERIFY(!state_->readingStoredBlueprints());
     QCOMPARE(part<QLabel>(&screen, "architectureSubtitle")->text(),
              state_->project()->name + QStringLiteral(" · 1 blueprints in the project"));
     const QString pillsBefore = part<QLabel>(&screen, "countPill1")->text();
@@ -379,9 +401,11 @@ void ExplorersTest::aChipOfAnotherBlueprintOpensIt() {
     const QString demoId = state_->editor()->blueprint.id;
     const QString otherId = addBlueprint(QStringLiteral("Other"), blueprintWith(0, 2, NodeKind::data));
     state_->openBlueprint(demoId);
+    vx::app::testing::awaitOpen(*state_);
     state_->setView(AppView::architectureExplorer);
     ArchitectureExplorer screen(state_);
     screen.show();
+    QTRY_VERIFY(!state_->readingStoredBlueprints());
     QPushButton* chip = nullptr;
     for (QPushButton* candidate : screen.findChildren<QPushButton*>(QStringLiteral("nodeChip")))
         if (candidate->isVisibleTo(&screen) &&
@@ -389,8 +413,68 @@ void ExplorersTest::aChipOfAnotherBlueprintOpensIt() {
             chip = candidate;
     QVERIFY(chip);
     QTest::mouseClick(chip, Qt::LeftButton);
+    QVERIFY(vx::app::testing::awaitOpen(*state_));
     QCOMPARE(state_->editor()->blueprint.id, otherId);
     QCOMPARE(state_->editor()->selectedNodeId, std::optional<QString>(QStringLiteral("l1")));
+    QVERIFY(state_->view() == AppView::editor);
+}
+
+void ExplorersTest::blueprintsAreReadAgainOnlyAtANewRevision() {
+    explorerGets = 0;
+    explorerGetOnWindow = false;
+    VermiluxCore::setCallHook(countExplorerGets);
+    {
+        ArchitectureExplorer screen(state_);
+        screen.show();
+        // Read off the window, with the wait said meanwhile.
+        QVERIFY(part<QLabel>(&screen, "architectureLoading")->isVisibleTo(&screen));
+        QCOMPARE(part<QLabel>(&screen, "architectureLoading")->text(),
+                 QStringLiteral("Loading the blueprints…"));
+        QTRY_VERIFY(!state_->readingStoredBlueprints());
+        QVERIFY(!part<QLabel>(&screen, "architectureLoading")->isVisibleTo(&screen));
+        QVERIFY(!chipTexts(&screen).isEmpty());
+        QCOMPARE(explorerGets.load(), 1);
+        screen.refresh();
+        state_->setView(AppView::architectureExplorer);
+    }
+    // The screen built again, as a switch on the rail does, reads nothing.
+    ArchitectureExplorer again(state_);
+    again.show();
+    QVERIFY(!chipTexts(&again).isEmpty());
+    QVERIFY(!part<QLabel>(&again, "architectureLoading")->isVisibleTo(&again));
+    QCoreApplication::processEvents();
+    QCOMPARE(explorerGets.load(), 1);
+
+    // A save raises the revision: that blueprint is read once more.
+    EditorController* editor = state_->editor();
+    editor->renameNode(editor->blueprint.nodes.first().id, QStringLiteral("Renamed"));
+    editor->save();
+    QVERIFY(!editor->dirty);
+    again.refresh();
+    QTRY_VERIFY(!state_->readingStoredBlueprints());
+    QCOMPARE(explorerGets.load(), 2);
+    QVERIFY(!chipTexts(&again).isEmpty());
+    QVERIFY(!explorerGetOnWindow);
+}
+
+void ExplorersTest::aChipOpensItsBlueprintWithNoneInTheEditor() {
+    const QString demoId = state_->editor()->blueprint.id;
+    state_->openBlueprint(QStringLiteral("no-such-blueprint"));
+    QVERIFY(vx::app::testing::awaitOpen(*state_));
+    QVERIFY(!state_->editor());
+    ArchitectureExplorer screen(state_);
+    screen.show();
+    QTRY_VERIFY(!state_->readingStoredBlueprints());
+    QList<QPushButton*> chips;
+    for (QPushButton* chip : screen.findChildren<QPushButton*>(QStringLiteral("nodeChip")))
+        if (chip->isVisibleTo(&screen)) chips << chip;
+    QVERIFY(!chips.isEmpty());
+    const QString nodeId = chips.first()->property("nodeId").toString();
+    QTest::mouseClick(chips.first(), Qt::LeftButton);
+    QVERIFY(vx::app::testing::awaitOpen(*state_));
+    QVERIFY(state_->editor());
+    QCOMPARE(state_->editor()->blueprint.id, demoId);
+    QCOMPARE(state_->editor()->selectedNodeId, std::optional<QString>(nodeId));
     QVERIFY(state_->view() == AppView::editor);
 }
 

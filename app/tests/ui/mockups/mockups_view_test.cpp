@@ -12,6 +12,7 @@
 
 #include "core/vermilux_core.h"
 #include "state/app_state.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
 #include "ui/common/unsaved_guard.h"
@@ -68,6 +69,7 @@ private slots:
             folder_.filePath(QStringLiteral("vermilux-%1.db").arg(QDateTime::currentMSecsSinceEpoch())));
         const QString project = core_->createProject(QStringLiteral("Tienda"), QString()).id;
         app_->openProject(project);
+        vx::app::testing::awaitOpen(*app_);
         core_->seedLoginMockup(project);
         view_ = std::make_unique<MockupsView>(app_.get());
         view_->resize(1440, 900);
@@ -199,6 +201,7 @@ private slots:
         const QString mockup = state()->current()->id;
         state()->_addNode(VisualKind::badge, QStringLiteral("Badge"));
         app_->openProject(core_->createProject(QStringLiteral("Agenda"), QString()).id);
+        vx::app::testing::awaitOpen(*app_);
         QVERIFY(!state()->current());
         QCOMPARE(state()->unsaved().size(), size_t(1));
         setUnsavedChoiceProvider([] { return UnsavedChoice::save; });

@@ -25,6 +25,7 @@
 #include "services/vpp_package/vpp.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/await_open.h"
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "support/vpp_schemas.h"
@@ -173,6 +174,7 @@ private slots:
         core_->createBlueprint(other, QStringLiteral("Main"));
         state_->refreshProjects();
         state_->openProject(other);
+        vx::app::testing::awaitOpen(*state_);
         QVERIFY(state_->editor() != nullptr);
         state_->editor()->dirty = true;
         int asked = 0;

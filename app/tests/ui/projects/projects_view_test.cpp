@@ -16,7 +16,9 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
+#include "support/store_sql.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/projects/projects_view.h"
 
@@ -192,6 +194,7 @@ private slots:
         const Project open = core_->createProject(QStringLiteral("Open"), QString());
         core_->createProject(QStringLiteral("Other"), QString());
         state_->openProject(open.id);
+        vx::app::testing::awaitOpen(*state_);
         show();
         const auto topEdge = [](QWidget* card) {
             return card->grab().toImage().pixelColor(card->width() / 2, 0);
@@ -231,6 +234,7 @@ private slots:
         const Project second = core_->createProject(QStringLiteral("Second"), QString());
         core_->createBlueprint(first.id, QStringLiteral("Main"));
         state_->openProject(first.id);
+        vx::app::testing::awaitOpen(*state_);
         QVERIFY(state_->editor() != nullptr);
         state_->editor()->dirty = true;
         int asked = 0;
@@ -276,6 +280,7 @@ private slots:
             core_->createPromptProject(QStringLiteral("Plan"), owner.id);
         }
         state_->openProject(kept.id);
+        vx::app::testing::awaitOpen(*state_);
         state_->setView(AppView::projects);
         show();
         QString title;
@@ -322,6 +327,7 @@ private slots:
         const Project open = core_->createProject(QStringLiteral("Abierto"), QString());
         core_->createBlueprint(open.id, QStringLiteral("Main"));
         state_->openProject(open.id);
+        vx::app::testing::awaitOpen(*state_);
         QVERIFY(state_->view() != AppView::projects);
         show();
         QString message;
@@ -341,7 +347,63 @@ private slots:
         QVERIFY(view_->findChild<QLabel*>(QStringLiteral("projectsEmpty"))->isVisible());
     }
 
+    // An open that fails is said in the language in force: the project's own
+    // failure, or its newest blueprint's once the project is open without it.
+    void anOpenThatFailsIsSaid_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("blueprintFails");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("project, en") << "en" << false << "The project could not be opened: ";
+        QTest::newRow("project, es") << "es" << false << "No se pudo abrir el proyecto: ";
+        QTest::newRow("blueprint, en")
+            << "en" << true << "The project is open, but its Blueprint “Broken” could not be opened: ";
+        QTest::newRow("blueprint, es")
+            << "es" << true << "El proyecto está abierto, pero no se pudo abrir su Blueprint «Broken»: ";
+    }
+
+    void anOpenThatFailsIsSaid() {
+        QFETCH(QString, language);
+        QFETCH(bool, blueprintFails);
+        QFETCH(QString, opening);
+        AppLocalizations::setCurrent(language);
+        const Project target = core_->createProject(QStringLiteral("Target"), QString());
+        if (blueprintFails) {
+            const Json document{
+                {"name", "Broken"},
+                {"description", ""},
+                {"nodes", Json::array({BlueprintNode(QStringLiteral("n1"), NodeKind::process,
+                                                     QStringLiteral("N"), std::nullopt, Position{})
+                                           .toJson()})},
+                {"connections", Json::array()},
+                {"metadata", Json::object()}};
+            const QString broken =
+                core_->createBlueprint(target.id, QStringLiteral("Broken"), QString(), document).id;
+            const QString failure = vx::app::testing::runStoreSql(
+                folder_->filePath(QStringLiteral("vermilux.db")),
+                QStringLiteral("UPDATE nodes SET kind='gadget' WHERE blueprint_id='%1';").arg(broken));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        state_->refreshProjects();
+        show();
+        QWidget* chosen = card(QStringLiteral("Target"));
+        // Gone behind the list's back.
+        if (!blueprintFails) core_->deleteProject(target.id);
+        QTest::mouseClick(chosen, Qt::LeftButton, {}, QPoint(40, 100));
+        QVERIFY(vx::app::testing::awaitOpen(*state_));
+        QTRY_VERIFY(snackText().startsWith(opening));
+        QVERIFY(snackText().size() > opening.size());
+        QCOMPARE(state_->project().has_value(), blueprintFails);
+        QCOMPARE(state_->editor(), nullptr);
+    }
+
 private:
+    // The message shown at the bottom of the window; empty when none is.
+    QString snackText() const {
+        for (QLabel* label : view_->window()->findChildren<QLabel*>(QStringLiteral("snackBar")))
+            if (label->isVisible()) return label->text();
+        return {};
+    }
+
     void show(int width = 1000) {
         view_ = std::make_unique<ProjectsView>(state_.get());
         view_->resize(width, 700);

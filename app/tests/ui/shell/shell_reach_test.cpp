@@ -23,6 +23,7 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "support/app_window.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
 #include "ui/editor/blueprint_canvas.h"
@@ -317,6 +318,7 @@ private slots:
         // Once a project opens, the screen itself takes the page's place.
         // The id is the listed project's own, which the opening reads anew.
         h.state->openProject(h.state->projects().first().id);
+        vx::app::testing::awaitOpen(*h.state);
         clickShown(h, button);
         QVERIFY(!h.shown(QStringLiteral("noProjectText")));
         if (!editor) QVERIFY(!qobject_cast<NoProjectScreen*>(h.screen(view)));
@@ -345,6 +347,7 @@ private slots:
         h.seedProjects({QStringLiteral("Empty")});
         h.state->init(_dbPath());
         h.state->openProject(h.state->projects().first().id);
+        vx::app::testing::awaitOpen(*h.state);
         QVERIFY(h.state->blueprints().isEmpty() && !h.state->editor());
 
         clickShown(h, QStringLiteral("rail-editor"));
@@ -392,9 +395,11 @@ private slots:
         const QString first = h.state->blueprints().first().id;
         QVERIFY(first != demo);
         h.state->openBlueprint(demo);
+        vx::app::testing::awaitOpen(*h.state);
         clickShown(h, QStringLiteral("architecture-rail"));
         clickShown(h, QStringLiteral("architecture-section-diagrams"));
         clickShown(h, QStringLiteral("open-blueprint-editor"));
+        QVERIFY(vx::app::testing::awaitOpen(*h.state));
         // Nothing unsaved: no question, the first blueprint replaces the open one.
         QCOMPARE(h.state->editor()->blueprint.id, first);
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("editor"));
@@ -438,6 +443,7 @@ private slots:
         editor->save();
         h.state->createBlueprint(QStringLiteral("Second"));
         h.state->openBlueprint(demo);
+        vx::app::testing::awaitOpen(*h.state);
         EditorController* second = h.state->editor();
         second->_touch();
         QVERIFY(second->dirty);
@@ -449,6 +455,7 @@ private slots:
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("promptproject"));
         answer = UnsavedChoice::discard;
         clickShown(h, QStringLiteral("open-blueprint-editor"));
+        QVERIFY(vx::app::testing::awaitOpen(*h.state));
         QCOMPARE(asked, 2);
         QCOMPARE(h.state->editor()->blueprint.id, h.state->blueprints().first().id);
         QCOMPARE(appViewKey(h.state->view()), QStringLiteral("editor"));

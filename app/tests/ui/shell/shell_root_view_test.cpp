@@ -20,6 +20,7 @@
 #include "state/app_state.h"
 #include "state/editor_controller.h"
 #include "support/app_window.h"
+#include "support/await_open.h"
 #include "support/fake_host.h"
 #include "support/https_fake.h"
 #include "support/qtest_registry.h"
@@ -375,6 +376,7 @@ private slots:
 
         const QString alpha = h.state->projects().first().id;
         h.state->openProject(alpha);
+        vx::app::testing::awaitOpen(*h.state);
         flushDeletes();
         // Bound to the project: built afresh. The design document keeps its state.
         QVERIFY(!studio && !projects);
@@ -388,6 +390,7 @@ private slots:
         // The same project again changes no identity.
         QPointer<QWidget> studioAgain = h.body()->screen(AppView::studio);
         h.state->openProject(alpha);
+        vx::app::testing::awaitOpen(*h.state);
         flushDeletes();
         QCOMPARE(h.body()->screen(AppView::studio), studioAgain.data());
         QCOMPARE(h.body()->screen(AppView::promptproject), design.data());

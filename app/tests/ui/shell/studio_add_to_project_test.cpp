@@ -14,6 +14,7 @@
 #include "state/app_state.h"
 #include "state/mockups_view_state.h"
 #include "support/app_window.h"
+#include "support/await_open.h"
 #include "support/qtest_registry.h"
 #include "ui/mockups/mockups_view.h"
 #include "ui/shell/screen_factory.h"
@@ -49,6 +50,7 @@ private slots:
         w.state->init(_dbPath());
         QVERIFY(!w.state->startupError());
         w.state->openProject(project);
+        vx::app::testing::awaitOpen(*w.state);
 
         // The first visit opens the project's only mockup.
         w.state->setView(AppView::mockups);

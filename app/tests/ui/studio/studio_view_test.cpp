@@ -20,6 +20,7 @@
 #include "l10n/app_localizations.h"
 #include "services/skill_discovery_read.h"
 #include "state/app_state.h"
+#include "support/await_open.h"
 #include "support/fake_host.h"
 #include "support/qtest_registry.h"
 #include "support/test_support.h"
@@ -400,6 +401,7 @@ private slots:
         // No blueprint is open in the editor of a project without one.
         const Project empty = core_->createProject(U("Vacío"), QString());
         app_->openProject(empty.id);
+        vx::app::testing::awaitOpen(*app_);
         QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("studioResourceUse")), Qt::LeftButton);
         QString snack;
         for (QLabel* label : window_->findChildren<QLabel*>(QStringLiteral("snackBar")))

@@ -21,6 +21,7 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "state/editor_controller.h"
+#include "support/await_open.h"
 #include "support/demo_editor.h"
 #include "support/qtest_registry.h"
 #include "ui/common/unsaved_guard.h"
@@ -409,6 +410,7 @@ void InspectorTest::approvingAsksAboutUnsavedEditsFirst() {
          {"node_id", "n-check"},
          {"proposal", {{"author", "agente"}, {"rationale", "Más claro"}, {"content", {{"objective", ""}}}}}});
     state_->openBlueprint(blueprintId);
+    vx::app::testing::awaitOpen(*state_);
     editor()->selectNode(QStringLiteral("n-check"));
     QWidget* banner = part<QWidget>(inspector(), "proposalBanner");
     QVERIFY2(node("n-check").spec->proposal, node("n-check").spec->toJson().dump().c_str());
