@@ -10,6 +10,7 @@
 
 #include "domain/blueprint/spec.h"
 #include "domain/blueprint/stored_reply.h"
+#include "domain/common/reply.h"
 #include "domain/common/text.h"
 #include "domain/project/project_store.h"
 #include "domain/store/history.h"
@@ -30,11 +31,23 @@ Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions)
 }
 
 Value blueprint_summary_to_value(const BlueprintSummary& summary) {
-    return json::to_value(summary);
+    // Its texts as a list carries them; blueprint.get gives them whole.
+    const BlueprintSummary listed{summary.id,
+                                  summary.project_id,
+                                  listed_text(summary.name),
+                                  listed_text(summary.description),
+                                  summary.schema_version,
+                                  summary.revision,
+                                  summary.created_at,
+                                  summary.updated_at};
+    return json::to_value(listed);
 }
 
 Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries) {
-    return json::to_value(summaries);
+    Value list = Value::array();
+    for (const BlueprintSummary& summary : summaries)
+        list.push_back(blueprint_summary_to_value(summary));
+    return list;
 }
 
 // The header columns "id,project_id,name,description,schema_version,revision,

@@ -35,6 +35,7 @@ struct BlueprintSummary {
 
 Value blueprint_version_to_value(const BlueprintVersion& version);
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions);
+// The name and description as a list carries them (listed_text).
 Value blueprint_summary_to_value(const BlueprintSummary& summary);
 Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries);
 

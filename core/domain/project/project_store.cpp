@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "domain/common/reply.h"
 #include "domain/common/text.h"
 #include "domain/store/history.h"
 
@@ -43,7 +44,18 @@ Value project_to_value(const Project& project) {
 }
 
 Value projects_to_value(const std::vector<Project>& projects) {
-    return json::to_value(projects);
+    // Each project's texts as a list carries them; project.get gives them whole.
+    Value list = Value::array();
+    for (const Project& project : projects) {
+        const Project listed{project.id,
+                             listed_text(project.name),
+                             listed_text(project.description),
+                             listed_text(project.path),
+                             project.created_at,
+                             project.updated_at};
+        list.push_back(json::to_value(listed));
+    }
+    return list;
 }
 
 Project load_project(Storage& storage, std::string_view project_id) {

@@ -30,6 +30,8 @@ Project project_from_row(const Row& row);
 
 // {"created_at","description","id","name","path","updated_at"}.
 Value project_to_value(const Project& project);
+// The list form: each project's name, description and path as a list carries
+// them (listed_text).
 Value projects_to_value(const std::vector<Project>& projects);
 
 // The existence check every store uses before it attaches data to a project:

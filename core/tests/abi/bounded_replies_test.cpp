@@ -1,0 +1,194 @@
+// What the core stores it gives back: reports, error issue lists and the lists
+// of projects and blueprints stay within a reply however large what they tell
+// of, and say how much they left out.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+
+#include "support/json_requests.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::size_t kReplyLimit = std::size_t{64} << 20;
+constexpr std::size_t kListedIssues = 1000;
+constexpr std::size_t kListedCodePoints = 300;
+
+// `count` isolated nodes "<prefix><i>" of `kind`, named `name`.
+Json isolated_nodes(std::size_t count, const std::string& prefix, const std::string& name,
+                    const char* kind = "process") {
+    Json nodes = Json::array();
+    for (std::size_t i = 0; i < count; ++i)
+        nodes.push_back({{"id", prefix + std::to_string(i)},
+                         {"kind", kind},
+                         {"name", name},
+                         {"position", {{"x", 0}, {"y", 0}}}});
+    return nodes;
+}
+
+std::string repeated(const std::string& text, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+Json document_of(Json nodes) {
+    return {{"nodes", std::move(nodes)}, {"connections", Json::array()}};
+}
+
+class BoundedReplies : public vx::test::JsonRequests {
+protected:
+    std::string raw(const Json& request) { return vx::test::execute(handle_.get(), request.dump()); }
+};
+
+// Every issue is counted; the first ones are listed, up to the count bound and
+// the byte bound of a list.
+TEST_F(BoundedReplies, AReportListsTheFirstIssuesAndCountsThemAll) {
+    struct Case {
+        const char* name;
+        std::size_t unnamed;   // an error and a warning each
+        std::size_t named;     // a warning each
+        std::size_t id_bytes;  // of each node id, at least
+        std::size_t listed_errors, listed_warnings;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 0, 0, 0},
+        {"at the bound", 0, kListedIssues, 0, 0, kListedIssues},
+        {"one over", 1, kListedIssues, 0, 1, kListedIssues},
+        {"errors one over", kListedIssues + 1, 0, 0, kListedIssues, kListedIssues},
+        // Ids are given whole: a list stops before the issue that would take
+        // it past 8 MiB.
+        {"long ids", 0, 9, std::size_t{1} << 20, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::string(c.id_bytes, 'i');
+        Json nodes = isolated_nodes(c.unnamed, prefix + "u", " ");
+        for (Json& node : isolated_nodes(c.named, prefix + "n", "N"))
+            nodes.push_back(std::move(node));
+        const Json report = data("blueprint.validate", {{"document", document_of(nodes)}});
+        EXPECT_EQ(report.size(), 4u);
+        EXPECT_EQ(report["error_count"], c.unnamed);
+        EXPECT_EQ(report["warning_count"], c.unnamed + c.named);
+        ASSERT_EQ(report["errors"].size(), c.listed_errors);
+        ASSERT_EQ(report["warnings"].size(), c.listed_warnings);
+        // The listed ones are the first ones, in their order.
+        for (std::size_t i = 0; i < c.listed_errors; ++i)
+            ASSERT_EQ(report["errors"][i]["node_id"], nodes[i]["id"]);
+        for (std::size_t i = 0; i < c.listed_warnings; ++i)
+            ASSERT_EQ(report["warnings"][i]["node_id"], nodes[i]["id"]);
+    }
+}
+
+// A node's long id or name is quoted cut, on a character boundary.
+TEST_F(BoundedReplies, MessagesQuoteLongTextsCut) {
+    const std::string id = std::string(199, 'a') + "\xc3\xa9" + std::string(1000, 'b');
+    const Json nodes = Json::array({
+        {{"id", id}, {"kind", "process"}, {"name", "A"}, {"position", {{"x", 0}, {"y", 0}}}},
+        {{"id", id}, {"kind", "process"}, {"name", "B"}, {"position", {{"x", 0}, {"y", 0}}}},
+    });
+    const Json report = data("blueprint.validate", {{"document", document_of(nodes)}});
+    ASSERT_EQ(report["errors"].size(), 1u);
+    EXPECT_EQ(report["errors"][0]["code"], "duplicate_node_id");
+    EXPECT_EQ(report["errors"][0]["message"], "Duplicate node id: " + std::string(199, 'a') + "\xe2\x80\xa6");
+    EXPECT_EQ(report["errors"][0]["node_id"], id);
+}
+
+// 210,000 decisions without connections, two warnings each: their report
+// passed the reply limit, so the blueprint could be stored and never checked.
+TEST_F(BoundedReplies, AReportOfAHugeBlueprintFitsAReply) {
+    const Json document = document_of(isolated_nodes(210000, "d", "Decide", "decision"));
+    const std::string reply = raw({{"op", "blueprint.validate"}, {"payload", {{"document", document}}}});
+    ASSERT_LT(reply.size(), kReplyLimit);
+    const Json report = Json::parse(reply);
+    ASSERT_TRUE(report["ok"].get<bool>()) << reply.substr(0, 300);
+    EXPECT_EQ(report["data"]["error_count"], 0);
+    EXPECT_EQ(report["data"]["warning_count"], 420000);
+    EXPECT_EQ(report["data"]["warnings"].size(), kListedIssues);
+    EXPECT_EQ(report["data"]["warnings"][0]["code"], "decision_missing_branches");
+    EXPECT_EQ(report["data"]["warnings"][1]["code"], "isolated_node");
+
+    // The refusal of a store lists its issues the same way.
+    const Json project = data("project.create", {{"name", "P"}});
+    const Json unnamed = document_of(isolated_nodes(3 * kListedIssues, "d", ""));
+    const Json refused =
+        failure("blueprint.create", {{"project_id", project["id"]}, {"name", "B"}, {"document", unnamed}});
+    EXPECT_EQ(refused["code"], "validation_failed");
+    EXPECT_EQ(refused["issue_count"], 3 * kListedIssues);
+    ASSERT_EQ(refused["issues"].size(), kListedIssues);
+    EXPECT_EQ(refused["issues"][0]["code"], "empty_node_name");
+    EXPECT_EQ(data("project.get", {{"project_id", project["id"]}})["blueprints"].size(), 0u);
+}
+
+// A list carries the first 300 code points of each text; the item's own get
+// gives it whole.
+TEST_F(BoundedReplies, ListsCarryAPrefixOfEachText) {
+    const std::string smile = "\xf0\x9f\x98\x80";
+    struct Case {
+        const char* name;
+        std::string text, listed;
+    };
+    const Case cases[] = {
+        {"short", "Two lines", "Two lines"},
+        {"at the bound", std::string(kListedCodePoints, 'a'), std::string(kListedCodePoints, 'a')},
+        {"one over", std::string(kListedCodePoints + 1, 'a'), std::string(kListedCodePoints, 'a')},
+        {"four bytes at the edge", std::string(kListedCodePoints - 1, 'a') + smile + smile,
+         std::string(kListedCodePoints - 1, 'a') + smile},
+        {"two bytes each", repeated("\xc3\xa9", kListedCodePoints + 1),
+         repeated("\xc3\xa9", kListedCodePoints)},
+        {"escaped", std::string(kListedCodePoints * 2, '\x01'), std::string(kListedCodePoints, '\x01')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json project =
+            data("project.create", {{"name", c.text}, {"description", c.text}, {"path", c.text}});
+        const Json blueprint = data(
+            "blueprint.create", {{"project_id", project["id"]}, {"name", c.text}, {"description", c.text}});
+
+        const Json got = data("project.get", {{"project_id", project["id"]}});
+        EXPECT_EQ(got["project"], project);
+        ASSERT_EQ(got["blueprints"].size(), 1u);
+        EXPECT_EQ(got["blueprints"][0]["name"], c.listed);
+        EXPECT_EQ(got["blueprints"][0]["description"], c.listed);
+        EXPECT_EQ(got["blueprints"][0]["id"], blueprint["id"]);
+        EXPECT_EQ(data("blueprint.get", {{"blueprint_id", blueprint["id"]}}), blueprint);
+
+        for (const Json& listed : data("project.list")) {
+            if (listed["id"] != project["id"]) continue;
+            EXPECT_EQ(listed["name"], c.listed);
+            EXPECT_EQ(listed["description"], c.listed);
+            EXPECT_EQ(listed["path"], c.listed);
+            EXPECT_EQ(listed["updated_at"], project["updated_at"]);
+        }
+    }
+}
+
+// Two blueprints of 33 MiB descriptions, and two projects of the same: the
+// project and the list of projects open.
+TEST_F(BoundedReplies, LargeDescriptionsTogetherStillList) {
+    const std::string large(std::size_t{33} << 20, 'd');
+    const Json project = data("project.create", {{"name", "P"}, {"description", large}});
+    data("project.create", {{"name", "Q"}, {"description", large}});
+    for (const char* name : {"A", "B"})
+        data("blueprint.create", {{"project_id", project["id"]}, {"name", name}, {"description", large}});
+
+    const std::string got = raw({{"op", "project.get"}, {"payload", {{"project_id", project["id"]}}}});
+    ASSERT_LT(got.size(), kReplyLimit);
+    const Json reply = Json::parse(got);
+    ASSERT_TRUE(reply["ok"].get<bool>()) << got.substr(0, 300);
+    EXPECT_EQ(reply["data"]["project"]["description"], large);
+    ASSERT_EQ(reply["data"]["blueprints"].size(), 2u);
+    for (const Json& summary : reply["data"]["blueprints"])
+        EXPECT_EQ(summary["description"], large.substr(0, kListedCodePoints));
+
+    const Json projects = data("project.list");
+    ASSERT_EQ(projects.size(), 2u);
+    for (const Json& listed : projects)
+        EXPECT_EQ(listed["description"], large.substr(0, kListedCodePoints));
+}
+
+}  // namespace
