@@ -866,6 +866,16 @@ void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_
         "updated_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)",
         blueprint.id, blueprint.project_id, blueprint.name, blueprint.description, blueprint.schema_version,
         blueprint.revision, metadata, blueprint.created_at, blueprint.updated_at);
+    // Counted once the row is written: the write lock is held then, so no
+    // other connection's blueprint slips in between, and a refusal rolls the
+    // caller's transaction back.
+    const std::int64_t held = storage.query_row(
+        "SELECT COUNT(*) FROM blueprints WHERE project_id=?1", [](const Row& row) { return row.int64(0); },
+        blueprint.project_id);
+    if (held > kMaxProjectBlueprints) {
+        throw CoreError::invalid_argument("A project holds at most " + std::to_string(kMaxProjectBlueprints) +
+                                          " blueprints");
+    }
     const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
     const std::vector<std::string> properties_texts = write_node_properties_texts(blueprint.nodes);
     replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, properties_texts,

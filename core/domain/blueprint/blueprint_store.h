@@ -98,8 +98,12 @@ std::vector<BlueprintSummary> list_project_blueprints(Storage& storage, std::str
 Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
                            std::string_view description, const std::optional<Document>& document);
 
+// The most blueprints a project holds: with each summary's texts bounded, the
+// project and its blueprint list always fit one reply.
+inline constexpr std::int64_t kMaxProjectBlueprints = 5000;
+
 // Writes the header, the graph, revision row and "blueprint.create" entry inside
-// the caller's transaction.
+// the caller's transaction; refuses a blueprint past kMaxProjectBlueprints.
 void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_view summary);
 
 // A new blueprint (created or imported) at schema version 1 and revision 1:

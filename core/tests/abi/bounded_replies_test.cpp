@@ -16,6 +16,11 @@ using Json = nlohmann::json;
 constexpr std::size_t kReplyLimit = std::size_t{64} << 20;
 constexpr std::size_t kListedIssues = 1000;
 constexpr std::size_t kListedCodePoints = 300;
+constexpr std::size_t kMaxProjectBytes = std::size_t{32} << 20;
+constexpr int kMaxCount = 5000;
+
+// A listed text at its largest written form: 300 code points of six bytes each.
+constexpr const char* kWidestListedText = "replace(hex(zeroblob(300)),'00',char(1))";
 
 // `count` isolated nodes "<prefix><i>" of `kind`, named `name`.
 Json isolated_nodes(std::size_t count, const std::string& prefix, const std::string& name,
@@ -167,12 +172,14 @@ TEST_F(BoundedReplies, ListsCarryAPrefixOfEachText) {
     }
 }
 
-// Two blueprints of 33 MiB descriptions, and two projects of the same: the
-// project and the list of projects open.
+// Two blueprints of 33 MiB descriptions in a project of 22 MiB, and three
+// projects of 22 MiB: the project and the list of projects open.
 TEST_F(BoundedReplies, LargeDescriptionsTogetherStillList) {
     const std::string large(std::size_t{33} << 20, 'd');
-    const Json project = data("project.create", {{"name", "P"}, {"description", large}});
-    data("project.create", {{"name", "Q"}, {"description", large}});
+    const std::string project_text(std::size_t{22} << 20, 'p');
+    const Json project = data("project.create", {{"name", "P"}, {"description", project_text}});
+    for (const char* name : {"Q", "R"})
+        data("project.create", {{"name", name}, {"description", project_text}});
     for (const char* name : {"A", "B"})
         data("blueprint.create", {{"project_id", project["id"]}, {"name", name}, {"description", large}});
 
@@ -180,15 +187,70 @@ TEST_F(BoundedReplies, LargeDescriptionsTogetherStillList) {
     ASSERT_LT(got.size(), kReplyLimit);
     const Json reply = Json::parse(got);
     ASSERT_TRUE(reply["ok"].get<bool>()) << got.substr(0, 300);
-    EXPECT_EQ(reply["data"]["project"]["description"], large);
+    EXPECT_EQ(reply["data"]["project"], project);
     ASSERT_EQ(reply["data"]["blueprints"].size(), 2u);
     for (const Json& summary : reply["data"]["blueprints"])
         EXPECT_EQ(summary["description"], large.substr(0, kListedCodePoints));
 
     const Json projects = data("project.list");
-    ASSERT_EQ(projects.size(), 2u);
+    ASSERT_EQ(projects.size(), 3u);
     for (const Json& listed : projects)
-        EXPECT_EQ(listed["description"], large.substr(0, kListedCodePoints));
+        EXPECT_EQ(listed["description"], project_text.substr(0, kListedCodePoints));
+}
+
+// A project of the largest size with the most blueprints, all of the widest
+// listed texts, opens; one blueprint or one byte more is refused.
+TEST_F(BoundedReplies, AFullProjectStillOpens) {
+    const Json project = data("project.create", {{"name", "P"}});
+    const std::string id = project["id"];
+    const std::size_t room = kMaxProjectBytes - project.dump().size();
+    const Json grown = data("project.update", {{"project_id", id}, {"description", std::string(room, 'x')}});
+    EXPECT_EQ(grown.dump().size(), kMaxProjectBytes);
+    EXPECT_EQ(failure("project.update", {{"project_id", id}, {"description", std::string(room + 1, 'x')}}),
+              Json({{"code", "invalid_argument"},
+                    {"message", "The project takes " + std::to_string(kMaxProjectBytes + 1) +
+                                    " bytes (at most " + std::to_string(kMaxProjectBytes) + ")"}}));
+    EXPECT_EQ(failure("project.create", {{"name", "Q"}, {"description", std::string(room + 1, 'x')}})["code"],
+              "invalid_argument");
+
+    sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+        std::to_string(kMaxCount - 1) +
+        ") INSERT INTO "
+        "blueprints(id,project_id,name,description,schema_version,revision,created_at,updated_at) "
+        "SELECT printf('%036d',i),'" +
+        id + "'," + kWidestListedText + "," + kWidestListedText +
+        ",1,9223372036854775807,1734567890123,1734567890123 FROM n");
+    const Json last = data("blueprint.create", {{"project_id", id}, {"name", "Last"}});
+    EXPECT_EQ(failure("blueprint.create", {{"project_id", id}, {"name", "Over"}}),
+              Json({{"code", "invalid_argument"}, {"message", "A project holds at most 5000 blueprints"}}));
+    const Json file = data("blueprint.export", {{"blueprint_id", last["id"]}});
+    EXPECT_EQ(failure("blueprint.import", {{"project_id", id}, {"file", file}})["message"],
+              "A project holds at most 5000 blueprints");
+
+    const std::string got = raw({{"op", "project.get"}, {"payload", {{"project_id", id}}}});
+    ASSERT_LT(got.size(), kReplyLimit);
+    const Json reply = Json::parse(got);
+    ASSERT_TRUE(reply["ok"].get<bool>()) << got.substr(0, 300);
+    EXPECT_EQ(reply["data"]["project"], grown);
+    EXPECT_EQ(reply["data"]["blueprints"].size(), std::size_t(kMaxCount));
+}
+
+// As many projects as are stored, each with the widest listed texts, list.
+TEST_F(BoundedReplies, AFullListOfProjectsStillLists) {
+    sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+        std::to_string(kMaxCount - 1) +
+        ") INSERT INTO projects(id,name,description,path,created_at,updated_at) SELECT printf('%036d',i)," +
+        kWidestListedText + "," + kWidestListedText + "," + kWidestListedText +
+        ",1734567890123,1734567890123 FROM n");
+    data("project.create", {{"name", "Last"}});
+    EXPECT_EQ(failure("project.create", {{"name", "Over"}}),
+              Json({{"code", "invalid_argument"}, {"message", "At most 5000 projects are stored"}}));
+
+    const std::string listed = raw({{"op", "project.list"}, {"payload", Json::object()}});
+    ASSERT_LT(listed.size(), kReplyLimit);
+    const Json reply = Json::parse(listed);
+    ASSERT_TRUE(reply["ok"].get<bool>()) << listed.substr(0, 300);
+    EXPECT_EQ(reply["data"].size(), std::size_t(kMaxCount));
 }
 
 }  // namespace
