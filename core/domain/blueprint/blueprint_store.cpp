@@ -742,7 +742,7 @@ struct NodeRowExamine {
             if (!same_properties) check_object_column(stored.properties);
             if (!same_spec && stored.spec) check_spec_column(*stored.spec);
         });
-        return same_kind && same_properties && same_spec && stored.name == node->name &&
+        return node != nullptr && same_kind && same_properties && same_spec && stored.name == node->name &&
                stored.description == node->description && row.holds_real(5, node->position.x) &&
                row.holds_real(6, node->position.y) && stored.parent_id == optional_view(node->parent_id);
     }
