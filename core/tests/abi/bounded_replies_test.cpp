@@ -103,8 +103,9 @@ TEST_F(BoundedReplies, MessagesQuoteLongTextsCut) {
     EXPECT_EQ(report["errors"][0]["node_id"], id);
 }
 
-// 210,000 decisions without connections, two warnings each: their report
-// passed the reply limit, so the blueprint could be stored and never checked.
+// 210,000 decisions without connections, two warnings each: their report and
+// its resolution plan passed the reply limit, so the blueprint could be stored
+// and never checked.
 TEST_F(BoundedReplies, AReportOfAHugeBlueprintFitsAReply) {
     const Json document = document_of(isolated_nodes(210000, "d", "Decide", "decision"));
     const std::string reply = raw({{"op", "blueprint.validate"}, {"payload", {{"document", document}}}});
@@ -116,6 +117,15 @@ TEST_F(BoundedReplies, AReportOfAHugeBlueprintFitsAReply) {
     EXPECT_EQ(report["data"]["warnings"].size(), kListedIssues);
     EXPECT_EQ(report["data"]["warnings"][0]["code"], "decision_missing_branches");
     EXPECT_EQ(report["data"]["warnings"][1]["code"], "isolated_node");
+
+    // So does the plan that resolves them, one judgment an issue.
+    const std::string plan = raw({{"op", "blueprint.autofix_plan"}, {"payload", {{"document", document}}}});
+    ASSERT_LT(plan.size(), kReplyLimit);
+    const Json planned = Json::parse(plan);
+    ASSERT_TRUE(planned["ok"].get<bool>()) << plan.substr(0, 300);
+    EXPECT_EQ(planned["data"]["judgment_count"], 420000);
+    EXPECT_EQ(planned["data"]["judgments"].size(), kListedIssues);
+    EXPECT_EQ(planned["data"]["judgments"][0]["at"], "d0");
 
     // The refusal of a store lists its issues the same way.
     const Json project = data("project.create", {{"name", "P"}});
