@@ -23,11 +23,16 @@ namespace vx {
 // ---- records of the lists ----
 
 Value blueprint_version_to_value(const BlueprintVersion& version) {
-    return json::to_value(version);
+    // Its summary as a list carries it.
+    return json::to_value(
+        BlueprintVersion{version.revision, version.created_at, listed_text(version.summary)});
 }
 
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions) {
-    return json::to_value(versions);
+    Value list = Value::array();
+    for (const BlueprintVersion& version : versions)
+        list.push_back(blueprint_version_to_value(version));
+    return list;
 }
 
 Value blueprint_summary_to_value(const BlueprintSummary& summary) {

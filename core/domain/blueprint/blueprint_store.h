@@ -33,6 +33,7 @@ struct BlueprintSummary {
     bool operator==(const BlueprintSummary&) const = default;
 };
 
+// The summary as a list carries it (listed_text).
 Value blueprint_version_to_value(const BlueprintVersion& version);
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions);
 // The name and description as a list carries them (listed_text).

@@ -171,6 +171,10 @@ TEST_F(BoundedReplies, ListsCarryAPrefixOfEachText) {
         EXPECT_EQ(got["blueprints"][0]["description"], c.listed);
         EXPECT_EQ(got["blueprints"][0]["id"], blueprint["id"]);
         EXPECT_EQ(data("blueprint.get", {{"blueprint_id", blueprint["id"]}}), blueprint);
+        data("blueprint.save",
+             {{"blueprint_id", blueprint["id"]}, {"document", Json::object()}, {"summary", c.text}});
+        EXPECT_EQ(data("blueprint.list_versions", {{"blueprint_id", blueprint["id"]}})[0]["summary"],
+                  c.listed);
 
         for (const Json& listed : data("project.list")) {
             if (listed["id"] != project["id"]) continue;
