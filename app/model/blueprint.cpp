@@ -206,6 +206,9 @@ ValidationReport ValidationReport::fromJson(const Json& json) {
                                                  ValidationIssue::fromJson);
     r.warnings = read::objectList<ValidationIssue>(json, "warnings", read::ListRule::required,
                                                    ValidationIssue::fromJson);
+    // The core lists the first issues of a large report and counts them all.
+    r.errorsTotal = read::integerOrNone(json, "error_count");
+    r.warningsTotal = read::integerOrNone(json, "warning_count");
     return r;
 }
 

@@ -158,6 +158,17 @@ TEST(ProjectModels, ReadersOfTheOtherReplies) {
     ASSERT_EQ(r.errors.size(), 1);
     EXPECT_EQ(r.errors[0].nodeId, QStringLiteral("n"));
     EXPECT_THROW(ValidationReport::fromJson(Json::parse(R"({"errors":[]})")), TypeError);
+
+    // A large report's lists hold its first issues; its counts, all of them.
+    const ValidationReport large = ValidationReport::fromJson(Json::parse(
+        R"({"errors":[{"code":"c","message":"m","severity":"error"}],"warnings":[],"error_count":5000,)"
+        R"("warning_count":420000})"));
+    EXPECT_EQ(large.errors.size(), 1);
+    EXPECT_EQ(large.errorTotal(), 5000);
+    EXPECT_EQ(large.warningTotal(), 420000);
+    EXPECT_EQ(r.errorTotal(), 1);
+    EXPECT_THROW(ValidationReport::fromJson(Json::parse(R"({"errors":[],"warnings":[],"error_count":"1"})")),
+                 TypeError);
 }
 
 TEST(FunctionSetModels, Readers) {

@@ -24,6 +24,8 @@ constexpr Text kValid{"Structure is valid", "Estructura válida"};
 constexpr Text kSheetHint{"Tap an issue to jump to its node and open the resolution assistant.",
                           "Toque un problema para ir al nodo y abrir el asistente de resolución."};
 constexpr Text kIssuesSheetClose{"Close", "Cerrar"};
+constexpr Text kFirstListed{"Listed: the first %1 of %2 errors and the first %3 of %4 warnings.",
+                            "Se listan los primeros %1 de %2 errores y los primeros %3 de %4 avisos."};
 
 constexpr int kSheetBodyWidth = 520;
 
@@ -108,7 +110,7 @@ IssuesSheet::IssuesSheet(QWidget* parent, const std::optional<ValidationReport>&
         text->setText(l10n.text(kNotValidated));
         text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
         bodyColumn->addWidget(text);
-    } else if (issues_.isEmpty()) {
+    } else if (report->errorTotal() + report->warningTotal() == 0) {
         auto* row = new QHBoxLayout;
         auto* check = iconLabel(body);
         check->setPixmap(iconPixmap(QStringLiteral("check_circle"), kSuccess, 20, devicePixelRatioF()));
@@ -118,12 +120,28 @@ IssuesSheet::IssuesSheet(QWidget* parent, const std::optional<ValidationReport>&
         row->addWidget(text, 1);
         bodyColumn->addLayout(row);
     } else {
-        auto* hint = textLabel("issuesSheetHint", body);
-        hint->setText(l10n.text(kSheetHint));
-        hint->setWordWrap(true);
-        hint->setFont(uiFont(12));
-        hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
-        bodyColumn->addWidget(hint);
+        if (!issues_.isEmpty()) {
+            auto* hint = textLabel("issuesSheetHint", body);
+            hint->setText(l10n.text(kSheetHint));
+            hint->setWordWrap(true);
+            hint->setFont(uiFont(12));
+            hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
+            bodyColumn->addWidget(hint);
+        }
+        // A large report lists only its first issues of each kind.
+        if (report->errorTotal() > report->errors.size() ||
+            report->warningTotal() > report->warnings.size()) {
+            auto* shown = textLabel("issuesSheetFirstListed", body);
+            shown->setText(l10n.text(kFirstListed)
+                               .arg(report->errors.size())
+                               .arg(report->errorTotal())
+                               .arg(report->warnings.size())
+                               .arg(report->warningTotal()));
+            shown->setWordWrap(true);
+            shown->setFont(uiFont(12));
+            shown->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kSecondaryText)));
+            bodyColumn->addWidget(shown);
+        }
 
         auto* list = new QWidget;
         auto* rows = new QVBoxLayout(list);

@@ -1,6 +1,7 @@
 // The issues sheet: a modal card over the window, dimming the rest, that
-// lists the issues of the last validation; tapping one closes it and names
-// the issue to jump to, "Resolve the model" closes it and says so.
+// lists the issues of the last validation (of a large report its first ones,
+// saying so); tapping one closes it and names the issue to jump to, "Resolve
+// the model" closes it and says so.
 #pragma once
 
 #include <QList>

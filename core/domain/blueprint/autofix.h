@@ -30,7 +30,8 @@ AutofixPlan plan_blueprint_autofix(const Document& document);
 
 // {"at","code","options","why"}.
 json::Value autofix_judgment_to_value(const AutofixJudgment& judgment);
-// {"changeset","judgments"}.
+// {"changeset","judgment_count","judgments"}: the first judgments, within the
+// bounds of a report's issues (listed_issues_to_value), and the count of all.
 json::Value autofix_plan_to_value(const AutofixPlan& plan);
 
 }  // namespace vx

@@ -59,8 +59,10 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
     FlatSet<std::string_view> node_ids(nodes.size());
     for (const auto& node : nodes) {
         if (!node_ids.insert(node.id)) {
-            errors.push_back(node_issue(
-                blueprint_error_issue("duplicate_node_id", "Duplicate node id: " + node.id), node));
+            errors.push_back(
+                node_issue(blueprint_error_issue("duplicate_node_id",
+                                                 "Duplicate node id: " + quoted_issue_text(node.id)),
+                           node));
         }
         if (is_blank_text(node.name)) {
             errors.push_back(
@@ -79,7 +81,8 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
     for (const auto& connection : connections) {
         if (!connection_ids.insert(connection.id)) {
             errors.push_back(connection_issue(
-                blueprint_error_issue("duplicate_connection_id", "Duplicate connection id: " + connection.id),
+                blueprint_error_issue("duplicate_connection_id",
+                                      "Duplicate connection id: " + quoted_issue_text(connection.id)),
                 connection));
         }
         if (connection.source == connection.target) {
@@ -120,8 +123,10 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
             errors.push_back(
                 node_issue(blueprint_error_issue("invalid_parent", "A node cannot be its own parent"), node));
         } else if (!node_ids.contains(parent)) {
-            errors.push_back(node_issue(
-                blueprint_error_issue("invalid_parent", "Parent '" + parent + "' does not exist"), node));
+            errors.push_back(
+                node_issue(blueprint_error_issue("invalid_parent",
+                                                 "Parent '" + quoted_issue_text(parent) + "' does not exist"),
+                           node));
         }
     }
 
@@ -181,10 +186,10 @@ ValidationReport validate_blueprint(const std::vector<Node>& nodes,
         collect_called_processes(node.spec->content.pseudocode.statements, called);
         for (const auto& name : called) {
             if (node_ids.contains(name) || node_names.contains(name)) continue;
-            warnings.push_back(
-                node_issue(blueprint_warning_issue("call_unknown_target",
-                                                   "CALL to '" + name + "' does not match any node"),
-                           node));
+            warnings.push_back(node_issue(
+                blueprint_warning_issue("call_unknown_target",
+                                        "CALL to '" + quoted_issue_text(name) + "' does not match any node"),
+                node));
         }
     }
     return report;
@@ -374,8 +379,10 @@ json::Value connection_kind_to_value(ConnectionKind kind) {
 
 json::Value validation_report_to_value(const ValidationReport& report) {
     json::Value out = json::Value::object();
-    out["errors"] = validation_issues_to_value(report.errors);
-    out["warnings"] = validation_issues_to_value(report.warnings);
+    out["errors"] = listed_issues_to_value(report.errors);
+    out["warnings"] = listed_issues_to_value(report.warnings);
+    out["error_count"] = report.errors.size();
+    out["warning_count"] = report.warnings.size();
     return out;
 }
 

@@ -162,7 +162,9 @@ ConnectionKind read_connection_kind_text(json::TextReader& reader);
 json::Value connection_to_value(const Connection& connection);
 json::Value connection_kind_to_value(ConnectionKind kind);
 
-// {"errors": [...], "warnings": [...]}: the whole reply of blueprint.validate.
+// {"error_count", "errors", "warning_count", "warnings"}: the whole reply of
+// blueprint.validate. The lists hold the first issues (listed_issues_to_value),
+// the counts all of them.
 json::Value validation_report_to_value(const ValidationReport& report);
 
 }  // namespace vx

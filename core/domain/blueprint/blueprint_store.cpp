@@ -10,6 +10,7 @@
 
 #include "domain/blueprint/spec.h"
 #include "domain/blueprint/stored_reply.h"
+#include "domain/common/reply.h"
 #include "domain/common/text.h"
 #include "domain/project/project_store.h"
 #include "domain/store/history.h"
@@ -22,19 +23,36 @@ namespace vx {
 // ---- records of the lists ----
 
 Value blueprint_version_to_value(const BlueprintVersion& version) {
-    return json::to_value(version);
+    // Its summary as a list carries it.
+    return json::to_value(
+        BlueprintVersion{version.revision, version.created_at, listed_text(version.summary)});
 }
 
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions) {
-    return json::to_value(versions);
+    Value list = Value::array();
+    for (const BlueprintVersion& version : versions)
+        list.push_back(blueprint_version_to_value(version));
+    return list;
 }
 
 Value blueprint_summary_to_value(const BlueprintSummary& summary) {
-    return json::to_value(summary);
+    // Its texts as a list carries them; blueprint.get gives them whole.
+    const BlueprintSummary listed{summary.id,
+                                  summary.project_id,
+                                  listed_text(summary.name),
+                                  listed_text(summary.description),
+                                  summary.schema_version,
+                                  summary.revision,
+                                  summary.created_at,
+                                  summary.updated_at};
+    return json::to_value(listed);
 }
 
 Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries) {
-    return json::to_value(summaries);
+    Value list = Value::array();
+    for (const BlueprintSummary& summary : summaries)
+        list.push_back(blueprint_summary_to_value(summary));
+    return list;
 }
 
 // The header columns "id,project_id,name,description,schema_version,revision,
@@ -729,7 +747,7 @@ struct NodeRowExamine {
             if (!same_properties) check_object_column(stored.properties);
             if (!same_spec && stored.spec) check_spec_column(*stored.spec);
         });
-        return same_kind && same_properties && same_spec && stored.name == node->name &&
+        return node != nullptr && same_kind && same_properties && same_spec && stored.name == node->name &&
                stored.description == node->description && row.holds_real(5, node->position.x) &&
                row.holds_real(6, node->position.y) && stored.parent_id == optional_view(node->parent_id);
     }
@@ -853,6 +871,16 @@ void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_
         "updated_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)",
         blueprint.id, blueprint.project_id, blueprint.name, blueprint.description, blueprint.schema_version,
         blueprint.revision, metadata, blueprint.created_at, blueprint.updated_at);
+    // Counted once the row is written: the write lock is held then, so no
+    // other connection's blueprint slips in between, and a refusal rolls the
+    // caller's transaction back.
+    const std::int64_t held = storage.query_row(
+        "SELECT COUNT(*) FROM blueprints WHERE project_id=?1", [](const Row& row) { return row.int64(0); },
+        blueprint.project_id);
+    if (held > kMaxProjectBlueprints) {
+        throw CoreError::invalid_argument("A project holds at most " + std::to_string(kMaxProjectBlueprints) +
+                                          " blueprints");
+    }
     const SpecTexts spec_texts = serialization_guard([&] { return write_node_spec_texts(blueprint.nodes); });
     const std::vector<std::string> properties_texts = write_node_properties_texts(blueprint.nodes);
     replace_blueprint_graph(storage, blueprint.id, blueprint.nodes, spec_texts, properties_texts,

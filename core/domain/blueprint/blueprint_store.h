@@ -33,8 +33,10 @@ struct BlueprintSummary {
     bool operator==(const BlueprintSummary&) const = default;
 };
 
+// The summary as a list carries it (listed_text).
 Value blueprint_version_to_value(const BlueprintVersion& version);
 Value blueprint_versions_to_value(const std::vector<BlueprintVersion>& versions);
+// The name and description as a list carries them (listed_text).
 Value blueprint_summary_to_value(const BlueprintSummary& summary);
 Value blueprint_summaries_to_value(const std::vector<BlueprintSummary>& summaries);
 
@@ -97,8 +99,12 @@ std::vector<BlueprintSummary> list_project_blueprints(Storage& storage, std::str
 Blueprint create_blueprint(Storage& storage, std::string_view project_id, std::string_view name,
                            std::string_view description, const std::optional<Document>& document);
 
+// The most blueprints a project holds: with each summary's texts bounded, the
+// project and its blueprint list always fit one reply.
+inline constexpr std::int64_t kMaxProjectBlueprints = 5000;
+
 // Writes the header, the graph, revision row and "blueprint.create" entry inside
-// the caller's transaction.
+// the caller's transaction; refuses a blueprint past kMaxProjectBlueprints.
 void insert_blueprint(Storage& storage, const Blueprint& blueprint, std::string_view summary);
 
 // A new blueprint (created or imported) at schema version 1 and revision 1:

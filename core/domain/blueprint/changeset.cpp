@@ -241,8 +241,10 @@ json::Value preview_changeset(Storage& storage, std::string_view blueprint_id, c
     const ValidationReport report = validate_blueprint(blueprint.nodes, blueprint.connections);
     json::Value reply = json::Value::object();
     reply["ok"] = report.errors.empty();
-    reply["errors"] = validation_issues_to_value(report.errors);
-    reply["warnings"] = validation_issues_to_value(report.warnings);
+    reply["errors"] = listed_issues_to_value(report.errors);
+    reply["warnings"] = listed_issues_to_value(report.warnings);
+    reply["error_count"] = report.errors.size();
+    reply["warning_count"] = report.warnings.size();
     reply["nodes"] = static_cast<std::int64_t>(blueprint.nodes.size());
     reply["connections"] = static_cast<std::int64_t>(blueprint.connections.size());
     return reply;

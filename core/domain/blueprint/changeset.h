@@ -57,7 +57,8 @@ std::string changeset_summary(std::string_view summary, const ChangeSet& changes
 Blueprint apply_changeset(Storage& storage, std::string_view blueprint_id, const ChangeSet& changeset,
                           std::string_view summary);
 
-// {"connections","errors","nodes","ok","warnings"}; stores nothing.
+// {"connections","error_count","errors","nodes","ok","warning_count","warnings"},
+// the lists as validation_report_to_value gives them; stores nothing.
 json::Value preview_changeset(Storage& storage, std::string_view blueprint_id, const ChangeSet& changeset);
 
 }  // namespace vx

@@ -92,8 +92,10 @@ Value error_to_value(const CoreError& error) {
     Value value = Value::object();
     value["code"] = error_code(error.kind());
     value["message"] = core_error_display(error);
-    if (error.kind() == ErrorKind::ValidationFailed)
-        value["issues"] = validation_issues_to_value(error.issues());
+    if (error.kind() == ErrorKind::ValidationFailed) {
+        value["issues"] = listed_issues_to_value(error.issues());
+        value["issue_count"] = error.issues().size();
+    }
     return value;
 }
 

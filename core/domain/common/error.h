@@ -67,7 +67,7 @@ private:
 std::string core_error_display(const CoreError& error);
 
 // The reply's error object: "code", "message" and, for ValidationFailed only,
-// "issues".
+// "issues" (the first ones, listed_issues_to_value) and "issue_count" (all).
 Value error_to_value(const CoreError& error);
 
 }  // namespace vx

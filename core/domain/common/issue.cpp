@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "domain/common/text.h"
+
 namespace vx {
 
 const char* severity_text(IssueSeverity severity) noexcept {
@@ -24,6 +26,24 @@ Value validation_issue_to_value(const ValidationIssue& issue) {
 
 Value validation_issues_to_value(const std::vector<ValidationIssue>& issues) {
     return json::to_value(issues);
+}
+
+Value listed_issues_to_value(const std::vector<ValidationIssue>& issues) {
+    Value list = Value::array();
+    std::size_t bytes = 2;
+    for (const ValidationIssue& issue : issues) {
+        if (list.size() == kListedIssuesMax) break;
+        Value item = validation_issue_to_value(issue);
+        // The comma before it counts too.
+        bytes += json::write_compact_sorted(item).size() + 1;
+        if (bytes > kListedIssueBytes) break;
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+std::string quoted_issue_text(std::string_view text) {
+    return cut_text(std::string(text), kQuotedIssueTextBytes);
 }
 
 MockupIssue mockup_issue(std::string_view code, std::string message, std::string_view component_id) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,18 @@ ValidationIssue blueprint_warning_issue(std::string_view code, std::string_view 
 Value validation_issue_to_value(const ValidationIssue& issue);
 // The issues as an array, in list order.
 Value validation_issues_to_value(const std::vector<ValidationIssue>& issues);
+
+// A reply lists at most this many issues of a list, and stops before the one
+// whose text would take the list past kListedIssueBytes (ids are whole and may
+// be long): with the totals beside them, any blueprint's report fits a reply.
+inline constexpr std::size_t kListedIssuesMax = 1000;
+inline constexpr std::size_t kListedIssueBytes = std::size_t{8} << 20;
+// The first issues of `issues` within the bounds above, in list order.
+Value listed_issues_to_value(const std::vector<ValidationIssue>& issues);
+// The most bytes of a user's text (a node name, an id) an issue message quotes.
+inline constexpr std::size_t kQuotedIssueTextBytes = 200;
+// `text` as an issue message quotes it: cut past kQuotedIssueTextBytes.
+std::string quoted_issue_text(std::string_view text);
 
 // One finding of the mockup checks: tied to a component instead of a node.
 struct MockupIssue {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "domain/common/text.h"
+
 namespace vx {
 
 Value string_list_to_value(const std::vector<std::string>& items) {
@@ -16,6 +18,10 @@ Value values_to_array(std::vector<Value> values) {
     for (Value& value : values)
         list.push_back(std::move(value));
     return list;
+}
+
+std::string listed_text(std::string_view text) {
+    return std::string(utf8_prefix(text, kListedTextCodePoints));
 }
 
 std::string write_string_list_json(const std::vector<std::string>& items) {

@@ -38,6 +38,16 @@ std::size_t utf8_length(std::string_view text) {
     return count;
 }
 
+std::string_view utf8_prefix(std::string_view text, std::size_t max_code_points) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count == max_code_points) return text.substr(0, i);
+        ++count;
+    }
+    return text;
+}
+
 std::u32string utf8_to_u32(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());

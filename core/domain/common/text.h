@@ -30,5 +30,7 @@ std::u32string utf8_to_u32(std::string_view text);
 std::string u32_to_utf8(std::u32string_view text);
 // `text` cut to at most `limit` bytes on a character boundary, "…" appended when cut.
 std::string cut_text(std::string text, std::size_t limit);
+// The first `max_code_points` code points of UTF-8 text (all of a shorter one).
+std::string_view utf8_prefix(std::string_view text, std::size_t max_code_points);
 
 }  // namespace vx

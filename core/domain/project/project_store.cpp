@@ -1,7 +1,9 @@
 #include "domain/project/project_store.h"
 
+#include <string>
 #include <utility>
 
+#include "domain/common/reply.h"
 #include "domain/common/text.h"
 #include "domain/store/history.h"
 
@@ -18,6 +20,16 @@ std::string quoted_summary(std::string_view name, std::string_view verb) {
     summary.append("\" ");
     summary.append(verb);
     return summary;
+}
+
+// A project whose reply text passes kMaxProjectBytes is refused.
+void require_project_size(const Project& project) {
+    std::string text;
+    json::write_sorted(text, project);
+    if (text.size() > kMaxProjectBytes) {
+        throw CoreError::invalid_argument("The project takes " + std::to_string(text.size()) +
+                                          " bytes (at most " + std::to_string(kMaxProjectBytes) + ")");
+    }
 }
 
 // Names are stored as given on create; the check alone looks past the blanks.
@@ -43,7 +55,18 @@ Value project_to_value(const Project& project) {
 }
 
 Value projects_to_value(const std::vector<Project>& projects) {
-    return json::to_value(projects);
+    // Each project's texts as a list carries them; project.get gives them whole.
+    Value list = Value::array();
+    for (const Project& project : projects) {
+        const Project listed{project.id,
+                             listed_text(project.name),
+                             listed_text(project.description),
+                             listed_text(project.path),
+                             project.created_at,
+                             project.updated_at};
+        list.push_back(json::to_value(listed));
+    }
+    return list;
 }
 
 Project load_project(Storage& storage, std::string_view project_id) {
@@ -64,6 +87,12 @@ void insert_project(Storage& storage, const Project& project) {
     storage.execute(
         "INSERT INTO projects(id,name,description,path,created_at,updated_at) VALUES(?1,?2,?3,?4,?5,?6)",
         project.id, project.name, project.description, project.path, project.created_at, project.updated_at);
+    // Counted once the row is written, under the write lock; a refusal rolls
+    // the caller's transaction back.
+    const std::int64_t held =
+        storage.query_row("SELECT COUNT(*) FROM projects", [](const Row& row) { return row.int64(0); });
+    if (held > kMaxProjects)
+        throw CoreError::invalid_argument("At most " + std::to_string(kMaxProjects) + " projects are stored");
     record_history(storage, project.id, std::nullopt, std::nullopt, "project.create",
                    quoted_summary(project.name, "created"));
 }
@@ -78,6 +107,7 @@ Project create_project(Storage& storage, std::string_view name, std::string_view
     project.name = std::string(name);
     project.description = std::string(description);
     project.path = std::string(path);
+    require_project_size(project);
 
     Transaction transaction(storage);
     insert_project(storage, project);
@@ -101,6 +131,7 @@ Project update_project(Storage& storage, std::string_view project_id, std::optio
             "project.update requires at least one of name, description or path");
     }
     project.updated_at = now_millis();
+    require_project_size(project);
 
     Transaction transaction(storage);
     storage.execute("UPDATE projects SET name=?2, description=?3, path=?4, updated_at=?5 WHERE id=?1",

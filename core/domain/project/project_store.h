@@ -2,6 +2,7 @@
 // its change-history entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +31,15 @@ Project project_from_row(const Row& row);
 
 // {"created_at","description","id","name","path","updated_at"}.
 Value project_to_value(const Project& project);
+// The list form: each project's name, description and path as a list carries
+// them (listed_text).
 Value projects_to_value(const std::vector<Project>& projects);
+
+// The most projects stored, and the most bytes a project's reply text takes:
+// with the list's texts bounded, the list of projects fits one reply, and a
+// project leaves room in project.get for its blueprint list.
+inline constexpr std::int64_t kMaxProjects = 5000;
+inline constexpr std::size_t kMaxProjectBytes = std::size_t{32} << 20;
 
 // The existence check every store uses before it attaches data to a project:
 // NotFound "Project not found".

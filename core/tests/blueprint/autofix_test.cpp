@@ -36,8 +36,8 @@ std::vector<std::string> judged(const AutofixPlan& plan) {
 constexpr const char* kRationale = "autofix determinista: solo mecánica, cero semántica nueva";
 
 TEST(AutofixPlan, AnEmptyOrSoundDocumentGivesTheEmptyPlan) {
-    const std::string empty =
-        std::string(R"({"changeset":{"changes":[],"rationale":")") + kRationale + R"("},"judgments":[]})";
+    const std::string empty = std::string(R"({"changeset":{"changes":[],"rationale":")") + kRationale +
+                              R"("},"judgment_count":0,"judgments":[]})";
     EXPECT_EQ(plan_text("{}"), empty);
     EXPECT_EQ(plan_text(R"({"nodes":[{"id":"a","kind":"screen","name":"A","position":[0,0]},
                                      {"id":"b","kind":"screen","name":"B","position":[0,0]}],

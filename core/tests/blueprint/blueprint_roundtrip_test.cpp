@@ -195,12 +195,14 @@ TEST(ValidationReportForms, EveryIdIsWrittenAndListsKeepTheirOrder) {
     report.warnings.push_back(blueprint_warning_issue("duplicate_connection", "same"));
     report.warnings.back().connection_id = "c1";
     report.warnings.push_back(blueprint_warning_issue("plain", "no ids"));
-    EXPECT_EQ(json::write_compact_sorted(validation_report_to_value(report)),
-              R"({"errors":[{"code":"empty_node_name","connection_id":null,"message":"The node has no name",)"
-              R"("node_id":"n1","severity":"error"}],"warnings":[{"code":"duplicate_connection",)"
-              R"("connection_id":"c1","message":"same","node_id":null,"severity":"warning"},{"code":"plain",)"
-              R"("connection_id":null,"message":"no ids","node_id":null,"severity":"warning"}]})");
-    EXPECT_EQ(json::write_compact_sorted(validation_report_to_value({})), R"({"errors":[],"warnings":[]})");
+    EXPECT_EQ(
+        json::write_compact_sorted(validation_report_to_value(report)),
+        R"({"error_count":1,"errors":[{"code":"empty_node_name","connection_id":null,"message":"The node has no name",)"
+        R"("node_id":"n1","severity":"error"}],"warning_count":2,"warnings":[{"code":"duplicate_connection",)"
+        R"("connection_id":"c1","message":"same","node_id":null,"severity":"warning"},{"code":"plain",)"
+        R"("connection_id":null,"message":"no ids","node_id":null,"severity":"warning"}]})");
+    EXPECT_EQ(json::write_compact_sorted(validation_report_to_value({})),
+              R"({"error_count":0,"errors":[],"warning_count":0,"warnings":[]})");
 }
 
 }  // namespace

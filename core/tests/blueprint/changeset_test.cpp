@@ -296,7 +296,8 @@ TEST_F(ChangeSetStore, PreviewValidatesTheResultAndStoresNothing) {
 
     const Value warned = preview(R"([{"op":"remove_connection","connection_id":"c3"}])");
     EXPECT_EQ(json::write_compact_sorted(warned),
-              R"({"connections":2,"errors":[],"nodes":4,"ok":true,"warnings":[{"code":"isolated_node",)"
+              R"({"connections":2,"error_count":0,"errors":[],"nodes":4,"ok":true,"warning_count":1,)"
+              R"("warnings":[{"code":"isolated_node",)"
               R"("connection_id":null,"message":"The node has no connections or children","node_id":"c",)"
               R"("severity":"warning"}]})");
 

@@ -30,7 +30,7 @@ TEST(CoreErrorReply, EveryKind) {
         {CoreError::internal("not implemented: x.y"),
          R"({"code":"internal","message":"not implemented: x.y"})"},
         {CoreError::validation_failed({}),
-         R"({"code":"validation_failed","issues":[],"message":"The Blueprint failed structural validation"})"},
+         R"({"code":"validation_failed","issue_count":0,"issues":[],"message":"The Blueprint failed structural validation"})"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vx::json::write_compact_sorted(vx::error_to_value(c.error)), c.reply);
@@ -45,7 +45,7 @@ TEST(CoreErrorReply, IssuesWriteBothIdsAlways) {
         CoreError::validation_failed({on_node, vx::blueprint_warning_issue("empty_name", "No name")});
     EXPECT_EQ(
         vx::json::write_compact_sorted(vx::error_to_value(error)),
-        R"({"code":"validation_failed","issues":[)"
+        R"({"code":"validation_failed","issue_count":2,"issues":[)"
         R"({"code":"dangling","connection_id":null,"message":"Missing node","node_id":"n1","severity":"error"},)"
         R"({"code":"empty_name","connection_id":null,"message":"No name","node_id":null,)"
         R"("severity":"warning"}],)"
