@@ -1,8 +1,10 @@
 #include "domain/store/storage.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -702,6 +704,15 @@ std::string plain_file_name(std::string_view path) {
     return std::string(path);
 }
 
+// A new database file is made readable by its owner alone before SQLite opens
+// it: SQLite creates it with the umask's mode, and gives its -wal and -shm
+// files the database file's mode. One that exists keeps its mode.
+void create_private_file(const std::string& file_name) {
+    if (file_name.empty() || file_name == ":memory:") return;
+    const int fd = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
 std::int64_t read_user_version(Storage& storage) {
     return storage.query_row("PRAGMA user_version", [](const Row& row) { return row.int64(0); });
 }
@@ -768,6 +779,7 @@ Storage open_storage(std::string_view path) {
     if (!folder.empty()) create_folder_chain(folder);
 
     const std::string file_name = plain_file_name(path);
+    create_private_file(file_name);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file_name.c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -1,6 +1,10 @@
 // The statement helpers every store builds on: strict row mapping, missing
 // rows, transactions, writes held for a request's reply and SQLite's errors
 // as StorageError.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -232,3 +236,33 @@ TEST_F(Statements, HeldWritesEndWithTheRequest) {
 }
 
 }  // namespace
+
+// A new database and the journal files SQLite makes beside it are the
+// owner's alone whatever the umask; a database that exists keeps its mode.
+TEST(OpenStorage, ANewDatabaseIsTheOwnersAlone) {
+    const mode_t umask_before = ::umask(022);
+    vx::test::TempDir dir;
+    const std::string fresh = dir.file("fresh.db");
+    const std::string existing = dir.file("existing.db");
+    {
+        const int fd = ::open(existing.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ::chmod(existing.c_str(), 0640);
+    }
+    const auto mode_of = [](const std::string& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+        return st.st_mode & 0777;
+    };
+    {
+        vx::Storage storage = vx::open_storage(fresh);
+        storage.exec_batch("CREATE TABLE t(k INTEGER);");
+        EXPECT_EQ(mode_of(fresh), 0600U);
+        EXPECT_EQ(mode_of(fresh + "-wal"), 0600U);
+        EXPECT_EQ(mode_of(fresh + "-shm"), 0600U);
+        vx::Storage kept = vx::open_storage(existing);
+        EXPECT_EQ(mode_of(existing), 0640U);
+    }
+    ::umask(umask_before);
+}
