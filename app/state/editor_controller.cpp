@@ -834,7 +834,8 @@ void EditorController::setImportHook(ImportHook hook) {
 EditorController::ImportOutcome EditorController::importOnWorker(OwnConnection& connection,
                                                                  const QString& path,
                                                                  const QString& projectId,
-                                                                 const std::atomic<bool>& dropped) {
+                                                                 const ImportDrop& drop) {
+    const std::atomic<bool>& dropped = drop.dropped;
     ImportOutcome outcome;
     try {
         Json file = readImportFile(path, &dropped);
@@ -856,7 +857,7 @@ EditorController::ImportOutcome EditorController::importOnWorker(OwnConnection& 
     } catch (const std::exception& error) {
         outcome.error = errorMessage(error);
     }
-    if (dropped) {
+    if (dropped && !drop.keepStored) {
         try {
             removeImported(connection.core(), outcome.blueprint->id);
             return {};

@@ -187,6 +187,14 @@ public:
     // its file is read writes nothing; one dropped once it reached the core
     // is removed again, by the worker when it sees the drop, else by the
     // window (removeImported).
+    struct ImportDrop {
+        // Set once the import's result is not to be opened.
+        std::atomic<bool> dropped{false};
+        // Set before `dropped` when the screen goes: the worker leaves what
+        // the core stored, so one stored as the window closes stays listed in
+        // its project; the window removes it if it is still there.
+        std::atomic<bool> keepStored{false};
+    };
     struct ImportOutcome {
         // The stored blueprint; none when the import failed or was dropped.
         std::optional<Blueprint> blueprint;
@@ -196,15 +204,15 @@ public:
         // language in force.
         QString error;
     };
-    // Runs on a worker: readImportFile, then, unless `dropped` is set by
-    // then, importInto the project on `connection` holding the import gate
+    // Runs on a worker: readImportFile, then, unless `drop` is set by then,
+    // importInto the project on `connection` holding the import gate
     // (waiting its turn for it), and the validation of what was stored.
     static ImportOutcome importOnWorker(OwnConnection& connection, const QString& path,
-                                        const QString& projectId, const std::atomic<bool>& dropped);
+                                        const QString& projectId, const ImportDrop& drop);
     // Removes a blueprint an import stored that is not to be kept, holding
     // the import gate; on a worker's connection.
     static void removeImported(VermiluxCore& core, const QString& blueprintId);
-    // Test seam: called on the worker once the file is read, before `dropped`
+    // Test seam: called on the worker once the file is read, before the drop
     // is looked at and anything is sent ("read"), and once the core stored
     // the import ("stored"). Null: none.
     using ImportHook = void (*)(const char* step);

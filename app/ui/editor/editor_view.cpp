@@ -247,7 +247,7 @@ EditorView::EditorView(AppState* state, QWidget* parent) : QWidget(parent), stat
 }
 
 EditorView::~EditorView() {
-    dropImport();
+    dropImport(true);
 }
 
 void EditorView::buildUi() {
@@ -646,9 +646,12 @@ void EditorView::openResolveModel() {
     ResolveModelDialog::openGuarded(this, *state_, resolveCompletion_);
 }
 
-void EditorView::dropImport() {
+void EditorView::dropImport(bool screenGone) {
     ++importRequests_;
-    if (importDropped_) *importDropped_ = true;
+    if (importDropped_) {
+        if (screenGone) importDropped_->keepStored = true;
+        importDropped_->dropped = true;
+    }
     importDropped_.reset();
     importingFile_.clear();
 }
@@ -678,16 +681,16 @@ void EditorView::importJson() {
     // Read, sent to the core and validated on a worker with a connection of
     // its own. The application is the watcher's context: a result that comes
     // once this screen is gone is still removed.
-    auto dropped = std::make_shared<std::atomic<bool>>(false);
-    importDropped_ = dropped;
+    auto drop = std::make_shared<EditorController::ImportDrop>();
+    importDropped_ = drop;
     importingFile_ = QFileInfo(*path).fileName();
     refresh();
     runOnOwnConnection<EditorController::ImportOutcome>(
         QCoreApplication::instance(), place,
-        [file = *path, projectId = asked->blueprint.projectId, dropped](OwnConnection& connection) {
-            return EditorController::importOnWorker(connection, file, projectId, *dropped);
+        [file = *path, projectId = asked->blueprint.projectId, drop](OwnConnection& connection) {
+            return EditorController::importOnWorker(connection, file, projectId, *drop);
         },
-        [self, request, asked, editsAsked, dropped,
+        [self, request, asked, editsAsked, drop,
          place](WorkerResult<EditorController::ImportOutcome> result) {
             EditorController::ImportOutcome outcome;
             if (result.value) {
@@ -695,7 +698,9 @@ void EditorView::importJson() {
             } else {
                 outcome.error = result.error;
             }
-            if (!self || *dropped) {
+            // Gone with the window, the loop no longer runs this, and
+            // what was stored stays.
+            if (!self || drop->dropped) {
                 removeDroppedImport(outcome.blueprint, place, self.data());
                 return;
             }

@@ -61,8 +61,8 @@ private:
     void finishImport(EditorController::ImportOutcome outcome, quint64 request, EditorController* asked,
                       quint64 editsAsked, const VermiluxCore::Place& place);
     // Ends any import running: its result is not opened, and what it stored
-    // is removed again.
-    void dropImport();
+    // is removed again; `screenGone`: by the window, if it still runs then.
+    void dropImport(bool screenGone = false);
     void exportJson();
     // The work running off the window, for the status bar; empty: none.
     QString busyText() const;
@@ -80,7 +80,7 @@ private:
     // an earlier one is dropped.
     quint64 importRequests_ = 0;
     // Set for the running import once it is dropped.
-    std::shared_ptr<std::atomic<bool>> importDropped_;
+    std::shared_ptr<EditorController::ImportDrop> importDropped_;
     // The file name of the running import; empty: none.
     QString importingFile_;
     // The file name of the last export started, while any runs.

@@ -646,6 +646,13 @@ void EditorViewTest::aLateImportIsDropped() {
         view_.reset();
     }
     if (hold) hold->go.release();
+    if (meanwhile == QLatin1String("close") && when == QLatin1String("stored")) {
+        // The worker leaves it: one stored as the window closes stays listed
+        // in its project. Only the window's loop, still running here,
+        // removes it.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+        QCOMPARE(core_->getProject(projectId).blueprints.size(), stored + 1);
+    }
     const qsizetype left = meanwhile == QLatin1String("same") ? 1 : 0;
     QTRY_COMPARE(core_->getProject(projectId).blueprints.size(), stored + left);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
