@@ -224,6 +224,7 @@ private slots:
     void aSaveDuringAnImportWaitsForIt();
     void longWorkRunsOffTheWindowAndSaysSo_data();
     void longWorkRunsOffTheWindowAndSaysSo();
+    void aNewBlueprintDuringAnImportWaitsForIt();
     void statusBarAndNotice_data();
     void statusBarAndNotice();
     void statusBarWithoutCoreInformation();
@@ -893,11 +894,15 @@ void EditorViewTest::longWorkRunsOffTheWindowAndSaysSo_data() {
                                 << "blueprint.export" << QString::fromUtf8("Exporting %1…");
     QTest::newRow("export, es") << "es"
                                 << "blueprint.export" << QString::fromUtf8("Exportando %1…");
+    QTest::newRow("validate, en") << "en"
+                                  << "blueprint.validate" << QString::fromUtf8("Validating…");
+    QTest::newRow("validate, es") << "es"
+                                  << "blueprint.validate" << QString::fromUtf8("Validando…");
 }
 
-// The export of a large blueprint once held the window for seconds, and a
-// long import showed nothing while it ran: each runs on a worker, with the
-// status bar saying so from its start to its end.
+// The export and the asked-for validation of a large blueprint once held the
+// window for seconds, and a long import showed nothing while it ran: each
+// runs on a worker, with the status bar saying so from its start to its end.
 void EditorViewTest::longWorkRunsOffTheWindowAndSaysSo() {
     QFETCH(QString, language);
     QFETCH(QString, op);
@@ -913,13 +918,26 @@ void EditorViewTest::longWorkRunsOffTheWindowAndSaysSo() {
     hold.armed = true;
     VermiluxCore::setCallHook(holdCoreImport);
     const bool importing = op == QLatin1String("blueprint.import");
+    const bool exporting = op == QLatin1String("blueprint.export");
     if (importing) {
         host_.openPath = path;
         viewPart<QToolButton>(view_.get(), "importButton")->click();
-    } else {
+    } else if (exporting) {
         host_.savePath = dir_->filePath(QStringLiteral("again.vermilux.json"));
         viewPart<QToolButton>(view_.get(), "exportButton")->click();
+    } else {
+        viewPart<QToolButton>(view_.get(), "validateButton")->click();
     }
+    // The validation ends in the issues sheet, closed once it is up.
+    bool sheetShown = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&sheetShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            sheetShown = modal->objectName() == QLatin1String("issuesSheet");
+            modal->close();
+        }
+    });
+    closer.start(10);
     QTRY_VERIFY(hold.onWindowThread || hold.reached.available() > 0);
     QVERIFY2(!hold.onWindowThread, "the work ran on the window's thread");
     auto* label = viewPart<QWidget>(view_.get(), "busyLabel");
@@ -928,10 +946,47 @@ void EditorViewTest::longWorkRunsOffTheWindowAndSaysSo() {
         editorLabelText(view_.get(), "busyLabel"),
         busy.arg(importing ? QStringLiteral("demo.vermilux.json") : QStringLiteral("again.vermilux.json")));
 
+    QCOMPARE(sheetShown, false);
+
     hold.go.release();
     QTRY_VERIFY(!label->isVisible());
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
-    if (!importing) QVERIFY(QFile::exists(*host_.savePath));
+    if (exporting) QVERIFY(QFile::exists(*host_.savePath));
+    if (!importing && !exporting) QTRY_VERIFY(sheetShown);
+}
+
+// A new blueprint asked for while an import is in the core once waited for
+// it on the window: it is made once the import is stored, and said so.
+void EditorViewTest::aNewBlueprintDuringAnImportWaitsForIt() {
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(path);
+    windowOps.clear();
+    ImportHold& hold = coreImportHold();
+    hold.armed = true;
+    VermiluxCore::setCallHook(holdCoreImport);
+    host_.openPath = path;
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    QVERIFY(hold.reached.tryAcquire(1, 10'000));
+
+    auto* menu = viewPart<QMenu>(view_.get(), "blueprintMenu");
+    emit menu->aboutToShow();
+    whenEditorModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("promptTextField"))->setText(QStringLiteral("Second"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("promptTextCreate")),
+                          Qt::LeftButton);
+    });
+    menu->actions().last()->trigger();
+    QCOMPARE(editorSnackText(view_.get()), QStringLiteral("Second is created once the import is stored."));
+    QCOMPARE(editorLabelText(view_.get(), "busyLabel"), QString::fromUtf8("Importing demo.vermilux.json…"));
+    {
+        const QMutexLocker locker(&windowOpsLock);
+        QCOMPARE(windowOps, QStringList());
+    }
+
+    hold.go.release();
+    QTRY_COMPARE(editor()->blueprint.name, QStringLiteral("Second"));
+    const QMutexLocker locker(&windowOpsLock);
+    QVERIFY(windowOps.contains(QStringLiteral("blueprint.create")));
 }
 
 void EditorViewTest::statusBarAndNotice_data() {
