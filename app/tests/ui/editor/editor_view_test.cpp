@@ -207,6 +207,7 @@ private slots:
     void ctrlSSavesANewRevision();
     void refusedSaveKeepsEditsAndListsIssues();
     void revalidatesWhenTheReportIsForAnotherBlueprint();
+    void aFailedValidationIsNotRunAgainOnEachRefresh();
     void exportThenImportGivesTheSameGraph();
     void importAndExportFailuresShowTheirMessage();
     void unreadableImportFilesShowTheirText_data();
@@ -456,6 +457,23 @@ void EditorViewTest::revalidatesWhenTheReportIsForAnotherBlueprint() {
     QVERIFY(editor()->report.has_value());
 }
 
+// A validation the core refuses once ran again on the window at every edit,
+// selection or move: the blueprint is shown without a report until a save
+// or Validate asks for it again.
+void EditorViewTest::aFailedValidationIsNotRunAgainOnEachRefresh() {
+    editor()->validatedBlueprintId = QStringLiteral("another");
+    validations = 0;
+    VermiluxCore::setCallHook(refuseValidation);
+    editor()->toggleCollapse(QStringLiteral("n-auth"));
+    QTRY_COMPARE(validations.load(), 1);
+    QVERIFY(!editor()->report.has_value());
+    editor()->selectNode(QStringLiteral("n-open"));
+    editor()->moveNode(QStringLiteral("n-open"), QPointF(5, 0));
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+    QCOMPARE(validations.load(), 1);
+}
+
 void EditorViewTest::exportThenImportGivesTheSameGraph() {
     const Blueprint original = editor()->blueprint;
     const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
@@ -655,14 +673,17 @@ void EditorViewTest::aLateImportIsDropped() {
         QCOMPARE(core_->getProject(projectId).blueprints.size(), stored + 1);
     }
     const qsizetype left = meanwhile == QLatin1String("same") ? 1 : 0;
-    QTRY_COMPARE(core_->getProject(projectId).blueprints.size(), stored + left);
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
-    QCoreApplication::processEvents();
+    if (meanwhile == QLatin1String("same"))
+        QTRY_COMPARE(editorSnackText(view_.get()), QStringLiteral("Blueprint imported"));
+    // Each result taken on the window may start a removal on the pool.
+    for (int round = 0; round < 4; ++round) {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+        QCoreApplication::processEvents();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(core_->getProject(projectId).blueprints.size(), stored + left);
     if (meanwhile == QLatin1String("open")) QCOMPARE(editor()->blueprint.id, other);
     if (meanwhile == QLatin1String("same")) {
-        QTRY_COMPARE(editorSnackText(view_.get()), QStringLiteral("Blueprint imported"));
         const QList<BlueprintSummary> listed = core_->getProject(projectId).blueprints;
         QVERIFY(std::any_of(listed.begin(), listed.end(),
                             [this](const BlueprintSummary& b) { return b.id == editor()->blueprint.id; }));
