@@ -17,6 +17,7 @@
 #include "l10n/localized_text.h"
 #include "services/saved_file.h"
 #include "state/canvas_scene.h"
+#include "state/import_gate.h"
 
 namespace vx::app {
 
@@ -53,6 +54,16 @@ constexpr Text kStoredTooLarge{
 // The core's refusal of a reply past its limit; what the op wrote is rolled
 // back with it.
 const QString kReplyTooLarge = QStringLiteral("Respuesta demasiado grande:");
+constexpr Text kSaveWaitsForImport{
+    "Not saved: an import is being stored. Save again once it is; the edits are kept.",
+    "No se guardó: se está guardando una importación. Vuelva a guardar cuando termine; los cambios se "
+    "conservan."};
+// %1 the core's reply size in MiB.
+constexpr Text kReportTooLarge{
+    "Its validation report takes more than %1 MiB, more than the core's reply may hold, so it is shown "
+    "without one.",
+    "Su informe de validación ocupa más de %1 MiB, más de lo que puede llevar la respuesta del núcleo, así "
+    "que se muestra sin él."};
 
 constexpr qint64 kImportPieceBytes = 1 << 20;
 
@@ -87,10 +98,20 @@ QString placedParseMessage(const Json::parse_error& error, const QString& path) 
     return message;
 }
 
+bool isReplyTooLarge(const CoreException& error) {
+    return error.code() == QLatin1String("invalid_argument") && error.message().startsWith(kReplyTooLarge);
+}
+
 }  // namespace
 
 EditorController::EditorController(VermiluxCore* core, Blueprint blueprint_, QObject* parent)
-    : QObject(parent), blueprint(std::move(blueprint_)), core_(core) {}
+    : QObject(parent), blueprint(std::move(blueprint_)), core_(core) {
+    // Queued: a write that leaves the gate on this thread must not run the
+    // held ones from inside itself.
+    connect(
+        &ImportGate::instance(), &ImportGate::released, this, [this] { runHeldWrites(); },
+        Qt::QueuedConnection);
+}
 
 EditorController::~EditorController() = default;
 
@@ -603,6 +624,16 @@ void EditorController::autoLayout() {
 // ---- Store operations ----
 
 void EditorController::save(const QString& summary) {
+    const ImportGateHold hold(ImportGateHold::Mode::ifFree);
+    if (!hold.holds()) {
+        saveError = inForce(LocalizedText::of(kSaveWaitsForImport));
+        notify();
+        return;
+    }
+    store(summary);
+}
+
+void EditorController::store(const QString& summary) {
     saving = true;
     saveError.reset();
     actionError.reset();
@@ -628,7 +659,7 @@ void EditorController::save(const QString& summary) {
         throw;
     }
     try {
-        report = core_->validate(blueprint.documentPayload());
+        report = validateOn(*core_, blueprint.documentPayload());
         validatedBlueprintId = blueprint.id;
     } catch (...) {
         saving = false;
@@ -639,8 +670,69 @@ void EditorController::save(const QString& summary) {
     notify();
 }
 
+bool EditorController::whenWritable(std::function<void()> write) {
+    if (heldWrites_.isEmpty()) {
+        const ImportGateHold hold(ImportGateHold::Mode::ifFree);
+        if (hold.holds()) {
+            write();
+            return true;
+        }
+    }
+    heldWrites_.append(std::move(write));
+    return false;
+}
+
+void EditorController::runHeldWrites() {
+    if (heldWrites_.isEmpty()) return;
+    while (!heldWrites_.isEmpty()) {
+        const ImportGateHold hold(ImportGateHold::Mode::ifFree);
+        // Another import came first: its end brings the rest back here.
+        if (!hold.holds()) return;
+        const std::function<void()> write = heldWrites_.takeFirst();
+        try {
+            write();
+        } catch (const std::exception& error) {
+            saveHeld = false;
+            actionError = errorMessage(error);
+        }
+    }
+    notify();
+}
+
+void EditorController::saveWhenWritable() {
+    if (saving || saveHeld) return;
+    const QString id = blueprint.id;
+    const bool ran = whenWritable([this, id] {
+        saveHeld = false;
+        // Edits given to a blueprint since replaced are not saved into another.
+        if (blueprint.id == id) store(QString());
+    });
+    if (!ran) {
+        saveHeld = true;
+        notify();
+    }
+}
+
+void EditorController::takeValidation(const QString& blueprintId, ValidationReport validation) {
+    if (blueprint.id != blueprintId) return;
+    report = std::move(validation);
+    validatedBlueprintId = blueprintId;
+    notify();
+}
+
+ValidationReport EditorController::validateOn(VermiluxCore& core, const Json& document) {
+    try {
+        return core.validate(document);
+    } catch (const CoreException& error) {
+        // The core's own text of it is Spanish only.
+        if (!isReplyTooLarge(error)) throw;
+        throw AppException(inForce(
+            LocalizedText::filled(kReportTooLarge, QString::number(VermiluxCore::kMaxRequestBytes >> 20))));
+    }
+}
+
 void EditorController::runValidation() {
-    ValidationReport result = core_->validate(blueprint.documentPayload());
+    ValidationReport result = validateOn(*core_, blueprint.documentPayload());
     report = std::move(result);
     validatedBlueprintId = blueprint.id;
     notify();
@@ -660,10 +752,14 @@ QString EditorController::suggestedExportFileName(const QString& blueprintName) 
 }
 
 void EditorController::exportToFile(const QString& path) {
-    const Json document = core_->exportBlueprint(blueprint.id);
+    exportInto(*core_, blueprint.id, path);
+}
+
+void EditorController::exportInto(VermiluxCore& core, const QString& blueprintId, const QString& path) {
+    const Json document = core.exportBlueprint(blueprintId);
     const std::string text = document.dump(2);
     if (const std::optional<QString> failure = replaceFileWith(path, QByteArray::fromStdString(text)))
-        throw AppException(LocalizedText::filled(kCannotWrite, path, *failure).in(AppLocalizations::of()));
+        throw AppException(inForce(LocalizedText::filled(kCannotWrite, path, *failure)));
 }
 
 void EditorController::importFromFile(const QString& path) {
@@ -725,8 +821,7 @@ Blueprint EditorController::importInto(VermiluxCore& core, const QString& projec
         // The stored form adds what the file may leave out (empty fields,
         // number forms), so a file that fits the request can still grow
         // past the reply.
-        if (error.code() != QLatin1String("invalid_argument") || !error.message().startsWith(kReplyTooLarge))
-            throw;
+        if (!isReplyTooLarge(error)) throw;
         throw FileTooLargeError(inForce(LocalizedText::filled(
             kStoredTooLarge, path, QString::number(VermiluxCore::kMaxRequestBytes >> 20))));
     }
@@ -736,32 +831,46 @@ void EditorController::setImportHook(ImportHook hook) {
     importHook = hook;
 }
 
-EditorController::ImportOutcome EditorController::importOnWorker(const QString& path,
+EditorController::ImportOutcome EditorController::importOnWorker(OwnConnection& connection,
+                                                                 const QString& path,
                                                                  const QString& projectId,
-                                                                 const VermiluxCore::Place& place,
-                                                                 const std::atomic<bool>& dropped) {
+                                                                 const ImportDrop& drop) {
+    const std::atomic<bool>& dropped = drop.dropped;
     ImportOutcome outcome;
-    std::unique_ptr<VermiluxCore> core;
-    // Its handle outlives the object otherwise.
-    const auto closing = qScopeGuard([&core] {
-        if (core) core->close();
-    });
     try {
         Json file = readImportFile(path, &dropped);
         if (const ImportHook hook = importHook) hook("read");
         if (dropped) return outcome;
-        core = VermiluxCore::connectTo(place);
-        outcome.blueprint = importInto(*core, projectId, std::move(file), path);
+        VermiluxCore& core = connection.core();
+        // One import in the core at a time: a second one waits here, on its
+        // worker, not in the core's busy timeout.
+        const ImportGateHold hold(ImportGateHold::Mode::wait);
+        if (dropped) return outcome;
+        outcome.blueprint = importInto(core, projectId, std::move(file), path);
     } catch (const std::exception& error) {
         outcome.error = errorMessage(error);
         return outcome;
     }
+    if (const ImportHook hook = importHook) hook("stored");
     try {
-        outcome.report = core->validate(outcome.blueprint->documentPayload());
+        if (!dropped) outcome.report = validateOn(connection.core(), outcome.blueprint->documentPayload());
     } catch (const std::exception& error) {
         outcome.error = errorMessage(error);
     }
+    if (dropped && !drop.keepStored) {
+        try {
+            removeImported(connection.core(), outcome.blueprint->id);
+            return {};
+        } catch (const std::exception&) {
+            // The window sees the drop too, and removes it then.
+        }
+    }
     return outcome;
+}
+
+void EditorController::removeImported(VermiluxCore& core, const QString& blueprintId) {
+    const ImportGateHold hold(ImportGateHold::Mode::wait);
+    core.call(QStringLiteral("blueprint.delete"), Json{{"blueprint_id", toStdString(blueprintId)}});
 }
 
 void EditorController::openImported(Blueprint imported, std::optional<ValidationReport> validation) {
@@ -769,38 +878,53 @@ void EditorController::openImported(Blueprint imported, std::optional<Validation
     ++replacements;
     currentContainerId.reset();
     dirty = false;
-    if (validation) {
-        report = std::move(validation);
-        validatedBlueprintId = blueprint.id;
-    }
+    // Without a validation no report of the blueprint shown before stays,
+    // and the failed one is not run again on every refresh.
+    report = std::move(validation);
+    validatedBlueprintId = blueprint.id;
     clearSelection();
 }
 
 void EditorController::approveProposal(const QString& nodeId) {
-    actionError.reset();
-    Blueprint stored = core_->approveProposal(blueprint.id, nodeId);
-    blueprint = std::move(stored);
-    ++replacements;
-    dirty = false;
-    revalidateAfterStore();
+    const QString id = blueprint.id;
+    const bool ran = whenWritable([this, id, nodeId] {
+        if (blueprint.id != id) return;
+        actionError.reset();
+        Blueprint stored = core_->approveProposal(id, nodeId);
+        blueprint = std::move(stored);
+        ++replacements;
+        dirty = false;
+        revalidateAfterStore();
+    });
+    if (!ran) notify();
 }
 
 void EditorController::rejectProposal(const QString& nodeId) {
-    actionError.reset();
-    Blueprint stored = core_->rejectProposal(blueprint.id, nodeId);
-    blueprint = std::move(stored);
-    ++replacements;
-    dirty = false;
-    revalidateAfterStore();
+    const QString id = blueprint.id;
+    const bool ran = whenWritable([this, id, nodeId] {
+        if (blueprint.id != id) return;
+        actionError.reset();
+        Blueprint stored = core_->rejectProposal(id, nodeId);
+        blueprint = std::move(stored);
+        ++replacements;
+        dirty = false;
+        revalidateAfterStore();
+    });
+    if (!ran) notify();
 }
 
 void EditorController::applyAutofix(const Json& changeset, const QString& summary) {
-    Blueprint stored = Blueprint::fromJson(core_->applyChangesetRaw(blueprint.id, changeset, summary));
-    blueprint = std::move(stored);
-    ++replacements;
-    // What the editor shows is what the core stored.
-    dirty = false;
-    revalidateAfterStore();
+    const QString id = blueprint.id;
+    const bool ran = whenWritable([this, id, changeset, summary] {
+        if (blueprint.id != id) return;
+        Blueprint stored = Blueprint::fromJson(core_->applyChangesetRaw(id, changeset, summary));
+        blueprint = std::move(stored);
+        ++replacements;
+        // What the editor shows is what the core stored.
+        dirty = false;
+        revalidateAfterStore();
+    });
+    if (!ran) notify();
 }
 
 void EditorController::replaceDocument(Blueprint replacement) {

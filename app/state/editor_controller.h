@@ -13,11 +13,13 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "core/vermilux_core.h"
 #include "model/blueprint.h"
 #include "model/functionset.h"
+#include "state/core_worker.h"
 #include "state/view_transform.h"
 
 namespace vx::app {
@@ -70,6 +72,8 @@ public:
     // The last refused panel action (an approval, a rejection, a project
     // folder), shown in the status bar until the next such action or save.
     std::optional<QString> actionError;
+    // A save asked for while an import is being stored, made once it is.
+    bool saveHeld = false;
 
     // Queries.
     QList<const BlueprintNode*> visibleNodes() const;
@@ -132,17 +136,34 @@ public:
     void reportActionError(const std::optional<QString>& message);
 
     // Store operations; each may throw the core client's AppException family.
+    // While an import is being stored the save is refused with its reason in
+    // saveError, as waiting for it would hold the window.
     void save(const QString& summary = QString());
+    // The save, or, while an import holds the gate, the save held with
+    // saveHeld set until the import is stored.
+    void saveWhenWritable();
+    // Whether a write waits for an import to be stored.
+    bool writesHeld() const { return !heldWrites_.isEmpty(); }
     void runValidation();
+    // The core's validation of `document` on `core`, which may be a worker's
+    // connection; a report too large for the core's reply is refused with
+    // our own text in the language in force.
+    static ValidationReport validateOn(VermiluxCore& core, const Json& document);
+    // A validation that ran off the window: taken when it is of the blueprint
+    // open now.
+    void takeValidation(const QString& blueprintId, ValidationReport validation);
     // Writes the stored blueprint's export to `path`, replacing the file.
     void exportToFile(const QString& path);
+    // The same on `core`, which may be a worker's connection.
+    static void exportInto(VermiluxCore& core, const QString& blueprintId, const QString& path);
     // Imports the blueprint file at `path` into the project and opens it, all
     // on this thread; a file that does not read leaves everything as it was.
     // The editor screen runs the same import on a worker (importOnWorker)
     // and opens its result with openImported.
     void importFromFile(const QString& path);
     // Opens a blueprint the core has just imported, with its validation when
-    // that ran (without it the report stays as it was).
+    // that ran. Without one the blueprint is shown with no report, and is not
+    // validated again on its own until it is saved or Validate is asked for.
     void openImported(Blueprint imported, std::optional<ValidationReport> validation);
 
     // The blueprint file at `path` as the object the core's import takes:
@@ -164,24 +185,40 @@ public:
     // state or its core; the core stores the import in one transaction, so
     // the window's connection never sees half of it. An import dropped while
     // its file is read writes nothing; one dropped once it reached the core
-    // is stored in the project all the same, only not opened.
+    // is removed again, by the worker when it sees the drop, else by the
+    // window (removeImported).
+    struct ImportDrop {
+        // Set once the import's result is not to be opened.
+        std::atomic<bool> dropped{false};
+        // Set before `dropped` when the screen goes: the worker leaves what
+        // the core stored, so one stored as the window closes stays listed in
+        // its project; the window removes it if it is still there.
+        std::atomic<bool> keepStored{false};
+    };
     struct ImportOutcome {
         // The stored blueprint; none when the import failed or was dropped.
         std::optional<Blueprint> blueprint;
         // Its validation, when that ran.
         std::optional<ValidationReport> report;
-        // Why the import or, with a blueprint, its validation failed.
+        // Why the import or, with a blueprint, its validation failed, in the
+        // language in force.
         QString error;
     };
-    // Runs on a worker: readImportFile, then, unless `dropped` is set by
-    // then, importInto the project on a connection to `place`, and the
-    // validation of what was stored.
-    static ImportOutcome importOnWorker(const QString& path, const QString& projectId,
-                                        const VermiluxCore::Place& place, const std::atomic<bool>& dropped);
-    // Test seam: called on the worker once the file is read, before `dropped`
-    // is looked at and anything is sent ("read"). Null: none.
+    // Runs on a worker: readImportFile, then, unless `drop` is set by then,
+    // importInto the project on `connection` holding the import gate
+    // (waiting its turn for it), and the validation of what was stored.
+    static ImportOutcome importOnWorker(OwnConnection& connection, const QString& path,
+                                        const QString& projectId, const ImportDrop& drop);
+    // Removes a blueprint an import stored that is not to be kept, holding
+    // the import gate; on a worker's connection.
+    static void removeImported(VermiluxCore& core, const QString& blueprintId);
+    // Test seam: called on the worker once the file is read, before the drop
+    // is looked at and anything is sent ("read"), and once the core stored
+    // the import ("stored"). Null: none.
     using ImportHook = void (*)(const char* step);
     static void setImportHook(ImportHook hook);
+    // These three, asked for while an import is being stored, are held until
+    // it is, for the blueprint they were asked for.
     void approveProposal(const QString& nodeId);
     void rejectProposal(const QString& nodeId);
     // The change set goes to the stored blueprint with `summary` as its history text.
@@ -203,8 +240,16 @@ private:
     void notify();
     // Validation after a store op: on failure listeners still hear of the new blueprint.
     void revalidateAfterStore();
+    // Runs `write` now holding the import gate, or, while an import holds it,
+    // once the gate is left; a held write that fails sets actionError.
+    // Whether it ran now.
+    bool whenWritable(std::function<void()> write);
+    // The save itself, with the gate held.
+    void store(const QString& summary);
+    void runHeldWrites();
 
     VermiluxCore* core_;
+    QList<std::function<void()>> heldWrites_;
 };
 
 }  // namespace vx::app

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
@@ -18,6 +21,7 @@
 #include "l10n/app_localizations.h"
 #include "services/saved_file.h"
 #include "state/editor_controller.h"
+#include "state/import_gate.h"
 #include "support/test_support.h"
 
 namespace vx::app {
@@ -1186,6 +1190,71 @@ TEST_F(StoredEditor, AutofixTakesTheStoredResultAndIsNotUnsaved) {
     EXPECT_EQ(editor->blueprint.nodeById(s("home"))->name, s("Inicio"));
     EXPECT_TRUE(editor->report->warnings.isEmpty());
     EXPECT_EQ(core->getBlueprint(editor->blueprint.id).connections.size(), 2);
+}
+
+// The ops sent while an import holds the gate.
+QStringList opsWhileImporting;
+void recordOps(const QString& op, qint64) {
+    opsWhileImporting << op;
+}
+
+// While an import is in the core it holds the database's write lock: the
+// editor's writes once waited for it on the window and failed past the busy
+// timeout. Each is held, sends nothing until the import is stored, and then
+// lands on the blueprint it was asked for; the plain save, which a caller
+// waits for, is refused with its reason instead.
+TEST_F(StoredEditor, WritesAskedForDuringAnImportWaitForIt) {
+    core->call(s("component.propose"),
+               {{"blueprint_id", editor->blueprint.id.toStdString()},
+                {"node_id", "cart"},
+                {"proposal", {{"author", "agente"}, {"content", {{"objective", "Guardar el carrito"}}}}}});
+    editor->replaceDocument(core->getBlueprint(editor->blueprint.id));
+    const qint64 revision = editor->blueprint.revision;
+    ASSERT_TRUE(ImportGate::instance().tryEnter());
+    // A failed check leaves neither the gate held nor the hook set for the tests after it.
+    bool holding = true;
+    const auto release = qScopeGuard([&holding] {
+        if (holding) ImportGate::instance().leave();
+        VermiluxCore::setCallHook(nullptr);
+    });
+    opsWhileImporting.clear();
+    VermiluxCore::setCallHook(recordOps);
+    editor->renameNode(s("cart"), s("Cesta"));
+    editor->save();
+    EXPECT_EQ(editor->saveError.value_or(QString()).toStdString(),
+              "Not saved: an import is being stored. Save again once it is; the edits are kept.");
+    EXPECT_TRUE(editor->dirty);
+    editor->saveWhenWritable();
+    EXPECT_TRUE(editor->saveHeld);
+    editor->approveProposal(s("cart"));
+    editor->applyAutofix({{"rationale", "unir"},
+                          {"changes", Json::array({{{"op", "add_connection"},
+                                                    {"connection",
+                                                     {{"id", "c-fix"},
+                                                      {"source", "alone"},
+                                                      {"target", "app"},
+                                                      {"kind", "flow"},
+                                                      {"label", nullptr},
+                                                      {"description", ""}}}}})}});
+    EXPECT_TRUE(editor->writesHeld());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opsWhileImporting, QStringList());
+    EXPECT_EQ(core->getBlueprint(editor->blueprint.id).revision, revision);
+
+    ImportGate::instance().leave();
+    holding = false;
+    QCoreApplication::processEvents();
+    VermiluxCore::setCallHook(nullptr);
+    EXPECT_FALSE(editor->writesHeld());
+    EXPECT_FALSE(editor->saveHeld);
+    EXPECT_FALSE(editor->saveError);
+    EXPECT_FALSE(editor->dirty);
+    const Blueprint stored = core->getBlueprint(editor->blueprint.id);
+    EXPECT_EQ(stored.nodeById(s("cart"))->name, s("Cesta"));
+    ASSERT_TRUE(stored.nodeById(s("cart"))->spec);
+    EXPECT_FALSE(stored.nodeById(s("cart"))->spec->proposal);
+    EXPECT_TRUE(stored.connectionById(s("c-fix")));
+    EXPECT_EQ(editor->blueprint.revision, stored.revision);
 }
 
 TEST_F(StoredEditor, ReplaceDocumentKeepsAnExistingLevel) {

@@ -58,6 +58,18 @@ EditorStatusBar::EditorStatusBar(QWidget* parent) : QFrame(parent) {
     warningsChip_->setFont(small);
     connect(warningsChip_, &QPushButton::clicked, this, [this] { emit issuesRequested(); });
     row->addWidget(warningsChip_);
+    row->addSpacing(10);
+    busySign_ = iconLabel(this);
+    busySign_->setPixmap(
+        iconPixmap(QStringLiteral("hourglass_empty"), theme::kAccent, 14, devicePixelRatioF()));
+    busySign_->hide();
+    row->addWidget(busySign_);
+    busy_ = new ElidedLabel(QStringLiteral("busyLabel"), this);
+    busy_->setToolTipFollowsText(true);
+    busy_->setFont(small);
+    busy_->setColour(theme::kAccent);
+    busy_->hide();
+    row->addWidget(busy_, 1);
     row->addStretch(1);
     saveError_ = new ElidedLabel(QStringLiteral("saveErrorLabel"), this);
     saveError_->setToolTipFollowsText(true);
@@ -68,6 +80,12 @@ EditorStatusBar::EditorStatusBar(QWidget* parent) : QFrame(parent) {
     unsaved_ = textLabel("unsavedLabel", this);
     unsaved_->setFont(small);
     row->addWidget(unsaved_);
+}
+
+void EditorStatusBar::setBusy(const QString& text) {
+    busySign_->setVisible(!text.isEmpty());
+    busy_->setVisible(!text.isEmpty());
+    busy_->setText(text);
 }
 
 void EditorStatusBar::refresh(const AppState& state, const EditorController& editor) {

@@ -37,6 +37,7 @@ constexpr Text kFunctionSets{"Function sets", "Conjuntos funcionales"};
 constexpr Text kMegaprompt{"Megaprompt", "Megaprompt"};
 constexpr Text kBlueprintMenu{"Project Blueprints", "Blueprints del proyecto"};
 constexpr Text kSaveDirty{"Save *", "Guardar *"};
+constexpr Text kSavingAfterImport{"Saving after the import…", "Guardando tras la importación…"};
 
 const QColor kEngineer{0x3E, 0x7C, 0xA6};
 
@@ -376,10 +377,14 @@ void EditorTopBar::refresh() {
         ui.blueprintMenuButton->setFixedWidth(ui.blueprintMenuButton->layout()->sizeHint().width());
     }
     ui.blueprintMenuButton->setToolTip(l10n.text(kBlueprintMenu));
-    const QString saveText = editor.dirty ? l10n.text(kSaveDirty) : l10n.text(kSaved);
+    // A save held until an import is stored says so on the button.
+    const QString saveText = editor.saveHeld ? l10n.text(kSavingAfterImport)
+                             : editor.dirty  ? l10n.text(kSaveDirty)
+                                             : l10n.text(kSaved);
     if (ui.saveButton->text() != saveText) ui.saveButton->setText(saveText);
-    ui.saveButton->setEnabled(!editor.saving);
-    if (editor.saving) {
+    const bool busy = editor.saving || editor.saveHeld;
+    ui.saveButton->setEnabled(!busy);
+    if (busy) {
         ui.saveButton->setProperty("iconKey", QString());
         ui.saveButton->setIcon(ringIcon(theme::kSecondaryText, 18));
     } else {
@@ -387,7 +392,7 @@ void EditorTopBar::refresh() {
                    editor.dirty ? theme::kOnAccent : theme::kSecondaryText, 18);
     }
     setSheet(ui.saveButton,
-             editor.dirty && !editor.saving
+             editor.dirty && !busy
                  ? QStringLiteral(
                        "QPushButton { background: %1; color: %2; font-weight: 600; padding: 0px 14px; }")
                        .arg(theme::css(theme::kAccent), theme::css(theme::kOnAccent))

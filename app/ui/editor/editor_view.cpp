@@ -1,8 +1,9 @@
 #include "ui/editor/editor_view.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,17 +14,19 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <functional>
 
 #include "common/core_exception.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
+#include "l10n/localized_text.h"
 #include "model/blueprint.h"
 #include "services/host.h"
 #include "state/app_state.h"
+#include "state/core_worker.h"
 #include "state/editor_controller.h"
+#include "state/import_gate.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -77,6 +80,18 @@ constexpr Text kImported{"Blueprint imported", "Blueprint importado"};
 constexpr Text kImportedElsewhere{"Blueprint imported: %1. It is open in the editor.",
                                   "Blueprint importado: %1. Está abierto en el editor."};
 constexpr Text kExported{"Exported: ", "Exportado: "};
+// %1 the file's name.
+constexpr Text kImporting{"Importing %1…", "Importando %1…"};
+constexpr Text kExporting{"Exporting %1…", "Exportando %1…"};
+constexpr Text kValidating{"Validating…", "Validando…"};
+constexpr Text kHeldForImport{"Waiting for the import to be stored…",
+                              "Esperando a que se guarde la importación…"};
+// %1 the blueprint's name.
+constexpr Text kCreatedAfterImport{"%1 is created once the import is stored.",
+                                   "%1 se crea cuando se guarde la importación."};
+// %1 why.
+constexpr Text kNotRemoved{"A cancelled import could not be removed from the project: %1",
+                           "No se pudo quitar del proyecto una importación cancelada: %1"};
 constexpr Text kBlueprintName{"Blueprint name", "Nombre del Blueprint"};
 
 // The file dialogs of the import and the export.
@@ -170,6 +185,25 @@ QString baseStyle() {
         .arg(rgba(kAmber, 0.35), css(kRaised), rgba(kAccent, 0.10), css(kFaintText), css(kStrongBorder));
 }
 
+// Removes what a dropped import stored, on a worker: the window never waits
+// for another import to be stored. `anchor` says a failure, when still there.
+void removeDroppedImport(const std::optional<Blueprint>& stored, const VermiluxCore::Place& place,
+                         const QPointer<QWidget>& anchor) {
+    if (!stored) return;
+    const QString id = stored->id;
+    runOnOwnConnection<bool>(
+        QCoreApplication::instance(), place,
+        [id](OwnConnection& connection) {
+            EditorController::removeImported(connection.core(), id);
+            return true;
+        },
+        [anchor](const WorkerResult<bool>& removed) {
+            if (removed.value || !anchor) return;
+            showSnackBar(anchor,
+                         LocalizedText::filled(kNotRemoved, removed.error).in(AppLocalizations::of(anchor)));
+        });
+}
+
 }  // namespace
 struct EditorView::Ui {
     QStackedWidget* stack = nullptr;
@@ -221,11 +255,20 @@ EditorView::EditorView(AppState* state, QWidget* parent) : QWidget(parent), stat
     buildUi();
     connect(state_, &AppState::editorAboutToChange, this, [this] { unbindController(); });
     connect(state_, &AppState::changed, this, [this] { syncController(); });
+    connect(
+        &ImportGate::instance(), &ImportGate::released, this,
+        [this] {
+            if (!heldNewBlueprint_) return;
+            const QString name = *heldNewBlueprint_;
+            heldNewBlueprint_.reset();
+            createBlueprintWhenWritable(name);
+        },
+        Qt::QueuedConnection);
     syncController();
 }
 
 EditorView::~EditorView() {
-    dropImport();
+    dropImport(true);
 }
 
 void EditorView::buildUi() {
@@ -528,6 +571,7 @@ void EditorView::refresh() {
     ui.topBar->refresh();
     refreshNotice();
     ui.statusBar->refresh(*state_, *controller_);
+    ui.statusBar->setBusy(busyText());
 
     if (hasNodes && !editorShown_) {
         editorShown_ = true;
@@ -575,9 +619,24 @@ void EditorView::scheduleValidation() {
         try {
             controller_->runValidation();
         } catch (const std::exception& error) {
+            // Shown without a report, and not run again on every refresh:
+            // a save or Validate runs it again.
+            controller_->report.reset();
+            controller_->validatedBlueprintId = controller_->blueprint.id;
+            refresh();
             showMessage(errorMessage(error));
         }
     });
+}
+
+QString EditorView::busyText() const {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    if (!importingFile_.isEmpty()) return l10n.text(kImporting).arg(importingFile_);
+    if (exportsRunning_ > 0) return l10n.text(kExporting).arg(exportingFile_);
+    if (validating_) return l10n.text(kValidating);
+    if (heldNewBlueprint_ || (controller_ && controller_->writesHeld() && !controller_->saveHeld))
+        return l10n.text(kHeldForImport);
+    return {};
 }
 
 bool EditorView::handleEditorKey(const QKeyEvent& event) {
@@ -599,23 +658,48 @@ bool EditorView::handleEditorKey(const QKeyEvent& event) {
 
 void EditorView::save() {
     if (!controller_ || controller_->saving) return;
-    // The core's refusal lands in saveError; anything else ends here.
+    // The core's refusal lands in saveError; anything else ends here. While
+    // an import is being stored the save waits for it off the window.
     try {
-        controller_->save();
+        controller_->saveWhenWritable();
     } catch (const std::exception& error) {
         showMessage(errorMessage(error));
     }
 }
 
 void EditorView::validate() {
-    if (!controller_) return;
+    if (!controller_ || validating_ || !controller_->core()) return;
+    EditorController* const asked = controller_;
+    const QString blueprintId = asked->blueprint.id;
+    VermiluxCore::Place place;
     try {
-        controller_->runValidation();
+        place = asked->core()->place();
     } catch (const std::exception& error) {
         showMessage(errorMessage(error));
         return;
     }
-    openIssuesSheet();
+    // A large blueprint's validation takes seconds: it runs off the window.
+    validating_ = true;
+    refresh();
+    runOnOwnConnection<ValidationReport>(
+        this, place,
+        [document = asked->blueprint.documentPayload()](OwnConnection& connection) {
+            return EditorController::validateOn(connection.core(), document);
+        },
+        [this, asked, blueprintId](WorkerResult<ValidationReport> result) {
+            validating_ = false;
+            if (controller_ != asked || controller_->blueprint.id != blueprintId) {
+                if (controller_) refresh();
+                return;
+            }
+            if (!result.value) {
+                refresh();
+                showMessage(result.error);
+                return;
+            }
+            controller_->takeValidation(blueprintId, std::move(*result.value));
+            openIssuesSheet();
+        });
 }
 
 void EditorView::openIssuesSheet() {
@@ -641,10 +725,14 @@ void EditorView::openResolveModel() {
     ResolveModelDialog::openGuarded(this, *state_, resolveCompletion_);
 }
 
-void EditorView::dropImport() {
+void EditorView::dropImport(bool screenGone) {
     ++importRequests_;
-    if (importDropped_) *importDropped_ = true;
+    if (importDropped_) {
+        if (screenGone) importDropped_->keepStored = true;
+        importDropped_->dropped = true;
+    }
     importDropped_.reset();
+    importingFile_.clear();
 }
 
 void EditorView::importJson() {
@@ -655,6 +743,7 @@ void EditorView::importJson() {
     const quint64 editsAsked = asked->edits;
     // A newer import supersedes the running one from its dialog on.
     dropImport();
+    if (controller_) refresh();
     const quint64 request = importRequests_;
     std::optional<QString> path;
     VermiluxCore::Place place;
@@ -669,61 +758,105 @@ void EditorView::importJson() {
         return;
     }
     // Read, sent to the core and validated on a worker with a connection of
-    // its own, on the shared pool the quit waits for within its budget; the
-    // watcher goes with this screen.
-    auto dropped = std::make_shared<std::atomic<bool>>(false);
-    importDropped_ = dropped;
-    auto* watcher = new QFutureWatcher<EditorController::ImportOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, asked, editsAsked] {
-        watcher->deleteLater();
-        finishImport(watcher->future().takeResult(), request, asked, editsAsked);
-    });
-    watcher->setFuture(
-        QtConcurrent::run([file = *path, projectId = asked->blueprint.projectId, place, dropped] {
-            return EditorController::importOnWorker(file, projectId, place, *dropped);
-        }));
+    // its own. The application is the watcher's context: a result that comes
+    // once this screen is gone is still removed.
+    auto drop = std::make_shared<EditorController::ImportDrop>();
+    importDropped_ = drop;
+    importingFile_ = QFileInfo(*path).fileName();
+    refresh();
+    runOnOwnConnection<EditorController::ImportOutcome>(
+        QCoreApplication::instance(), place,
+        [file = *path, projectId = asked->blueprint.projectId, drop](OwnConnection& connection) {
+            return EditorController::importOnWorker(connection, file, projectId, *drop);
+        },
+        [self, request, asked, editsAsked, drop,
+         place](WorkerResult<EditorController::ImportOutcome> result) {
+            EditorController::ImportOutcome outcome;
+            if (result.value) {
+                outcome = std::move(*result.value);
+            } else {
+                outcome.error = result.error;
+            }
+            // Gone with the window, the loop no longer runs this, and
+            // what was stored stays.
+            if (!self || drop->dropped) {
+                removeDroppedImport(outcome.blueprint, place, self.data());
+                return;
+            }
+            self->finishImport(std::move(outcome), request, asked, editsAsked, place);
+        });
 }
 
 void EditorView::finishImport(EditorController::ImportOutcome outcome, quint64 request,
-                              EditorController* asked, quint64 editsAsked) {
+                              EditorController* asked, quint64 editsAsked, const VermiluxCore::Place& place) {
     // A newer import, or another blueprint opened meanwhile, owns the screen.
-    if (request != importRequests_ || controller_ != asked) return;
+    if (request != importRequests_ || controller_ != asked) {
+        removeDroppedImport(outcome.blueprint, place, this);
+        return;
+    }
     importDropped_.reset();
+    importingFile_.clear();
+    refresh();
     if (!outcome.blueprint) {
         showMessage(outcome.error);
         return;
     }
     const QPointer<EditorView> self(this);
-    // Only edits made while the import ran are asked about again.
+    // Only edits made while the import ran are asked about again; kept, they
+    // keep the open blueprint, and the import is not stored.
     if (asked->edits != editsAsked &&
-        (!guardUnsavedEdits(this, *state_) || !self || request != importRequests_ || controller_ != asked))
+        (!guardUnsavedEdits(this, *state_) || !self || request != importRequests_ || controller_ != asked)) {
+        removeDroppedImport(outcome.blueprint, place, self.data());
         return;
+    }
     const QString name = outcome.blueprint->name;
     controller_->openImported(std::move(*outcome.blueprint), std::move(outcome.report));
     if (!self) return;
-    if (!outcome.error.isEmpty()) {
-        showMessage(outcome.error);
-        return;
-    }
-    // Elsewhere in the window the notice says what was opened, and where.
+    // Elsewhere in the window the notice says what was opened, and where; a
+    // validation that failed says why beside it.
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    showMessage(isVisible() ? l10n.text(kImported) : l10n.text(kImportedElsewhere).arg(name));
+    QString message = isVisible() ? l10n.text(kImported) : l10n.text(kImportedElsewhere).arg(name);
+    if (!outcome.error.isEmpty())
+        message += (isVisible() ? QStringLiteral(". ") : QStringLiteral(" ")) + outcome.error;
+    showMessage(message);
 }
 
 void EditorView::exportJson() {
     if (!controller_) return;
     const QPointer<EditorView> self(this);
     EditorController* const asked = controller_;
+    std::optional<QString> path;
+    VermiluxCore::Place place;
     try {
-        const std::optional<QString> path =
+        path =
             host().saveFileLocation(this, blueprintFileGroup(), QStringLiteral("Exportar"),
                                     EditorController::suggestedExportFileName(controller_->blueprint.name));
-        if (!path || !self || controller_ != asked) return;
-        controller_->exportToFile(*path);
-        if (self && isVisible()) showMessage(AppLocalizations::of(this).text(kExported) + *path);
+        if (!path || !self || controller_ != asked || !asked->core()) return;
+        place = asked->core()->place();
     } catch (const std::exception& error) {
         if (self) showMessage(errorMessage(error));
+        return;
     }
+    // The core's export and the file's writing take seconds for a large
+    // blueprint: off the window, on a connection of its own.
+    ++exportsRunning_;
+    exportingFile_ = QFileInfo(*path).fileName();
+    refresh();
+    runOnOwnConnection<bool>(
+        this, place,
+        [blueprintId = asked->blueprint.id, file = *path](OwnConnection& connection) {
+            EditorController::exportInto(connection.core(), blueprintId, file);
+            return true;
+        },
+        [this, file = *path](const WorkerResult<bool>& exported) {
+            if (--exportsRunning_ == 0) exportingFile_.clear();
+            if (controller_) refresh();
+            if (!exported.value) {
+                showMessage(exported.error);
+            } else if (isVisible()) {
+                showMessage(AppLocalizations::of(this).text(kExported) + file);
+            }
+        });
 }
 
 void EditorView::chooseBlueprint(const QString& blueprintId) {
@@ -742,12 +875,27 @@ void EditorView::newBlueprint() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const std::optional<QString> name = promptText(this, l10n.text(kNewBlueprint), l10n.text(kBlueprintName));
     if (!name) return;
-    try {
-        state_->createBlueprint(*name);
-    } catch (const std::exception& error) {
-        showMessage(errorMessage(error));
-        syncController();
+    createBlueprintWhenWritable(*name);
+}
+
+void EditorView::createBlueprintWhenWritable(const QString& name) {
+    {
+        const ImportGateHold hold(ImportGateHold::Mode::ifFree);
+        if (hold.holds()) {
+            try {
+                state_->createBlueprint(name);
+            } catch (const std::exception& error) {
+                showMessage(errorMessage(error));
+                syncController();
+            }
+            return;
+        }
     }
+    // An import is being stored: created once it is, not behind it on the
+    // window.
+    heldNewBlueprint_ = name;
+    if (controller_) refresh();
+    showMessage(LocalizedText::filled(kCreatedAfterImport, name).in(AppLocalizations::of(this)));
 }
 
 void EditorView::showMessage(const QString& message) {

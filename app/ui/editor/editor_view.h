@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "services/ai/ai_client.h"
 #include "state/editor_controller.h"
@@ -58,11 +59,14 @@ private:
     // `editsAsked`: the controller's edit count when its unsaved edits were
     // last asked about.
     void finishImport(EditorController::ImportOutcome outcome, quint64 request, EditorController* asked,
-                      quint64 editsAsked);
-    // Ends any import running: its result is not opened, and one still
-    // reading its file writes nothing.
-    void dropImport();
+                      quint64 editsAsked, const VermiluxCore::Place& place);
+    // Ends any import running: its result is not opened, and what it stored
+    // is removed again; `screenGone`: by the window, if it still runs then.
+    void dropImport(bool screenGone = false);
     void exportJson();
+    // The work running off the window, for the status bar; empty: none.
+    QString busyText() const;
+    void createBlueprintWhenWritable(const QString& name);
     void chooseBlueprint(const QString& blueprintId);
     void newBlueprint();
     void showMessage(const QString& message);
@@ -76,7 +80,15 @@ private:
     // an earlier one is dropped.
     quint64 importRequests_ = 0;
     // Set for the running import once it is dropped.
-    std::shared_ptr<std::atomic<bool>> importDropped_;
+    std::shared_ptr<EditorController::ImportDrop> importDropped_;
+    // The file name of the running import; empty: none.
+    QString importingFile_;
+    // The file name of the last export started, while any runs.
+    QString exportingFile_;
+    int exportsRunning_ = 0;
+    bool validating_ = false;
+    // A new blueprint asked for while an import is being stored.
+    std::optional<QString> heldNewBlueprint_;
     AiCompletionFn resolveCompletion_;
 };
 

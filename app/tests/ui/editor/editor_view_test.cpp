@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -130,6 +131,15 @@ ImportHold& fileReadHold() {
     return hold;
 }
 
+ImportHold& storedHold() {
+    static ImportHold hold;
+    return hold;
+}
+
+// The op that holdCoreImport holds inside its call.
+QMutex heldOpLock;
+QString heldOp = QStringLiteral("blueprint.import");
+
 // The ops the window's thread sent while the hook was set.
 QMutex windowOpsLock;
 QStringList windowOps;
@@ -141,11 +151,30 @@ void holdCoreImport(const QString& op, qint64) {
         const QMutexLocker locker(&windowOpsLock);
         windowOps << op;
     }
-    if (op == QLatin1String("blueprint.import")) coreImportHold().arrive();
+    bool held = false;
+    {
+        const QMutexLocker locker(&heldOpLock);
+        held = op == heldOp;
+    }
+    if (held) coreImportHold().arrive();
 }
 
-void holdFileRead(const char*) {
-    fileReadHold().arrive();
+void holdFileRead(const char* step) {
+    if (qstrcmp(step, "read") == 0) fileReadHold().arrive();
+}
+
+void holdStored(const char* step) {
+    if (qstrcmp(step, "stored") == 0) storedHold().arrive();
+}
+
+// Every validation refused as the core refuses a reply past its limit, and
+// counted, on whichever thread it runs.
+std::atomic<int> validations{0};
+void refuseValidation(const QString& op, qint64) {
+    if (op != QLatin1String("blueprint.validate")) return;
+    ++validations;
+    throw CoreException(QStringLiteral("invalid_argument"),
+                        QStringLiteral("Respuesta demasiado grande: 70000000 bytes"));
 }
 
 Json nodeJson(const QString& id, NodeKind kind, const QString& name, std::optional<QString> parent = {},
@@ -179,6 +208,7 @@ private slots:
     void ctrlSSavesANewRevision();
     void refusedSaveKeepsEditsAndListsIssues();
     void revalidatesWhenTheReportIsForAnotherBlueprint();
+    void aFailedValidationIsNotRunAgainOnEachRefresh();
     void exportThenImportGivesTheSameGraph();
     void importAndExportFailuresShowTheirMessage();
     void unreadableImportFilesShowTheirText_data();
@@ -190,6 +220,13 @@ private slots:
     void unsavedEditsAreAskedAboutOnce();
     void anImportEndingOnAHiddenEditorIsSaidOnTheWindow_data();
     void anImportEndingOnAHiddenEditorIsSaidOnTheWindow();
+    void aStoredImportWhoseValidationFailsIsSaid_data();
+    void aStoredImportWhoseValidationFailsIsSaid();
+    void aSaveDuringAnImportWaitsForIt_data();
+    void aSaveDuringAnImportWaitsForIt();
+    void longWorkRunsOffTheWindowAndSaysSo_data();
+    void longWorkRunsOffTheWindowAndSaysSo();
+    void aNewBlueprintDuringAnImportWaitsForIt();
     void statusBarAndNotice_data();
     void statusBarAndNotice();
     void statusBarWithoutCoreInformation();
@@ -246,13 +283,21 @@ void EditorViewTest::cleanup() {
     VermiluxCore::setCallHook(nullptr);
     EditorController::setImportHook(nullptr);
     // A step a failed test left held goes on, so the pool can finish.
-    for (ImportHold* hold : {&coreImportHold(), &fileReadHold()}) {
+    for (ImportHold* hold : {&coreImportHold(), &fileReadHold(), &storedHold()}) {
         hold->armed = false;
         hold->go.release();
     }
     QThreadPool::globalInstance()->waitForDone();
-    for (ImportHold* hold : {&coreImportHold(), &fileReadHold()})
+    for (ImportHold* hold : {&coreImportHold(), &fileReadHold(), &storedHold()})
         hold->reset();
+    {
+        const QMutexLocker locker(&heldOpLock);
+        heldOp = QStringLiteral("blueprint.import");
+    }
+    {
+        const QMutexLocker locker(&windowOpsLock);
+        windowOps.clear();
+    }
     setUnsavedChoiceProvider({});
     setLanguage("en");
     view_.reset();
@@ -414,12 +459,29 @@ void EditorViewTest::revalidatesWhenTheReportIsForAnotherBlueprint() {
     QVERIFY(editor()->report.has_value());
 }
 
+// A validation the core refuses once ran again on the window at every edit,
+// selection or move: the blueprint is shown without a report until a save
+// or Validate asks for it again.
+void EditorViewTest::aFailedValidationIsNotRunAgainOnEachRefresh() {
+    editor()->validatedBlueprintId = QStringLiteral("another");
+    validations = 0;
+    VermiluxCore::setCallHook(refuseValidation);
+    editor()->toggleCollapse(QStringLiteral("n-auth"));
+    QTRY_COMPARE(validations.load(), 1);
+    QVERIFY(!editor()->report.has_value());
+    editor()->selectNode(QStringLiteral("n-open"));
+    editor()->moveNode(QStringLiteral("n-open"), QPointF(5, 0));
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+    QCOMPARE(validations.load(), 1);
+}
+
 void EditorViewTest::exportThenImportGivesTheSameGraph() {
     const Blueprint original = editor()->blueprint;
     const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
     host_.savePath = path;
     QTest::mouseClick(viewPart<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
-    QCOMPARE(editorSnackText(view_.get()), QStringLiteral("Exported: ") + path);
+    QTRY_COMPARE(editorSnackText(view_.get()), QStringLiteral("Exported: ") + path);
     QVERIFY(QFile::exists(path));
     QCOMPARE(host_.lastGroup.label, QStringLiteral("Blueprint Vermilux"));
     QCOMPARE(host_.lastGroup.extensions, QStringList{QStringLiteral("json")});
@@ -471,6 +533,7 @@ void EditorViewTest::importAndExportFailuresShowTheirMessage() {
     // A folder that does not exist.
     host_.savePath = dir_->filePath(QStringLiteral("missing/folder/out.json"));
     QTest::mouseClick(viewPart<QToolButton>(view_.get(), "exportButton"), Qt::LeftButton);
+    QTRY_VERIFY(editorSnackText(view_.get()) != importMessage);
     const QString exportMessage = editorSnackText(view_.get());
     QVERIFY(!exportMessage.isEmpty());
     QVERIFY(!exportMessage.startsWith(QStringLiteral("Exported: ")));
@@ -537,21 +600,33 @@ void EditorViewTest::unreadableImportFilesShowTheirText() {
 
 void EditorViewTest::aLateImportIsDropped_data() {
     QTest::addColumn<QString>("meanwhile");
-    QTest::newRow("another blueprint opened") << "open";
-    QTest::newRow("a newer import asked") << "import";
-    QTest::newRow("a newer import's dialog cancelled") << "cancelled";
-    QTest::newRow("the screen closed") << "close";
+    QTest::addColumn<QString>("when");
+    // The import is dropped while its file is read, once the core stored it,
+    // or once its result waits for the window.
+    const QList<std::pair<const char*, const char*>> meanwhiles = {
+        {"another blueprint opened", "open"},     {"a newer import asked", "import"},
+        {"the same file imported again", "same"}, {"a newer import's dialog cancelled", "cancelled"},
+        {"the screen closed", "close"},
+    };
+    for (const char* when : {"read", "stored", "queued"})
+        for (const auto& [name, meanwhile] : meanwhiles)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(when))))
+                << meanwhile << when;
 }
 
 // The import runs on a worker: what it gives once another blueprint is
 // open, once a newer import's dialog opened (whether or not a file was
-// chosen in it), or once the screen is gone, is not imported over anything;
-// dropped while its file is read, it writes nothing.
+// chosen in it), or once the screen is gone, is not imported over anything,
+// and leaves nothing in the project: dropped while its file is read it
+// writes nothing, and what the core stored before the drop is removed. Two
+// quick imports of one file once stored it twice.
 void EditorViewTest::aLateImportIsDropped() {
     QFETCH(QString, meanwhile);
+    QFETCH(QString, when);
     const QString projectId = state_->project()->id;
     const QString exported = dir_->filePath(QStringLiteral("demo.vermilux.json"));
     editor()->exportToFile(exported);
+    const QString name = editor()->blueprint.name;
     const QString other =
         core_
             ->createBlueprint(projectId, QStringLiteral("Otro"), QString(),
@@ -559,13 +634,32 @@ void EditorViewTest::aLateImportIsDropped() {
             .id;
     const qsizetype stored = core_->getProject(projectId).blueprints.size();
 
-    ImportHold& hold = fileReadHold();
-    QVERIFY(importHeldAtRead(exported));
+    ImportHold* hold = nullptr;
+    if (when == QLatin1String("read")) {
+        hold = &fileReadHold();
+        QVERIFY(importHeldAtRead(exported));
+    } else if (when == QLatin1String("stored")) {
+        hold = &storedHold();
+        hold->armed = true;
+        EditorController::setImportHook(holdStored);
+        host_.openPath = exported;
+        viewPart<QToolButton>(view_.get(), "importButton")->click();
+        QVERIFY(hold->reached.tryAcquire(1, 10'000));
+    } else {
+        host_.openPath = exported;
+        viewPart<QToolButton>(view_.get(), "importButton")->click();
+        // Done on its worker; its result is not yet taken on the window.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+        QCOMPARE(core_->getProject(projectId).blueprints.size(), stored + 1);
+    }
     if (meanwhile == QLatin1String("open")) {
         state_->openBlueprint(other);
         vx::app::testing::awaitOpen(*state_);
     } else if (meanwhile == QLatin1String("import")) {
         host_.openPath = writeFile("list.json", "[1, 2]");
+        viewPart<QToolButton>(view_.get(), "importButton")->click();
+    } else if (meanwhile == QLatin1String("same")) {
+        host_.openPath = exported;
         viewPart<QToolButton>(view_.get(), "importButton")->click();
     } else if (meanwhile == QLatin1String("cancelled")) {
         host_.openPath.reset();
@@ -573,13 +667,31 @@ void EditorViewTest::aLateImportIsDropped() {
     } else {
         view_.reset();
     }
-    hold.go.release();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
-    QCoreApplication::processEvents();
+    if (hold) hold->go.release();
+    if (meanwhile == QLatin1String("close") && when == QLatin1String("stored")) {
+        // The worker leaves it: one stored as the window closes stays listed
+        // in its project. Only the window's loop, still running here,
+        // removes it.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+        QCOMPARE(core_->getProject(projectId).blueprints.size(), stored + 1);
+    }
+    const qsizetype left = meanwhile == QLatin1String("same") ? 1 : 0;
+    if (meanwhile == QLatin1String("same"))
+        QTRY_COMPARE(editorSnackText(view_.get()), QStringLiteral("Blueprint imported"));
+    // Each result taken on the window may start a removal on the pool.
+    for (int round = 0; round < 4; ++round) {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+        QCoreApplication::processEvents();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(core_->getProject(projectId).blueprints.size(), stored);
+    QCOMPARE(core_->getProject(projectId).blueprints.size(), stored + left);
     if (meanwhile == QLatin1String("open")) QCOMPARE(editor()->blueprint.id, other);
-    if (view_) {
+    if (meanwhile == QLatin1String("same")) {
+        const QList<BlueprintSummary> listed = core_->getProject(projectId).blueprints;
+        QVERIFY(std::any_of(listed.begin(), listed.end(),
+                            [this](const BlueprintSummary& b) { return b.id == editor()->blueprint.id; }));
+        QCOMPARE(editor()->blueprint.name, name);
+    } else if (view_) {
         QVERIFY(editorSnackText(view_.get()) != QStringLiteral("Blueprint imported"));
     }
 }
@@ -628,13 +740,16 @@ void EditorViewTest::unsavedEditsAreAskedAboutOnce_data() {
 
 // Discard before the file dialog leaves the edits in memory: the question
 // once came back when the file had been read. It is asked again only about
-// edits made while the import ran; keeping those leaves the open blueprint.
+// edits made while the import ran; keeping those leaves the open blueprint,
+// and the project as it was: the Cancel once left the import stored.
 void EditorViewTest::unsavedEditsAreAskedAboutOnce() {
     QFETCH(bool, editWhileRead);
     QFETCH(int, secondAnswer);
     QFETCH(bool, opened);
     const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
     editor()->exportToFile(path);
+    const QString projectId = state_->project()->id;
+    const qsizetype stored = core_->getProject(projectId).blueprints.size();
     const QString before = editor()->blueprint.id;
     const double x = editor()->blueprint.nodeById(QStringLiteral("n-open"))->position.x;
     editor()->moveNode(QStringLiteral("n-open"), QPointF(30, 0));
@@ -661,6 +776,9 @@ void EditorViewTest::unsavedEditsAreAskedAboutOnce() {
         QVERIFY(editor()->dirty);
         QCOMPARE(editor()->blueprint.nodeById(QStringLiteral("n-open"))->position.x, x + 40);
     }
+    QTRY_COMPARE(core_->getProject(projectId).blueprints.size(), stored + (opened ? 1 : 0));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+    QCOMPARE(core_->getProject(projectId).blueprints.size(), stored + (opened ? 1 : 0));
 }
 
 void EditorViewTest::anImportEndingOnAHiddenEditorIsSaidOnTheWindow_data() {
@@ -695,6 +813,204 @@ void EditorViewTest::anImportEndingOnAHiddenEditorIsSaidOnTheWindow() {
     hold.go.release();
     QTRY_COMPARE(editorSnackText(&window), expected.arg(name));
     QVERIFY(editor()->blueprint.id != before);
+}
+
+void EditorViewTest::aStoredImportWhoseValidationFailsIsSaid_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en") << "en"
+                        << "Blueprint imported. Its validation report takes more than 64 MiB, more than the "
+                           "core's reply may hold, so it is shown without one.";
+    QTest::newRow("es") << "es"
+                        << QString::fromUtf8(
+                               "Blueprint importado. Su informe de validación ocupa más de 64 MiB, más de lo "
+                               "que puede llevar la respuesta del núcleo, así que se muestra sin él.");
+}
+
+// The core refuses the validation of a stored import as a reply past its
+// limit. The import once showed only the core's Spanish refusal, kept the
+// report of the blueprint shown before, and ran the validation again on the
+// window at every refresh.
+void EditorViewTest::aStoredImportWhoseValidationFailsIsSaid() {
+    QFETCH(QString, language);
+    QFETCH(QString, expected);
+    setLanguage(language.toLatin1().constData());
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(path);
+    const QString before = editor()->blueprint.id;
+    editor()->runValidation();
+    QVERIFY(editor()->report.has_value());
+    validations = 0;
+    VermiluxCore::setCallHook(refuseValidation);
+    host_.openPath = path;
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    QTRY_COMPARE(editorSnackText(view_.get()), expected);
+    QVERIFY(editor()->blueprint.id != before);
+    QVERIFY(!editor()->report.has_value());
+    QCOMPARE(editorLabelText(view_.get(), "errorsChip"),
+             language == QLatin1String("es") ? QStringLiteral("sin errores") : QStringLiteral("no errors"));
+
+    validations = 0;
+    editor()->toggleCollapse(editor()->blueprint.nodes.first().id);
+    editor()->selectNode(editor()->blueprint.nodes.first().id);
+    editor()->moveNode(editor()->blueprint.nodes.first().id, QPointF(5, 0));
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+    QCOMPARE(validations.load(), 0);
+}
+
+void EditorViewTest::aSaveDuringAnImportWaitsForIt_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("en") << "en" << QString::fromUtf8("Saving after the import…");
+    QTest::newRow("es") << "es" << QString::fromUtf8("Guardando tras la importación…");
+}
+
+// An import held inside the core's call holds the database's write lock: a
+// Save then once waited for it on the window, and failed past the busy
+// timeout. It is held, says so, and is made once the import is stored.
+void EditorViewTest::aSaveDuringAnImportWaitsForIt() {
+    QFETCH(QString, language);
+    QFETCH(QString, held);
+    setLanguage(language.toLatin1().constData());
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(path);
+    const QString before = editor()->blueprint.id;
+    const qint64 revision = editor()->blueprint.revision;
+    ImportHold& hold = coreImportHold();
+    hold.armed = true;
+    VermiluxCore::setCallHook(holdCoreImport);
+    host_.openPath = path;
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    QVERIFY(hold.reached.tryAcquire(1, 10'000));
+
+    editor()->moveNode(QStringLiteral("n-open"), QPointF(30, 0));
+    auto* saveButton = viewPart<QPushButton>(view_.get(), "saveButton");
+    QTest::keyClick(editorArea(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(saveButton->text(), held);
+    QVERIFY(!saveButton->isEnabled());
+    {
+        const QMutexLocker locker(&windowOpsLock);
+        QCOMPARE(windowOps, QStringList());
+    }
+    QCOMPARE(core_->getBlueprint(before).revision, revision);
+
+    hold.go.release();
+    QTRY_COMPARE(core_->getBlueprint(before).revision, revision + 1);
+    QTRY_COMPARE(editorSnackText(view_.get()).left(10), QStringLiteral("Blueprint "));
+    QVERIFY(editor()->blueprint.id != before);
+    QVERIFY(!editor()->saveError);
+    QVERIFY(saveButton->text() != held);
+    const QMutexLocker locker(&windowOpsLock);
+    QVERIFY(windowOps.contains(QStringLiteral("blueprint.save")));
+}
+
+void EditorViewTest::longWorkRunsOffTheWindowAndSaysSo_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("busy");  // %1 the file's name
+    QTest::newRow("import, en") << "en"
+                                << "blueprint.import" << QString::fromUtf8("Importing %1…");
+    QTest::newRow("import, es") << "es"
+                                << "blueprint.import" << QString::fromUtf8("Importando %1…");
+    QTest::newRow("export, en") << "en"
+                                << "blueprint.export" << QString::fromUtf8("Exporting %1…");
+    QTest::newRow("export, es") << "es"
+                                << "blueprint.export" << QString::fromUtf8("Exportando %1…");
+    QTest::newRow("validate, en") << "en"
+                                  << "blueprint.validate" << QString::fromUtf8("Validating…");
+    QTest::newRow("validate, es") << "es"
+                                  << "blueprint.validate" << QString::fromUtf8("Validando…");
+}
+
+// The export and the asked-for validation of a large blueprint once held the
+// window for seconds, and a long import showed nothing while it ran: each
+// runs on a worker, with the status bar saying so from its start to its end.
+void EditorViewTest::longWorkRunsOffTheWindowAndSaysSo() {
+    QFETCH(QString, language);
+    QFETCH(QString, op);
+    QFETCH(QString, busy);
+    setLanguage(language.toLatin1().constData());
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(path);
+    {
+        const QMutexLocker locker(&heldOpLock);
+        heldOp = op;
+    }
+    ImportHold& hold = coreImportHold();
+    hold.armed = true;
+    VermiluxCore::setCallHook(holdCoreImport);
+    const bool importing = op == QLatin1String("blueprint.import");
+    const bool exporting = op == QLatin1String("blueprint.export");
+    if (importing) {
+        host_.openPath = path;
+        viewPart<QToolButton>(view_.get(), "importButton")->click();
+    } else if (exporting) {
+        host_.savePath = dir_->filePath(QStringLiteral("again.vermilux.json"));
+        viewPart<QToolButton>(view_.get(), "exportButton")->click();
+    } else {
+        viewPart<QToolButton>(view_.get(), "validateButton")->click();
+    }
+    // The validation ends in the issues sheet, closed once it is up.
+    bool sheetShown = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&sheetShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            sheetShown = modal->objectName() == QLatin1String("issuesSheet");
+            modal->close();
+        }
+    });
+    closer.start(10);
+    QTRY_VERIFY(hold.onWindowThread || hold.reached.available() > 0);
+    QVERIFY2(!hold.onWindowThread, "the work ran on the window's thread");
+    auto* label = viewPart<QWidget>(view_.get(), "busyLabel");
+    QVERIFY(label->isVisible());
+    QCOMPARE(
+        editorLabelText(view_.get(), "busyLabel"),
+        busy.arg(importing ? QStringLiteral("demo.vermilux.json") : QStringLiteral("again.vermilux.json")));
+
+    QCOMPARE(sheetShown, false);
+
+    hold.go.release();
+    QTRY_VERIFY(!label->isVisible());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+    if (exporting) QVERIFY(QFile::exists(*host_.savePath));
+    if (!importing && !exporting) QTRY_VERIFY(sheetShown);
+}
+
+// A new blueprint asked for while an import is in the core once waited for
+// it on the window: it is made once the import is stored, and said so.
+void EditorViewTest::aNewBlueprintDuringAnImportWaitsForIt() {
+    const QString path = dir_->filePath(QStringLiteral("demo.vermilux.json"));
+    editor()->exportToFile(path);
+    windowOps.clear();
+    ImportHold& hold = coreImportHold();
+    hold.armed = true;
+    VermiluxCore::setCallHook(holdCoreImport);
+    host_.openPath = path;
+    viewPart<QToolButton>(view_.get(), "importButton")->click();
+    QVERIFY(hold.reached.tryAcquire(1, 10'000));
+
+    auto* menu = viewPart<QMenu>(view_.get(), "blueprintMenu");
+    emit menu->aboutToShow();
+    whenEditorModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("promptTextField"))->setText(QStringLiteral("Second"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("promptTextCreate")),
+                          Qt::LeftButton);
+    });
+    menu->actions().last()->trigger();
+    QCOMPARE(editorSnackText(view_.get()), QStringLiteral("Second is created once the import is stored."));
+    QCOMPARE(editorLabelText(view_.get(), "busyLabel"), QString::fromUtf8("Importing demo.vermilux.json…"));
+    {
+        const QMutexLocker locker(&windowOpsLock);
+        QCOMPARE(windowOps, QStringList());
+    }
+
+    hold.go.release();
+    QTRY_COMPARE(editor()->blueprint.name, QStringLiteral("Second"));
+    const QMutexLocker locker(&windowOpsLock);
+    QVERIFY(windowOps.contains(QStringLiteral("blueprint.create")));
 }
 
 void EditorViewTest::statusBarAndNotice_data() {
