@@ -240,6 +240,9 @@ void AppState::putInEditor(const BlueprintSummary& which, WorkerResult<OpenedBlu
     }
     OpenedBlueprint& opened = *result.value;
     editor_ = std::make_unique<EditorController>(core_, std::move(opened.blueprint));
+    // Queued: the list is read once the store op that changed it has ended.
+    connect(editor_.get(), &EditorController::stored, this, &AppState::refreshBlueprintList,
+            Qt::QueuedConnection);
     // A validation that failed counts as run: it is not asked again at each
     // refresh, and the editor says why there is no report.
     editor_->report = std::move(opened.report);
@@ -334,6 +337,16 @@ void AppState::deleteProject(const QString& projectId) {
         view_ = AppView::projects;
     }
     projects_ = core.listProjects();
+    notify();
+}
+
+void AppState::refreshBlueprintList() {
+    if (!project_ || !core_ || !core_->isOpen()) return;
+    try {
+        blueprints_ = core_->getProject(project_->id).blueprints;
+    } catch (const AppException&) {
+        return;  // the list stays as it was; the next open reads it again
+    }
     notify();
 }
 

@@ -641,6 +641,7 @@ void EditorController::store(const QString& summary) {
     try {
         blueprint = core_->saveBlueprint(blueprint.id, blueprint.documentPayload(), summary);
         dirty = false;
+        emit stored();
     } catch (const CoreException& error) {
         saveError = error.message();
         if (error.isValidation()) {
@@ -883,6 +884,7 @@ void EditorController::openImported(Blueprint imported, std::optional<Validation
     report = std::move(validation);
     validatedBlueprintId = blueprint.id;
     clearSelection();
+    emit stored();
 }
 
 void EditorController::approveProposal(const QString& nodeId) {
@@ -890,10 +892,11 @@ void EditorController::approveProposal(const QString& nodeId) {
     const bool ran = whenWritable([this, id, nodeId] {
         if (blueprint.id != id) return;
         actionError.reset();
-        Blueprint stored = core_->approveProposal(id, nodeId);
-        blueprint = std::move(stored);
+        Blueprint fromCore = core_->approveProposal(id, nodeId);
+        blueprint = std::move(fromCore);
         ++replacements;
         dirty = false;
+        emit stored();
         revalidateAfterStore();
     });
     if (!ran) notify();
@@ -904,10 +907,11 @@ void EditorController::rejectProposal(const QString& nodeId) {
     const bool ran = whenWritable([this, id, nodeId] {
         if (blueprint.id != id) return;
         actionError.reset();
-        Blueprint stored = core_->rejectProposal(id, nodeId);
-        blueprint = std::move(stored);
+        Blueprint fromCore = core_->rejectProposal(id, nodeId);
+        blueprint = std::move(fromCore);
         ++replacements;
         dirty = false;
+        emit stored();
         revalidateAfterStore();
     });
     if (!ran) notify();
@@ -917,11 +921,12 @@ void EditorController::applyAutofix(const Json& changeset, const QString& summar
     const QString id = blueprint.id;
     const bool ran = whenWritable([this, id, changeset, summary] {
         if (blueprint.id != id) return;
-        Blueprint stored = Blueprint::fromJson(core_->applyChangesetRaw(id, changeset, summary));
-        blueprint = std::move(stored);
+        Blueprint fromCore = Blueprint::fromJson(core_->applyChangesetRaw(id, changeset, summary));
+        blueprint = std::move(fromCore);
         ++replacements;
         // What the editor shows is what the core stored.
         dirty = false;
+        emit stored();
         revalidateAfterStore();
     });
     if (!ran) notify();
@@ -935,6 +940,7 @@ void EditorController::replaceDocument(Blueprint replacement) {
     selectedNodeId.reset();
     selectedConnectionId.reset();
     if (currentContainerId && !blueprint.nodeById(*currentContainerId)) currentContainerId.reset();
+    emit stored();
     revalidateAfterStore();
 }
 

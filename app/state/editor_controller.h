@@ -235,6 +235,9 @@ public:
 
 signals:
     void changed();
+    // The blueprint was stored, or replaced by what the core stored: the
+    // project's list of blueprints may name it anew.
+    void stored();
 
 private:
     void notify();

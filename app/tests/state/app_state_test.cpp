@@ -489,5 +489,31 @@ TEST_F(AppStateTest, ANewerOpenOrAClosedProjectDropsTheEarlierResult) {
     EXPECT_FALSE(state->editorFailure());
 }
 
+// The project's list follows what the editor stores: a renamed save and an
+// imported blueprint are listed without opening the project again.
+TEST_F(AppStateTest, TheListFollowsWhatTheEditorStores) {
+    startWithDemo();
+    EditorController* editor = state->editor();
+    const QString id = editor->blueprint.id;
+    const auto listedName = [this](const QString& blueprintId) -> std::optional<QString> {
+        for (const BlueprintSummary& summary : state->blueprints())
+            if (summary.id == blueprintId) return summary.name;
+        return std::nullopt;
+    };
+
+    editor->editBlueprint(QStringLiteral("Renamed"), std::nullopt);
+    editor->save();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listedName(id), QStringLiteral("Renamed"));
+
+    const QString file = folder.filePath(QStringLiteral("renamed.vermilux.json"));
+    editor->exportToFile(file);
+    editor->importFromFile(file);
+    QCoreApplication::processEvents();
+    ASSERT_NE(editor->blueprint.id, id);
+    EXPECT_EQ(listedName(editor->blueprint.id), QStringLiteral("Renamed"));
+    EXPECT_EQ(listedName(id), QStringLiteral("Renamed"));
+}
+
 }  // namespace
 }  // namespace vx::app
