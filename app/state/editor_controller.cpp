@@ -17,7 +17,7 @@
 #include "l10n/localized_text.h"
 #include "services/saved_file.h"
 #include "state/canvas_scene.h"
-#include "state/import_gate.h"
+#include "core/import_gate.h"
 
 namespace vx::app {
 
@@ -646,6 +646,7 @@ void EditorController::store(const QString& summary) {
         if (error.isValidation()) {
             ValidationReport refused;
             refused.errors = error.issues();
+            refused.errorsTotal = error.issueCount();
             if (report) refused.warnings = report->warnings;
             report = refused;
             validatedBlueprintId = blueprint.id;

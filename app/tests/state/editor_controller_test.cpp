@@ -21,7 +21,7 @@
 #include "l10n/app_localizations.h"
 #include "services/saved_file.h"
 #include "state/editor_controller.h"
-#include "state/import_gate.h"
+#include "core/import_gate.h"
 #include "support/test_support.h"
 
 namespace vx::app {

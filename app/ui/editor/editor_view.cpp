@@ -26,7 +26,7 @@
 #include "state/app_state.h"
 #include "state/core_worker.h"
 #include "state/editor_controller.h"
-#include "state/import_gate.h"
+#include "core/import_gate.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
