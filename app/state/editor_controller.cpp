@@ -14,10 +14,10 @@
 #include "common/json_blank_squeeze.h"
 #include "common/json_parse.h"
 #include "common/json_reader.h"
+#include "core/import_gate.h"
 #include "l10n/localized_text.h"
 #include "services/saved_file.h"
 #include "state/canvas_scene.h"
-#include "core/import_gate.h"
 
 namespace vx::app {
 

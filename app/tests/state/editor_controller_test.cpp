@@ -17,11 +17,11 @@
 #include <string>
 #include <utility>
 
+#include "core/import_gate.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "services/saved_file.h"
 #include "state/editor_controller.h"
-#include "core/import_gate.h"
 #include "support/fake_core_driver.h"
 #include "support/test_support.h"
 

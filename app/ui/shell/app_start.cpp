@@ -50,8 +50,7 @@ QWidget* startVermiluxApp() {
     auto* root = new VermiluxApp(state.get(), locale.get());
     // The window's writes are held in view behind an import, never in the
     // core's busy timeout on this thread.
-    if (core)
-        core->setImportWait([window = QPointer<QWidget>(root)] { waitForImportStored(window.data()); });
+    if (core) core->setImportWait([window = QPointer<QWidget>(root)] { waitForImportStored(window.data()); });
     showAiNotices(ai.get(), root);
     AppState* started = state.get();
     // Released in reverse: the state before the stores and the core.
