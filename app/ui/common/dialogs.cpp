@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -251,6 +252,7 @@ void waitForImportStored(QWidget* parent) {
         return;
     }
     ++shown;
+    const auto hidden = qScopeGuard([] { --shown; });
     const QPointer<ImportWaitDialog> dialog = new ImportWaitDialog(
         parent, QStringLiteral("importWaitDialog"), AppLocalizations::of(parent).text(kWaitingForImport));
     auto* spinner = new Spinner(dialog->card(), 24, 3);
@@ -259,7 +261,6 @@ void waitForImportStored(QWidget* parent) {
     if (gate.held()) dialog->run();
     // Gone already when its window was.
     delete dialog.data();
-    --shown;
 }
 
 void showSnackBar(QWidget* anchor, const QString& message) {
