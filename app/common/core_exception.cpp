@@ -1,5 +1,7 @@
 #include "common/core_exception.h"
 
+#include <algorithm>
+
 #include "common/json_reader.h"
 
 namespace vx::app {
@@ -21,8 +23,14 @@ ValidationIssue ValidationIssue::fromJson(const Json& json) {
     return issue;
 }
 
-CoreException::CoreException(QString code, QString message, QList<ValidationIssue> issues)
-    : AppException(std::move(message)), code_(std::move(code)), issues_(std::move(issues)) {}
+CoreException::CoreException(QString code, QString message, QList<ValidationIssue> issues,
+                             std::optional<qint64> issueCount)
+    : AppException(std::move(message)),
+      code_(std::move(code)),
+      issues_(std::move(issues)),
+      // Never fewer than are listed.
+      issueCount_(issueCount ? std::optional<qint64>(std::max(*issueCount, qint64(issues_.size())))
+                             : std::nullopt) {}
 
 QString CoreException::toString() const {
     return QStringLiteral("CoreException(") + code_ + QStringLiteral("): ") + message();

@@ -82,15 +82,20 @@ struct ValidationIssue {
 // "open_failed" and "internal".
 class CoreException : public AppException {
 public:
-    CoreException(QString code, QString message, QList<ValidationIssue> issues = {});
+    // `issueCount`: how many issues there are when the core listed only the
+    // first of them; none: as many as `issues` holds.
+    CoreException(QString code, QString message, QList<ValidationIssue> issues = {},
+                  std::optional<qint64> issueCount = std::nullopt);
     const QString& code() const noexcept { return code_; }
     const QList<ValidationIssue>& issues() const noexcept { return issues_; }
+    const std::optional<qint64>& issueCount() const noexcept { return issueCount_; }
     bool isValidation() const { return code_ == QLatin1String("validation_failed"); }
     QString toString() const override;
 
 private:
     QString code_;
     QList<ValidationIssue> issues_;
+    std::optional<qint64> issueCount_;
 };
 
 // The text of any caught error: an app exception's full form

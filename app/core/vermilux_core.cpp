@@ -1,11 +1,14 @@
 #include "core/vermilux_core.h"
 
 #include <QLibrary>
+#include <algorithm>
 #include <atomic>
+#include <string_view>
 
 #include "common/json_parse.h"
 #include "common/json_reader.h"
 #include "core/dll_locator.h"
+#include "core/import_gate.h"
 #include "l10n/localized_text.h"
 
 namespace vx::app {
@@ -17,6 +20,63 @@ constexpr Text kRequestTooLarge{"The request takes %1 bytes, more than the %2 th
                                 "La solicitud ocupa %1 bytes, más de los %2 que atiende el núcleo."};
 
 std::atomic<VermiluxCore::CallHook> callHook{nullptr};
+
+// The ops that only read (or touch no table), sorted. Any op not named here
+// counts as a write: one misfiled as a write only waits for an import, one
+// misfiled as a read would be held behind it in the core.
+constexpr std::string_view kReadOps[] = {
+    "agent.roles",
+    "blueprint.autofix_plan",
+    "blueprint.export",
+    "blueprint.get",
+    "blueprint.get_version",
+    "blueprint.list_versions",
+    "blueprint.validate",
+    "changeset.preview",
+    "collection.list",
+    "component.context",
+    "core.info",
+    "core.inspect",
+    "functionset.context",
+    "functionset.get",
+    "functionset.list",
+    "functionset.list_proposals",
+    "history.list",
+    "mockup.get",
+    "mockup.list",
+    "mockup.resolve",
+    "mockup.validate",
+    "mockup.versions",
+    "project.get",
+    "project.list",
+    "promptproject.apply_proposal",
+    "promptproject.context",
+    "promptproject.derive_components",
+    "promptproject.evaluate",
+    "promptproject.export",
+    "promptproject.get",
+    "promptproject.graph",
+    "promptproject.impact",
+    "promptproject.import_document",
+    "promptproject.layout_diagram",
+    "promptproject.list",
+    "promptproject.master_prompt",
+    "promptproject.propose",
+    "promptproject.seed_tasks",
+    "promptproject.versions",
+    "pseudocode.parse",
+    "pseudocode.render",
+    "pseudocode.simulate",
+    "skill.activity",
+    "skill.facets",
+    "skill.get",
+    "skill.list",
+    "skill.recommend",
+    "source.list",
+    "usage.get",
+    "usage.list",
+};
+static_assert(std::ranges::is_sorted(kReadOps));
 
 template <class Function>
 Function bindExport(QLibrary& library, const char* name) {
@@ -38,6 +98,26 @@ RequestTooLargeError::RequestTooLargeError(qint64 bytes)
 
 void VermiluxCore::setCallHook(CallHook hook) {
     callHook = hook;
+}
+
+void VermiluxCore::setImportWait(ImportWait wait) {
+    importWait_ = std::move(wait);
+}
+
+bool VermiluxCore::isReadOp(const QString& op) {
+    const QByteArray name = op.toLatin1();
+    return std::ranges::binary_search(kReadOps, std::string_view(name.constData(), std::size_t(name.size())));
+}
+
+bool VermiluxCore::enterGateFor(const QString& op) {
+    if (!importWait_ || isReadOp(op)) return false;
+    ImportGate& gate = ImportGate::instance();
+    while (!gate.tryEnter()) {
+        // The caller's own hold (an editor write) keeps imports out already.
+        if (gate.heldHere()) return false;
+        importWait_();
+    }
+    return true;
 }
 
 std::unique_ptr<VermiluxCore> VermiluxCore::load() {
@@ -120,6 +200,14 @@ Json VermiluxCore::send(const QString& op, Json payload, bool measured) {
         const std::string buffer = request.dump(-1, ' ', false, Json::error_handler_t::replace);
         if (measured && qint64(buffer.size()) > kMaxRequestBytes)
             throw RequestTooLargeError(qint64(buffer.size()));
+        struct GateLeave {
+            bool entered;
+            ~GateLeave() {
+                if (entered) ImportGate::instance().leave();
+            }
+        } const gate{enterGateFor(op)};
+        // Held for an import, the window may have closed this connection.
+        if (!isOpen()) throw StateError(QStringLiteral("El núcleo no está abierto"));
         if (const CallHook hook = callHook) hook(op, qint64(buffer.size()));
         char* reply = _execute(handle_, buffer.c_str());
         if (!reply) throw CoreException(QStringLiteral("internal"), _lastErrorString());
@@ -150,7 +238,8 @@ Json VermiluxCore::send(const QString& op, Json payload, bool measured) {
         *error, "issues", read::ListRule::orEmpty, ValidationIssue::fromJson);
     QString code = read::requiredText(*error, "code");
     QString message = read::requiredText(*error, "message");
-    throw CoreException(std::move(code), std::move(message), std::move(issues));
+    throw CoreException(std::move(code), std::move(message), std::move(issues),
+                        read::integerOrNone(*error, "issue_count"));
 }
 
 Json VermiluxCore::_map(const QString& op, Json payload) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -85,6 +86,19 @@ public:
     // core executes it, so a test can hold a call there. Null: none.
     using CallHook = void (*)(const QString& op, qint64 requestBytes);
     static void setCallHook(CallHook hook);
+
+    // Makes this the window's connection. An import stores on its own
+    // connection and holds the database's write lock for seconds, so each
+    // write sent here (every op but a read) holds the ImportGate for its call;
+    // while an import holds the gate, `wait` is run (on the calling thread,
+    // showing why; it returns once the gate was left, or at once when it is
+    // free) and the write is tried again. A write made inside the calling
+    // thread's own hold of the gate goes straight on. Without it (workers,
+    // tests) writes wait in the core as they always did.
+    using ImportWait = std::function<void()>;
+    void setImportWait(ImportWait wait);
+    // Only reads the database, or does not touch it: never held for an import.
+    static bool isReadOp(const QString& op);
 
     // Projects, blueprints, validation, change sets, history, core information.
     QList<Project> listProjects();
@@ -202,6 +216,10 @@ private:
     Json _map(const QString& op, Json payload = Json::object());
     Json _list(const QString& op, Json payload = Json::object());
     QString _lastErrorString() const;
+    // Takes the ImportGate for a write of the window's connection, waiting
+    // through importWait_ while an import holds it; true when this call
+    // entered it and must leave it.
+    bool enterGateFor(const QString& op);
 
     std::unique_ptr<QLibrary> library_;
     decltype(&vermilux_abi_version) _abiVersion = nullptr;
@@ -212,6 +230,7 @@ private:
     decltype(&vermilux_last_error) _lastError = nullptr;
     CoreHandle* handle_ = nullptr;
     QString databasePath_;
+    ImportWait importWait_;
 };
 
 }  // namespace vx::app

@@ -14,10 +14,10 @@
 #include "common/json_blank_squeeze.h"
 #include "common/json_parse.h"
 #include "common/json_reader.h"
+#include "core/import_gate.h"
 #include "l10n/localized_text.h"
 #include "services/saved_file.h"
 #include "state/canvas_scene.h"
-#include "state/import_gate.h"
 
 namespace vx::app {
 
@@ -647,6 +647,7 @@ void EditorController::store(const QString& summary) {
         if (error.isValidation()) {
             ValidationReport refused;
             refused.errors = error.issues();
+            refused.errorsTotal = error.issueCount();
             if (report) refused.warnings = report->warnings;
             report = refused;
             validatedBlueprintId = blueprint.id;

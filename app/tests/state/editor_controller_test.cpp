@@ -17,11 +17,12 @@
 #include <string>
 #include <utility>
 
+#include "core/import_gate.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "services/saved_file.h"
 #include "state/editor_controller.h"
-#include "state/import_gate.h"
+#include "support/fake_core_driver.h"
 #include "support/test_support.h"
 
 namespace vx::app {
@@ -737,6 +738,37 @@ TEST_F(StoredEditor, SaveRefusalWithoutAnEarlierReportHasNoWarnings) {
     ASSERT_TRUE(editor->report);
     EXPECT_EQ(codesOf(editor->report->errors), QStringList{s("empty_node_name")});
     EXPECT_TRUE(editor->report->warnings.isEmpty());
+}
+
+// A refused save lists the core's first issues; the report still counts
+// them all, as many as the core says there are.
+TEST(RefusedSave, TheReportCountsEveryError) {
+    const struct {
+        const char* name;
+        const char* count;  // the reply's "issue_count" member, or none
+        qint64 total;
+    } cases[] = {
+        {"more than listed", R"(,"issue_count":5000)", 5000},
+        {"as many as listed", R"(,"issue_count":2)", 2},
+        {"no count", "", 2},
+        {"fewer than listed", R"(,"issue_count":1)", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeCore fake;
+        const std::unique_ptr<VermiluxCore> client = fake.openClient();
+        EditorController editor(client.get(), nested());
+        const std::string reply =
+            std::string(R"({"ok":false,"error":{"code":"validation_failed","message":"m","issues":[)"
+                        R"({"code":"empty_node_name","message":"m1","severity":"error","node_id":"app"},)"
+                        R"({"code":"empty_node_name","message":"m2","severity":"error","node_id":"home"}])") +
+            c.count + "}}";
+        fake.setReplyText(reply.c_str());
+        editor.save();
+        ASSERT_TRUE(editor.report);
+        EXPECT_EQ(editor.report->errors.size(), 2);
+        EXPECT_EQ(editor.report->errorTotal(), c.total);
+    }
 }
 
 TEST_F(StoredEditor, ExportAndImportRoundTrip) {

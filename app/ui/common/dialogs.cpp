@@ -1,15 +1,18 @@
 #include "ui/common/dialogs.h"
 
 #include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/import_gate.h"
 #include "l10n/app_localizations.h"
 #include "ui/common/theme.h"
 #include "ui/common/widgets.h"
@@ -20,6 +23,8 @@ namespace {
 constexpr Text kDialogsCancel{"Cancel", "Cancelar"};
 constexpr Text kCreate{"Create", "Crear"};
 constexpr Text kDelete{"Delete", "Eliminar"};
+constexpr Text kWaitingForImport{"Waiting for the import to be stored…",
+                                 "Esperando a que se guarde la importación…"};
 
 constexpr int kFormCardWidth = 400;
 constexpr int kSnackBarMaxWidth = 560;
@@ -73,6 +78,14 @@ protected:
 private:
     QVBoxLayout* content_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
+};
+
+// Closed by the import's end alone: neither Escape nor the scrim drops the
+// write that waits behind it.
+class ImportWaitDialog : public FormCardDialog {
+public:
+    using FormCardDialog::FormCardDialog;
+    void reject() override {}
 };
 
 // The snack bar follows its window's size.
@@ -223,6 +236,31 @@ bool confirmDialog(QWidget* parent, const QString& title, const QString& message
     cancel->setFocus();
 
     return dialog.run() == QDialog::Accepted;
+}
+
+void waitForImportStored(QWidget* parent) {
+    ImportGate& gate = ImportGate::instance();
+    // Window thread only, so no lock.
+    static int shown = 0;
+    if (shown > 0) {
+        // A write made from the events of a shown wait waits for the same
+        // release.
+        QEventLoop loop;
+        QObject::connect(&gate, &ImportGate::released, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // Connected first: a release between the two is still heard.
+        if (gate.held()) loop.exec();
+        return;
+    }
+    ++shown;
+    const auto hidden = qScopeGuard([] { --shown; });
+    const QPointer<ImportWaitDialog> dialog = new ImportWaitDialog(
+        parent, QStringLiteral("importWaitDialog"), AppLocalizations::of(parent).text(kWaitingForImport));
+    auto* spinner = new Spinner(dialog->card(), 24, 3);
+    dialog->content()->addWidget(spinner, 0, Qt::AlignHCenter);
+    QObject::connect(&gate, &ImportGate::released, dialog, &QDialog::accept, Qt::QueuedConnection);
+    if (gate.held()) dialog->run();
+    // Gone already when its window was.
+    delete dialog.data();
 }
 
 void showSnackBar(QWidget* anchor, const QString& message) {

@@ -10,6 +10,7 @@
 //   promptPair:    dialog "promptPairDialog", fields "promptPairFirst" and
 //                  "promptPairSecond", buttons "promptPairCancel" and
 //                  "promptPairCreate";
+//   waitForImportStored: dialog "importWaitDialog";
 //   both:          the card "dialogCard", the title "dialogTitle".
 #pragma once
 
@@ -34,6 +35,12 @@ std::optional<std::pair<QString, QString>> promptPair(QWidget* parent, const QSt
 
 // Confirms a deletion: true only when the user pressed Delete.
 bool confirmDialog(QWidget* parent, const QString& title, const QString& message);
+
+// Holds the window, saying why, until the import that holds the ImportGate
+// leaves it; returns at once when it is free. Only the gate's release closes
+// it: the write waiting behind it is not dropped. A wait begun while one is
+// shown shows no second dialog. Window thread only.
+void waitForImportStored(QWidget* parent);
 
 // The style sheet of the dialogs' parts, with the card "dialogCard" in `card`.
 QString dialogStyleSheet(const QColor& card);

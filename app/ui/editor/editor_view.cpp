@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "common/core_exception.h"
+#include "core/import_gate.h"
 #include "core/vermilux_core.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localized_text.h"
@@ -26,7 +27,6 @@
 #include "state/app_state.h"
 #include "state/core_worker.h"
 #include "state/editor_controller.h"
-#include "state/import_gate.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"

@@ -1,5 +1,6 @@
 #include "ui/shell/app_start.h"
 
+#include <QPointer>
 #include <QThreadPool>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "state/locale_controller.h"
 #include "state/onboarding_store.h"
 #include "ui/ai/ai_notices.h"
+#include "ui/common/dialogs.h"
 #include "ui/common/widgets.h"
 #include "ui/shell/vermilux_app.h"
 
@@ -46,6 +48,9 @@ QWidget* startVermiluxApp() {
     state->coreLoadError = coreLoadError;
 
     auto* root = new VermiluxApp(state.get(), locale.get());
+    // The window's writes are held in view behind an import, never in the
+    // core's busy timeout on this thread.
+    if (core) core->setImportWait([window = QPointer<QWidget>(root)] { waitForImportStored(window.data()); });
     showAiNotices(ai.get(), root);
     AppState* started = state.get();
     // Released in reverse: the state before the stores and the core.

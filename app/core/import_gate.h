@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QThread>
 #include <QWaitCondition>
 
 namespace vx::app {
@@ -28,18 +29,21 @@ public:
         while (held_)
             free_.wait(&lock_);
         held_ = true;
+        holder_ = QThread::currentThreadId();
     }
     // Holds the gate when it is free; never waits.
     bool tryEnter() {
         const QMutexLocker locker(&lock_);
         if (held_) return false;
         held_ = true;
+        holder_ = QThread::currentThreadId();
         return true;
     }
     void leave() {
         {
             const QMutexLocker locker(&lock_);
             held_ = false;
+            holder_ = nullptr;
             free_.wakeOne();
         }
         emit released();
@@ -47,6 +51,12 @@ public:
     bool held() const {
         const QMutexLocker locker(&lock_);
         return held_;
+    }
+    // Held by the calling thread: a write made inside that hold must not
+    // wait for it.
+    bool heldHere() const {
+        const QMutexLocker locker(&lock_);
+        return held_ && holder_ == QThread::currentThreadId();
     }
 
 signals:
@@ -59,6 +69,7 @@ private:
     mutable QMutex lock_;
     QWaitCondition free_;
     bool held_ = false;
+    Qt::HANDLE holder_ = nullptr;
 };
 
 // Holds the gate for a scope: waiting for it, or only when it is free.
