@@ -240,8 +240,8 @@ void AppState::putInEditor(const BlueprintSummary& which, WorkerResult<OpenedBlu
     }
     OpenedBlueprint& opened = *result.value;
     editor_ = std::make_unique<EditorController>(core_, std::move(opened.blueprint));
-    // Queued: the list is read once the store op that changed it has ended.
-    connect(editor_.get(), &EditorController::stored, this, &AppState::refreshBlueprintList,
+    // Queued: the list follows once the store op that changed it has ended.
+    connect(editor_.get(), &EditorController::stored, this, &AppState::listStoredBlueprint,
             Qt::QueuedConnection);
     // A validation that failed counts as run: it is not asked again at each
     // refresh, and the editor says why there is no report.
@@ -340,13 +340,17 @@ void AppState::deleteProject(const QString& projectId) {
     notify();
 }
 
-void AppState::refreshBlueprintList() {
-    if (!project_ || !core_ || !core_->isOpen()) return;
-    try {
-        blueprints_ = core_->getProject(project_->id).blueprints;
-    } catch (const AppException&) {
-        return;  // the list stays as it was; the next open reads it again
-    }
+void AppState::listStoredBlueprint() {
+    if (!editor_ || !project_ || editor_->blueprint.projectId != project_->id) return;
+    const Blueprint& stored = editor_->blueprint;
+    // The list runs newest first, and the one just stored is the newest: it
+    // is put first as the core would list it, without asking the core.
+    BlueprintSummary summary;
+    summary.id = stored.id;
+    summary.name = stored.name;
+    summary.revision = stored.revision;
+    blueprints_.removeIf([&](const BlueprintSummary& listed) { return listed.id == summary.id; });
+    blueprints_.prepend(std::move(summary));
     notify();
 }
 

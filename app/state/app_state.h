@@ -108,9 +108,9 @@ public:
     void createBlueprint(const QString& name);
     void deleteProject(const QString& projectId);
     void refreshProjects();
-    // The open project's list of blueprints read again, as a blueprint of it
-    // was stored or imported.
-    void refreshBlueprintList();
+    // The open project's list with the editor's blueprint as the core has
+    // just stored or imported it.
+    void listStoredBlueprint();
     void setView(AppView view);
     void showDesign(const QString& section);
     // The design section as the prompt-project screen moves between modules,

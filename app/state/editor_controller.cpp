@@ -889,41 +889,28 @@ void EditorController::openImported(Blueprint imported, std::optional<Validation
 }
 
 void EditorController::approveProposal(const QString& nodeId) {
-    const QString id = blueprint.id;
-    const bool ran = whenWritable([this, id, nodeId] {
-        if (blueprint.id != id) return;
-        actionError.reset();
-        Blueprint fromCore = core_->approveProposal(id, nodeId);
-        blueprint = std::move(fromCore);
-        ++replacements;
-        dirty = false;
-        emit stored();
-        revalidateAfterStore();
-    });
-    if (!ran) notify();
+    replaceWhenWritable(true,
+                        [this, nodeId](const QString& id) { return core_->approveProposal(id, nodeId); });
 }
 
 void EditorController::rejectProposal(const QString& nodeId) {
-    const QString id = blueprint.id;
-    const bool ran = whenWritable([this, id, nodeId] {
-        if (blueprint.id != id) return;
-        actionError.reset();
-        Blueprint fromCore = core_->rejectProposal(id, nodeId);
-        blueprint = std::move(fromCore);
-        ++replacements;
-        dirty = false;
-        emit stored();
-        revalidateAfterStore();
-    });
-    if (!ran) notify();
+    replaceWhenWritable(true,
+                        [this, nodeId](const QString& id) { return core_->rejectProposal(id, nodeId); });
 }
 
 void EditorController::applyAutofix(const Json& changeset, const QString& summary) {
+    replaceWhenWritable(false, [this, changeset, summary](const QString& id) {
+        return Blueprint::fromJson(core_->applyChangesetRaw(id, changeset, summary));
+    });
+}
+
+void EditorController::replaceWhenWritable(bool clearsActionError,
+                                           std::function<Blueprint(const QString& blueprintId)> fromCore) {
     const QString id = blueprint.id;
-    const bool ran = whenWritable([this, id, changeset, summary] {
+    const bool ran = whenWritable([this, id, clearsActionError, fromCore = std::move(fromCore)] {
         if (blueprint.id != id) return;
-        Blueprint fromCore = Blueprint::fromJson(core_->applyChangesetRaw(id, changeset, summary));
-        blueprint = std::move(fromCore);
+        if (clearsActionError) actionError.reset();
+        blueprint = fromCore(id);
         ++replacements;
         // What the editor shows is what the core stored.
         dirty = false;

@@ -250,6 +250,10 @@ private:
     // The save itself, with the gate held.
     void store(const QString& summary);
     void runHeldWrites();
+    // The blueprint replaced by what `fromCore` stores for its id, once
+    // writable; dropped when another blueprint is open by then.
+    void replaceWhenWritable(bool clearsActionError,
+                             std::function<Blueprint(const QString& blueprintId)> fromCore);
 
     VermiluxCore* core_;
     QList<std::function<void()>> heldWrites_;
