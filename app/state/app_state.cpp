@@ -240,9 +240,7 @@ void AppState::putInEditor(const BlueprintSummary& which, WorkerResult<OpenedBlu
     }
     OpenedBlueprint& opened = *result.value;
     editor_ = std::make_unique<EditorController>(core_, std::move(opened.blueprint));
-    // Queued: the list follows once the store op that changed it has ended.
-    connect(editor_.get(), &EditorController::stored, this, &AppState::listStoredBlueprint,
-            Qt::QueuedConnection);
+    connect(editor_.get(), &EditorController::stored, this, &AppState::listStoredBlueprint);
     // A validation that failed counts as run: it is not asked again at each
     // refresh, and the editor says why there is no report.
     editor_->report = std::move(opened.report);
