@@ -61,7 +61,7 @@ constexpr Text kValidationFailed{"The blueprint opened without a validation: %1"
 AppState::OpenedBlueprint AppState::readForEditor(VermiluxCore& core, const QString& blueprintId) {
     OpenedBlueprint opened{core.getBlueprint(blueprintId), std::nullopt, QString()};
     try {
-        opened.report = core.validate(opened.blueprint.documentPayload());
+        opened.report = EditorController::validateOn(core, opened.blueprint.documentPayload());
     } catch (const std::exception& error) {
         opened.validationError = errorMessage(error);
     }
@@ -135,11 +135,7 @@ void AppState::openProjectWith(const QString& id, bool onWindow) {
     VermiluxCore& core = requireCore(core_);
     const ProjectDetail detail = core.getProject(projectId);
     projects_ = core.listProjects();
-    if (!project_ || project_->id != projectId) {
-        stored_.clear();
-        storedReading_.clear();
-        ++storedGeneration_;
-    }
+    if (!project_ || project_->id != projectId) forgetStoredBlueprints();
     project_ = detail.project;
     designSection_ = QStringLiteral("overview");
     selectedMockupId.reset();
@@ -243,15 +239,21 @@ void AppState::putInEditor(const BlueprintSummary& which, WorkerResult<OpenedBlu
     connect(editor_.get(), &EditorController::stored, this, &AppState::listStoredBlueprint);
     // A validation that failed counts as run: it is not asked again at each
     // refresh, and the editor says why there is no report.
-    editor_->report = std::move(opened.report);
-    editor_->validatedBlueprintId = editor_->blueprint.id;
-    if (!editor_->report)
+    const bool validated = opened.report.has_value();
+    editor_->takeValidation(editor_->blueprint.id, std::move(opened.report));
+    if (!validated)
         editor_->actionError = AppLocalizations::of().text(kValidationFailed).arg(opened.validationError);
 }
 
 const StoredBlueprint* AppState::storedBlueprint(const QString& blueprintId, qint64 revision) const {
     const auto found = stored_.constFind(blueprintId);
     return found != stored_.cend() && found->revision == revision ? &*found : nullptr;
+}
+
+void AppState::forgetStoredBlueprints() {
+    stored_.clear();
+    storedReading_.clear();
+    ++storedGeneration_;
 }
 
 void AppState::readStoredBlueprints(const QList<BlueprintSummary>& wanted) {
@@ -327,9 +329,7 @@ void AppState::deleteProject(const QString& projectId) {
     if (project_ && project_->id == projectId) {
         dropOpen();
         disposeEditor();
-        stored_.clear();
-        storedReading_.clear();
-        ++storedGeneration_;
+        forgetStoredBlueprints();
         project_.reset();
         blueprints_.clear();
         view_ = AppView::projects;

@@ -146,6 +146,9 @@ private:
     void putInEditor(const BlueprintSummary& which, WorkerResult<OpenedBlueprint> result);
     // Drops any open running and its failure.
     void dropOpen();
+    // Drops the stored blueprints read for the project closed, and the reads
+    // of them still running.
+    void forgetStoredBlueprints();
 
     VermiluxCore* core_;
     AiController* ai_;

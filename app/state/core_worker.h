@@ -19,16 +19,14 @@
 
 namespace vx::app {
 
-// A connection opened on first use and closed when the work ends, also when
-// it throws; none is opened for work that never asks for one.
+// A connection opened on first use and closed with it (VermiluxCore closes
+// its handle as it goes) when the work ends, also when it throws; none is
+// opened for work that never asks for one.
 class OwnConnection {
 public:
     explicit OwnConnection(VermiluxCore::Place place) : place_(std::move(place)) {}
     OwnConnection(const OwnConnection&) = delete;
     OwnConnection& operator=(const OwnConnection&) = delete;
-    ~OwnConnection() {
-        if (core_) core_->close();
-    }
 
     // Loads and opens as VermiluxCore::connectTo does, and throws as it does.
     VermiluxCore& core() {

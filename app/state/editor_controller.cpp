@@ -715,11 +715,16 @@ void EditorController::saveWhenWritable() {
     }
 }
 
-void EditorController::takeValidation(const QString& blueprintId, ValidationReport validation) {
+void EditorController::takeValidation(const QString& blueprintId,
+                                      std::optional<ValidationReport> validation) {
     if (blueprint.id != blueprintId) return;
-    report = std::move(validation);
-    validatedBlueprintId = blueprintId;
+    keepValidation(std::move(validation));
     notify();
+}
+
+void EditorController::keepValidation(std::optional<ValidationReport> validation) {
+    report = std::move(validation);
+    validatedBlueprintId = blueprint.id;
 }
 
 ValidationReport EditorController::validateOn(VermiluxCore& core, const Json& document) {
@@ -880,10 +885,8 @@ void EditorController::openImported(Blueprint imported, std::optional<Validation
     ++replacements;
     currentContainerId.reset();
     dirty = false;
-    // Without a validation no report of the blueprint shown before stays,
-    // and the failed one is not run again on every refresh.
-    report = std::move(validation);
-    validatedBlueprintId = blueprint.id;
+    // Without a validation no report of the blueprint shown before stays.
+    keepValidation(std::move(validation));
     clearSelection();
     emit stored();
 }

@@ -149,9 +149,11 @@ public:
     // connection; a report too large for the core's reply is refused with
     // our own text in the language in force.
     static ValidationReport validateOn(VermiluxCore& core, const Json& document);
-    // A validation that ran off the window: taken when it is of the blueprint
-    // open now.
-    void takeValidation(const QString& blueprintId, ValidationReport validation);
+    // A validation that ran elsewhere (off the window, or at an open): taken
+    // when it is of the blueprint open now. None: it failed, and the blueprint
+    // is shown without a report and not validated again on its own until a
+    // save or Validate.
+    void takeValidation(const QString& blueprintId, std::optional<ValidationReport> validation);
     // Writes the stored blueprint's export to `path`, replacing the file.
     void exportToFile(const QString& path);
     // The same on `core`, which may be a worker's connection.
@@ -243,6 +245,9 @@ private:
     void notify();
     // Validation after a store op: on failure listeners still hear of the new blueprint.
     void revalidateAfterStore();
+    // The open blueprint's report, or none when its validation failed; counted
+    // as validated either way. Notifies nobody.
+    void keepValidation(std::optional<ValidationReport> validation);
     // Runs `write` now holding the import gate, or, while an import holds it,
     // once the gate is left; a held write that fails sets actionError.
     // Whether it ran now.

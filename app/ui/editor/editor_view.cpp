@@ -621,9 +621,7 @@ void EditorView::scheduleValidation() {
         } catch (const std::exception& error) {
             // Shown without a report, and not run again on every refresh:
             // a save or Validate runs it again.
-            controller_->report.reset();
-            controller_->validatedBlueprintId = controller_->blueprint.id;
-            refresh();
+            controller_->takeValidation(controller_->blueprint.id, std::nullopt);
             showMessage(errorMessage(error));
         }
     });

@@ -132,15 +132,7 @@ json::Value autofix_judgment_to_value(const AutofixJudgment& judgment) {
 
 json::Value autofix_plan_to_value(const AutofixPlan& plan) {
     // One judgment an issue: listed within the bounds of a report's issues.
-    json::Value judgments = json::Value::array();
-    std::size_t bytes = 2;
-    for (const AutofixJudgment& judgment : plan.judgments) {
-        if (judgments.size() == kListedIssuesMax) break;
-        json::Value item = autofix_judgment_to_value(judgment);
-        bytes += json::write_compact_sorted(item).size() + 1;
-        if (bytes > kListedIssueBytes) break;
-        judgments.push_back(std::move(item));
-    }
+    json::Value judgments = listed_values(plan.judgments, autofix_judgment_to_value);
     json::Value reply = json::Value::object();
     reply["changeset"] = changeset_to_value(plan.changeset);
     reply["judgments"] = std::move(judgments);

@@ -29,17 +29,7 @@ Value validation_issues_to_value(const std::vector<ValidationIssue>& issues) {
 }
 
 Value listed_issues_to_value(const std::vector<ValidationIssue>& issues) {
-    Value list = Value::array();
-    std::size_t bytes = 2;
-    for (const ValidationIssue& issue : issues) {
-        if (list.size() == kListedIssuesMax) break;
-        Value item = validation_issue_to_value(issue);
-        // The comma before it counts too.
-        bytes += json::write_compact_sorted(item).size() + 1;
-        if (bytes > kListedIssueBytes) break;
-        list.push_back(std::move(item));
-    }
-    return list;
+    return listed_values(issues, validation_issue_to_value);
 }
 
 std::string quoted_issue_text(std::string_view text) {

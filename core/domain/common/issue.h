@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/json.h"
@@ -43,6 +44,22 @@ Value validation_issues_to_value(const std::vector<ValidationIssue>& issues);
 // be long): with the totals beside them, any blueprint's report fits a reply.
 inline constexpr std::size_t kListedIssuesMax = 1000;
 inline constexpr std::size_t kListedIssueBytes = std::size_t{8} << 20;
+// The first of `items` as `to_value` writes them, within the bounds above,
+// in list order: what a reply lists of one item per issue.
+template <class Item, class ToValue>
+Value listed_values(const std::vector<Item>& items, ToValue to_value) {
+    Value list = Value::array();
+    std::size_t bytes = 2;
+    for (const Item& item : items) {
+        if (list.size() == kListedIssuesMax) break;
+        Value value = to_value(item);
+        // The comma before it counts too.
+        bytes += json::write_compact_sorted(value).size() + 1;
+        if (bytes > kListedIssueBytes) break;
+        list.push_back(std::move(value));
+    }
+    return list;
+}
 // The first issues of `issues` within the bounds above, in list order.
 Value listed_issues_to_value(const std::vector<ValidationIssue>& issues);
 // The most bytes of a user's text (a node name, an id) an issue message quotes.
